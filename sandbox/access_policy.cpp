@@ -42,6 +42,9 @@ constexpr AreaRefusal kAreaRefusals[] = {
     {"/api/v1/orders/{id}/reject", "Only administrators may reject trades."},
 };
 
+// The refusal of a signed-in caller on a route the table does not list.
+constexpr auto kUnlistedRefusal = "This request is not allowed.";
+
 QString audienceRefusal(Audience audience, const QString& pattern) {
     for (const AreaRefusal& area : kAreaRefusals)
         if (pattern.startsWith(QLatin1String(area.prefix)))
@@ -64,17 +67,19 @@ std::optional<int> idOf(const QJsonValue& value) {
 }
 
 // The users a request names: "profile_id" of the query and of its JSON body, the credit
-// routes' receiving or giving profile and a settlement payment's root master.
+// routes' receiving or giving profile, a settlement payment's root master, the user whose
+// password or sessions a request names ("user_id") and the parent a new user goes below.
 QList<int> namedUsers(const SandboxRequest& request) {
     QList<int> out;
-    for (const char* key : {"profile_id", "parent_profile_id"}) {
+    for (const char* key : {"profile_id", "parent_profile_id", "user_id"}) {
         if (const std::optional<int> id = idOf(request.query.queryItemValue(QLatin1String(key))))
             out.append(*id);
     }
     if (!request.body.trimmed().startsWith('{'))
         return out;
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    for (const char* key : {"profile_id", "to_profile_id", "from_profile_id", "root_master_profile_id"}) {
+    for (const char* key :
+         {"profile_id", "to_profile_id", "from_profile_id", "root_master_profile_id", "user_id", "parent_id"}) {
         if (const std::optional<int> id = idOf(body.value(QLatin1String(key))))
             out.append(*id);
     }
@@ -329,7 +334,8 @@ const QList<AccessRule>& accessRules() {
 
 QStringList accessRefusalMessages() {
     QStringList out{QStringLiteral("Unauthorized"), QStringLiteral("Only administrators may do this."),
-                    QStringLiteral("Clients may not do this."), QStringLiteral("You cannot change your own account.")};
+                    QStringLiteral("Clients may not do this."), QStringLiteral("You cannot change your own account."),
+                    QString::fromLatin1(kUnlistedRefusal)};
     for (const AreaRefusal& area : kAreaRefusals)
         if (!out.contains(QLatin1String(area.message)))
             out.append(QString::fromLatin1(area.message));
@@ -346,28 +352,24 @@ const AccessRule* accessRuleFor(const QString& method, const QString& pattern) {
     return index.value(method + QLatin1Char(' ') + pattern);
 }
 
+bool accessReachesAll(const SandboxAccount& caller) {
+    return caller.role == u"SUPER_ADMIN";
+}
+
 bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target) {
-    if (target == caller.id || isAdministratorRole(caller.role))
+    if (target == caller.id || accessReachesAll(caller))
         return true;
     const DirectoryUser* user = directory.byId(target);
-    if (!user)
-        return false;
-    if (caller.role == u"CLIENT")
+    if (!user || caller.role == u"CLIENT")
         return false;
     if (caller.role == u"BROKER" && user->brokerId == caller.id)
         return true;
     return directory.isWithin(caller.id, target);
 }
 
-QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller) {
-    QSet<int> out = directory.scopeOf(caller.id);
-    out.insert(caller.id);
-    if (caller.role == u"BROKER") {
-        for (const DirectoryUser& user : directory.users())
-            if (user.brokerId == caller.id)
-                out.insert(user.id);
-    }
-    return out;
+bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int target) {
+    const UserDirectory* directory = userDirectory(server);
+    return accessReaches(directory ? *directory : UserDirectory::standard(), caller, target);
 }
 
 std::optional<SandboxAccount> liveCallerOf(SandboxServer& server, const QString& authorization) {
@@ -386,8 +388,7 @@ std::optional<QString> accessReadRefusal(SandboxServer& server, const SandboxReq
     const std::optional<SandboxAccount> caller = liveCaller(server, request);
     if (!caller)
         return QStringLiteral("Unauthorized");
-    const UserDirectory* directory = userDirectory(server);
-    if (!accessReaches(directory ? *directory : UserDirectory::standard(), *caller, target))
+    if (!accessReaches(server, *caller, target))
         return outsideTreeMessage(request.path);
     return std::nullopt;
 }
@@ -397,11 +398,15 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
     if (isOpenPath(pattern))
         return std::nullopt;
     const AccessRule* rule = accessRuleFor(method, pattern);
-    if (!rule || rule->audience == Audience::anyone)
+    if (rule && rule->audience == Audience::anyone)
         return std::nullopt;
     const std::optional<SandboxAccount> caller = liveCaller(server, request);
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    // What the table does not list is served to nobody: a route is open only once its rights
+    // are written down.
+    if (!rule)
+        return SandboxReply::error(403, QString::fromLatin1(kUnlistedRefusal));
     if (!audiencePasses(rule->audience, *caller))
         return SandboxReply::error(403, audienceRefusal(rule->audience, pattern));
 

@@ -25,9 +25,8 @@ enum class Audience {
 
 // The rights of one route. The tree rule holds for every route: a user named by the request
 // (the path's "{id}" when `pathUser`, a "profile_id" of the query or of the JSON body) must be
-// the caller or below it (administrators reach everyone, a broker its own clients); with
-// `notSelf` it must not be the caller: nobody changes its own limits, brokerage, margins,
-// sharing, exchanges, status, credit or rental quota.
+// one the caller reaches (`accessReaches`); with `notSelf` it must not be the caller: nobody
+// changes its own limits, brokerage, margins, sharing, exchanges, status, credit or rental quota.
 struct AccessRule {
     QString method;
     QString pattern;
@@ -36,18 +35,22 @@ struct AccessRule {
     bool notSelf = false;
 };
 
-// The table of rights: one rule per route the sandbox serves.
+// The table of rights: one rule per route the sandbox serves. A route it does not list is
+// refused (401 without a valid token, 403 with one), the sandbox's test controls aside.
 const QList<AccessRule>& accessRules();
 const AccessRule* accessRuleFor(const QString& method, const QString& pattern);
 // The texts of the policy's 401 and role refusals (each area's own wording included).
 QStringList accessRefusalMessages();
 
-// Whether `caller` may act on user `target`: itself, anyone below it, everyone for an
-// administrator, its own clients for a broker.
+// The one reach rule of every route that names a user, a profile, an order, a position, a
+// wallet or a session: the super administrator reaches every user; an administrator, a master
+// and a broker reach themselves and their own tree (a broker also its own clients); a client
+// reaches itself. A user the directory does not hold is reached only by the super administrator.
 bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target);
-// Everyone a master or broker reaches (itself, its downline, a broker's clients); administrators
-// reach everyone and are not listed.
-QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller);
+// The same over the server's directory (the standard one on a server without user routes).
+bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int target);
+// Whether `caller` reaches every user (the super administrator), so that no list of them is made.
+bool accessReachesAll(const SandboxAccount& caller);
 
 // Why the caller of `request` may not read what user `target` holds (its books, deals, wallet,
 // trade context): none signed in, or `target` outside the tree rule of `accessReaches`; none when
@@ -61,8 +64,8 @@ std::optional<SandboxAccount> liveCallerOf(SandboxServer& server, const QString&
 std::optional<SandboxAccount> liveCaller(SandboxServer& server, const SandboxRequest& request);
 
 // The refusal of a request to a route (401 without a valid token, 403 with the server's envelope
-// for a role or tree that does not allow it); none when the handler may answer. A route the table
-// does not know (a test's own) is not refused.
+// for a role or tree that does not allow it, or for a route the table does not list); none when
+// the handler may answer. Only the sandbox's own test controls ("/api/v1/test/…") are open unlisted.
 std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRequest& request, const QString& method,
                                           const QString& pattern);
 

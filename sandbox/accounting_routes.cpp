@@ -1,5 +1,6 @@
 #include "sandbox/accounting_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/ledger.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -56,9 +57,7 @@ QString accountingTime(const QDateTime& time) {
 }
 
 bool accountingMayReach(UserDirectory* directory, const SandboxAccount& caller, qint64 profileId) {
-    if (isAdministratorRole(caller.role))
-        return true;
-    return directory && directory->isWithin(caller.id, int(profileId));
+    return accessReaches(directory ? *directory : UserDirectory::standard(), caller, int(profileId));
 }
 
 QJsonObject accountingPaymentJson(const SettlementPaymentEntry& entry, qint64 balanceAfter) {
@@ -193,7 +192,9 @@ void registerAccountingRoutes(SandboxServer& server) {
                         // Oldest first to run the balance, then newest first for the page.
                         QList<SettlementPaymentEntry> entries;
                         for (const SettlementPaymentEntry& entry : ledger->payments)
-                            if (profileId <= 0 || entry.rootMasterProfileId == profileId)
+                            if (profileId <= 0
+                                    ? accountingMayReach(userDirectory(*owner), *caller, entry.rootMasterProfileId)
+                                    : entry.rootMasterProfileId == profileId)
                                 entries.append(entry);
                         std::stable_sort(entries.begin(), entries.end(),
                                          [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });

@@ -1,5 +1,6 @@
 #include "sandbox/audit_report_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -26,13 +27,9 @@ int auditQueryInt(const SandboxRequest& request, const char* key, int fallback) 
     return ok && value > 0 ? value : fallback;
 }
 
-// Whether `caller` may read the records of `profileId`: itself, an administrator, or an
-// ancestor in the user tree.
+// Whether `caller` may read the records of `profileId`: the one reach rule.
 bool auditMayRead(SandboxServer& server, const SandboxAccount& caller, int profileId) {
-    if (profileId == caller.id || isAdministratorRole(caller.role))
-        return true;
-    UserDirectory* directory = userDirectory(server);
-    return directory && directory->isWithin(caller.id, profileId);
+    return accessReaches(server, caller, profileId);
 }
 
 QJsonObject auditPage(const QList<QJsonObject>& all, int page, int size, bool withFlag) {
@@ -297,7 +294,7 @@ SandboxReply auditActivityLogs(SandboxServer& server, const AuditCallLog& log, c
     const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")), Qt::ISODate);
     QList<QJsonObject> all;
     for (auto it = log.calls.crbegin(); it != log.calls.crend(); ++it) {
-        if (profile > 0 && it->profileId != profile)
+        if (profile > 0 ? it->profileId != profile : !auditMayRead(server, *caller, it->profileId))
             continue;
         if ((from.isValid() && it->at.date() < from) || (to.isValid() && it->at.date() > to))
             continue;

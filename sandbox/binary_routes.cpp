@@ -1,5 +1,6 @@
 #include "sandbox/binary_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/order_entry_routes.h"
@@ -243,6 +244,7 @@ void BinaryDesk::tickLive() {
 
 void registerBinaryRoutes(SandboxServer& server) {
     auto* desk = new BinaryDesk(server);
+    SandboxServer* srv = &server;
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/binary/timeframes"), [](const SandboxRequest& request) {
             return SandboxReply::ok(sandboxPageOf(BinaryDesk::timeframes(), queryInt(request, "pageNumber", 1),
@@ -279,13 +281,13 @@ void registerBinaryRoutes(SandboxServer& server) {
             return SandboxReply::ok(BinaryDesk::tradeRecord(placed), QStringLiteral("Binary trade placed."));
         });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/trades"),
-                    [desk](const SandboxRequest& request) {
-                        const OrderCaller caller = orderCallerOf(request);
-                        if (!isAdministratorRole(caller.role))
+                    [desk, srv](const SandboxRequest& request) {
+                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+                        if (!caller || !isAdministratorRole(caller->role))
                             return SandboxReply::error(403, QStringLiteral("Only administrators may list them."));
                         QList<QJsonObject> all;
                         for (const BinaryDeskTrade& trade : desk->trades()) {
-                            if (trade.status != u"OPEN")
+                            if (trade.status != u"OPEN" && accessReaches(*srv, *caller, trade.profileId))
                                 all.append(BinaryDesk::tradeRecord(trade));
                         }
                         return SandboxReply::ok(

@@ -358,9 +358,8 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (const int parent = booksQueryInt(request, "parent_profile_id", 0); parent > 0) {
                 const UserDirectory* known = userDirectory(*srv);
                 const UserDirectory& directory = known ? *known : UserDirectory::standard();
-                const OrderCaller caller = orderCallerOf(request);
-                const bool staff = isAdministratorRole(caller.role);
-                if (!caller.signedIn || (!staff && !directory.isWithin(caller.ownProfile, parent)))
+                const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+                if (!caller || !accessReaches(directory, *caller, parent))
                     return SandboxReply::error(403, QStringLiteral("This user is outside your tree."));
                 under = directory.scopeOf(parent);
                 under->remove(parent);

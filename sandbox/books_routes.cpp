@@ -123,10 +123,13 @@ BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
         scope.profile = -1;
     } else if (caller.role == u"CLIENT") {
         scope.profile = caller.ownProfile;
-    } else if (caller.role == u"MASTER" || caller.role == u"BROKER") {
+    } else if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId);
+               account && !accessReachesAll(*account)) {
         const UserDirectory* known = userDirectory(server);
-        if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId))
-            scope.reach = accessReach(known ? *known : UserDirectory::standard(), *account);
+        const UserDirectory* directory = known ? known : &UserDirectory::standard();
+        scope.reaches = [directory, who = *account](int profileId) {
+            return accessReaches(*directory, who, profileId);
+        };
     }
     return scope;
 }

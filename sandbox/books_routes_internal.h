@@ -10,9 +10,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 #include <optional>
 
@@ -27,14 +29,15 @@ QString booksUserName(int profileId);
 QString booksParentUserName(SandboxServer& server, int profileId);
 
 // The profiles a request reads: the asked one (refused when the caller may not trade for it),
-// else the caller's own for a client, a master's or broker's users, an administrator's every
-// profile.
+// else the caller's own for a client, the users an administrator, master or broker reaches, the
+// super administrator's every profile.
 struct BooksScope {
     std::optional<int> profile; // none: every profile
     std::optional<QString> refusal;
-    std::optional<QSet<int>> reach; // a master's or broker's users, when no profile is asked
+    // Whether a staff caller reaches a profile, when no profile is asked (empty: everyone).
+    std::function<bool(int)> reaches;
 
-    bool admits(int profileId) const { return !reach || reach->contains(profileId); }
+    bool admits(int profileId) const { return !reaches || reaches(profileId); }
 };
 
 BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server);

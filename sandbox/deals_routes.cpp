@@ -349,9 +349,11 @@ void registerDealsRoutes(SandboxServer& server) {
                 if (const std::optional<QString> refusal = accessReadRefusal(*srv, request, *profile))
                     return SandboxReply::error(403, *refusal);
         }
+        // Without a profile asked: the deals of everyone the caller reaches.
+        const std::optional<SandboxAccount> account = SandboxAccounts::fromRequest(request);
         QJsonArray all;
         for (const SandboxDeal& d : deals->deals()) {
-            if (profile && d.profileId != *profile)
+            if (profile ? d.profileId != *profile : !(account && accessReaches(*srv, *account, d.profileId)))
                 continue;
             if (dealsQueryMatches(request, d))
                 all.append(d.record);
@@ -369,8 +371,9 @@ void registerDealsRoutes(SandboxServer& server) {
         for (const SandboxDeal& d : dealBookOf(*srv)->deals()) {
             if (d.record.value(QLatin1String("id")).toInteger() != id)
                 continue;
-            const OrderCaller caller = orderCallerOf(request);
-            if (caller.signedIn && caller.role == u"CLIENT" && caller.ownProfile != d.profileId)
+            // A deal of a user the caller does not reach is none of its own.
+            const std::optional<SandboxAccount> account = SandboxAccounts::fromRequest(request);
+            if (account && !accessReaches(*srv, *account, d.profileId))
                 return SandboxReply::error(404, QStringLiteral("Deal not found."));
             QJsonObject detail = d.record;
             detail.insert(QStringLiteral("orders"), d.orders);

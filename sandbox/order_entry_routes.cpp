@@ -61,11 +61,15 @@ OrderCaller orderCallerOf(const SandboxRequest& request) {
 
 OrderCaller orderCallerOf(const SandboxRequest& request, SandboxServer& server) {
     OrderCaller caller = orderCallerOf(request);
-    if (caller.role != u"MASTER" && caller.role != u"BROKER")
+    if (!caller.signedIn || caller.role == u"CLIENT")
         return caller;
     const UserDirectory* known = userDirectory(server);
-    if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId))
-        caller.reach = accessReach(known ? *known : UserDirectory::standard(), *account);
+    const UserDirectory* directory = known ? known : &UserDirectory::standard();
+    if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId);
+        account && !accessReachesAll(*account))
+        caller.reaches = [directory, who = *account](int profileId) {
+            return accessReaches(*directory, who, profileId);
+        };
     return caller;
 }
 
@@ -74,7 +78,7 @@ std::optional<QString> orderProfileRefusal(const OrderCaller& caller, int profil
         return QStringLiteral("Unauthorized");
     if (profileId == caller.ownProfile)
         return std::nullopt;
-    if (caller.reach && !caller.reach->contains(profileId))
+    if (caller.reaches && !caller.reaches(profileId))
         return QStringLiteral("You are not allowed to trade for this client.");
     const std::optional<SandboxAccount> target = SandboxAccounts::byId(profileId);
     if (caller.role != u"CLIENT" && target && target->role == u"CLIENT")

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale::sandbox {
@@ -18,8 +18,9 @@ struct OrderCaller {
     int accountId = 0;
     QString role;
     int ownProfile = 1;
-    // The users a master or broker reaches (none: not known, or an administrator's everyone).
-    std::optional<QSet<int>> reach;
+    // Whether an administrator, master or broker reaches a profile (empty: not known, or the
+    // super administrator's everyone).
+    std::function<bool(int)> reaches;
 };
 
 OrderCaller orderCallerOf(const SandboxRequest& request);

@@ -1,5 +1,6 @@
 #include "sandbox/session_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -39,13 +40,9 @@ QString sessionIsoAt(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
 }
 
-// Whose sign-ins the caller may read: its own, an administrator's anyone's, a master's or
-// broker's its tree's.
-std::optional<QString> sessionProfileRefusal(const SandboxAccount& caller, int profileId) {
-    if (profileId == caller.id || isAdministratorRole(caller.role))
-        return std::nullopt;
-    if ((caller.role == u"MASTER" || caller.role == u"BROKER") &&
-        UserDirectory::standard().isWithin(caller.id, profileId))
+// Whose sign-ins the caller may read and end: those of the users it reaches.
+std::optional<QString> sessionProfileRefusal(SandboxServer& server, const SandboxAccount& caller, int profileId) {
+    if (accessReaches(server, caller, profileId))
         return std::nullopt;
     return QStringLiteral("You may not read this user's sessions.");
 }
@@ -62,14 +59,15 @@ std::optional<int> sessionAskedProfile(const SandboxRequest& request, const char
 
 // The profile whose sessions a read asks for under `key`, or its refusal: 401 without a caller, 422
 // for an id that is not a positive number, 403 for a profile the caller may not read.
-std::variant<int, SandboxReply> sessionReadProfile(const SandboxRequest& request, const char* key) {
+std::variant<int, SandboxReply> sessionReadProfile(SandboxServer& server, const SandboxRequest& request,
+                                                   const char* key) {
     const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     const std::optional<int> profile = sessionAskedProfile(request, key, *caller);
     if (!profile)
         return SandboxReply::error(422, QStringLiteral("%1 must be a positive number.").arg(QLatin1String(key)));
-    if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, *profile))
+    if (const std::optional<QString> refusal = sessionProfileRefusal(server, *caller, *profile))
         return SandboxReply::error(403, *refusal);
     return *profile;
 }
@@ -196,8 +194,9 @@ qint64 SandboxSessions::ofRequest(const SandboxRequest& request) {
 }
 
 void registerSessionRoutes(SandboxServer& server) {
+    SandboxServer* srv = &server;
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/login-history"),
-                    [](const SandboxRequest& request) {
+                    [srv](const SandboxRequest& request) {
                         const int page = sessionQueryInt(request, "pageNumber", 1);
                         const int size = std::min(sessionQueryInt(request, "pageSize", 20), 500);
                         // Without a profile: the sign-ins of everyone the caller may read.
@@ -207,18 +206,18 @@ void registerSessionRoutes(SandboxServer& server) {
                                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                             const SandboxAccount who = *caller;
                             const QList<SandboxSession> visible = SandboxSessions::ofAccounts(
-                                [who](int accountId) { return !sessionProfileRefusal(who, accountId); });
+                                [srv, who](int accountId) { return !sessionProfileRefusal(*srv, who, accountId); });
                             return SandboxReply::ok(sandboxPageOf(visible, page, size, sessionHistoryRecord));
                         }
-                        const std::variant<int, SandboxReply> read = sessionReadProfile(request, "profile_id");
+                        const std::variant<int, SandboxReply> read = sessionReadProfile(*srv, request, "profile_id");
                         if (const SandboxReply* refusal = std::get_if<SandboxReply>(&read))
                             return *refusal;
                         const QList<SandboxSession> all = SandboxSessions::of(std::get<int>(read));
                         return SandboxReply::ok(sandboxPageOf(all, page, size, sessionHistoryRecord));
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/active-sessions"),
-                    [](const SandboxRequest& request) {
-                        const std::variant<int, SandboxReply> read = sessionReadProfile(request, "user_id");
+                    [srv](const SandboxRequest& request) {
+                        const std::variant<int, SandboxReply> read = sessionReadProfile(*srv, request, "user_id");
                         if (const SandboxReply* refusal = std::get_if<SandboxReply>(&read))
                             return *refusal;
                         const int profile = std::get<int>(read);
@@ -230,7 +229,7 @@ void registerSessionRoutes(SandboxServer& server) {
                                 sessions.append(liveSessionRecord(s, own));
                         return SandboxReply::ok(QJsonObject{{"sessions", sessions}, {"total", int(sessions.size())}});
                     });
-    // Ends the listed sessions the caller may read (its own, an administrator's anyone's); their
+    // Ends the listed sessions the caller may read (those of the users it reaches); their
     // tokens answer 401 from now on and their refresh fails.
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout-session"),
@@ -248,7 +247,7 @@ void registerSessionRoutes(SandboxServer& server) {
                 const std::optional<SandboxSession> session = SandboxSessions::byId(value.toInteger());
                 if (!session)
                     continue;
-                if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, session->accountId))
+                if (const std::optional<QString> refusal = sessionProfileRefusal(server, *caller, session->accountId))
                     return SandboxReply::error(403, *refusal);
                 allowed.append(session->id);
             }

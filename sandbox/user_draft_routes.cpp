@@ -1,5 +1,6 @@
 #include "sandbox/user_draft_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -30,6 +31,7 @@ struct SandboxDraft {
     QList<QPair<QString, QJsonObject>> sections; // in the order first saved
     int version = 1;
     int createdUserId = 0;
+    int parentId = 0; // the parent named when the draft was created (0: none named)
 
     const QJsonObject* section(const QString& key) const {
         for (const auto& entry : sections)
@@ -324,14 +326,36 @@ std::optional<SandboxReply> draftTreeRefusal(const UserDirectory& directory, int
     return std::nullopt;
 }
 
-// The user the draft's user goes below: the named parent or master, else the caller.
+// The user the draft's user goes below: the parent or master its personal details name, else the
+// parent named at its creation, else the caller.
 int draftParentId(const SandboxDraft& draft, int callerId) {
     if (const QJsonObject* personal = draft.section(QStringLiteral("personal_details"))) {
         const int named = draftInt(*personal, draft.role == u"CLIENT" ? "master_id" : "parent_user_id");
         if (named > 0)
             return named;
     }
-    return callerId;
+    return draft.parentId > 0 ? draft.parentId : callerId;
+}
+
+// Why a draft may not be created below the "parent_id" its creation names: none named, a user the
+// caller reaches (a master, for a client) or the caller itself; refused otherwise, never ignored.
+std::optional<SandboxReply> draftCreateParentRefusal(const UserDirectory& directory, const SandboxAccount& caller,
+                                                     const QString& role, const QJsonObject& body, int* parentId) {
+    const QJsonValue value = body.value(QLatin1String("parent_id"));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    const int parent = draftInt(body, "parent_id");
+    if (parent <= 0)
+        return SandboxReply::error(422, QStringLiteral("parent_id must name a user."));
+    const DirectoryUser* user = directory.byId(parent);
+    if (!user || !accessReaches(directory, caller, parent))
+        return SandboxReply::error(403, QStringLiteral("parent_id %1 is outside your hierarchy.").arg(parent));
+    if (role == u"CLIENT" && user->role != u"MASTER" && parent != caller.id)
+        return SandboxReply::error(422, QStringLiteral("parent_id %1 is not a master.").arg(parent));
+    if (user->role == u"CLIENT")
+        return SandboxReply::error(422, QStringLiteral("parent_id %1 is a client.").arg(parent));
+    *parentId = parent;
+    return std::nullopt;
 }
 
 SandboxReply draftSubmit(UserDirectory& directory, SandboxDraft& draft, int callerId, int delayMs) {
@@ -484,7 +508,12 @@ void registerUserDraftRoutes(SandboxServer& server) {
                             return SandboxReply::error(422, QStringLiteral("role must be ADMIN, MASTER or CLIENT."));
                         if (role == u"ADMIN" && call.caller->role == u"MASTER")
                             return SandboxReply::error(403, QStringLiteral("A master cannot create administrators."));
+                        int parentId = 0;
+                        if (std::optional<SandboxReply> refused =
+                                draftCreateParentRefusal(*directory, *call.caller, role, request.json(), &parentId))
+                            return *refused;
                         SandboxDraft draft;
+                        draft.parentId = parentId;
                         draft.id = store->nextId++;
                         draft.ownerId = call.caller->id;
                         draft.role = role;

@@ -1,5 +1,6 @@
 #include "sandbox/wallet_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -17,12 +18,6 @@ namespace {
 
 // Administrators hold the broker's credit without limit.
 constexpr qint64 kWalletAdminId = 2;
-
-bool walletMayReach(UserDirectory* directory, const SandboxAccount& caller, qint64 profileId) {
-    if (isAdministratorRole(caller.role))
-        return true;
-    return directory && caller.id != profileId && directory->isWithin(caller.id, int(profileId));
-}
 
 // A profile's user name as its records carry it: the directory's, else the demo account's.
 QString walletUserName(UserDirectory* directory, qint64 profileId) {
@@ -46,7 +41,7 @@ std::optional<qint64> walletSearchedProfile(UserDirectory* directory, const Sand
     if (!directory)
         return std::nullopt;
     for (const DirectoryUser& user : directory->users())
-        if (user.userName.compare(search, Qt::CaseInsensitive) == 0 && walletMayReach(directory, caller, user.id))
+        if (user.userName.compare(search, Qt::CaseInsensitive) == 0 && accessReaches(*directory, caller, user.id))
             return user.id;
     return std::nullopt;
 }
@@ -207,7 +202,7 @@ void registerWalletRoutes(SandboxServer& server) {
             if (profileId <= 0)
                 profileId = caller->id;
             UserDirectory* directory = userDirectory(*owner);
-            if (profileId != caller->id && !walletMayReach(directory, *caller, profileId))
+            if (!accessReaches(*owner, *caller, int(profileId)))
                 return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
             // A search names the user whose movements are read; a name outside the tree has none (0).
             const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
@@ -274,7 +269,8 @@ void registerWalletRoutes(SandboxServer& server) {
             if (ledger->answeredKeys.contains(key))
                 return SandboxReply::ok(QJsonObject{{"replayed", true}}, ledger->answeredKeys.value(key));
             const qint64 client = body.value(QLatin1String(transfer ? "to_profile_id" : "from_profile_id")).toInteger();
-            if (!walletMayReach(userDirectory(*owner), *caller, client))
+            // Credit moves between the caller and a user of its own tree, never to or from itself.
+            if (client == caller->id || !accessReaches(*owner, *caller, int(client)))
                 return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
             bool ok = false;
             const qint64 amount = body.value(QLatin1String("amount")).toString().toLongLong(&ok);

@@ -58,6 +58,14 @@ bool isLetThrough(const Answer& answer) {
     return answer.status != 401 && !(answer.status == 403 && generic.contains(answer.message()));
 }
 
+// The words of a refusal for a user outside the caller's reach, as each area puts them.
+bool isOutsideTheTree(const Answer& answer) {
+    static const QStringList words{"outside your hierarchy", "outside your tree", "not allowed to trade for",
+                                   "may not read this user"};
+    return answer.status == 403 &&
+           std::any_of(words.begin(), words.end(), [&](const QString& w) { return answer.message().contains(w); });
+}
+
 class AccessPolicyTest : public SandboxFixture {
 protected:
     static QString tokenOf(const QString& user) {
@@ -122,6 +130,30 @@ TEST_F(AccessPolicyTest, EveryRouteHasItsRightsAndTheRouterAppliesThemBeforeTheH
             }
         }
     }
+}
+
+// A route served without a row of the access table is refused to everyone, as the table's own
+// are to a caller they do not admit; the sandbox's test controls stay open.
+TEST_F(AccessPolicyTest, ARouteTheTableDoesNotListIsRefused) {
+    int served = 0;
+    for (const char* path : {"/api/v1/reports/unlisted", "/api/v1/test/unlisted"})
+        server().addRoute("GET", QString::fromLatin1(path), [&served](const sandbox::SandboxRequest&) {
+            ++served;
+            return sandbox::SandboxReply::ok(QJsonObject{{"secret", "kept"}});
+        });
+    struct Case {
+        const char* user;
+        int status;
+    };
+    for (const Case& c : {Case{"", 401}, Case{"client", 403}, Case{"superadmin", 403}}) {
+        SCOPED_TRACE(c.user);
+        const Answer answer = call("GET", "/api/v1/reports/unlisted", QString::fromLatin1(c.user));
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_TRUE(isPolicyRefusal(answer)) << answer.message().toStdString();
+    }
+    EXPECT_EQ(served, 0);
+    EXPECT_EQ(call("GET", "/api/v1/test/unlisted").status, 200);
+    EXPECT_EQ(served, 1);
 }
 
 // The rights themselves, for the routes whose laxity let a screen work that a server refuses.
@@ -222,7 +254,19 @@ TEST_F(AccessPolicyTest, TheTreeRuleKeepsEveryoneToItsDownlineAndOffItsOwnAccoun
         {"a broker reads its own client's positions", "bkbroker1", "GET", "/api/v1/positions?profile_id=2000", {}, 0},
         {"a broker reads another client's positions", "bkbroker1", "GET", "/api/v1/positions?profile_id=2001", {}, 403},
         {"a client reads another client's wallet", "client", "GET", "/api/v1/wallet/balance?profile_id=6", {}, 403},
-        {"an administrator reads anyone's positions", "admin", "GET", "/api/v1/positions?profile_id=2000", {}, 0},
+        {"an administrator reads its tree's positions", "admin", "GET", "/api/v1/positions?profile_id=5", {}, 0},
+        {"an administrator reads another tree's positions",
+         "admin",
+         "GET",
+         "/api/v1/positions?profile_id=2000",
+         {},
+         403},
+        {"the super administrator reads anyone's positions",
+         "superadmin",
+         "GET",
+         "/api/v1/positions?profile_id=2000",
+         {},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,16 +300,19 @@ TEST_F(AccessPolicyTest, NoRouteThatMovesMoneyOrRightsActsOnItsCaller) {
     const char* const roles[] = {"client", "broker", "master", "admin", "superadmin"};
     for (const char* role : roles) {
         const int self = sandbox::SandboxAccounts::byUserName(QLatin1String(role))->id;
-        // A payment of the caller's own, recorded by someone above it, for the correction route.
-        const QString recorder = self == 1 ? QStringLiteral("admin") : QStringLiteral("superadmin");
-        const Answer recorded =
-            call("POST", "/api/v1/accounting/settlement-payments", recorder,
-                 QJsonDocument(
-                     QJsonObject{
-                         {"root_master_profile_id", self}, {"amount", "100.00"}, {"note", "cash"}, {"remark", "cash"}})
-                     .toJson(QJsonDocument::Compact));
-        ASSERT_EQ(recorded.status, 200) << recorded.message().toStdString();
-        const QString ownPayment = QString::number(recorded.body.value("data").toObject().value("id").toInteger());
+        // A payment of the caller's own, recorded by the super administrator above it, for the
+        // correction route (nobody is above the super administrator to record one of its own).
+        QString ownPayment = QStringLiteral("999999");
+        if (self != 1) {
+            const Answer recorded = call("POST", "/api/v1/accounting/settlement-payments", "superadmin",
+                                         QJsonDocument(QJsonObject{{"root_master_profile_id", self},
+                                                                   {"amount", "100.00"},
+                                                                   {"note", "cash"},
+                                                                   {"remark", "cash"}})
+                                             .toJson(QJsonDocument::Compact));
+            ASSERT_EQ(recorded.status, 200) << recorded.message().toStdString();
+            ownPayment = QString::number(recorded.body.value("data").toObject().value("id").toInteger());
+        }
         const QByteArray body = QJsonDocument(QJsonObject{{"profile_id", self},
                                                           {"to_profile_id", self},
                                                           {"from_profile_id", self},
@@ -349,8 +396,136 @@ TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownli
         return out;
     };
     EXPECT_EQ(profilesOf(call("GET", "/api/v1/orders", "master")), QSet<int>{5});
-    EXPECT_EQ(profilesOf(call("GET", "/api/v1/orders", "admin")), (QSet<int>{5, 2000}));
+    EXPECT_EQ(profilesOf(call("GET", "/api/v1/orders", "admin")), QSet<int>{5}); // 2000 is another tree's
+    EXPECT_EQ(profilesOf(call("GET", "/api/v1/orders", "superadmin")), (QSet<int>{5, 2000}));
     EXPECT_EQ(profilesOf(call("GET", "/api/v1/orders", "client")), QSet<int>{5});
+}
+
+// Every route of the sandbox, walked by the callers who do not reach a client of one
+// administrator's tree and by those who do. The client (cl001) sits under rm1 under bookadmin1;
+// "admin" heads a tree of its own, rm2 is a master under the other administrator and "client" a
+// client of another master. Each refused caller names the client every way a request names a
+// user, then names only the client's order, position and session: every refusal is the policy's (401
+// without a live token, 403 otherwise) and nothing the client holds has moved (credit, orders,
+// positions, sessions, details, settlement payments). The client's own administrator and the
+// super administrator are let through on every route.
+TEST_F(AccessPolicyTest, EveryRouteKeepsEachCallerToTheTreeItReaches) {
+    constexpr int kTarget = 2000;
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    const auto placed = [&](const QByteArray& order) {
+        const Answer answer = call("POST", "/api/v1/orders", "cl001", order);
+        EXPECT_EQ(answer.status, 200) << answer.message().toStdString();
+        return answer.body.value("data").toObject().value("id").toInteger();
+    };
+    placed(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})");
+    const qint64 restingOrder =
+        placed(R"({"symbol":"GOLD","side":"BUY","order_type":"LIMIT","quantity":"100","price":"5"})");
+    const QJsonArray positions =
+        call("GET", "/api/v1/positions?profile_id=2000", "superadmin").body.value("data")["records"].toArray();
+    ASSERT_EQ(positions.size(), 1);
+    const qint64 openPosition = positions.first().toObject().value("id").toInteger();
+    const Answer signIn =
+        call("POST", "/api/v1/auth/login", {}, R"({"username":"cl001","password":"cl001123","server_id":1})");
+    ASSERT_EQ(signIn.status, 200) << signIn.message().toStdString();
+    const QString targetToken = signIn.body.value("data").toObject().value("access_token").toString();
+    const qint64 targetSession = sandbox::SandboxAccounts::sessionOfToken(targetToken);
+    ASSERT_GT(targetSession, 0);
+
+    const auto holdings = [&] {
+        QJsonObject out;
+        for (const char* read :
+             {"/api/v1/wallet/transactions?profile_id=2000", "/api/v1/wallet/balance?profile_id=2000",
+              "/api/v1/orders?profile_id=2000", "/api/v1/positions?profile_id=2000",
+              "/api/v1/auth/active-sessions?user_id=2000", "/api/v1/users/2000/details",
+              "/api/v1/accounting/settlement-payments?profile_id=110"}) {
+            const Answer answer = call("GET", QString::fromLatin1(read), "superadmin");
+            EXPECT_EQ(answer.status, 200) << read << ' ' << answer.message().toStdString();
+            out.insert(QLatin1String(read), answer.body.value("data"));
+        }
+        return out;
+    };
+
+    QList<sandbox::SandboxRouteKey> routes;
+    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+        if (route.pattern.startsWith(u"/api/v1/test/"))
+            continue; // the sandbox's own controls
+        const AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+        EXPECT_NE(rule, nullptr) << "no row for " << route.method.toStdString() << ' ' << route.pattern.toStdString();
+        // The sign-in family answers anyone; signing out would end the caller's own token.
+        if (rule && rule->audience != Audience::anyone && route.pattern != u"/api/v1/users/me/lock")
+            routes.append(route);
+    }
+    ASSERT_FALSE(routes.isEmpty());
+
+    int calls = 0;
+    const auto request = [&](const sandbox::SandboxRouteKey& route, const QString& token, bool namingTheUser) {
+        const AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+        const bool byUser = rule->pathUser;
+        QString path = sandboxSamplePath(route.pattern, QString::number(byUser ? kTarget : restingOrder));
+        QJsonObject body{{"amount", "100"},
+                         {"note", "moved"},
+                         {"reason", "moved"},
+                         {"role", "CLIENT"},
+                         {"is_active", false},
+                         {"session_ids", QJsonArray{targetSession}},
+                         {"order_ids", QJsonArray{restingOrder}},
+                         {"position_ids", QJsonArray{openPosition}},
+                         {"new_password", "taken1"},
+                         {"confirm_password", "taken1"},
+                         {"idempotency_key", QStringLiteral("matrix-%1").arg(++calls)}};
+        if (namingTheUser) {
+            path += QStringLiteral("?profile_id=%1&user_id=%1").arg(kTarget);
+            for (const char* key :
+                 {"profile_id", "to_profile_id", "from_profile_id", "user_id", "parent_id", "root_master_profile_id"})
+                body.insert(QLatin1String(key), kTarget);
+        }
+        return callWithToken(route.method, path, token, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    };
+
+    const QString ended = tokenOf("bookadmin1");
+    sandbox::SandboxAccounts::revokeToken(ended);
+    struct Refused {
+        const char* name;
+        QString token;
+        int status;
+    };
+    const Refused refused[] = {
+        {"no token", QString(), 401},
+        {"an ended token of the client's own administrator", ended, 401},
+        {"a client of another master", tokenOf("client"), 403},
+        {"a master outside the client's tree", tokenOf("rm2"), 403},
+        {"an administrator of another tree", tokenOf("admin"), 403},
+    };
+    const QJsonObject before = holdings();
+    for (const Refused& caller : refused) {
+        for (const sandbox::SandboxRouteKey& route : routes) {
+            SCOPED_TRACE(
+                QString(route.method + u' ' + route.pattern + QStringLiteral(" as ") + QLatin1String(caller.name))
+                    .toStdString());
+            const Answer named = request(route, caller.token, true);
+            EXPECT_EQ(named.status, caller.status) << named.message().toStdString();
+            EXPECT_FALSE(named.body.value("success").toBool(true));
+            // By the order or session alone a caller may be answered about its own, never act on the client's.
+            request(route, caller.token, false);
+        }
+        EXPECT_EQ(holdings(), before) << caller.name;
+    }
+
+    const std::pair<const char*, const char*> reaching[] = {{"the client's own administrator", "bookadmin1"},
+                                                            {"the super administrator", "superadmin"}};
+    for (const auto& [name, user] : reaching) {
+        for (const sandbox::SandboxRouteKey& route : routes) {
+            if (route.pattern == u"/api/v1/auth/logout")
+                continue;
+            SCOPED_TRACE(QString(route.method + u' ' + route.pattern + QStringLiteral(" as ") + QLatin1String(name))
+                             .toStdString());
+            const Answer answer = request(route, tokenOf(QLatin1String(user)), true);
+            EXPECT_TRUE(isLetThrough(answer) && !isOutsideTheTree(answer))
+                << answer.status << ' ' << answer.message().toStdString();
+        }
+    }
 }
 
 // A session an administrator ended from Active Sessions is refused on its next request, and its

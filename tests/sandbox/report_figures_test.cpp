@@ -553,7 +553,7 @@ TEST_F(SandboxReportFiguresTest, TheDrillDownRowCarriesTheRealisedPnlTheHousesSh
 }
 
 // A client of the broker's book sits under another master than the demo's: every book names
-// its own parent.
+// its own parent, read by its own administrator.
 TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
     // The orders the account stream tells of, as a live row of the books is made from them.
@@ -570,17 +570,18 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     order.lots = 1;
     ASSERT_TRUE(engine->place(order).ok());
     const QJsonArray trades =
-        call("GET", "/api/v1/orders?status=FILLED&profile_id=2000", "admin").data().value("records").toArray();
+        call("GET", "/api/v1/orders?status=FILLED&profile_id=2000", "bookadmin1").data().value("records").toArray();
     ASSERT_EQ(trades.size(), 1);
     EXPECT_EQ(trades.first().toObject().value("parent_username").toString(), u"rm1");
     ASSERT_FALSE(told.isEmpty());
     EXPECT_EQ(told.last().value("parent_username").toString(), u"rm1") << "the live row reads as the read";
     EXPECT_EQ(told.last().value("username"), trades.first().toObject().value("username"));
     // Named rather than numbered, as the books' user filter may ask.
-    EXPECT_EQ(call("GET", "/api/v1/orders?status=FILLED&username=cl001", "admin").data().value("records").toArray(),
-              trades);
+    EXPECT_EQ(
+        call("GET", "/api/v1/orders?status=FILLED&username=cl001", "bookadmin1").data().value("records").toArray(),
+        trades);
     const QJsonArray positions =
-        call("GET", "/api/v1/positions/net-summary?profile_id=2000", "admin").data().value("records").toArray();
+        call("GET", "/api/v1/positions/net-summary?profile_id=2000", "bookadmin1").data().value("records").toArray();
     ASSERT_FALSE(positions.isEmpty());
     for (const QJsonValue& position : positions)
         EXPECT_EQ(position.toObject().value("parent_username").toString(), u"rm1");
@@ -588,7 +589,7 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     order.side = sandbox::EngineOrderSide::sell;
     ASSERT_TRUE(engine->place(order).ok());
     const QJsonArray deals =
-        call("GET", "/api/v1/admin/deals?profile_id=2000", "admin").data().value("records").toArray();
+        call("GET", "/api/v1/admin/deals?profile_id=2000", "bookadmin1").data().value("records").toArray();
     ASSERT_FALSE(deals.isEmpty());
     for (const QJsonValue& deal : deals)
         EXPECT_EQ(deal.toObject().value("parent_username").toString(), u"rm1");

@@ -48,8 +48,10 @@ protected:
     QNetworkAccessManager nam;
 };
 
+// A test's own routes live under the test controls' prefix: the access table serves no other
+// route it does not list.
 TEST_F(SandboxServerTest, RoutesMatchPathParametersAndCaptureRequests) {
-    server().addRoute("POST", "/api/v1/samples/{id}/cancel", [](const SandboxRequest& r) {
+    server().addRoute("POST", "/api/v1/test/samples/{id}/cancel", [](const SandboxRequest& r) {
         return SandboxReply::ok(QJsonObject{{"id", r.params.value("id")}, {"reason", r.json().value("reason")}});
     });
 
@@ -58,18 +60,18 @@ TEST_F(SandboxServerTest, RoutesMatchPathParametersAndCaptureRequests) {
     EXPECT_EQ(health->status, 200);
     EXPECT_EQ(health->body.value("data").toObject().value("status").toString(), "up");
 
-    auto cancel = runTask(send(nam, "POST", url("/api/v1/samples/42/cancel"), R"({"reason":"test"})"));
+    auto cancel = runTask(send(nam, "POST", url("/api/v1/test/samples/42/cancel"), R"({"reason":"test"})"));
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->body.value("data").toObject().value("id").toString(), "42");
     EXPECT_EQ(cancel->body.value("data").toObject().value("reason").toString(), "test");
 
-    auto wrongMethod = runTask(send(nam, "GET", url("/api/v1/samples/42/cancel")));
+    auto wrongMethod = runTask(send(nam, "GET", url("/api/v1/test/samples/42/cancel")));
     EXPECT_EQ(wrongMethod->status, 405);
     auto missing = runTask(send(nam, "GET", url("/api/v1/nothing")));
     EXPECT_EQ(missing->status, 404);
     EXPECT_FALSE(missing->body.value("success").toBool());
 
-    const auto cancels = server().captured("/api/v1/samples/42/cancel");
+    const auto cancels = server().captured("/api/v1/test/samples/42/cancel");
     ASSERT_EQ(cancels.size(), 2);
     EXPECT_EQ(cancels[0].method, "POST");
     EXPECT_EQ(cancels[0].header("devicetype"), "desktop");
@@ -80,7 +82,7 @@ TEST_F(SandboxServerTest, RoutesMatchPathParametersAndCaptureRequests) {
 // newest replies' bodies are kept, the newest whatever its size; a request keeps its own body.
 TEST_F(SandboxServerTest, TheRecordOfRequestsKeepsTheNewestWithinItsBounds) {
     constexpr int kReplyBytes = 100;
-    server().addRoute("POST", "/api/v1/samples/{n}", [](const SandboxRequest& r) {
+    server().addRoute("POST", "/api/v1/test/samples/{n}", [](const SandboxRequest& r) {
         SandboxReply reply;
         reply.body = r.params.value("n").toUtf8().leftJustified(kReplyBytes, ' ');
         return reply;
@@ -88,7 +90,7 @@ TEST_F(SandboxServerTest, TheRecordOfRequestsKeepsTheNewestWithinItsBounds) {
     server().setCapturedBounds(6, 2 * kReplyBytes + kReplyBytes / 2);
     QList<qsizetype> counts;
     for (int n = 0; n < 10; ++n) {
-        auto sent = runTask(send(nam, "POST", url(QStringLiteral("/api/v1/samples/%1").arg(n)),
+        auto sent = runTask(send(nam, "POST", url(QStringLiteral("/api/v1/test/samples/%1").arg(n)),
                                  QByteArray(R"({"n":)") + QByteArray::number(n) + "}"));
         ASSERT_TRUE(sent);
         counts << server().captured().size();
@@ -99,7 +101,7 @@ TEST_F(SandboxServerTest, TheRecordOfRequestsKeepsTheNewestWithinItsBounds) {
     ASSERT_EQ(kept.size(), 6);
     for (int i = 0; i < kept.size(); ++i) {
         const int n = 4 + i;
-        EXPECT_EQ(kept[i].path, QStringLiteral("/api/v1/samples/%1").arg(n));
+        EXPECT_EQ(kept[i].path, QStringLiteral("/api/v1/test/samples/%1").arg(n));
         EXPECT_EQ(kept[i].answeredStatus, 200);
         EXPECT_EQ(kept[i].json().value("n").toInt(), n);
         // Two replies fit the bytes kept: the older ones' bodies went.
@@ -108,11 +110,11 @@ TEST_F(SandboxServerTest, TheRecordOfRequestsKeepsTheNewestWithinItsBounds) {
 
     // A reply larger than all the bytes kept is kept while it is the newest.
     server().setCapturedBounds(6, kReplyBytes / 2);
-    ASSERT_TRUE(runTask(send(nam, "POST", url("/api/v1/samples/10"))));
+    ASSERT_TRUE(runTask(send(nam, "POST", url("/api/v1/test/samples/10"))));
     EXPECT_EQ(server().captured().last().answeredBody.trimmed(), "10");
     EXPECT_TRUE(server().captured().at(server().captured().size() - 2).answeredBody.isEmpty());
     server().clearCaptured();
-    ASSERT_TRUE(runTask(send(nam, "POST", url("/api/v1/samples/11"))));
+    ASSERT_TRUE(runTask(send(nam, "POST", url("/api/v1/test/samples/11"))));
     ASSERT_EQ(server().captured().size(), 1);
     EXPECT_EQ(server().captured().first().answeredBody.trimmed(), "11");
 }
@@ -157,7 +159,7 @@ TEST_F(SandboxServerTest, AHeldReplyForAClosedConnectionIsDropped) {
 // the new sandbox's routes, never the old one's.
 TEST_F(SandboxServerTest, AFreshStartKeepsThePortHeldAndAnswersFromTheNewRoutes) {
     const quint16 port = server().port();
-    server().addRoute("GET", "/api/v1/who", [](const SandboxRequest&) {
+    server().addRoute("GET", "/api/v1/test/who", [](const SandboxRequest&) {
         return SandboxReply::ok(QJsonObject{{"who", "old"}});
     });
     for (int round = 0; round < 3; ++round) {
@@ -168,10 +170,10 @@ TEST_F(SandboxServerTest, AFreshStartKeepsThePortHeldAndAnswersFromTheNewRoutes)
         QTcpServer probe;
         EXPECT_FALSE(probe.listen(QHostAddress::LocalHost, port)) << "the port was let go";
         const QString name = QStringLiteral("new %1").arg(round);
-        server().addRoute("GET", "/api/v1/who", [name](const SandboxRequest&) {
+        server().addRoute("GET", "/api/v1/test/who", [name](const SandboxRequest&) {
             return SandboxReply::ok(QJsonObject{{"who", name}});
         });
-        auto who = runTask(send(nam, "GET", url("/api/v1/who")));
+        auto who = runTask(send(nam, "GET", url("/api/v1/test/who")));
         ASSERT_TRUE(who);
         EXPECT_EQ(who->body.value("data").toObject().value("who").toString(), name);
     }

@@ -165,6 +165,50 @@ TEST_F(SandboxUserRoutesTest, TheUplinesShareComesWithThePersonalDetailsAndCapsO
     }
 }
 
+// A parent named when the draft is created is honoured or refused, never dropped: the
+// administrator's master draft named below the master takes the master's share as its upline's,
+// and a parent outside the caller's tree, unknown, not a number or unable to hold the user is
+// refused with no draft made.
+TEST_F(SandboxUserRoutesTest, ADraftsNamedParentIsHonouredOrRefused) {
+    const UsersAnswer created =
+        call("POST", "/api/v1/user-create-drafts", "admin", {{"role", "MASTER"}, {"parent_id", 3}});
+    ASSERT_EQ(created.status, 201) << created.body.value("message").toString().toStdString();
+    const int id = created.data().value("draft").toObject().value("id").toInt();
+    const UsersAnswer personal =
+        call("PATCH", QStringLiteral("/api/v1/user-create-drafts/%1/sections/personal_details").arg(id), "admin",
+             {{"payload", QJsonObject{{"name", "Below"}, {"username", "belowmaster"}, {"password", "Pass#123"}}}});
+    ASSERT_EQ(personal.status, 200);
+    EXPECT_EQ(sectionOf(personal.data().value("draft").toObject(), "personal_details")
+                  .value("payload")
+                  .toObject()
+                  .value("upper_pl_share_pct")
+                  .toDouble(),
+              40); // the demo master's, not the administrator's
+
+    struct Case {
+        const char* name;
+        const char* caller;
+        const char* role;
+        QJsonValue parent;
+        int status;
+    };
+    const Case cases[] = {
+        {"a user of another tree", "master", "CLIENT", 110, 403},
+        {"a user nobody holds", "master", "CLIENT", 987654, 403},
+        {"not a number", "master", "CLIENT", "rm1", 422},
+        {"a client holding a client", "master", "CLIENT", 5, 422},
+        {"a client holding a master", "admin", "MASTER", 5, 422},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsersAnswer refused = call("POST", "/api/v1/user-create-drafts", QString::fromLatin1(c.caller),
+                                         {{"role", c.role}, {"parent_id", c.parent}});
+        EXPECT_EQ(refused.status, c.status) << refused.body.value("message").toString().toStdString();
+        EXPECT_FALSE(refused.body.value("success").toBool(true));
+        EXPECT_FALSE(refused.body.value("data").toObject().contains("draft"));
+    }
+}
+
 // A master's new client is held to the rules its existing clients' edits are: a credit above
 // the master's, a brokerage below its own, an exchange it is not allowed or a margin below its own
 // is refused by the draft's section as by an edit of client 5, in the same words, and nothing is

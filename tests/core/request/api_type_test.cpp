@@ -16,6 +16,8 @@ QString errorOf(const ApiResponse& response) {
     return response.data.toObject().value("error").toString();
 }
 
+// The requests go to the test controls' own paths: the sandbox serves no other route that its
+// access table does not list.
 class ApiTypeTest : public RequestLayerFixture {};
 
 QCoro::Task<> getAndNoteTheEnd(ApiType* api, QString url, std::shared_ptr<bool> ended) {
@@ -37,14 +39,14 @@ TEST_F(ApiTypeTest, RequestsThatGetNoAnswerComeBackAsStatusZeroWithTheirMessage)
          QStringLiteral("Connection refused. The server may be unreachable or not accepting connections.")},
         {"receive stall", 300, 4000,
          [this] {
-             controls().stall("GET", "/api/v1/t/stall");
-             return url("/api/v1/t/stall");
+             controls().stall("GET", "/api/v1/test/t/stall");
+             return url("/api/v1/test/t/stall");
          },
          QStringLiteral("Request timed out. Check your connection and try again.")},
         {"overall timer", 3000, 300,
          [this] {
-             controls().delay("GET", "/api/v1/t/slow", 1500, sandbox::SandboxReply::ok(QJsonValue(1)));
-             return url("/api/v1/t/slow");
+             controls().delay("GET", "/api/v1/test/t/slow", 1500, sandbox::SandboxReply::ok(QJsonValue(1)));
+             return url("/api/v1/test/t/slow");
          },
          QStringLiteral("Request timeout. Please check your connection.")},
     };
@@ -65,10 +67,10 @@ TEST_F(ApiTypeTest, RequestsThatGetNoAnswerComeBackAsStatusZeroWithTheirMessage)
 // A request a test leaves waiting on a server that never answers is ended, and its caller has
 // seen the end, before the layer goes: nothing is left awaiting a reply that goes with its manager.
 TEST_F(ApiTypeTest, ARequestLeftInFlightEndsForItsCallerBeforeTheLayerGoes) {
-    controls().stall("GET", "/api/v1/t/stall");
+    controls().stall("GET", "/api/v1/test/t/stall");
     auto ended = std::make_shared<bool>(false);
-    getAndNoteTheEnd(&api(), url("/api/v1/t/stall"), ended);
-    ASSERT_TRUE(waitUntil([&] { return !server().captured("/api/v1/t/stall").isEmpty(); }));
+    getAndNoteTheEnd(&api(), url("/api/v1/test/t/stall"), ended);
+    ASSERT_TRUE(waitUntil([&] { return !server().captured("/api/v1/test/t/stall").isEmpty(); }));
     finishRequestsInFlight(layer().network());
     EXPECT_TRUE(*ended);
 }
@@ -76,11 +78,11 @@ TEST_F(ApiTypeTest, ARequestLeftInFlightEndsForItsCallerBeforeTheLayerGoes) {
 TEST_F(ApiTypeTest, TimedOutGetLogsItsOutcomeAndAReplayCommand) {
     config.transferTimeout = std::chrono::milliseconds(200);
     build();
-    controls().stall("GET", "/api/v1/t/stall");
+    controls().stall("GET", "/api/v1/test/t/stall");
     LogCapture log(QStringLiteral("API"));
-    runTask(api().getApi(url("/api/v1/t/stall?page=1")));
+    runTask(api().getApi(url("/api/v1/test/t/stall?page=1")));
     ASSERT_GE(log.lines().size(), 2);
-    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[API] GET /api/v1/t/stall?page=1 → timeout (")))
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[API] GET /api/v1/test/t/stall?page=1 → timeout (")))
         << log.lines()[0].toStdString();
     const QString curl = log.lines()[1];
     EXPECT_TRUE(curl.startsWith(QStringLiteral("[API.curl] copy-ready cURL:\ncurl --location --request GET \\")));
@@ -91,9 +93,9 @@ TEST_F(ApiTypeTest, TheReplayOfARequestWithoutAnswerCarriesTheHeadersAsSentWitho
     signIn();
     config.transferTimeout = std::chrono::milliseconds(200);
     build();
-    controls().stall("POST", "/api/v1/t/stall");
+    controls().stall("POST", "/api/v1/test/t/stall");
     LogCapture log(QStringLiteral("API.curl"));
-    runTask(api().postApi(url("/api/v1/t/stall"), QJsonValue(QJsonObject{{"side", "buy"}}),
+    runTask(api().postApi(url("/api/v1/test/t/stall"), QJsonValue(QJsonObject{{"side", "buy"}}),
                           ApiHeaders{{QStringLiteral("X-Device-Id"), QStringLiteral("dev-7")}}));
     ASSERT_EQ(log.lines().size(), 1);
     const QString curl = log.lines()[0];
@@ -106,30 +108,30 @@ TEST_F(ApiTypeTest, TheReplayOfARequestWithoutAnswerCarriesTheHeadersAsSentWitho
 }
 
 TEST_F(ApiTypeTest, AnswersAreDecodedAsTheirBodiesSay) {
-    controls().answer("GET", "/api/v1/t/html", 404, TestBody::html);
-    controls().answer("GET", "/api/v1/t/list", 200, TestBody::json, " [] ");
-    controls().answer("GET", "/api/v1/t/bad", 200, TestBody::invalidJson);
-    controls().answer("GET", "/api/v1/t/empty", 204, TestBody::empty);
-    controls().largeBody("GET", "/api/v1/t/large");
+    controls().answer("GET", "/api/v1/test/t/html", 404, TestBody::html);
+    controls().answer("GET", "/api/v1/test/t/list", 200, TestBody::json, " [] ");
+    controls().answer("GET", "/api/v1/test/t/bad", 200, TestBody::invalidJson);
+    controls().answer("GET", "/api/v1/test/t/empty", 204, TestBody::empty);
+    controls().largeBody("GET", "/api/v1/test/t/large");
 
-    const auto html = runTask(api().getApi(url("/api/v1/t/html")));
+    const auto html = runTask(api().getApi(url("/api/v1/test/t/html")));
     EXPECT_EQ(html->statusCode, 404);
     EXPECT_EQ(html->data.toString(), QStringLiteral("<html><body><h1>Not Found</h1></body></html>"));
 
-    const auto list = runTask(api().getApi(url("/api/v1/t/list")));
+    const auto list = runTask(api().getApi(url("/api/v1/test/t/list")));
     EXPECT_EQ(list->statusCode, 200);
     ASSERT_TRUE(list->data.isArray());
     EXPECT_TRUE(list->data.toArray().isEmpty());
 
-    const auto bad = runTask(api().getApi(url("/api/v1/t/bad")));
+    const auto bad = runTask(api().getApi(url("/api/v1/test/t/bad")));
     EXPECT_EQ(bad->statusCode, 500);
     EXPECT_TRUE(bad->data.toString().startsWith(QStringLiteral("Internal error: Invalid JSON")));
 
-    const auto empty = runTask(api().getApi(url("/api/v1/t/empty")));
+    const auto empty = runTask(api().getApi(url("/api/v1/test/t/empty")));
     EXPECT_EQ(empty->statusCode, 204);
     EXPECT_EQ(empty->data.toString(), QString());
 
-    const auto large = runTask(api().getApi(url("/api/v1/t/large")));
+    const auto large = runTask(api().getApi(url("/api/v1/test/t/large")));
     ASSERT_TRUE(large->data.isArray());
     EXPECT_GT(large->data.toArray().size(), 5000);
     EXPECT_EQ(large->data.toArray().first().toString(), QStringLiteral("item-0-abcdefghijklmnopqrstuvwxyz"));
@@ -138,14 +140,14 @@ TEST_F(ApiTypeTest, AnswersAreDecodedAsTheirBodiesSay) {
     // decoded as before.
     ApiCallFlags undecoded;
     undecoded.undecodedOkBody = true;
-    const auto rawLarge = runTask(api().getApi(url("/api/v1/t/large"), undecoded));
+    const auto rawLarge = runTask(api().getApi(url("/api/v1/test/t/large"), undecoded));
     EXPECT_EQ(rawLarge->statusCode, 200);
     EXPECT_FALSE(rawLarge->data.isArray());
     EXPECT_EQ(ApiIsolateParser::decodedBody(rawLarge->bodyPieces), large->data);
-    const auto rawBad = runTask(api().getApi(url("/api/v1/t/bad"), undecoded));
+    const auto rawBad = runTask(api().getApi(url("/api/v1/test/t/bad"), undecoded));
     EXPECT_EQ(rawBad->statusCode, 200);
     EXPECT_THROW(ApiIsolateParser::decodedBody(rawBad->bodyPieces), FormatException);
-    const auto rawHtml = runTask(api().getApi(url("/api/v1/t/html"), undecoded));
+    const auto rawHtml = runTask(api().getApi(url("/api/v1/test/t/html"), undecoded));
     EXPECT_EQ(rawHtml->statusCode, 404);
     EXPECT_EQ(rawHtml->data.toString(), html->data.toString());
     EXPECT_TRUE(rawHtml->bodyPieces.isEmpty());
@@ -153,14 +155,14 @@ TEST_F(ApiTypeTest, AnswersAreDecodedAsTheirBodiesSay) {
 
 TEST_F(ApiTypeTest, A401IsRefreshedOnceAndRetriedWithMergedHeaders) {
     signInHolding(QStringLiteral("stale-token"));
-    controls().unauthorizedUntilRefresh("POST", "/api/v1/t/protected", QJsonValue(QStringLiteral("done")));
-    const auto response = runTask(api().postApi(url("/api/v1/t/protected"), QJsonValue(QJsonObject{{"a", 1}}),
+    controls().unauthorizedUntilRefresh("POST", "/api/v1/test/t/protected", QJsonValue(QStringLiteral("done")));
+    const auto response = runTask(api().postApi(url("/api/v1/test/t/protected"), QJsonValue(QJsonObject{{"a", 1}}),
                                                 ApiHeaders{{QStringLiteral("X-Extra"), QStringLiteral("1")}},
                                                 ApiCallFlags{false, true, false}));
     ASSERT_TRUE(response);
     EXPECT_EQ(response->statusCode, 200);
     EXPECT_EQ(controls().refreshRequestCount(), 1);
-    const auto sent = controls().captured("/api/v1/t/protected");
+    const auto sent = controls().captured("/api/v1/test/t/protected");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].header("authorization"), QStringLiteral("Bearer stale-token"));
     const QString refreshed = store.read(SessionKeys::authToken).value_or(QString());
@@ -174,10 +176,10 @@ TEST_F(ApiTypeTest, A401IsRefreshedOnceAndRetriedWithMergedHeaders) {
 
 TEST_F(ApiTypeTest, RetryAfterARefreshCarriesTheTokenEvenWhenTheFirstAttemptHadNone) {
     signIn();
-    controls().unauthorizedUntilRefresh("GET", "/api/v1/t/protected");
-    const auto response = runTask(api().getApi(url("/api/v1/t/protected"), ApiCallFlags{true, true, false}));
+    controls().unauthorizedUntilRefresh("GET", "/api/v1/test/t/protected");
+    const auto response = runTask(api().getApi(url("/api/v1/test/t/protected"), ApiCallFlags{true, true, false}));
     EXPECT_EQ(response->statusCode, 200);
-    const auto sent = controls().captured("/api/v1/t/protected");
+    const auto sent = controls().captured("/api/v1/test/t/protected");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_TRUE(sent[0].header("authorization").isEmpty());
     EXPECT_EQ(sent[1].header("authorization"),
@@ -196,10 +198,10 @@ TEST_F(ApiTypeTest, A401AfterTheRetryOrAFailedRefreshEndsTheSessionUnlessSkipped
         server().clearScripts();
         handover.cachesCleared = 0;
         signIn();
-        controls().answer("GET", "/api/v1/t/denied", 401, TestBody::json);
+        controls().answer("GET", "/api/v1/test/t/denied", 401, TestBody::json);
         if (c.refreshFails)
             controls().answer("POST", sandbox::TestControls::kRefreshPath, 500, TestBody::json);
-        const auto response = runTask(api().getApi(url("/api/v1/t/denied"), ApiCallFlags{false, false, c.skip}));
+        const auto response = runTask(api().getApi(url("/api/v1/test/t/denied"), ApiCallFlags{false, false, c.skip}));
         EXPECT_EQ(response->statusCode, 401) << c.name;
         EXPECT_EQ(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)), !c.ends) << c.name;
         EXPECT_EQ(handover.cachesCleared, c.ends ? 1 : 0) << c.name;
@@ -217,15 +219,15 @@ TEST_F(ApiTypeTest, A401OfACallSentBeforeTheNextSignInTouchesNothingOfTheNextSes
     };
     server().setManualReplyClock(true);
     server().setReplyDelay(
-        [](const sandbox::SandboxRequest& request) { return request.path == u"/api/v1/t/protected" ? 1000 : 0; });
+        [](const sandbox::SandboxRequest& request) { return request.path == u"/api/v1/test/t/protected" ? 1000 : 0; });
     for (const Case c : {Case{"no token", true}, Case{"the ended session's token", false}}) {
         server().clearScripts();
         server().clearCaptured();
         reconnector.reconnects = 0;
         handover.cachesCleared = 0;
         signInHolding(QStringLiteral("token-of-the-ended-session"));
-        controls().unauthorizedUntilRefresh("GET", "/api/v1/t/protected");
-        auto call = api().getApi(url("/api/v1/t/protected"), ApiCallFlags{c.withoutToken, true, false});
+        controls().unauthorizedUntilRefresh("GET", "/api/v1/test/t/protected");
+        auto call = api().getApi(url("/api/v1/test/t/protected"), ApiCallFlags{c.withoutToken, true, false});
         ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << c.name;
         AuthTokenValues next;
         next.accessToken = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("master"));
@@ -236,7 +238,7 @@ TEST_F(ApiTypeTest, A401OfACallSentBeforeTheNextSignInTouchesNothingOfTheNextSes
         EXPECT_EQ(response->statusCode, 0) << c.name;
         EXPECT_EQ(controls().refreshRequestCount(), 0) << c.name;
         EXPECT_EQ(reconnector.reconnects, 0) << c.name;
-        EXPECT_EQ(controls().captured("/api/v1/t/protected").size(), 1) << c.name << ": not sent again";
+        EXPECT_EQ(controls().captured("/api/v1/test/t/protected").size(), 1) << c.name << ": not sent again";
         EXPECT_EQ(store.read(SessionKeys::authToken), next.accessToken) << c.name;
         EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn))) << c.name;
         EXPECT_EQ(handover.cachesCleared, 0) << c.name;
@@ -245,11 +247,11 @@ TEST_F(ApiTypeTest, A401OfACallSentBeforeTheNextSignInTouchesNothingOfTheNextSes
 
 TEST_F(ApiTypeTest, TwentyGoneAnswersEndTheSessionOnce) {
     signIn();
-    controls().gone("GET", "/api/v1/t/gone");
+    controls().gone("GET", "/api/v1/test/t/gone");
     LogCapture log(QStringLiteral("auth"));
     std::vector<QCoro::Task<ApiResponse>> calls;
     for (int i = 0; i < 20; ++i)
-        calls.push_back(api().getApi(url("/api/v1/t/gone")));
+        calls.push_back(api().getApi(url("/api/v1/test/t/gone")));
     int done = 0;
     for (auto& call : calls)
         done += runTask(std::move(call))->statusCode == 410 ? 1 : 0;
@@ -264,18 +266,18 @@ TEST_F(ApiTypeTest, TwentyGoneAnswersEndTheSessionOnce) {
 
 TEST_F(ApiTypeTest, GoneIsLeftAloneWithSkipUnauthorizedLogout) {
     signIn();
-    controls().gone("POST", "/api/v1/t/gone");
-    const auto response = runTask(api().postApi(url("/api/v1/t/gone"), {}, {}, ApiCallFlags{false, false, true}));
+    controls().gone("POST", "/api/v1/test/t/gone");
+    const auto response = runTask(api().postApi(url("/api/v1/test/t/gone"), {}, {}, ApiCallFlags{false, false, true}));
     EXPECT_EQ(response->statusCode, 410);
     EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
 }
 
 TEST_F(ApiTypeTest, TenConcurrent401sShareOneRefresh) {
     signInHolding(QStringLiteral("stale-token"));
-    controls().unauthorizedUntilRefresh("GET", "/api/v1/t/protected");
+    controls().unauthorizedUntilRefresh("GET", "/api/v1/test/t/protected");
     std::vector<QCoro::Task<ApiResponse>> calls;
     for (int i = 0; i < 10; ++i)
-        calls.push_back(api().getApi(url("/api/v1/t/protected"), ApiCallFlags{false, true, false}));
+        calls.push_back(api().getApi(url("/api/v1/test/t/protected"), ApiCallFlags{false, true, false}));
     int ok = 0;
     for (auto& call : calls)
         ok += runTask(std::move(call))->statusCode == 200 ? 1 : 0;
@@ -285,12 +287,12 @@ TEST_F(ApiTypeTest, TenConcurrent401sShareOneRefresh) {
 
 TEST_F(ApiTypeTest, MultipartDropsTheStandardContentTypeAndAccept) {
     signIn();
-    controls().answer("POST", "/api/v1/t/upload", 200, TestBody::json, "{\"success\":true}");
+    controls().answer("POST", "/api/v1/test/t/upload", 200, TestBody::json, "{\"success\":true}");
     ApiFormData form{{{QStringLiteral("kind"), QStringLiteral("prices")}},
                      {ApiFormFile{"file", "prices.csv", "a,b\n1,2\n", "text/csv"}}};
-    const auto response = runTask(api().postMultipartApi(url("/api/v1/t/upload"), form));
+    const auto response = runTask(api().postMultipartApi(url("/api/v1/test/t/upload"), form));
     EXPECT_EQ(response->statusCode, 200);
-    const auto sent = controls().captured("/api/v1/t/upload");
+    const auto sent = controls().captured("/api/v1/test/t/upload");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].header("content-type").startsWith(QStringLiteral("multipart/form-data; boundary=")));
     EXPECT_NE(sent[0].header("accept"), QStringLiteral("application/json"));
@@ -302,8 +304,8 @@ TEST_F(ApiTypeTest, MultipartDropsTheStandardContentTypeAndAccept) {
 TEST_F(ApiTypeTest, ByteDownloadsKeepTheBytesAndRefreshOn401) {
     signInHolding(QStringLiteral("stale-token"));
     const QByteArray bytes("\x00\x01\xff{not json", 12);
-    controls().download("GET", "/api/v1/t/file", bytes);
-    const auto file = runTask(api().getBytesApi(url("/api/v1/t/file")));
+    controls().download("GET", "/api/v1/test/t/file", bytes);
+    const auto file = runTask(api().getBytesApi(url("/api/v1/test/t/file")));
     EXPECT_EQ(file->statusCode, 200);
     EXPECT_EQ(file->bytes, bytes);
     // A download large enough to come in many reads, to be taken in several slices and to be
@@ -311,13 +313,13 @@ TEST_F(ApiTypeTest, ByteDownloadsKeepTheBytesAndRefreshOn401) {
     QByteArray large(3 * 1024 * 1024 + 17, Qt::Uninitialized);
     for (qsizetype i = 0; i < large.size(); ++i)
         large[i] = char((i * 131 + i / 4099) & 0xff);
-    controls().download("GET", "/api/v1/t/large-file", large);
-    const auto largeFile = runTask(api().getBytesApi(url("/api/v1/t/large-file")));
+    controls().download("GET", "/api/v1/test/t/large-file", large);
+    const auto largeFile = runTask(api().getBytesApi(url("/api/v1/test/t/large-file")));
     EXPECT_EQ(largeFile->statusCode, 200);
     EXPECT_EQ(largeFile->bytes, large);
 
-    controls().unauthorizedUntilRefresh("GET", "/api/v1/t/guarded");
-    const auto guarded = runTask(api().getBytesApi(url("/api/v1/t/guarded")));
+    controls().unauthorizedUntilRefresh("GET", "/api/v1/test/t/guarded");
+    const auto guarded = runTask(api().getBytesApi(url("/api/v1/test/t/guarded")));
     EXPECT_EQ(guarded->statusCode, 200);
     EXPECT_EQ(controls().refreshRequestCount(), 1);
 
@@ -354,16 +356,16 @@ TEST_F(ApiTypeTest, AChartWindowEngineReturnsA401AsItIs) {
     chartEngine = true;
     build();
     signIn();
-    controls().answer("GET", "/api/v1/t/denied", 401, TestBody::json);
-    const auto response = runTask(api().getApi(url("/api/v1/t/denied")));
+    controls().answer("GET", "/api/v1/test/t/denied", 401, TestBody::json);
+    const auto response = runTask(api().getApi(url("/api/v1/test/t/denied")));
     EXPECT_EQ(response->statusCode, 401);
     EXPECT_EQ(controls().refreshRequestCount(), 0);
     EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
 }
 
 TEST_F(ApiTypeTest, RunApiReadsTheServerMessage) {
-    controls().answer("GET", "/api/v1/t/servers", 400, TestBody::json, R"({"detail":"  No servers.  "})");
-    const auto failed = runTask(layer().apiType().runApi(url("/api/v1/t/servers"), true));
+    controls().answer("GET", "/api/v1/test/t/servers", 400, TestBody::json, R"({"detail":"  No servers.  "})");
+    const auto failed = runTask(layer().apiType().runApi(url("/api/v1/test/t/servers"), true));
     EXPECT_EQ(failed->statusType, ApiResponseType::failure);
     EXPECT_EQ(failed->message, QStringLiteral("No servers."));
     const auto ok = runTask(layer().apiType().runApi(url("/api/v1/health"), true));

@@ -157,7 +157,7 @@ TEST_F(OrdersStreamServiceTest, SandboxActionsArriveOnTheirSignals) {
     const int id = placed.value(QLatin1String("data")).toObject().value(QLatin1String("id")).toInt();
     post(QStringLiteral("/api/v1/orders/%1/cancel").arg(id), "{}");
     post(QStringLiteral("/api/v1/orders"), R"({"order_type":"MARKET","lots":0})");
-    post(QStringLiteral("/api/v1/wallet/transfer"), R"({"amount":250,"from_profile_id":1,"to_profile_id":2})");
+    post(QStringLiteral("/api/v1/wallet/transfer"), R"({"amount":250,"from_profile_id":3,"to_profile_id":2})");
     post(QStringLiteral("/api/v1/admin/market-status"), R"({"exchange":"MCX","open":false})");
     ASSERT_TRUE(waitUntil([&] { return statuses.count() == 1; }));
     ASSERT_EQ(orders.size(), 3);

@@ -231,6 +231,9 @@ TEST_F(SettlementSandboxTest, BooksAreRecognizedOncePerPeriodAndRootMaster) {
 
 // Every root master's figures, paged as asked, with totals; a filter gives one root master.
 TEST_F(SettlementSandboxTest, RootSummariesArePagedWithTheirFiguresAndTotals) {
+    // Every root master is the super administrator's to read; the seed's two root masters beside
+    // the demo master stand in no administrator's tree.
+    signIn(QStringLiteral("superadmin"));
     // The latest closed week was settled with the client's round trip: its bill books to the
     // demo master, its root master.
     const QList<sandbox::SettlementDeskPeriod> periods = sandbox::settlementDeskPeriods(server());

@@ -37,9 +37,26 @@ class ServerLogoAvatarWidgetTest : public test::SandboxFixture {
 protected:
     void SetUp() override {
         SandboxFixture::SetUp();
-        server().addRoute(QStringLiteral("GET"), QStringLiteral("/logo.png"),
-                          [](const sandbox::SandboxRequest&) { return png(Qt::red); });
-        server().addRoute(QStringLiteral("GET"), QStringLiteral("/uploads/blue.png"),
+        // The pictures take the places the server serves its pictures from (open to anyone),
+        // each file a case of its own.
+        server().addRoute(QStringLiteral("GET"), QStringLiteral("/logos/{file}"), [](const sandbox::SandboxRequest& r) {
+            const QString file = r.params.value(QStringLiteral("file"));
+            if (file == u"logo.png")
+                return png(Qt::red);
+            if (file == u"garbage.png") {
+                sandbox::SandboxReply reply;
+                reply.body = "not a picture";
+                reply.contentType = "image/png";
+                return reply;
+            }
+            if (file == u"slow.png") {
+                auto reply = png(Qt::green);
+                reply.delayMs = 50;
+                return reply;
+            }
+            return sandbox::SandboxReply::error(404, QStringLiteral("no"));
+        });
+        server().addRoute(QStringLiteral("GET"), QStringLiteral("/uploads/logos/{name}"),
                           [](const sandbox::SandboxRequest&) { return png(Qt::blue); });
     }
 
@@ -54,21 +71,21 @@ protected:
 };
 
 TEST_F(ServerLogoAvatarWidgetTest, LoadsTheLogoOnceAndSharesItWithEveryAvatar) {
-    ServerLogoAvatarWidget::prefetch(&cache, QStringLiteral("/logo.png"), base());
-    ServerLogoAvatarWidget first(&cache, logo(QStringLiteral("logo.png")));
+    ServerLogoAvatarWidget::prefetch(&cache, QStringLiteral("/logos/logo.png"), base());
+    ServerLogoAvatarWidget first(&cache, logo(QStringLiteral("logos/logo.png")));
     EXPECT_EQ(first.objectName(), QStringLiteral("server_logo_avatar"));
     EXPECT_EQ(first.size(), QSize(18, 18));
     EXPECT_FALSE(first.showsImage()); // the placeholder while it loads
     ASSERT_TRUE(waitUntil([&] { return first.showsImage(); }));
     EXPECT_EQ(first.grab().toImage().pixelColor(9, 9), QColor(Qt::red));
 
-    ServerLogoAvatarWidget second(&cache, logo(QStringLiteral("/logo.png")));
+    ServerLogoAvatarWidget second(&cache, logo(QStringLiteral("/logos/logo.png")));
     EXPECT_TRUE(second.showsImage()); // drawn at once from the cache
-    EXPECT_EQ(fetches(QStringLiteral("/logo.png")), 1);
+    EXPECT_EQ(fetches(QStringLiteral("/logos/logo.png")), 1);
 }
 
 TEST_F(ServerLogoAvatarWidgetTest, UploadsLoadFromTheApiHostWhateverHostTheAddressNames) {
-    ServerLogoAvatarWidget avatar(&cache, logo(QStringLiteral("http://elsewhere.invalid/uploads/blue.png")));
+    ServerLogoAvatarWidget avatar(&cache, logo(QStringLiteral("http://elsewhere.invalid/uploads/logos/blue.png")));
     ASSERT_TRUE(avatar.url());
     EXPECT_TRUE(avatar.url()->startsWith(base()));
     ASSERT_TRUE(waitUntil([&] { return avatar.showsImage(); }));
@@ -76,23 +93,15 @@ TEST_F(ServerLogoAvatarWidgetTest, UploadsLoadFromTheApiHostWhateverHostTheAddre
 }
 
 TEST_F(ServerLogoAvatarWidgetTest, FailuresShowThePlaceholderAndAreTriedAgainLater) {
-    server().addRoute(QStringLiteral("GET"), QStringLiteral("/missing.png"),
-                      [](const sandbox::SandboxRequest&) { return sandbox::SandboxReply::error(404, QStringLiteral("no")); });
-    server().addRoute(QStringLiteral("GET"), QStringLiteral("/garbage.png"), [](const sandbox::SandboxRequest&) {
-        sandbox::SandboxReply reply;
-        reply.body = "not a picture";
-        reply.contentType = "image/png";
-        return reply;
-    });
     struct Case {
         QString logo;
         QString apiBase;
     } const cases[] = {
-        {QStringLiteral("/missing.png"), base()},
-        {QStringLiteral("/garbage.png"), base()},
-        {QStringLiteral("/uploads/a.png"), QString()},             // no base: a bare path
-        {QStringLiteral("ftp://files.invalid/logo.png"), base()},  // not a web address
-        {QStringLiteral("file:///etc/passwd"), base()},            // never read from disk
+        {QStringLiteral("/logos/missing.png"), base()},
+        {QStringLiteral("/logos/garbage.png"), base()},
+        {QStringLiteral("/uploads/a.png"), QString()},            // no base: a bare path
+        {QStringLiteral("ftp://files.invalid/logo.png"), base()}, // not a web address
+        {QStringLiteral("file:///etc/passwd"), base()},           // never read from disk
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logo.toStdString());
@@ -104,9 +113,9 @@ TEST_F(ServerLogoAvatarWidgetTest, FailuresShowThePlaceholderAndAreTriedAgainLat
         EXPECT_FALSE(avatar.showsImage());
         EXPECT_FALSE(avatar.grab().isNull());
     }
-    EXPECT_EQ(fetches(QStringLiteral("/missing.png")), 1);
-    ServerLogoAvatarWidget again(&cache, logo(QStringLiteral("/missing.png")));
-    ASSERT_TRUE(waitUntil([&] { return fetches(QStringLiteral("/missing.png")) == 2; }));
+    EXPECT_EQ(fetches(QStringLiteral("/logos/missing.png")), 1);
+    ServerLogoAvatarWidget again(&cache, logo(QStringLiteral("/logos/missing.png")));
+    ASSERT_TRUE(waitUntil([&] { return fetches(QStringLiteral("/logos/missing.png")) == 2; }));
 }
 
 TEST_F(ServerLogoAvatarWidgetTest, WithoutALogoShowsThePlaceholderAndFetchesNothing) {
@@ -116,24 +125,19 @@ TEST_F(ServerLogoAvatarWidgetTest, WithoutALogoShowsThePlaceholderAndFetchesNoth
     EXPECT_FALSE(avatar.url());
     const QImage drawn = avatar.grab().toImage();
     EXPECT_NE(drawn.pixelColor(0, 0).alpha(), 0); // the tinted square with its border
-    ServerLogoAvatarWidget nothing(nullptr, logo(QStringLiteral("/logo.png"))); // no cache: no crash
+    ServerLogoAvatarWidget nothing(nullptr, logo(QStringLiteral("/logos/logo.png"))); // no cache: no crash
     EXPECT_FALSE(nothing.showsImage());
     EXPECT_TRUE(server().captured().isEmpty());
     EXPECT_EQ(failed.count(), 0);
 }
 
 TEST_F(ServerLogoAvatarWidgetTest, ANewAddressReplacesThePictureAndLateRepliesOfTheOldOneAreIgnored) {
-    server().addRoute(QStringLiteral("GET"), QStringLiteral("/slow.png"), [](const sandbox::SandboxRequest&) {
-        auto reply = png(Qt::green);
-        reply.delayMs = 50;
-        return reply;
-    });
-    ServerLogoAvatarWidget avatar(&cache, logo(QStringLiteral("/logo.png")));
+    ServerLogoAvatarWidget avatar(&cache, logo(QStringLiteral("/logos/logo.png")));
     ASSERT_TRUE(waitUntil([&] { return avatar.showsImage(); }));
-    avatar.setLogo(QStringLiteral("/slow.png"));
+    avatar.setLogo(QStringLiteral("/logos/slow.png"));
     EXPECT_FALSE(avatar.showsImage()); // not the old picture under the new address
-    avatar.setLogo(QStringLiteral("/uploads/blue.png"));
-    ASSERT_TRUE(waitUntil([&] { return cache.image(base() + QStringLiteral("/slow.png")).has_value(); }));
+    avatar.setLogo(QStringLiteral("/uploads/logos/blue.png"));
+    ASSERT_TRUE(waitUntil([&] { return cache.image(base() + QStringLiteral("/logos/slow.png")).has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return avatar.showsImage(); }));
     EXPECT_EQ(avatar.grab().toImage().pixelColor(9, 9), QColor(Qt::blue));
 }

@@ -269,9 +269,16 @@ TEST_F(ChangePasswordRemoteTest, AChangeWhoseOutcomeIsNotKnownIsSaidSoAndAskedAg
 
 TEST_F(ChangePasswordRemoteTest, SandboxLetsOnlyAdministratorsAndMastersResetOthers) {
     const QString clientId = QString::number(sandbox::SandboxAccounts::byUserName("client")->id);
+    // A broker is refused even for a client of its own (cl001 is bkbroker1's), and for a user
+    // outside its reach by the reach rule first.
+    const QString brokersClient = QString::number(sandbox::SandboxAccounts::byUserName("cl001")->id);
+    client->signInAs(QStringLiteral("bkbroker1"));
+    EXPECT_EQ(client->change(reset(brokersClient.toUtf8().constData(), "reset1")),
+              QStringLiteral("failed: Only administrators and masters can reset another user's password."));
+    EXPECT_EQ(client->signIn("cl001", "reset1").first, 401);
     client->signInAs(QStringLiteral("broker"));
     EXPECT_EQ(client->change(reset(clientId.toUtf8().constData(), "reset1")),
-              QStringLiteral("failed: Only administrators and masters can reset another user's password."));
+              QStringLiteral("failed: This user is outside your hierarchy."));
     EXPECT_EQ(client->signIn("client", "reset1").first, 401);
 
     client->signInAs(QStringLiteral("admin"));
