@@ -279,13 +279,14 @@ std::optional<QString> rolloverMappingRefusal(const QString& from, const QString
 
 void seedSymbolSettingsDesk(SandboxServer& server) {
     SymbolSettingsDesk* desk = symbolSettingsDesk(server);
-    const QDate today = QDate::currentDate();
+    // The seed's dates follow the day it is made on: MCX's contracts expire at the end of this
+    // month, the next or the one after in turn, so that none has expired on that day.
+    const QDate today = catalogueTradingDay();
     int n = 0;
     for (const CatalogueSymbol& s : catalogueSymbols()) {
         if (s.exchangeId != 2)
             continue;
-        const QDate expiry = QDate(today.year(), today.month(), 1).addMonths(n % 3).addDays(27);
-        desk->edits[s.id].insert(QStringLiteral("expiry_date"), expiry.toString(Qt::ISODate));
+        desk->edits[s.id].insert(QStringLiteral("expiry_date"), catalogueMonthEnd(today, n % 3).toString(Qt::ISODate));
         ++n;
     }
     desk->edits[2000 + 10].insert(QStringLiteral("is_banned"), true);
@@ -298,8 +299,10 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
     if (const CatalogueSymbol* gold = catalogueSymbolByName(QStringLiteral("GOLD")))
         desk->edits[2201].insert(
             QStringLiteral("expiry_date"),
-            QDate::fromString(desk->edits.value(gold->id).value(QLatin1String("expiry_date")).toString(), Qt::ISODate)
-                .addMonths(1)
+            catalogueMonthEnd(
+                QDate::fromString(desk->edits.value(gold->id).value(QLatin1String("expiry_date")).toString(),
+                                  Qt::ISODate),
+                1)
                 .toString(Qt::ISODate));
     for (const auto& [from, to] : {std::pair{"GOLD", "GOLDNEXT"}, std::pair{"NIFTY", "NIFTYNEXT"}}) {
         const CatalogueSymbol* symbol = catalogueSymbolByName(QLatin1String(from));
