@@ -5,6 +5,7 @@
 #include "sandbox/account_stream.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
@@ -653,6 +654,37 @@ TEST_F(SandboxReportFiguresTest, ARollOverKeepsTheLotsAndTheUnderlying) {
     EXPECT_EQ(lots.value("GOLD"), 0);
     EXPECT_EQ(lots.value("GOLDNEXT"), 2) << "the position keeps its 2 lots";
     EXPECT_EQ(engine->position(5, 2201)->netQuantity, 20);
+}
+
+// The master's Deals hold only what the book's trades made: every row a real user's, with its
+// execution time, and their P&L sums to what the book realised (no row of a trade never made).
+TEST_F(SandboxReportFiguresTest, TheDealsListHoldsOnlyDealsItsTradesMade) {
+    clientLoses();
+    const sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    DecimalAmount realised;
+    for (const sandbox::EnginePosition& p : engine->positions())
+        realised =
+            realised.plus(DecimalAmount::fromReal(p.realisedPnl).value_or(DecimalAmount())).value_or(DecimalAmount());
+    ASSERT_EQ(sandbox::moneyText(realised), u"-5100.00");
+    for (const char* viewer : {"master", "admin"}) {
+        SCOPED_TRACE(viewer);
+        const QJsonArray deals =
+            call("GET", "/api/v1/admin/deals?pageNumber=1&pageSize=500", QString::fromLatin1(viewer))
+                .data()
+                .value("records")
+                .toArray();
+        ASSERT_FALSE(deals.isEmpty());
+        DecimalAmount summed;
+        for (const QJsonValue& value : deals) {
+            const QJsonObject deal = value.toObject();
+            EXPECT_TRUE(sandbox::SandboxAccounts::byUserName(deal.value("username").toString()).has_value())
+                << QJsonDocument(deal).toJson(QJsonDocument::Compact).toStdString();
+            EXPECT_FALSE(deal.value("close_executed_at").toString().isEmpty());
+            summed = summed.plus(DecimalAmount::fromJson(deal.value("net_realized_pnl")).value_or(DecimalAmount()))
+                         .value_or(DecimalAmount());
+        }
+        EXPECT_EQ(sandbox::moneyText(summed), sandbox::moneyText(realised));
+    }
 }
 
 // A roll-over at the stream's own prices: the next contract is quoted at its underlying's price,
