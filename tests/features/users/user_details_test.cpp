@@ -410,12 +410,12 @@ TEST_F(UserDetailsSandboxTest, RentalQuotaAndSpreadImport) {
     out.write("symbol_id,spread_pct\n101,0.25\n102,0.5\nbad,row\n");
     out.close();
     const auto imported =
-        runTask(repository->importSpreadSettingsCsv(QStringLiteral("Comex Spot"), file, QStringLiteral("5")));
+        runTask(repository->importSpreadSettingsCsv(QStringLiteral("Comex Future"), file, QStringLiteral("5")));
     ASSERT_TRUE(imported && imported->isOk()) << imported->failure().message().toStdString();
     EXPECT_EQ(imported->value().savedCount, 2);
     const auto posted = server().captured(QStringLiteral("/api/v1/admin/user-spreads/5/import-csv"));
     ASSERT_EQ(posted.size(), 1);
-    EXPECT_TRUE(posted[0].body.contains("name=\"exchange_code\"\r\n\r\nCOMEX_SPOT"));
+    EXPECT_TRUE(posted[0].body.contains("name=\"exchange_code\"\r\n\r\nCOMEX_FUTURE"));
     EXPECT_TRUE(posted[0].body.contains("filename=\"Spreads.CSV\""));
     EXPECT_TRUE(posted[0].body.contains("Content-Type: text/csv"));
     server().clearCaptured();
