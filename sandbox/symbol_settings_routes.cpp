@@ -527,7 +527,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             for (const QJsonValue& value : rows) {
                 const QJsonObject row = value.toObject();
                 masterBans = masterBans && (row.value(QLatin1String("ban_by")).toString() == u"MASTER" ||
-                                            !row.value(QLatin1String("isBan")).toBool());
+                                            row.value(QLatin1String("isBan")) == QJsonValue(false));
             }
             if (!masterBans)
                 if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
@@ -543,10 +543,20 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     return SandboxReply::error(403, *refused);
                 break;
             }
+            // Every row is done or refused with its reason, and the counts say which: a row whose
+            // "isBan" is not true or false (left out, or sent under another name) is refused, not
+            // read as an unban.
             QJsonArray failures;
+            int updated = 0;
             for (const QJsonValue& value : rows) {
                 const QJsonObject row = value.toObject();
                 const qint64 id = row.value(QLatin1String("symbol_id")).toInteger();
+                if (!row.value(QLatin1String("isBan")).isBool()) {
+                    failures.append(
+                        QJsonObject{{QStringLiteral("symbol_id"), id},
+                                    {QStringLiteral("reason"), QStringLiteral("isBan must be true or false.")}});
+                    continue;
+                }
                 if (!catalogueSymbolById(id)) {
                     failures.append(QJsonObject{{QStringLiteral("symbol_id"), id},
                                                 {QStringLiteral("reason"), QStringLiteral("Symbol not found.")}});
@@ -561,6 +571,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                 const bool ban = row.value(QLatin1String("isBan")).toBool();
                 if (ban && row.value(QLatin1String("ban_by")).toString() == u"MASTER") {
                     desk->masterBans[id].insert(master);
+                    ++updated;
                     continue;
                 }
                 if (byMaster) {
@@ -577,6 +588,8 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                                 : QStringLiteral("Banned by the administrator: a master lifts only its own bans.");
                         failures.append(
                             QJsonObject{{QStringLiteral("symbol_id"), id}, {QStringLiteral("reason"), reason}});
+                    } else {
+                        ++updated;
                     }
                     continue;
                 }
@@ -584,8 +597,11 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                 desk->edits[id].insert(QStringLiteral("banned"), ban);
                 desk->edits[id].insert(QStringLiteral("ban_by"),
                                        ban ? row.value(QLatin1String("ban_by")).toString() : QString());
+                ++updated;
             }
-            return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures}},
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures},
+                                                {QStringLiteral("updated_count"), updated},
+                                                {QStringLiteral("failed_count"), failures.size()}},
                                     QStringLiteral("Ban update finished."));
         });
 
