@@ -1,4 +1,5 @@
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/spread_csv.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -339,6 +340,40 @@ TEST_F(SandboxUserRoutesTest, ATradeOrBrokerageSaveKeepsWhatItDoesNotName) {
     ASSERT_EQ(kept.size(), 2);
     EXPECT_EQ(kept.at(0).toObject().value("brokerage_per_lot").toInt(), 40);
     EXPECT_EQ(kept.at(1).toObject().value("brokerage_per_lot").toInt(), 55);
+}
+
+// The seeded sections' per-symbol rows name symbols the catalogue holds, by their own id and
+// name, for every kind of seeded user: a row of an id that does not exist applies to nothing.
+TEST_F(SandboxUserRoutesTest, SeededPerSymbolSettingsNameRealSymbols) {
+    std::function<void(const QJsonValue&, const QString&, int&)> walk = [&](const QJsonValue& value, const QString& at,
+                                                                            int& rows) {
+        if (value.isArray()) {
+            for (const QJsonValue& item : value.toArray())
+                walk(item, at + u"[]", rows);
+            return;
+        }
+        const QJsonObject object = value.toObject();
+        if (object.contains("symbol_id")) {
+            ++rows;
+            const sandbox::CatalogueSymbol* symbol =
+                sandbox::catalogueSymbolById(object.value("symbol_id").toInteger());
+            ASSERT_NE(symbol, nullptr) << at.toStdString() << ": no symbol " << object.value("symbol_id").toInteger();
+            if (object.contains("symbol")) {
+                EXPECT_EQ(object.value("symbol").toString(), symbol->symbol) << at.toStdString();
+            }
+        }
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (it.value().isObject() || it.value().isArray())
+                walk(it.value(), at + u'.' + it.key(), rows);
+    };
+    for (const int id : {3, 5}) { // a master and a client
+        SCOPED_TRACE(id);
+        const UsersAnswer details = call("GET", QStringLiteral("/api/v1/users/%1/details").arg(id), "admin");
+        ASSERT_EQ(details.status, 200);
+        int rows = 0;
+        walk(details.data().value("sections"), QStringLiteral("sections"), rows);
+        EXPECT_GT(rows, 0);
+    }
 }
 
 // Each exchange code names its own exchange (the catalogue's names and the client's codes for
