@@ -435,6 +435,26 @@ TEST_F(SandboxUserRoutesTest, ASpreadFileChangesOnlyTheSpreadsItNames) {
     EXPECT_EQ(unknown.status, 422);
     EXPECT_EQ(unknown.body.value("message").toString(), u"Unknown exchange COMEX_SPOT.");
     EXPECT_EQ(spreads(), expected);
+
+    // A draft's spread files alike: NSE's after MCX's keeps MCX's row.
+    const UsersAnswer created = call("POST", "/api/v1/user-create-drafts", "master", {{"role", "CLIENT"}});
+    ASSERT_LT(created.status, 300);
+    const QUrl draftUrl(baseUrl().toString() +
+                        QStringLiteral("/api/v1/user-create-drafts/%1/sections/spread_settings/import-csv")
+                            .arg(created.data().value("draft").toObject().value("id").toInt()));
+    ASSERT_EQ(runTask(usersSpreadImport(nam, draftUrl, "MCX", "1,0.5\n", QStringLiteral("master")))->status, 200);
+    const std::optional<UsersAnswer> nse = runTask(usersSpreadImport(nam, draftUrl, "NSE", "4,0.1\n", "master"));
+    ASSERT_EQ(nse->status, 200);
+    QStringList rows;
+    for (const QJsonValue& row : sectionOf(nse->data().value("draft").toObject(), "spread_settings")
+                                     .value("payload")
+                                     .toObject()
+                                     .value("symbols")
+                                     .toArray())
+        rows.append(QStringLiteral("%1:%2")
+                        .arg(row.toObject().value("exchange_id").toInteger())
+                        .arg(row.toObject().value("symbol_id").toInteger()));
+    EXPECT_EQ(rows, (QStringList{"2:1", "1:4"}));
 }
 
 // The In-Active page narrows its list to one user with "profile_id"; a filter type makes the
