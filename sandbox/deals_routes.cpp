@@ -297,22 +297,6 @@ SandboxReply dealsPage(const SandboxRequest& request, const QJsonArray& all) {
                                         {QStringLiteral("totalRecordCount"), all.size()}});
 }
 
-QJsonObject dealsLegacyRecord() {
-    return QJsonObject{{QStringLiteral("id"), QStringLiteral("L-1")},
-                       {QStringLiteral("userName"), QStringLiteral("legacy-client")},
-                       {QStringLiteral("pUser"), QStringLiteral("master")},
-                       {QStringLiteral("exchange"), QStringLiteral("NSE")},
-                       {QStringLiteral("symbol"), QStringLiteral("SBIN")},
-                       {QStringLiteral("orderDateTime"), dealsTimeText(QDateTime::currentDateTimeUtc())},
-                       {QStringLiteral("buySell"), QStringLiteral("buy")},
-                       {QStringLiteral("qty"), 5},
-                       {QStringLiteral("lot"), QStringLiteral("1")}, // a wrongly typed field
-                       {QStringLiteral("orderType"), QStringLiteral("market")},
-                       {QStringLiteral("pl"), 42.5},
-                       {QStringLiteral("triggerPrice"), 600.0},
-                       {QStringLiteral("rPrice"), 608.5}};
-}
-
 } // namespace
 
 QList<QJsonObject> sandboxDeals(SandboxServer& server) {
@@ -358,8 +342,6 @@ void registerDealsRoutes(SandboxServer& server) {
             if (dealsQueryMatches(request, d))
                 all.append(d.record);
         }
-        if (!own && !profile)
-            all.append(dealsLegacyRecord());
         return dealsPage(request, all);
     };
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/deals"),

@@ -22,7 +22,7 @@ class SandboxServer;
 //   POST /api/v1/test/orders/{id}/reverse   takes an executed trade back ({"reason"}) and tells
 //                                           it as "order.reversed" with the status "REVERSED".
 // Both lists take "pageNumber", "pageSize", "date_from", "date_to" (yyyy-MM-dd), "symbol" and
-// "order_type"; the administrators' list also carries one record of the legacy shape.
+// "order_type", and hold only deals the engine's own fills made.
 void registerDealsRoutes(SandboxServer& server);
 
 // The deals held now, newest first (tests).

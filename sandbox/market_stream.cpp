@@ -1,5 +1,6 @@
 #include "sandbox/market_stream.h"
 
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QDateTime>
@@ -137,7 +138,7 @@ void MarketStream::handleText(QWebSocket* socket, const QString& text) {
         const QString symbol = value.toString();
         // Every symbol a client subscribes to ticks, from a start price of its own.
         if (delta > 0 && !symbol.trimmed().isEmpty() && !m_prices.contains(symbol))
-            m_prices.insert(symbol, roundedPrice(sandboxStartPrice(symbol)));
+            m_prices.insert(symbol, priceOf(symbol));
         counts[symbol] += delta;
         if (counts[symbol] <= 0)
             counts.remove(symbol);
@@ -162,11 +163,26 @@ void MarketStream::step() {
         closeUnauthorized(socket);
         return true;
     });
+    // Every symbol priced as itself moves first; a later contract then takes its underlying's
+    // price of this round (unless a test holds it), whether or not the underlying is subscribed.
+    QHash<QString, QString> following;
+    for (auto it = m_prices.cbegin(); it != m_prices.cend(); ++it)
+        if (const QString source = pricedAs(it.key()); source != it.key())
+            following.insert(it.key(), source);
+    for (const QString& source : std::as_const(following))
+        if (!m_prices.contains(source))
+            m_prices.insert(source, roundedPrice(sandboxStartPrice(source)));
     for (auto it = m_prices.begin(); it != m_prices.end(); ++it) {
+        if (following.contains(it.key()))
+            continue;
         const double move = m_held.contains(it.key()) ? 0.0 : (m_random.generateDouble() - 0.5) * 0.002 * it.value();
-        const double previous = it.value();
         // Prices stay on their tick, so that a fill's price is the one the screens show.
-        it.value() = roundedPrice(previous + move);
+        it.value() = roundedPrice(it.value() + move);
+    }
+    for (auto it = following.cbegin(); it != following.cend(); ++it)
+        if (!m_held.contains(it.key()))
+            m_prices.insert(it.key(), m_prices.value(it.value()));
+    for (auto it = m_prices.begin(); it != m_prices.end(); ++it) {
         const double bid = it.value();
         const double ask = askOf(bid);
         // The two formats the client reads: flat, and prices nested under "data"; both carry
@@ -195,9 +211,31 @@ void MarketStream::step() {
     Q_EMIT stepped();
 }
 
+QString MarketStream::pricedAs(const QString& symbol) const {
+    // The catalogue only grows; what was worked out holds until it does.
+    if (m_pricedAsCatalogueSize != catalogueSymbols().size()) {
+        m_pricedAs.clear();
+        m_pricedAsCatalogueSize = catalogueSymbols().size();
+    }
+    if (const auto known = m_pricedAs.constFind(symbol); known != m_pricedAs.constEnd())
+        return *known;
+    QString source = symbol;
+    if (const CatalogueSymbol* contract = catalogueSymbolByName(symbol)) {
+        const QString underlying = catalogueUnderlying(*contract);
+        if (underlying.compare(contract->symbol, Qt::CaseInsensitive) != 0)
+            if (const CatalogueSymbol* front = catalogueSymbolByName(underlying))
+                source = front->symbol;
+    }
+    m_pricedAs.insert(symbol, source);
+    return source;
+}
+
 double MarketStream::priceOf(const QString& symbol) const {
-    const auto it = m_prices.constFind(symbol);
-    return it != m_prices.constEnd() ? it.value() : roundedPrice(sandboxStartPrice(symbol));
+    if (m_held.contains(symbol))
+        return m_prices.value(symbol);
+    const QString source = pricedAs(symbol);
+    const auto it = m_prices.constFind(source);
+    return it != m_prices.constEnd() ? it.value() : roundedPrice(sandboxStartPrice(source));
 }
 
 void MarketStream::hold(const QString& symbol, double bid) {

@@ -36,7 +36,8 @@ public:
     // The ask of every tick is the bid times this, on the price's tick.
     static constexpr double kAskFactor = 1.0002;
     // The current bid of `symbol`: its simulated price, or the start price it would tick from,
-    // on the tick of its size (four decimals below 10, else two).
+    // on the tick of its size (four decimals below 10, else two). A later contract of a listed
+    // underlying is quoted at its underlying's bid, unless a test holds it.
     double priceOf(const QString& symbol) const;
     // The ask a bid is quoted with, on the same tick.
     static double askOf(double bid);
@@ -83,12 +84,18 @@ private:
     void handleText(QWebSocket* socket, const QString& text);
     void closeUnauthorized(QWebSocket* socket);
     void addBook(QJsonObject& tick, const QString& symbol, double bid, double ask);
+    // The symbol whose price `symbol` trades at: a later contract of an underlying the catalogue
+    // lists (GOLDNEXT of GOLD) is quoted at its underlying's price, so that a position rolled
+    // into it keeps its value; every other symbol is priced as itself.
+    QString pricedAs(const QString& symbol) const;
 
     SandboxServer& m_server;
     QTimer m_timer;
     QRandomGenerator m_random{20240611};
     QHash<QString, double> m_prices;
     QSet<QString> m_held;
+    mutable QHash<QString, QString> m_pricedAs;
+    mutable qsizetype m_pricedAsCatalogueSize = -1;
     QHash<QString, DayFigures> m_days;
     QHash<QWebSocket*, QHash<QString, int>> m_subscriptions;
     bool m_silent = false;

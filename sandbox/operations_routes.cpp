@@ -451,20 +451,23 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
                         const QJsonArray items = request.json().value("items").toArray();
                         if (items.isEmpty())
                             return SandboxReply::error(400, QStringLiteral("No items."));
-                        // A stop-loss cap is a share of the price: 0 to 100 %, checked before any row changes.
+                        // A stop-loss cap is a share of the price: 0 to 100 %, of a symbol the list
+                        // holds (none of a binary contract), checked before any row changes.
                         for (const QJsonValue& item : items) {
                             const QJsonValue pct = item.toObject().value("trade_sl_limit_pct");
                             if (!pct.isDouble() || pct.toDouble() < 0 || pct.toDouble() > 100)
                                 return SandboxReply::error(
                                     422, QStringLiteral("trade_sl_limit_pct must be a number from 0 to 100."));
+                            const CatalogueSymbol* symbol =
+                                catalogueSymbolById(item.toObject().value("symbol_id").toInteger());
+                            if (!symbol || !opsHasTradeLimit(*symbol))
+                                return SandboxReply::error(404, QStringLiteral("Symbol not found."));
                         }
                         const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
                         const QString savedBy = caller ? caller->userName : QStringLiteral("Sandbox Admin");
                         for (const QJsonValue& item : items) {
                             const CatalogueSymbol* symbol =
                                 catalogueSymbolById(item.toObject().value("symbol_id").toInteger());
-                            if (!symbol || !opsHasTradeLimit(*symbol))
-                                continue;
                             auto row = std::find_if(desk->tradeLimits.begin(), desk->tradeLimits.end(),
                                                     [symbol](const QJsonObject& saved) {
                                                         return saved.value("symbol_id").toInteger() == symbol->id;

@@ -1,8 +1,10 @@
 #include "sandbox/sandbox_catalogue.h"
 
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 
@@ -177,6 +179,20 @@ const CatalogueSymbol* catalogueSymbolByName(const QString& symbol) {
     return nullptr;
 }
 
+QDate catalogueTradingDay() {
+    constexpr int kIndiaOffsetSecs = 19'800; // UTC+05:30, with no summer time
+    return QDateTime::fromSecsSinceEpoch(SandboxAccounts::nowSecs(), Qt::UTC).toOffsetFromUtc(kIndiaOffsetSecs).date();
+}
+
+QDate catalogueMonthEnd(QDate day, int monthsAhead) {
+    return QDate(day.year(), day.month(), 1).addMonths(monthsAhead + 1).addDays(-1);
+}
+
+QDate catalogueExpiry(const CatalogueSymbol& symbol, QDate day) {
+    const bool later = catalogueUnderlying(symbol).compare(symbol.symbol, Qt::CaseInsensitive) != 0;
+    return catalogueMonthEnd(day, later ? 1 : 0);
+}
+
 QJsonObject catalogueExchangeRecord(const CatalogueExchange& e) {
     return QJsonObject{{QStringLiteral("id"), e.id},
                        {QStringLiteral("name"), e.name},
@@ -189,21 +205,23 @@ QJsonObject catalogueExchangeRecord(const CatalogueExchange& e) {
 }
 
 QJsonObject catalogueSymbolRecord(const CatalogueSymbol& s) {
-    return QJsonObject{{QStringLiteral("id"), s.id},
-                       {QStringLiteral("symbol_id"), s.id},
-                       {QStringLiteral("exchange_id"), s.exchangeId},
-                       {QStringLiteral("exchange_name"), s.exchange},
-                       {QStringLiteral("symbol"), s.symbol},
-                       {QStringLiteral("title"), s.title},
-                       {QStringLiteral("symbol_title"), s.title},
-                       {QStringLiteral("lot_size"), s.lotSize},
-                       {QStringLiteral("expiry_date"), QStringLiteral("2026-12-31T00:00:00Z")},
-                       {QStringLiteral("spread_pct"), s.spreadPct},
-                       {QStringLiteral("spread_is_active"), s.spreadActive},
-                       {QStringLiteral("use_floor_ceiling"), s.floorCeiling},
-                       {QStringLiteral("show_in_watchlist"), s.showInWatchlist},
-                       {QStringLiteral("sequence"), s.sequence},
-                       {QStringLiteral("status"), QStringLiteral("OPEN")}};
+    return QJsonObject{
+        {QStringLiteral("id"), s.id},
+        {QStringLiteral("symbol_id"), s.id},
+        {QStringLiteral("exchange_id"), s.exchangeId},
+        {QStringLiteral("exchange_name"), s.exchange},
+        {QStringLiteral("symbol"), s.symbol},
+        {QStringLiteral("title"), s.title},
+        {QStringLiteral("symbol_title"), s.title},
+        {QStringLiteral("lot_size"), s.lotSize},
+        {QStringLiteral("expiry_date"),
+         QString(catalogueExpiry(s, catalogueTradingDay()).toString(Qt::ISODate) + QStringLiteral("T00:00:00Z"))},
+        {QStringLiteral("spread_pct"), s.spreadPct},
+        {QStringLiteral("spread_is_active"), s.spreadActive},
+        {QStringLiteral("use_floor_ceiling"), s.floorCeiling},
+        {QStringLiteral("show_in_watchlist"), s.showInWatchlist},
+        {QStringLiteral("sequence"), s.sequence},
+        {QStringLiteral("status"), QStringLiteral("OPEN")}};
 }
 
 QJsonObject cataloguePage(const SandboxRequest& request, const QList<QJsonObject>& all) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -58,6 +59,16 @@ QString catalogueUnderlying(const CatalogueSymbol& symbol);
 // position into them. The program adds them; tests that need them do (they change the lists).
 void addCatalogueNextContracts();
 const CatalogueSymbol* catalogueSymbolByName(const QString& symbol);
+
+// The day the sandbox trades on: its clock's (`SandboxAccounts::nowSecs`) date in India time, the
+// exchanges' own, whatever zone the machine is in.
+QDate catalogueTradingDay();
+// The last day of the month `monthsAhead` months after `day`'s: a contract of that month expires
+// then, never before `day`.
+QDate catalogueMonthEnd(QDate day, int monthsAhead = 0);
+// When a contract expires, for a sandbox that starts on `day`: a front contract at the end of that
+// month, a later contract of its underlying (GOLDNEXT) at the end of the next one.
+QDate catalogueExpiry(const CatalogueSymbol& symbol, QDate day);
 
 QJsonObject catalogueExchangeRecord(const CatalogueExchange& exchange);
 QJsonObject catalogueSymbolRecord(const CatalogueSymbol& symbol);

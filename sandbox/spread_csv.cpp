@@ -1,8 +1,41 @@
 #include "sandbox/spread_csv.h"
 
+#include "sandbox/sandbox_catalogue.h"
+
 #include <QJsonObject>
+#include <QSet>
 
 namespace brakenvale::sandbox {
+
+namespace {
+
+// A code as its letters and digits, upper case: " Comex_Future " and "COMEX FUTURE" read alike.
+QString spreadCodeKey(const QString& code) {
+    QString out;
+    for (const QChar c : code.trimmed())
+        if (c.isLetterOrNumber() || c == u'/')
+            out.append(c.toUpper());
+    return out;
+}
+
+} // namespace
+
+std::optional<qint64> spreadExchangeOfCode(const QString& code) {
+    const QString key = spreadCodeKey(code);
+    if (key.isEmpty())
+        return std::nullopt;
+    // The client's codes of exchanges the catalogue lists under another name.
+    static const QHash<QString, QString> aliases{{QStringLiteral("COMEXFUTURE"), QStringLiteral("COMEX")},
+                                                 {QStringLiteral("GIFT"), QStringLiteral("GIFTNIFTY")},
+                                                 {QStringLiteral("USSTOCK"), QStringLiteral("USSTOCKS")}};
+    const QString name = aliases.value(key, key);
+    QList<CatalogueExchange> exchanges = catalogueExchanges();
+    exchanges.append(catalogueWizardExchanges());
+    for (const CatalogueExchange& exchange : std::as_const(exchanges))
+        if (!exchange.deleted && spreadCodeKey(exchange.name) == name)
+            return exchange.id;
+    return std::nullopt;
+}
 
 std::variant<QJsonArray, SandboxReply> spreadCsvRows(const MultipartForm& parts) {
     if (!parts.contains(QStringLiteral("file")))
@@ -10,7 +43,9 @@ std::variant<QJsonArray, SandboxReply> spreadCsvRows(const MultipartForm& parts)
     const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();
     if (code.isEmpty())
         return SandboxReply::error(400, QStringLiteral("exchange_code is required."));
-    const int exchange = code == u"NSE" ? 1 : code == u"MCX" ? 2 : 3;
+    const std::optional<qint64> exchange = spreadExchangeOfCode(code);
+    if (!exchange)
+        return SandboxReply::error(422, QStringLiteral("Unknown exchange %1.").arg(code));
     QJsonArray symbols;
     for (const QByteArray& line : parts.value(QStringLiteral("file")).content.split('\n')) {
         const QList<QByteArray> cells = line.trimmed().split(',');
@@ -19,11 +54,37 @@ std::variant<QJsonArray, SandboxReply> spreadCsvRows(const MultipartForm& parts)
         const int symbol = cells.value(0).trimmed().toInt(&idOk);
         const double pct = cells.value(1).trimmed().toDouble(&pctOk);
         if (idOk && pctOk)
-            symbols.append(QJsonObject{{"exchange_id", exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
+            symbols.append(QJsonObject{{"exchange_id", *exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
     }
     if (symbols.isEmpty())
         return SandboxReply::error(422, QStringLiteral("The CSV holds no spread rows."));
     return symbols;
+}
+
+QJsonArray spreadRowsAfterImport(const QJsonArray& held, const QJsonArray& imported) {
+    QHash<qint64, QJsonObject> named;
+    QList<qint64> order;
+    for (const QJsonValue& value : imported) {
+        const qint64 symbol = value.toObject().value(QLatin1String("symbol_id")).toInteger();
+        if (!named.contains(symbol))
+            order.append(symbol);
+        named.insert(symbol, value.toObject()); // a symbol named twice takes its last row
+    }
+    QJsonArray out;
+    QSet<qint64> placed;
+    for (const QJsonValue& value : held) {
+        const qint64 symbol = value.toObject().value(QLatin1String("symbol_id")).toInteger();
+        if (!named.contains(symbol)) {
+            out.append(value);
+        } else if (!placed.contains(symbol)) {
+            out.append(named.value(symbol));
+            placed.insert(symbol);
+        }
+    }
+    for (const qint64 symbol : std::as_const(order))
+        if (!placed.contains(symbol))
+            out.append(named.value(symbol));
+    return out;
 }
 
 } // namespace brakenvale::sandbox

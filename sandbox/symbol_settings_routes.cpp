@@ -279,13 +279,14 @@ std::optional<QString> rolloverMappingRefusal(const QString& from, const QString
 
 void seedSymbolSettingsDesk(SandboxServer& server) {
     SymbolSettingsDesk* desk = symbolSettingsDesk(server);
-    const QDate today = QDate::currentDate();
+    // The seed's dates follow the day it is made on: MCX's contracts expire at the end of this
+    // month, the next or the one after in turn, so that none has expired on that day.
+    const QDate today = catalogueTradingDay();
     int n = 0;
     for (const CatalogueSymbol& s : catalogueSymbols()) {
         if (s.exchangeId != 2)
             continue;
-        const QDate expiry = QDate(today.year(), today.month(), 1).addMonths(n % 3).addDays(27);
-        desk->edits[s.id].insert(QStringLiteral("expiry_date"), expiry.toString(Qt::ISODate));
+        desk->edits[s.id].insert(QStringLiteral("expiry_date"), catalogueMonthEnd(today, n % 3).toString(Qt::ISODate));
         ++n;
     }
     desk->edits[2000 + 10].insert(QStringLiteral("is_banned"), true);
@@ -298,8 +299,10 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
     if (const CatalogueSymbol* gold = catalogueSymbolByName(QStringLiteral("GOLD")))
         desk->edits[2201].insert(
             QStringLiteral("expiry_date"),
-            QDate::fromString(desk->edits.value(gold->id).value(QLatin1String("expiry_date")).toString(), Qt::ISODate)
-                .addMonths(1)
+            catalogueMonthEnd(
+                QDate::fromString(desk->edits.value(gold->id).value(QLatin1String("expiry_date")).toString(),
+                                  Qt::ISODate),
+                1)
                 .toString(Qt::ISODate));
     for (const auto& [from, to] : {std::pair{"GOLD", "GOLDNEXT"}, std::pair{"NIFTY", "NIFTYNEXT"}}) {
         const CatalogueSymbol* symbol = catalogueSymbolByName(QLatin1String(from));
@@ -524,7 +527,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             for (const QJsonValue& value : rows) {
                 const QJsonObject row = value.toObject();
                 masterBans = masterBans && (row.value(QLatin1String("ban_by")).toString() == u"MASTER" ||
-                                            !row.value(QLatin1String("isBan")).toBool());
+                                            row.value(QLatin1String("isBan")) == QJsonValue(false));
             }
             if (!masterBans)
                 if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
@@ -540,10 +543,20 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     return SandboxReply::error(403, *refused);
                 break;
             }
+            // Every row is done or refused with its reason, and the counts say which: a row whose
+            // "isBan" is not true or false (left out, or sent under another name) is refused, not
+            // read as an unban.
             QJsonArray failures;
+            int updated = 0;
             for (const QJsonValue& value : rows) {
                 const QJsonObject row = value.toObject();
                 const qint64 id = row.value(QLatin1String("symbol_id")).toInteger();
+                if (!row.value(QLatin1String("isBan")).isBool()) {
+                    failures.append(
+                        QJsonObject{{QStringLiteral("symbol_id"), id},
+                                    {QStringLiteral("reason"), QStringLiteral("isBan must be true or false.")}});
+                    continue;
+                }
                 if (!catalogueSymbolById(id)) {
                     failures.append(QJsonObject{{QStringLiteral("symbol_id"), id},
                                                 {QStringLiteral("reason"), QStringLiteral("Symbol not found.")}});
@@ -558,6 +571,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                 const bool ban = row.value(QLatin1String("isBan")).toBool();
                 if (ban && row.value(QLatin1String("ban_by")).toString() == u"MASTER") {
                     desk->masterBans[id].insert(master);
+                    ++updated;
                     continue;
                 }
                 if (byMaster) {
@@ -574,6 +588,8 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                                 : QStringLiteral("Banned by the administrator: a master lifts only its own bans.");
                         failures.append(
                             QJsonObject{{QStringLiteral("symbol_id"), id}, {QStringLiteral("reason"), reason}});
+                    } else {
+                        ++updated;
                     }
                     continue;
                 }
@@ -581,8 +597,11 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                 desk->edits[id].insert(QStringLiteral("banned"), ban);
                 desk->edits[id].insert(QStringLiteral("ban_by"),
                                        ban ? row.value(QLatin1String("ban_by")).toString() : QString());
+                ++updated;
             }
-            return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures}},
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures},
+                                                {QStringLiteral("updated_count"), updated},
+                                                {QStringLiteral("failed_count"), failures.size()}},
                                     QStringLiteral("Ban update finished."));
         });
 

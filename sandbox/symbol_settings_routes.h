@@ -85,7 +85,9 @@ std::optional<QString> rolloverMappingRefusal(const QString& from, const QString
 //   same list read with "show_in_watchlist=true") shows a change on its next reset.
 // - PUT "/admin/script-settings/bans/bulk" ({"rows"}, "isBan", "ban_by"): a "MASTER" ban needs a
 //   positive "master_profile_id" (else 422); a master may send its own "MASTER" bans; the
-//   record then carries "banned" and "ban_by".
+//   record then carries "banned" and "ban_by". A row whose "isBan" is not true or false is
+//   refused; "data" has each refused row in "failures" with its reason, "updated_count" the rows
+//   done and "failed_count" those refused.
 // - GET "/admin/symbol/rollover-mappings" (pages of 50), PUT ".../bulk" ({"items"}).
 // - POST "/admin/symbol/import-excel?exchange=": a multipart "file" part named .xlsx (an .xls
 //   one is refused with 422): its first sheet's rows set the symbols they name on the exchange

@@ -1,6 +1,7 @@
 #include "sandbox/user_directory.h"
 
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QJsonArray>
@@ -405,6 +406,9 @@ QJsonObject directoryUserRecord(const DirectoryUser& user) {
 namespace brakenvale::sandbox {
 
 QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryUser* parent) {
+    // The per-symbol rows name a symbol of the catalogue, by its own id and name.
+    const CatalogueSymbol* niftySymbol = catalogueSymbolByName(QStringLiteral("NIFTY"));
+    const qint64 nifty = niftySymbol ? niftySymbol->id : 0;
     const bool client = user.role == u"CLIENT";
     const QString name = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
     QJsonObject personal{{"name", name.isEmpty() ? user.displayName : name},
@@ -462,9 +466,9 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
                                      {"brokerage_type", "TURNOVER"},
                                      {"source_brokerage_type", "TURNOVER"},
                                      {"brokerage_per_cr", 500},
-                                     {"symbols",
-                                      QJsonArray{QJsonObject{
-                                          {"symbol_id", 101}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 20}}}}},
+                                     {"symbols", QJsonArray{QJsonObject{{"symbol_id", nifty},
+                                                                        {"brokerage_type", "LOT"},
+                                                                        {"brokerage_per_lot", 20}}}}},
                          QJsonObject{{"exchange_id", 2}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 30}}}}}},
         // No interest (0 %) and no carry-forward brokerage are seeded: a carry is charged what a
         // user's Equity tab shows, and the book's figures stay those of its fills.
@@ -476,7 +480,7 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
                                                                             {"interest_start_day", 1}}}}}},
         {"spread_settings",
          QJsonObject{
-             {"symbols", QJsonArray{QJsonObject{{"exchange_id", 1}, {"symbol_id", 101}, {"spread_pct", 0.05}}}}}},
+             {"symbols", QJsonArray{QJsonObject{{"exchange_id", 1}, {"symbol_id", nifty}, {"spread_pct", 0.05}}}}}},
         {"client_broker_fees",
          client && user.brokerId > 0
              ? QJsonValue(QJsonObject{
@@ -486,10 +490,11 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
              : QJsonValue(QJsonObject{})},
         {"exchange_position_limits",
          QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"max_lots", 100}}}}}},
-        {"group_symbols",
-         QJsonObject{{"symbols", QJsonArray{QJsonObject{{"symbol_id", 101}, {"symbol", "NIFTY"}, {"group_id", 11}}}}}},
+        {"group_symbols", QJsonObject{{"symbols", QJsonArray{QJsonObject{
+                                                      {"symbol_id", nifty}, {"symbol", "NIFTY"}, {"group_id", 11}}}}}},
         {"symbol_settings",
-         QJsonObject{{"symbols", QJsonArray{QJsonObject{{"symbol_id", 101}, {"symbol", "NIFTY"}, {"max_lots", 50}}}}}},
+         QJsonObject{
+             {"symbols", QJsonArray{QJsonObject{{"symbol_id", nifty}, {"symbol", "NIFTY"}, {"max_lots", 50}}}}}},
     };
 }
 

@@ -586,7 +586,7 @@ void registerUserDraftRoutes(SandboxServer& server) {
                     });
 
     // A spread CSV ("symbol_id,spread_pct" rows, a header allowed) for one exchange code: the
-    // draft's only way to spread settings.
+    // draft's only way to spread settings. It changes the rows of the symbols it names only.
     server.addRoute(QStringLiteral("POST"),
                     QStringLiteral("/api/v1/user-create-drafts/{id}/sections/spread_settings/import-csv"),
                     [directory, store](const SandboxRequest& request) {
@@ -599,7 +599,11 @@ void registerUserDraftRoutes(SandboxServer& server) {
                         if (SandboxReply* refused = std::get_if<SandboxReply>(&read))
                             return *refused;
                         const QJsonArray& symbols = std::get<QJsonArray>(read);
-                        const QJsonObject section{{"symbols", symbols}};
+                        QJsonArray held;
+                        for (const auto& [key, saved] : std::as_const(draft->sections))
+                            if (key == u"spread_settings")
+                                held = saved.value(QLatin1String("symbols")).toArray();
+                        const QJsonObject section{{"symbols", spreadRowsAfterImport(held, symbols)}};
                         draftPutSection(*draft, QStringLiteral("spread_settings"), section);
                         ++draft->version;
                         SandboxReply reply =

@@ -539,7 +539,8 @@ void registerUsersRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/rental-quota"), rental);
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/users/{id}/rental-quota"), rental);
 
-    // A spread CSV ("symbol_id,spread_pct" rows, a header allowed) for one exchange code.
+    // A spread CSV ("symbol_id,spread_pct" rows, a header allowed) for one exchange code: the
+    // symbols it names take its rows, every other spread the user has (seeded or saved) stays.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/user-spreads/{id}/import-csv"),
                     [directory](const SandboxRequest& request) {
                         auto readable = usersCallersReadable(directory, request);
@@ -551,7 +552,13 @@ void registerUsersRoutes(SandboxServer& server) {
                         if (SandboxReply* refused = std::get_if<SandboxReply>(&read))
                             return *refused;
                         const QJsonArray& symbols = std::get<QJsonArray>(read);
-                        user->sections.insert(QStringLiteral("spread_settings"), QJsonObject{{"symbols", symbols}});
+                        const QJsonArray held = effectiveSections(*directory, *user)
+                                                    .value(QLatin1String("spread_settings"))
+                                                    .toObject()
+                                                    .value(QLatin1String("symbols"))
+                                                    .toArray();
+                        user->sections.insert(QStringLiteral("spread_settings"),
+                                              QJsonObject{{"symbols", spreadRowsAfterImport(held, symbols)}});
                         user->savedSections.insert(QStringLiteral("spread_settings"));
                         return SandboxReply::ok(
                             QJsonObject{{"saved_count", symbols.size()},

@@ -377,7 +377,9 @@ TEST_F(MarketSetupContract, TheSymbolMaster) {
          mcxSymbols,
          {},
          {"exchange_id: symbol ids are unique across exchanges; the symbol is found by its id"}},
-        {"PUT /admin/script-settings/bans/bulk", "PUT", QStringLiteral("/api/v1/admin/script-settings/bans/bulk"),
+        {"PUT /admin/script-settings/bans/bulk",
+         "PUT",
+         QStringLiteral("/api/v1/admin/script-settings/bans/bulk"),
          [symbols](ContractFixture& f) {
              return contractCall<Result<symbol_settings::SymbolBulkUpdateResult>>([s = symbols(f)] {
                  return s->bulkUpdateScriptBans(
@@ -386,7 +388,9 @@ TEST_F(MarketSetupContract, TheSymbolMaster) {
          },
          [](ContractFixture& f) {
              return f.get(QStringLiteral("/api/v1/admin/script-settings/bans?pageSize=50&banBy=MASTER"));
-         }},
+         },
+         {"data.updated_count: the page rereads the bans it changed and lists the rows refused",
+          "data.failed_count: the rows refused are listed one by one from \"failures\""}},
         {"GET /admin/script-settings/bans",
          "GET",
          QStringLiteral("/api/v1/admin/script-settings/bans"),

@@ -206,8 +206,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /admin/deals",
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return DealsEndpoints(api).dealsList(DealsListQuery{}); }),
-         .replyUnread = withMessage(kReadMessage, kDealsUnread)
-                        << "data.records[].lot: a field of the legacy record, whose lots the book reads from \"qty\"",
+         .replyUnread = withMessage(kReadMessage, kDealsUnread),
          .prepare = clientTraded,
          .reads = through<DealsRemoteDataSourceImpl>(
              "/admin/deals", [](DealsRemoteDataSourceImpl& s) { return s.getDealsPage(GetDealsPageParams{}); }),

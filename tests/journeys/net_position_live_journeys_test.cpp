@@ -187,7 +187,7 @@ struct ShownNetPosition {
 };
 
 // The staff watch Net Position while the client trades GOLD and its own session rolls the two lots
-// over into GOLDNEXT (the symbol master's monthly roll); with the client chosen, the client buys
+// over into GOLDNEXT (the symbol master's monthly roll, quoted at GOLD's bid); with the client chosen, the client buys
 // GOLD again, which the staff roll over from the footer into the GOLDNEXT held, and square off.
 // Between the steps the client signs in to its own Net Position. The staff's pages, over every
 // user (another user holds GOLD) and with the client chosen, show the figures of the fills by
@@ -369,16 +369,19 @@ protected:
             .toInt();
     }
 
+    // GOLDNEXT is not held: it is quoted at GOLD's bid, as the next contract of its underlying,
+    // so a position rolled into it keeps its value.
     void holdBid(const QString& symbol, double bid) {
         sandbox::MarketStream::of(sandbox())->hold(symbol, bid);
         m_bids.insert(symbol, bid);
+        if (symbol == kGold)
+            m_bids.insert(kGoldNext, bid);
     }
     QHash<QString, double> m_bids;
 };
 
 TEST_P(RolledNetPositionJourney, TheStaffsAndTheClientsNetPositionAgreeThroughRollOversAndASquareOff) {
     holdBid(kGold, 71'000);
-    holdBid(kGoldNext, 71'500);
     const int client = sandbox::SandboxAccounts::byUserName(kClient)->id;
     const qint64 goldNext = sandbox::catalogueSymbolByName(kGoldNext)->id;
     // The master's other user holds a lot of GOLD all along: in the staff's "All", not the client's.
@@ -417,6 +420,8 @@ TEST_P(RolledNetPositionJourney, TheStaffsAndTheClientsNetPositionAgreeThroughRo
     EXPECT_EQ(rollOverAsTheClient(gold->id), 1);
     ASSERT_TRUE(trading().position(client, goldNext));
     EXPECT_EQ(trading().position(client, goldNext)->netLots, 2) << "the position keeps its lots";
+    EXPECT_EQ(sandbox::MarketStream::of(sandbox())->priceOf(kGoldNext), m_bids.value(kGold))
+        << "and its value: the next contract is quoted at its underlying's bid";
     EXPECT_TRUE(showsTheFillsByHand(QStringLiteral("All: the client rolled over"), true, everyone));
 
     // With the client chosen, the client buys a lot of GOLD again and the staff roll it over from

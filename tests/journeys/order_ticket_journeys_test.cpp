@@ -1,10 +1,12 @@
 // The order ticket as a trader meets it right after an order: the result card beside the page
 // never takes a click meant for the page, a cleared quantity is refused rather than sent as one
 // unit, a lot size edited in Symbol Settings is the ticket's lot, also for a ticket open while it
-// changes, and Escape in a chart window keeps its chart.
+// changes, Escape in a chart window keeps its chart, and a contract's expiry follows the
+// sandbox's day.
 #include "tests/journeys/journey_harness.h"
 
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/run_task.h"
@@ -202,6 +204,24 @@ TEST_F(OrderTicketJourney, TheLotSteppersTypedAndSteppedLotsAreTheOrdersLots) {
         trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id)).last();
     EXPECT_EQ(booked.lots, 12);
     EXPECT_EQ(booked.quantity, 1200);
+}
+
+// A fresh sandbox's contracts expire after the day it starts on: Gold's market watch row and its
+// Symbol Info show the end of the sandbox's month, never a day already past.
+TEST_F(OrderTicketJourney, AContractsExpiryIsTheEndOfTheSandboxsMonth) {
+    const QString expiry =
+        sandbox::catalogueMonthEnd(sandbox::catalogueTradingDay()).toString(QStringLiteral("dd/MM/yy"));
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    int row = -1;
+    ASSERT_TRUE(waitForMarketRow(kTicketGold, &row));
+    const int column = int(tableHeader(marketWatchTable()).indexOf(QStringLiteral("Expiry")));
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(tableRows(marketWatchTable()).value(row).value(column), expiry);
+    ASSERT_TRUE(openRowMenu(kTicketGold));
+    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Symbol Info")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Symbol Info")));
+    EXPECT_TRUE(waitForText(expiry, dialogTitled(QStringLiteral("Symbol Info"))));
+    pressKey(Qt::Key_Escape);
 }
 
 // The super administrator edits Gold's lot size from 100 to 10 in Symbol Settings; its expiry

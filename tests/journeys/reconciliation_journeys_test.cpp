@@ -123,8 +123,13 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     EXPECT_EQ(marginStat(QStringLiteral("Free Margin")), freeMargin);
     ASSERT_TRUE(signOut());
 
-    // The master: its client's day in Net Position and in the P&L report.
+    // The master: its client's day in Net Position and in the P&L report. Its Deals, unfiltered,
+    // are the tree's closes of the day and nothing else: their P/L is the tree's realised P&L.
     ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Deals")}));
+    EXPECT_TRUE(waitUntil([&] { return dealsPnl() == money(treeRealised); }))
+        << "realised by hand " << treeRealised.toFixed(2).toStdString() << "\n"
+        << shownRows().toStdString();
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
     ASSERT_GE(waitForRow({kGold}), 0) << shownRows().toStdString();
     // Unfiltered, the master's formula is its tree's day: both users' realised P&L and charges.

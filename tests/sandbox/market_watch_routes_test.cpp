@@ -1,6 +1,8 @@
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -54,7 +56,58 @@ TEST_F(SandboxMarketWatchTest, SymbolRowsPerExchangeAndWatchlistFlag) {
     EXPECT_TRUE(page.body.value("data").toObject().value("hasNextPage").toBool());
     // Every record carries the expiry date its symbol's details give, so rows show it.
     for (const QJsonValue& record : page.body.value("data").toObject().value("records").toArray())
-        EXPECT_EQ(record.toObject().value("expiry_date").toString(), "2026-12-31T00:00:00Z");
+        EXPECT_FALSE(record.toObject().value("expiry_date").toString().isEmpty());
+}
+
+// The seed's contract dates follow the day the sandbox starts on, by its own clock and in India
+// time, the exchanges' (so the machine's zone changes nothing): on every such day no tradable
+// contract, the seeded MCX months and the next-month contracts included, has expired, and NIFTY
+// expires at the end of that day's month (not on 31/12/26 on 1 January 2027).
+TEST_F(SandboxMarketWatchTest, NoTradableContractHasExpiredOnTheDayTheSeedIsMade) {
+    sandbox::addCatalogueNextContracts();
+    struct Case {
+        const char* startsAt; // UTC
+        const char* indiaDay;
+        const char* niftyExpiry;
+    };
+    const Case cases[] = {
+        {"2026-12-31T19:00:00Z", "2027-01-01", "2027-01-31"}, // 00:30 on New Year's Day in India
+        {"2027-01-31T18:20:00Z", "2027-01-31", "2027-01-31"}, // 23:50 on a month's last day
+        {"2027-02-28T20:00:00Z", "2027-03-01", "2027-03-31"}, // still February in UTC
+        {"2028-02-29T06:00:00Z", "2028-02-29", "2028-02-29"}, // a leap day
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startsAt);
+        const sandbox::SandboxClockShift shift(
+            QDateTime::fromString(QString::fromLatin1(c.startsAt), Qt::ISODate).toSecsSinceEpoch() -
+            QDateTime::currentSecsSinceEpoch());
+        sandbox::seedSymbolSettingsDesk(server());
+        const QDate day = QDate::fromString(QString::fromLatin1(c.indiaDay), Qt::ISODate);
+        const QJsonArray records =
+            call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=1000&includeBanned=true", {}, "admin")
+                .body.value("data")
+                .toObject()
+                .value("records")
+                .toArray();
+        ASSERT_GE(records.size(), sandbox::catalogueSymbols().size());
+        int tradable = 0;
+        for (const QJsonValue& value : records) {
+            const QJsonObject record = value.toObject();
+            if (record.value("status").toString() != u"OPEN" || !record.value("allow_trade").toBool(true))
+                continue;
+            ++tradable;
+            const QString symbol = record.value("symbol").toString();
+            const QDate expiry = QDate::fromString(record.value("expiry_date").toString().left(10), Qt::ISODate);
+            ASSERT_TRUE(expiry.isValid()) << symbol.toStdString();
+            EXPECT_GE(expiry, day) << symbol.toStdString() << " expired on " << expiry.toString().toStdString();
+            if (symbol == u"NIFTY") {
+                EXPECT_EQ(expiry, QDate::fromString(QString::fromLatin1(c.niftyExpiry), Qt::ISODate));
+            } else if (symbol == u"GOLDNEXT") {
+                EXPECT_GT(expiry, sandbox::catalogueMonthEnd(day)) << "the next month's contract";
+            }
+        }
+        EXPECT_GT(tradable, 0);
+    }
 }
 
 // A symbol edited in the symbol master (lot size, expiry) reads the same in the watchlist's rows

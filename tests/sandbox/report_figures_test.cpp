@@ -4,6 +4,8 @@
 // a roll-over carries a position, and a position's average alike in a read and a live message.
 #include "sandbox/account_stream.h"
 #include "sandbox/binary_routes.h"
+#include "sandbox/market_stream.h"
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
@@ -653,6 +655,79 @@ TEST_F(SandboxReportFiguresTest, ARollOverKeepsTheLotsAndTheUnderlying) {
     EXPECT_EQ(lots.value("GOLD"), 0);
     EXPECT_EQ(lots.value("GOLDNEXT"), 2) << "the position keeps its 2 lots";
     EXPECT_EQ(engine->position(5, 2201)->netQuantity, 20);
+}
+
+// The master's Deals hold only what the book's trades made: every row a real user's, with its
+// execution time, and their P&L sums to what the book realised (no row of a trade never made).
+TEST_F(SandboxReportFiguresTest, TheDealsListHoldsOnlyDealsItsTradesMade) {
+    clientLoses();
+    const sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    DecimalAmount realised;
+    for (const sandbox::EnginePosition& p : engine->positions())
+        realised =
+            realised.plus(DecimalAmount::fromReal(p.realisedPnl).value_or(DecimalAmount())).value_or(DecimalAmount());
+    ASSERT_EQ(sandbox::moneyText(realised), u"-5100.00");
+    for (const char* viewer : {"master", "admin"}) {
+        SCOPED_TRACE(viewer);
+        const QJsonArray deals =
+            call("GET", "/api/v1/admin/deals?pageNumber=1&pageSize=500", QString::fromLatin1(viewer))
+                .data()
+                .value("records")
+                .toArray();
+        ASSERT_FALSE(deals.isEmpty());
+        DecimalAmount summed;
+        for (const QJsonValue& value : deals) {
+            const QJsonObject deal = value.toObject();
+            EXPECT_TRUE(sandbox::SandboxAccounts::byUserName(deal.value("username").toString()).has_value())
+                << QJsonDocument(deal).toJson(QJsonDocument::Compact).toStdString();
+            EXPECT_FALSE(deal.value("close_executed_at").toString().isEmpty());
+            summed = summed.plus(DecimalAmount::fromJson(deal.value("net_realized_pnl")).value_or(DecimalAmount()))
+                         .value_or(DecimalAmount());
+        }
+        EXPECT_EQ(sandbox::moneyText(summed), sandbox::moneyText(realised));
+    }
+}
+
+// A roll-over at the stream's own prices: the next contract is quoted at its underlying's price,
+// so that 4 lots of GOLD at a bid of 69,816 close for what they were worth (the realised P&L is
+// the M2M they showed) and open as 4 lots of GOLDNEXT worth the same, to a tick a unit.
+TEST_F(SandboxReportFiguresTest, ARollOverCarriesThePositionsValueIntoTheNextContract) {
+    sandbox::addCatalogueNextContracts();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource({});
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+    stream->setTicking(false);
+    stream->hold(QStringLiteral("GOLD"), 69'816);
+    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", "admin",
+                   {{"items",
+                     QJsonArray{QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", "GOLDNEXT"}, {"is_active", true}}}}})
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 4}})
+                  .status,
+              200);
+    const sandbox::EnginePosition before = *engine->position(5, 1);
+    const double bid = stream->priceOf(QStringLiteral("GOLD"));
+    const double value = bid * double(before.netQuantity);
+    const double shownM2m = (bid - before.averagePrice) * double(before.netQuantity);
+    // A tick of the market moves every unit of the position.
+    const double tick = 0.05 * double(before.netQuantity);
+    stream->step(); // a round between: the next contract still quotes its underlying
+    EXPECT_DOUBLE_EQ(stream->priceOf(QStringLiteral("GOLDNEXT")), stream->priceOf(QStringLiteral("GOLD")));
+
+    const SharingAnswer rolled =
+        call("POST", "/api/v1/positions/rollover", "client", {{"position_ids", QJsonArray{double(before.id)}}});
+    ASSERT_EQ(rolled.status, 200) << rolled.message().toStdString();
+    EXPECT_EQ(rolled.data().value("summary").toObject().value("rolled").toInt(), 1);
+    const sandbox::EnginePosition closed = *engine->position(5, 1);
+    EXPECT_EQ(closed.netQuantity, 0);
+    EXPECT_NEAR(closed.realisedPnl - before.realisedPnl, shownM2m, tick) << "the close realised what was shown";
+    const std::optional<sandbox::EnginePosition> next = engine->position(5, 2201);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->netQuantity, before.netQuantity);
+    EXPECT_NEAR(stream->priceOf(QStringLiteral("GOLDNEXT")) * double(next->netQuantity), value, tick)
+        << "the new position is worth what the old one was";
 }
 
 // Three lots bought at 1001, 1004 and 1005 average 1003.3333…: the live message and the read give

@@ -76,5 +76,33 @@ TEST_F(ScriptSettingsRoutesTest, AMastersUnbanOfABanNotItsOwnSaysSoAndChangesNot
     EXPECT_EQ(bansOf("admin"), before) << "the master's own ban of SILVER is lifted, the shared ones stand";
 }
 
+// A ban row is done or refused, never dropped: one that names its flag `is_banned`, or has none,
+// is refused with its reason, bans nothing and lifts nothing, and the counts say what was done.
+TEST_F(ScriptSettingsRoutesTest, ABanRowWithoutAReadableIsBanIsRefusedAndCounted) {
+    ASSERT_EQ(call("PUT", "/api/v1/admin/script-settings/bans/bulk", "superadmin",
+                   banRows({QJsonObject{{"symbol_id", 1020}, {"ban_by", "ADMIN"}, {"isBan", true}}}))
+                  .status,
+              200);
+    const QStringList before = bansOf("admin");
+    const SandboxJsonAnswer answer =
+        call("PUT", "/api/v1/admin/script-settings/bans/bulk", "superadmin",
+             banRows({QJsonObject{{"symbol_id", 1030}, {"ban_by", "ADMIN"}, {"is_banned", true}},
+                      QJsonObject{{"symbol_id", 1020}, {"ban_by", "ADMIN"}},
+                      QJsonObject{{"symbol_id", 1040}, {"ban_by", "ADMIN"}, {"isBan", "yes"}},
+                      QJsonObject{{"symbol_id", 1050}, {"ban_by", "ADMIN"}, {"isBan", true}}}));
+    ASSERT_EQ(answer.status, 200) << answer.message().toStdString();
+    QStringList failures;
+    for (const QJsonValue& failure : answer.data().value("failures").toArray())
+        failures.append(QString::number(failure.toObject().value("symbol_id").toInteger()) + u' ' +
+                        failure.toObject().value("reason").toString());
+    EXPECT_EQ(failures, (QStringList{"1030 isBan must be true or false.", "1020 isBan must be true or false.",
+                                     "1040 isBan must be true or false."}));
+    EXPECT_EQ(answer.data().value("updated_count").toInt(-1), 1);
+    EXPECT_EQ(answer.data().value("failed_count").toInt(-1), 3);
+    QStringList after = before;
+    after.append(QStringLiteral("SYM1_050:ADMIN"));
+    EXPECT_EQ(bansOf("admin"), after) << "SYM1_020 stays banned, SYM1_030 and SYM1_040 are not";
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -1,4 +1,6 @@
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/spread_csv.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "tests/support/run_task.h"
@@ -35,6 +37,25 @@ QCoro::Task<UsersAnswer> usersSend(QNetworkAccessManager& nam, QString method, Q
     if (const auto account = sandbox::SandboxAccounts::byUserName(user))
         request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
     std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return UsersAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                          QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+// A spread CSV as the user details page uploads it: the file and the exchange's code.
+QCoro::Task<UsersAnswer> usersSpreadImport(QNetworkAccessManager& nam, QUrl url, QByteArray code, QByteArray csv,
+                                           QString user) {
+    const QByteArray boundary = "spreadboundary";
+    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"exchange_code\"\r\n\r\n" +
+                            code + "\r\n--" + boundary +
+                            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"spreads.csv\"\r\n"
+                            "Content-Type: text/csv\r\n\r\n" +
+                            csv + "\r\n--" + boundary + "--\r\n";
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.post(request, body));
     co_await reply.get();
     co_return UsersAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                           QJsonDocument::fromJson(reply->readAll()).object()};
@@ -363,6 +384,121 @@ TEST_F(SandboxUserRoutesTest, ATradeOrBrokerageSaveKeepsWhatItDoesNotName) {
     ASSERT_EQ(kept.size(), 2);
     EXPECT_EQ(kept.at(0).toObject().value("brokerage_per_lot").toInt(), 40);
     EXPECT_EQ(kept.at(1).toObject().value("brokerage_per_lot").toInt(), 55);
+}
+
+// The seeded sections' per-symbol rows name symbols the catalogue holds, by their own id and
+// name, for every kind of seeded user: a row of an id that does not exist applies to nothing.
+TEST_F(SandboxUserRoutesTest, SeededPerSymbolSettingsNameRealSymbols) {
+    std::function<void(const QJsonValue&, const QString&, int&)> walk = [&](const QJsonValue& value, const QString& at,
+                                                                            int& rows) {
+        if (value.isArray()) {
+            for (const QJsonValue& item : value.toArray())
+                walk(item, at + u"[]", rows);
+            return;
+        }
+        const QJsonObject object = value.toObject();
+        if (object.contains("symbol_id")) {
+            ++rows;
+            const sandbox::CatalogueSymbol* symbol =
+                sandbox::catalogueSymbolById(object.value("symbol_id").toInteger());
+            ASSERT_NE(symbol, nullptr) << at.toStdString() << ": no symbol " << object.value("symbol_id").toInteger();
+            if (object.contains("symbol")) {
+                EXPECT_EQ(object.value("symbol").toString(), symbol->symbol) << at.toStdString();
+            }
+        }
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (it.value().isObject() || it.value().isArray())
+                walk(it.value(), at + u'.' + it.key(), rows);
+    };
+    for (const int id : {3, 5}) { // a master and a client
+        SCOPED_TRACE(id);
+        const UsersAnswer details = call("GET", QStringLiteral("/api/v1/users/%1/details").arg(id), "admin");
+        ASSERT_EQ(details.status, 200);
+        int rows = 0;
+        walk(details.data().value("sections"), QStringLiteral("sections"), rows);
+        EXPECT_GT(rows, 0);
+    }
+}
+
+// Each exchange code names its own exchange (the catalogue's names and the client's codes for
+// them); any other is refused by name, and a deleted exchange takes no spreads.
+TEST(SandboxSpreadCodes, EachCodeNamesItsOwnExchange) {
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
+        {"NSE", 1},
+        {"mcx", 2},
+        {"COMEX", 3},
+        {"COMEX_FUTURE", 3},
+        {"CE/PE", 201},
+        {"GIFT", 204},
+        {"USSTOCK", 205},
+        {" Forex ", 206},
+        {"COMEX_SPOT", std::nullopt},
+        {"NCDEX", std::nullopt},
+        {"NYSE", std::nullopt},
+    };
+    for (const auto& [code, exchange] : cases)
+        EXPECT_EQ(sandbox::spreadExchangeOfCode(QString::fromLatin1(code)), exchange) << code;
+}
+
+// A spread file changes only the symbols it names: MCX's file leaves the NSE row seeded and the
+// other MCX row imported before; a row it names again takes the new spread; an unknown exchange
+// code is refused by name and changes nothing.
+TEST_F(SandboxUserRoutesTest, ASpreadFileChangesOnlyTheSpreadsItNames) {
+    const QUrl url(baseUrl().toString() + QStringLiteral("/api/v1/admin/user-spreads/5/import-csv"));
+    const auto import = [&](const char* code, const char* csv) {
+        return runTask(usersSpreadImport(nam, url, code, csv, QStringLiteral("master"))).value_or(UsersAnswer{});
+    };
+    const auto spreads = [&] {
+        QHash<qint64, std::pair<qint64, double>> out; // symbol: exchange, spread
+        const QJsonArray rows = call("GET", "/api/v1/users/5/details", "master")
+                                    .data()
+                                    .value("sections")
+                                    .toObject()
+                                    .value("spread_settings")
+                                    .toObject()
+                                    .value("symbols")
+                                    .toArray();
+        for (const QJsonValue& row : rows)
+            out.insert(row.toObject().value("symbol_id").toInteger(), {row.toObject().value("exchange_id").toInteger(),
+                                                                       row.toObject().value("spread_pct").toDouble()});
+        return out;
+    };
+    const auto seeded = spreads();
+    ASSERT_FALSE(seeded.isEmpty());
+    ASSERT_EQ(import("MCX", "symbol_id,spread_pct\n1,0.5\n2,0.75\n").status, 200);
+    ASSERT_EQ(import("MCX", "symbol_id,spread_pct\n1,1.5\n").status, 200);
+    auto expected = seeded;
+    expected.insert(1, {2, 1.5});
+    expected.insert(2, {2, 0.75});
+    EXPECT_EQ(spreads(), expected);
+
+    ASSERT_EQ(import("COMEX_FUTURE", "3001,0.2\n").status, 200);
+    expected.insert(3001, {3, 0.2});
+    EXPECT_EQ(spreads(), expected) << "COMEX's own exchange";
+    const UsersAnswer unknown = import("COMEX_SPOT", "3002,0.2\n");
+    EXPECT_EQ(unknown.status, 422);
+    EXPECT_EQ(unknown.body.value("message").toString(), u"Unknown exchange COMEX_SPOT.");
+    EXPECT_EQ(spreads(), expected);
+
+    // A draft's spread files alike: NSE's after MCX's keeps MCX's row.
+    const UsersAnswer created = call("POST", "/api/v1/user-create-drafts", "master", {{"role", "CLIENT"}});
+    ASSERT_LT(created.status, 300);
+    const QUrl draftUrl(baseUrl().toString() +
+                        QStringLiteral("/api/v1/user-create-drafts/%1/sections/spread_settings/import-csv")
+                            .arg(created.data().value("draft").toObject().value("id").toInt()));
+    ASSERT_EQ(runTask(usersSpreadImport(nam, draftUrl, "MCX", "1,0.5\n", QStringLiteral("master")))->status, 200);
+    const std::optional<UsersAnswer> nse = runTask(usersSpreadImport(nam, draftUrl, "NSE", "4,0.1\n", "master"));
+    ASSERT_EQ(nse->status, 200);
+    QStringList rows;
+    for (const QJsonValue& row : sectionOf(nse->data().value("draft").toObject(), "spread_settings")
+                                     .value("payload")
+                                     .toObject()
+                                     .value("symbols")
+                                     .toArray())
+        rows.append(QStringLiteral("%1:%2")
+                        .arg(row.toObject().value("exchange_id").toInteger())
+                        .arg(row.toObject().value("symbol_id").toInteger()));
+    EXPECT_EQ(rows, (QStringList{"2:1", "1:4"}));
 }
 
 // The In-Active page narrows its list to one user with "profile_id"; a filter type makes the

@@ -79,9 +79,11 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
     EXPECT_EQ(defaults.size(), shown);
     for (int i = 1; i < defaults.size(); ++i)
         EXPECT_LE(defaults[i - 1].sequence, defaults[i].sequence);
-    // Each row takes its record's expiry, which the EXPIRY column and Symbol Info show.
+    // Each row takes its record's expiry, which the EXPIRY column and Symbol Info show: a front
+    // contract's is the end of the sandbox's month.
+    const QDate monthEnd = sandbox::catalogueMonthEnd(sandbox::catalogueTradingDay());
     for (const MarketItem& row : defaults)
-        EXPECT_EQ(row.expiry.value_or(QDateTime()).toUTC().date(), QDate(2026, 12, 31)) << row.symbol.toStdString();
+        EXPECT_EQ(row.expiry.value_or(QDateTime()).toUTC().date(), monthEnd) << row.symbol.toStdString();
 
     const std::optional<SymbolCensus> census = test::runTask(fetchAllKnownSymbolKeys(pageSource(), nullptr));
     ASSERT_TRUE(census);

@@ -259,6 +259,16 @@ TEST_F(ExternalSettingSandboxTest, TheSandboxListsTheExchangesOwnSymbolsPagedAnd
     EXPECT_DOUBLE_EQ(reread.value().data.bulkOrders.last().tradeSlLimit, 12.34);
     EXPECT_EQ(reread.value().data.bulkOrders.last().symbol, row.symbol);
     EXPECT_DOUBLE_EQ(reread.value().data.bulkOrders.first().tradeSlLimit, 2.5) << "the others as they were";
+    // A save naming a symbol that does not exist is refused whole, in the server's words, and the
+    // row beside it keeps its limit.
+    ExternalSettingBulkOrder missing = row;
+    missing.symbolId = QStringLiteral("987654321");
+    const auto refused = externalRun(repository->putTradeLimitRows({row, missing}, 50));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.failure().message(), QStringLiteral("Exception: Symbol not found."));
+    EXPECT_DOUBLE_EQ(
+        externalRun(repository->loadExternalSettingData(exchangeId, 2)).value().data.bulkOrders.last().tradeSlLimit,
+        12.34);
 
     const auto vpn = externalRun(repository->putVpnRestriction(false, true));
     ASSERT_FALSE(vpn.isFailure());

@@ -1,6 +1,7 @@
 #include "features/order_entry/data/order_entry_replies.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/reply_dropping_proxy.h"
@@ -147,7 +148,8 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     EXPECT_EQ(c.exchangeName, "MCX");
     EXPECT_TRUE(c.marginSettings.marginPctEnabled);
     EXPECT_DOUBLE_EQ(c.marginSummary.usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));
-    EXPECT_EQ(c.expiryDate, "31/12/26");
+    EXPECT_EQ(c.expiryDate,
+              sandbox::catalogueMonthEnd(sandbox::catalogueTradingDay()).toString(QStringLiteral("dd/MM/yy")));
     const auto summary = runTask(wallet->getMarginSummary());
     ASSERT_TRUE(summary && summary->isOk());
     EXPECT_DOUBLE_EQ(summary->value().usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));

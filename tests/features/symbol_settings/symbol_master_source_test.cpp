@@ -709,7 +709,9 @@ TEST_F(SymbolStoreSandboxTest, DateUpdatesFindTheExchangeBeyondTheFirstPage) {
     ASSERT_TRUE(page.isOk());
     ASSERT_FALSE(page.value().items.isEmpty());
     EXPECT_EQ(page.value().items.first().exchange, QStringLiteral("MCX"));
-    EXPECT_EQ(page.value().items.first().expiryDate, QStringLiteral("31/12/2026"));
+    EXPECT_EQ(page.value().items.first().expiryDate,
+              sandbox::catalogueMonthEnd(sandbox::catalogueTradingDay()).toString(QStringLiteral("dd/MM/yyyy")))
+        << "a front contract expires at the end of the sandbox's month";
     EXPECT_EQ(server().captured(kSymbolsPath).last().query.queryItemValue(QStringLiteral("exchangeId")),
               QStringLiteral("2"));
 }

@@ -8,6 +8,7 @@
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/users_module.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/request/request_test_support.h"
@@ -371,8 +372,9 @@ TEST_F(UserDetailsSandboxTest, ParentConstraintsAndTheAllowedExchanges) {
     const UserDetailsBrokerageSettingConstraint& nse = parent.brokerageSettings.value(QStringLiteral("1"));
     EXPECT_EQ(nse.brokeragePerCr, 500);
     EXPECT_EQ(nse.effectiveBrokerageType(), QStringLiteral("TURNOVER_WISE"));
-    EXPECT_EQ(nse.symbolBrokeragePerLot(QStringLiteral("101")), 20);
-    EXPECT_FALSE(nse.symbolBrokeragePerCr(QStringLiteral("101")));
+    const QString nifty = QString::number(sandbox::catalogueSymbolByName(QStringLiteral("NIFTY"))->id);
+    EXPECT_EQ(nse.symbolBrokeragePerLot(nifty), 20) << "the seed's NIFTY row";
+    EXPECT_FALSE(nse.symbolBrokeragePerCr(nifty));
     EXPECT_FALSE(nse.symbolBrokeragePerLot(QStringLiteral("x")));
     // A parent whose details hold only an empty brokerage section imposes nothing.
     server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/6/details"),
@@ -410,12 +412,12 @@ TEST_F(UserDetailsSandboxTest, RentalQuotaAndSpreadImport) {
     out.write("symbol_id,spread_pct\n101,0.25\n102,0.5\nbad,row\n");
     out.close();
     const auto imported =
-        runTask(repository->importSpreadSettingsCsv(QStringLiteral("Comex Spot"), file, QStringLiteral("5")));
+        runTask(repository->importSpreadSettingsCsv(QStringLiteral("Comex Future"), file, QStringLiteral("5")));
     ASSERT_TRUE(imported && imported->isOk()) << imported->failure().message().toStdString();
     EXPECT_EQ(imported->value().savedCount, 2);
     const auto posted = server().captured(QStringLiteral("/api/v1/admin/user-spreads/5/import-csv"));
     ASSERT_EQ(posted.size(), 1);
-    EXPECT_TRUE(posted[0].body.contains("name=\"exchange_code\"\r\n\r\nCOMEX_SPOT"));
+    EXPECT_TRUE(posted[0].body.contains("name=\"exchange_code\"\r\n\r\nCOMEX_FUTURE"));
     EXPECT_TRUE(posted[0].body.contains("filename=\"Spreads.CSV\""));
     EXPECT_TRUE(posted[0].body.contains("Content-Type: text/csv"));
     server().clearCaptured();

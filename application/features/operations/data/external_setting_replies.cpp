@@ -14,6 +14,13 @@ Result<QJsonObject> externalSettingEnvelope(int status, const QJsonValue& body, 
                                             const QString& refusedText) {
     if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, body))
         return ServerFailure(*lost);
+    // A refusal of what was asked (4xx) says why in the server's words; any other status only
+    // that it failed.
+    if (status >= 400 && status <= 499 && body.isObject()) {
+        const QString message = replyMessageText(body.toObject());
+        if (!message.trimmed().isEmpty())
+            return ServerFailure(QStringLiteral("Exception: ") + message);
+    }
     if (status != 200)
         return ServerFailure(QStringLiteral("Exception: %1 (%2).").arg(statusText).arg(status));
     if (!body.isObject())

@@ -16,9 +16,9 @@ struct ExternalSettingPageRead {
 };
 
 // The readers of the "/admin/external-settings" replies, apart from their requests. A reply
-// counts only with status 200, a JSON object and "success" exactly true; another status gives
-// "Exception: <statusText> (<status>).", a body that is no object a FormatException, and a
-// refusal its "message" (or `refusedText`).
+// counts only with status 200, a JSON object and "success" exactly true; a 4xx refusal gives
+// "Exception: <message>" where it says why, another status "Exception: <statusText> (<status>).",
+// a body that is no object a FormatException, and a refusal its "message" (or `refusedText`).
 Result<QJsonObject> externalSettingEnvelope(int status, const QJsonValue& body, const QString& statusText,
                                             const QString& refusedText);
 // The VPN restriction of a read or an update: its "data" object, `missing` when it has none.
