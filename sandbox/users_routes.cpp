@@ -234,9 +234,9 @@ std::optional<QJsonObject> usersTreeNode(const UserDirectory& directory, const D
     if (!root && children.isEmpty() && !usersTreeMatches(user, search, status))
         return std::nullopt;
     const DirectoryUser* parent = directory.byId(user.parentId);
-    // The counts are of the caller's users, as its search lists them: the caller, the root, is
-    // not one of them.
-    if (!root) {
+    // The counts are of the caller's users that its search finds: the caller, the root, is not one
+    // of them, nor is a user listed only as the way to one found.
+    if (!root && usersTreeMatches(user, search, status)) {
         if (isAdministratorRole(user.role))
             ++counts.admins;
         else if (user.role == u"CLIENT")

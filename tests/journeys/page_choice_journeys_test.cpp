@@ -98,7 +98,8 @@ TEST_P(PageChoiceJourney, AUserChosenOnOneBookLeavesEveryOtherBookOnAll) {
             EXPECT_GE(findRow(pageTable(), {QStringLiteral("master")}), 0) << "the master's order shows";
         }
     }
-    EXPECT_TRUE(withUserBox.contains(QStringLiteral("Pending Orders")) && withUserBox.contains(QStringLiteral("Trades")))
+    EXPECT_TRUE(withUserBox.contains(QStringLiteral("Pending Orders")) &&
+                withUserBox.contains(QStringLiteral("Trades")))
         << "books with a Username box: " << withUserBox.join(u',').toStdString();
 }
 

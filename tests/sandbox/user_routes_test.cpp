@@ -110,6 +110,20 @@ TEST_F(SandboxUserRoutesTest, ASavedSharingIsTheShareTheTreeGives) {
     EXPECT_EQ(nodes.value("client").value("upper_pl_share_pct").toDouble(), 30);
 }
 
+// A search's counts are of the users it finds: the administrator listed only as the way to the
+// master found is no administrator found.
+TEST_F(SandboxUserRoutesTest, ASearchCountsTheUsersItFindsNotTheWayToThem) {
+    const auto counts = [&](const QString& query) {
+        const QJsonObject data = call("GET", "/api/v1/users/hierarchy/tree" + query, "superadmin").data();
+        return QList<int>{data.value("admin_count").toInt(), data.value("client_count").toInt(),
+                          data.value("root_master_count").toInt(), data.value("sub_master_count").toInt()};
+    };
+    const QList<int> all = counts(QString());
+    ASSERT_GE(all.value(0), 1) << "the superadmin's tree holds an administrator";
+    EXPECT_EQ(counts(QStringLiteral("?search=master")), (QList<int>{0, 0, 1, 0}));
+    EXPECT_EQ(counts(QStringLiteral("?search=admin")).value(0), all.value(0));
+}
+
 // A sign-in is the user's last login in the lists: the client, never signed in, reads one after
 // signing in.
 TEST_F(SandboxUserRoutesTest, ASignInIsTheLastLoginTheListsShow) {
