@@ -56,6 +56,14 @@ void ssrApply(QJsonObject& edit, const QJsonObject& body) {
     }
 }
 
+// Who last changed a symbol's record, and when (UTC), as its records carry it.
+void ssrStamp(QJsonObject& edit, const std::optional<SandboxAccount>& caller) {
+    edit.insert(QStringLiteral("updated_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    edit.insert(QStringLiteral("updated_by"),
+                caller ? QJsonObject{{QStringLiteral("id"), caller->id}, {QStringLiteral("username"), caller->userName}}
+                       : QJsonValue());
+}
+
 // A symbol master field of an imported workbook's column, by its heading: the record's own keys
 // and the symbol table's headings alike ("LOT SIZE", "lot_size"), case and blanks aside.
 QString ssrImportField(const QString& heading) {
@@ -581,6 +589,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                 desk->edits[id].insert(QStringLiteral("banned"), ban);
                 desk->edits[id].insert(QStringLiteral("ban_by"),
                                        ban ? row.value(QLatin1String("ban_by")).toString() : QString());
+                ssrStamp(desk->edits[id], caller);
             }
             return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures}},
                                     QStringLiteral("Ban update finished."));

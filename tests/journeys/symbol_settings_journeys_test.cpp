@@ -114,6 +114,12 @@ TEST_F(ScriptSettingsJourney, SymbolsAreBannedBySwitchAndBannedAndUnbannedInBulk
     ASSERT_TRUE(waitUntil([&] { return statusOf(names[1]) == u"On" && statusOf(names[2]) == u"On"; }))
         << "the ticked symbols are banned";
     EXPECT_EQ(banByOf(names[1]), QStringLiteral("Exchange"));
+    // The list read after the ban says who banned them and when, without a reopen.
+    const int banned = findRow(bans(), {names[1]});
+    EXPECT_EQ(cell(bans(), banned, QStringLiteral("UPDATED BY")), QStringLiteral("superadmin"));
+    EXPECT_TRUE(cell(bans(), banned, QStringLiteral("UPDATED ON"))
+                    .contains(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy"))))
+        << cell(bans(), banned, QStringLiteral("UPDATED ON")).toStdString();
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_script_settings_bans")));
 
     // The same ticks with the switch on Off: both unbanned.
