@@ -390,6 +390,54 @@ TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
     }
 }
 
+// A roll-over starts on the positions that have a contract to roll into ("—" rows unticked);
+// when the server rolls some and refuses others, the done message counts both and says why.
+TEST(PositionActionsBlocTest, ARollOverTicksWhatHasATargetAndReportsRolledAndRefused) {
+    BulkRolloverPositionsResult reply;
+    QList<QList<qint64>> sent;
+    PositionActionsBloc::Deps deps;
+    deps.rolloverPositions = [&](QList<qint64> ids) -> QCoro::Task<Result<BulkRolloverPositionsResult>> {
+        sent << ids;
+        co_return reply;
+    };
+    PositionActionsBloc bloc(std::move(deps));
+    QList<NetPosition> rows;
+    for (const auto& [id, target] : {std::pair{"21", "GOLDFEB"}, std::pair{"22", ""}, std::pair{"23", "SILVERFEB"}}) {
+        NetPosition row;
+        row.id = QString::fromLatin1(id);
+        row.rolloverSymbol = QString::fromLatin1(target);
+        rows << row;
+    }
+    bloc.add(InitPositionActionsEvent{rows, PositionActionType::rollover});
+    EXPECT_EQ(bloc.state().selectedIds, (QSet<QString>{"21", "23"})) << "the row with no target is not ticked";
+
+    const struct {
+        const char* name;
+        int rolled, failed;
+        QStringList reasons;
+        QString text;
+    } cases[] = {
+        {"all rolled", 2, 0, {}, "2 position(s) processed successfully."},
+        {"one rolled, one refused",
+         1,
+         1,
+         {"SILVER has no contract to roll into."},
+         "1 position(s) processed successfully. 1 refused: SILVER has no contract to roll into."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bloc.add(InitPositionActionsEvent{rows, PositionActionType::rollover});
+        reply.summary.rolled = c.rolled;
+        reply.summary.failed = c.failed;
+        reply.failureMessages = c.reasons;
+        sent.clear();
+        bloc.add(SubmitPositionActionEvent{});
+        ASSERT_EQ(sent, (QList<QList<qint64>>{{21, 23}}));
+        ASSERT_TRUE(bloc.state().succeeded());
+        EXPECT_EQ(positionActionDoneText(bloc.state()), c.text);
+    }
+}
+
 TEST_F(NetPositionViewsTest, GalleryOfTheBookItsPopUpAndTheSquareOffTable) {
     using sandbox::EngineOrderSide;
     place(EngineOrderSide::buy, QStringLiteral("GOLD"));
