@@ -241,8 +241,10 @@ SandboxReply ssrImportWorkbook(SymbolSettingsDesk& desk, const QString& exchange
                      QStringList(refused.mid(0, kNamed)).join(QStringLiteral(", ")),
                      refused.size() > kNamed ? QStringLiteral(" and %1 more").arg(refused.size() - kNamed) : QString());
     }
-    return SandboxReply::ok(
-        QJsonObject{{QStringLiteral("created_count"), created}, {QStringLiteral("updated_count"), updated}}, message);
+    return SandboxReply::ok(QJsonObject{{QStringLiteral("created_count"), created},
+                                        {QStringLiteral("updated_count"), updated},
+                                        {QStringLiteral("refused_count"), refused.size()}},
+                            message);
 }
 
 } // namespace
