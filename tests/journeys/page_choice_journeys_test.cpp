@@ -1,12 +1,13 @@
 // Each staff book keeps its own choice of user: a user chosen on one book reaches no other. The
 // staff choose the client on Net Position, then open every other book of the View menu that has
 // a Username box; each starts on "All", asks the server for no one user, and the pending orders
-// show every order the server holds, the master's among them.
+// show every order the server holds, the master's among them, as Cancel All Orders offers them.
 #include "tests/journeys/role_journey.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/market_stream.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,19 @@ TEST_P(PageChoiceJourney, AUserChosenOnOneBookLeavesEveryOtherBookOnAll) {
             EXPECT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == pending; }))
                 << "the server holds " << pending << " pending orders; shown " << tableRows(pageTable()).size();
             EXPECT_GE(findRow(pageTable(), {QStringLiteral("master")}), 0) << "the master's order shows";
+            // Cancel All Orders offers what the page shows: every pending order, on "All Users".
+            ASSERT_TRUE(clickButton(QStringLiteral("Cancel All Orders")));
+            ASSERT_TRUE(waitForDialog(QStringLiteral("Cancel Order")));
+            QWidget* dialog = dialogTitled(QStringLiteral("Cancel Order"));
+            EXPECT_EQ(visibleNamedAs<AppDropdown>(QStringLiteral("cancelAllUser"), dialog)->displayText(),
+                      QStringLiteral("All Users"));
+            const auto listed = [&]() -> QAbstractItemView* {
+                QWidget* holder = visibleNamed(QStringLiteral("cancelAllTable"), dialog);
+                return holder ? holder->findChild<QAbstractItemView*>() : nullptr;
+            };
+            EXPECT_TRUE(waitUntil([&] { return listed() && tableRows(listed()).size() == pending; }))
+                << "the dialog lists " << (listed() ? tableRows(listed()).size() : 0) << " of " << pending;
+            ASSERT_TRUE(closeTopDialog());
         }
     }
     EXPECT_TRUE(withUserBox.contains(QStringLiteral("Pending Orders")) &&
