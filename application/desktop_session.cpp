@@ -8,6 +8,8 @@
 #include "core/navigation/desktop_open_pages.h"
 #include "core/observers/desktop_open_pages_observer.h"
 #include "core/observers/dialog_navigator_observer.h"
+#include "core/observers/view_user_filter_reset.h"
+#include "core/observers/view_user_filter_route_observer.h"
 #include "core/router/desktop_navigation.h"
 #include "core/router/desktop_routes.h"
 #include "core/router/global_escape_shortcut.h"
@@ -41,6 +43,20 @@ public:
     using QObject::QObject;
     std::vector<std::unique_ptr<FeatureModule>> modules;
     std::shared_ptr<ToolRegistry> tools = std::make_shared<ToolRegistry>();
+};
+
+// A new screen's reset of the shared user filter, as the session that owns the filter provides it
+// at the time of the call (each session has its own; none registered means nothing to reset).
+class SessionUserFilterReset final : public QObject, public ViewUserFilterReset {
+public:
+    SessionUserFilterReset(ServiceRegistry& services, QObject* parent) : QObject(parent), m_services(services) {}
+    void resetViewUserFilterForNewScreen() override {
+        if (m_services.isRegistered<ViewUserFilterReset>())
+            m_services.get<ViewUserFilterReset>()->resetViewUserFilterForNewScreen();
+    }
+
+private:
+    ServiceRegistry& m_services;
 };
 
 // Links open through the desktop's handler, http, https and mailto only.
@@ -134,7 +150,13 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     });
     mountSessionEndHandover(sl, nav, hub);
 
-    RouteTable routes = DesktopRoutes::getRoutes(*pages, [] {});
+    // Every screen opened, and every page that replaces another, starts without a chosen user.
+    auto* userFilterReset = new SessionUserFilterReset(sl, navigator);
+    QPointer<SessionUserFilterReset> freshUserFilter(userFilterReset);
+    RouteTable routes = DesktopRoutes::getRoutes(*pages, [freshUserFilter] {
+        if (freshUserFilter)
+            freshUserFilter->resetViewUserFilterForNewScreen();
+    });
     // A window engine's own page (not one of the desktop's named routes).
     if (!routes.contains(startRoute)) {
         routes.add(startRoute, [pages, startRoute](const RouteInfo& info, Navigator& nav, QWidget* parent) -> QWidget* {
@@ -149,6 +171,7 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     navigator->setRoutes(std::move(routes));
     new DesktopOpenPagesObserver(*navigator, *openPages, navigator);
     new DialogNavigatorObserver(*navigator, navigator);
+    new ViewUserFilterRouteObserver(*navigator, *userFilterReset, navigator);
     // The create-user wizard's session, when its feature is mounted, joins the session listeners
     // and the Escape key.
     GlobalEscapeHooks escapeHooks;

@@ -214,10 +214,16 @@ void BinaryDesk::tickLive() {
             continue;
         anyOpen = true;
         const double mark = priceOf(trade.symbol);
-        const bool wins = trade.direction == u"UP" ? mark > trade.entryPrice : mark < trade.entryPrice;
+        const bool up = trade.direction == u"UP";
+        // A trade at its entry price is pending: neither won nor lost yet.
+        const bool wins = up ? mark > trade.entryPrice : mark < trade.entryPrice;
+        const bool loses = up ? mark < trade.entryPrice : mark > trade.entryPrice;
         // The window's buckets are the house's book, as the server sends them: its winning side
         // holds the stakes the traders are losing, its losing side those they are winning.
-        (wins ? losing : winning) += trade.amount;
+        if (wins)
+            losing += trade.amount;
+        else if (loses)
+            winning += trade.amount;
         publish(QStringLiteral("binary_trade.live"),
                 QJsonObject{{QStringLiteral("trade_id"), trade.id},
                             {QStringLiteral("profile_id"), trade.profileId},
@@ -225,8 +231,8 @@ void BinaryDesk::tickLive() {
                             {QStringLiteral("entry_price"), trade.entryPrice},
                             {QStringLiteral("mark_price"), mark},
                             {QStringLiteral("pct"), QJsonObject{{QStringLiteral("winning"), wins ? 100 : 0},
-                                                                {QStringLiteral("losing"), wins ? 0 : 100}}}});
-        bySymbol.insert(trade.symbol, QJsonObject{{QStringLiteral("winning_amount"), wins ? 0.0 : trade.amount},
+                                                                {QStringLiteral("losing"), loses ? 100 : 0}}}});
+        bySymbol.insert(trade.symbol, QJsonObject{{QStringLiteral("winning_amount"), loses ? trade.amount : 0.0},
                                                   {QStringLiteral("losing_amount"), wins ? trade.amount : 0.0}});
     }
     if (!anyOpen) {

@@ -131,13 +131,14 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
 }
 
 // One summary node per symbol of per-user net-summary rows, in the order the symbols first come:
-// the quantities, M2M, realised P&L (exactly) and the caller's shares summed, the average over the
+// the quantities, M2M, realised P&L and brokerage (exactly) and the caller's shares summed, the average over the
 // open units, the users counted, every user's open legs beneath it.
 QJsonArray booksSymbolNodes(const QJsonArray& rows) {
     QList<qint64> order;
     QHash<qint64, QJsonObject> nodes;
     QHash<qint64, double> weighted;
     QHash<qint64, DecimalAmount> realised;
+    QHash<qint64, DecimalAmount> brokerage;
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
         const qint64 symbolId = row.value(QStringLiteral("symbol_id")).toInteger();
@@ -145,6 +146,8 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
         weighted[symbolId] += row.value(QStringLiteral("net_avg_price")).toDouble() * std::fabs(net);
         realised[symbolId] +=
             DecimalAmount::fromJson(row.value(QStringLiteral("realized_pnl"))).value_or(DecimalAmount());
+        brokerage[symbolId] +=
+            DecimalAmount::fromJson(row.value(QStringLiteral("brokerage_realized"))).value_or(DecimalAmount());
         if (!nodes.contains(symbolId)) {
             order << symbolId;
             QJsonObject node = row;
@@ -176,6 +179,7 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
         if (units > 0)
             node.insert(QStringLiteral("net_avg_price"), weighted.value(symbolId) / units);
         node.insert(QStringLiteral("realized_pnl"), ledgerMoney(realised.value(symbolId)));
+        node.insert(QStringLiteral("brokerage_realized"), ledgerMoney(brokerage.value(symbolId)));
         out.append(node);
     }
     return out;
@@ -258,6 +262,7 @@ QJsonArray booksNetPositionRecords(SandboxServer& server, const OrderCaller& cal
                                    {QStringLiteral("m2m_amt"), unrealised},
                                    {QStringLiteral("user_count"), 1},
                                    {QStringLiteral("realized_pnl"), ledgerMoney(booked.realised)},
+                                   {QStringLiteral("brokerage_realized"), ledgerMoney(booked.brokerage)},
                                    {QStringLiteral("our_pnl"), ours.pnl},
                                    {QStringLiteral("our_brk"), ours.brokerage},
                                    {QStringLiteral("open_positions"), QJsonArray{leg}}});

@@ -56,6 +56,14 @@ void ssrApply(QJsonObject& edit, const QJsonObject& body) {
     }
 }
 
+// Who last changed a symbol's record, and when (UTC), as its records carry it.
+void ssrStamp(QJsonObject& edit, const std::optional<SandboxAccount>& caller) {
+    edit.insert(QStringLiteral("updated_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    edit.insert(QStringLiteral("updated_by"),
+                caller ? QJsonObject{{QStringLiteral("id"), caller->id}, {QStringLiteral("username"), caller->userName}}
+                       : QJsonValue());
+}
+
 // A symbol master field of an imported workbook's column, by its heading: the record's own keys
 // and the symbol table's headings alike ("LOT SIZE", "lot_size"), case and blanks aside.
 QString ssrImportField(const QString& heading) {
@@ -233,8 +241,10 @@ SandboxReply ssrImportWorkbook(SymbolSettingsDesk& desk, const QString& exchange
                      QStringList(refused.mid(0, kNamed)).join(QStringLiteral(", ")),
                      refused.size() > kNamed ? QStringLiteral(" and %1 more").arg(refused.size() - kNamed) : QString());
     }
-    return SandboxReply::ok(
-        QJsonObject{{QStringLiteral("created_count"), created}, {QStringLiteral("updated_count"), updated}}, message);
+    return SandboxReply::ok(QJsonObject{{QStringLiteral("created_count"), created},
+                                        {QStringLiteral("updated_count"), updated},
+                                        {QStringLiteral("refused_count"), refused.size()}},
+                            message);
 }
 
 } // namespace
@@ -597,6 +607,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                 desk->edits[id].insert(QStringLiteral("banned"), ban);
                 desk->edits[id].insert(QStringLiteral("ban_by"),
                                        ban ? row.value(QLatin1String("ban_by")).toString() : QString());
+                ssrStamp(desk->edits[id], caller);
                 ++updated;
             }
             return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures},

@@ -1,5 +1,6 @@
 #include "sandbox/trading_engine.h"
 
+#include "sandbox/ledger.h"
 #include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -111,6 +112,13 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
 
 QJsonObject TradingEngine::positionRecord(const EnginePosition& held) const {
     const EnginePosition p = withLotsNow(held);
+    // The brokerage the user's fills of the symbol were charged this period, as the net summary's
+    // row of the position gives it: a live message moves a book's brokerage with its row.
+    DecimalAmount brokerage;
+    const int profile = p.profileId;
+    for (const LedgerPosition& booked : ledgerOpenPeriod(m_server, [profile](int id) { return id == profile; }))
+        if (booked.symbolId == p.symbolId)
+            brokerage += booked.brokerage;
     const std::optional<EngineQuote> now = quote(p.symbol);
     // A long position is valued at the bid it could sell at, a short one at the ask.
     const double current = !now ? p.averagePrice : p.netQuantity >= 0 ? now->bid : now->ask;
@@ -137,6 +145,7 @@ QJsonObject TradingEngine::positionRecord(const EnginePosition& held) const {
                        {QStringLiteral("current_price"), engineAmountText(current)},
                        {QStringLiteral("unrealized_pnl"), engineAmountText(unrealised)},
                        {QStringLiteral("realized_pnl"), engineAmountText(p.realisedPnl)},
+                       {QStringLiteral("brokerage_realized"), ledgerMoney(brokerage)},
                        {QStringLiteral("margin_used"),
                         engineAmountText(marginOf(p.profileId, p.symbolId, p.netQuantity, p.averagePrice))},
                        {QStringLiteral("opened_at"), engineTimeText(p.openedAt)},

@@ -234,9 +234,9 @@ std::optional<QJsonObject> usersTreeNode(const UserDirectory& directory, const D
     if (!root && children.isEmpty() && !usersTreeMatches(user, search, status))
         return std::nullopt;
     const DirectoryUser* parent = directory.byId(user.parentId);
-    // The counts are of the caller's users, as its search lists them: the caller, the root, is
-    // not one of them.
-    if (!root) {
+    // The counts are of the caller's users that its search finds: the caller, the root, is not one
+    // of them, nor is a user listed only as the way to one found.
+    if (!root && usersTreeMatches(user, search, status)) {
         if (isAdministratorRole(user.role))
             ++counts.admins;
         else if (user.role == u"CLIENT")
@@ -250,6 +250,20 @@ std::optional<QJsonObject> usersTreeNode(const UserDirectory& directory, const D
                        {"upper_pl_share_pct", parent ? parent->plSharePct : 0},
                        {"brokerage_share_pct", user.brokerageSharePct},
                        {"children", children}};
+}
+
+// The name of a user's saved personal details becomes its record's: its first word the first name,
+// the rest the last name (a saved name without blanks is all first name).
+void usersTakeSavedName(DirectoryUser& user) {
+    const QString name =
+        user.sections.value(QLatin1String("personal_details")).toObject().value(QLatin1String("name")).toString();
+    const QString simplified = name.simplified();
+    if (simplified.isEmpty())
+        return;
+    const qsizetype blank = simplified.indexOf(u' ');
+    user.firstName = blank < 0 ? simplified : simplified.left(blank);
+    user.lastName = blank < 0 ? QString() : simplified.mid(blank + 1);
+    user.displayName = simplified;
 }
 
 // Why the caller may not change a user; none when it may.
@@ -485,9 +499,11 @@ void registerUsersRoutes(SandboxServer& server) {
                     user->sections.insert(
                         key, usersSectionAfterPatch(key, user->sections.value(key).toObject(), payload.toObject()));
                     user->savedSections.insert(key);
-                    // The record's credit is the one given, as the lists show it.
-                    if (key == u"personal_details")
+                    // The record's credit and name are the ones given, as the lists and the tree show them.
+                    if (key == u"personal_details") {
                         user->credit = directoryCreditOf(*user);
+                        usersTakeSavedName(*user);
+                    }
                     // The record's shares are the saved ones, as the tree and the lists show them.
                     if (key == u"profit_loss_sharing") {
                         const LedgerSharing saved = ledgerSharingOf(directory, user->id);

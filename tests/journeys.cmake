@@ -51,6 +51,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/user_wizard_step_journeys_test.cpp
             journeys/user_activity_journeys_test.cpp
             journeys/staff_reading_journeys_test.cpp
+            journeys/page_choice_journeys_test.cpp
             journeys/session_journeys_test.cpp
         DEPENDS journey_support
         WHOLE_SHARDS 2

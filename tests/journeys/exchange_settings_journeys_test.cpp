@@ -11,6 +11,7 @@
 #include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/trading_engine.h"
 
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -627,6 +628,8 @@ TEST_F(ExchangeSettingsJourney, NewDefaultWatchlistSymbolsShowInTheMarketWatchAf
 // Add Exchange and Market Timing count the same exchanges: a deleted one (NCDEX) is in neither.
 TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff) {
     sandbox::setCatalogueWizardExchanges(sandbox(), true);
+    // A Monday at 10:00 in India: NSE trades in its first slot (00:00 - 12:30).
+    sandbox::TradingEngine::of(sandbox())->setClock([] { return QDateTime(QDate(2027, 1, 4), QTime(4, 30), Qt::UTC); });
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
     ASSERT_GE(waitForRow({QStringLiteral("FOREX")}), 0);
@@ -643,6 +646,7 @@ TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff)
     EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("OPEN DAYS")),
               QStringLiteral("Mon, Tue, Wed, Thu, Fri, Sat, Sun"));
     ASSERT_EQ(cellAt(QStringLiteral("MCX"), QStringLiteral("OFF / ON")), QStringLiteral("On"));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("STATUS")), QStringLiteral("OPEN"));
 
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("OFF / ON")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Market timing status updated.")));
@@ -665,6 +669,9 @@ TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff)
     ASSERT_TRUE(waitUntil([&] {
         return cellAt(QStringLiteral("NSE"), QStringLiteral("MARKET TIMING SLOT")) == u"12:30 - 23:59";
     })) << cellAt(QStringLiteral("NSE"), QStringLiteral("MARKET TIMING SLOT")).toStdString();
+    // Without its morning slot NSE is closed at 10:00, and the list says so without a reopen.
+    EXPECT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), QStringLiteral("STATUS")) == u"CLOSED"; }))
+        << cellAt(QStringLiteral("NSE"), QStringLiteral("STATUS")).toStdString();
 }
 
 // Allow Trade for some symbols of one exchange: its symbols all start ticked, two are kept and

@@ -72,24 +72,35 @@ protected:
     }
     // The client's GOLD as the sandbox holds it, the page's GOLD row (none once squared off), its
     // M2M at the held bid as the TOTAL, and the client's realised P&L and brokerage in the formula.
-    ::testing::AssertionResult agreesWithTheBooks(const QString& step) {
+    ::testing::AssertionResult agreesWithTheBooks(const QString& step, bool afterALiveFill = true) {
         const int client = sandbox::SandboxAccounts::byUserName(kClient)->id;
         const sandbox::EnginePosition gold = *trading().position(client, 1);
         const sandbox::EngineWallet wallet = trading().wallet(client);
         const DecimalAmount realised = DecimalAmount::fromReal(wallet.realisedPnl).value().rounded(2);
         const DecimalAmount brokerage = DecimalAmount::fromReal(wallet.brokerage).value().rounded(2);
+        // After a live fill every read takes the row and the totals over it together: a row that
+        // shows the books' quantity under totals that do not is a row ahead of its totals.
+        QString ahead;
         const bool agrees = waitUntil([&] {
             const QStringList f = formula();
-            if (f.size() != 5 || shownAmountOf(f[0]) != realised || shownAmountOf(f[2]) != brokerage)
+            const bool totals = f.size() == 5 && shownAmountOf(f[0]) == realised && shownAmountOf(f[2]) == brokerage;
+            const int row = findRow(pageTable(), {kGold});
+            const bool rowShown = gold.isOpen()
+                                      ? rowsOf(kGold) == 1 && cellFigure(pageTable(), row, QStringLiteral("NET QTY")) ==
+                                                                  double(gold.netQuantity)
+                                      : rowsOf(kGold) == 0;
+            if (afterALiveFill && rowShown && !totals && ahead.isEmpty())
+                ahead = shown();
+            if (!totals || !rowShown)
                 return false;
             if (!gold.isOpen())
-                return rowsOf(kGold) == 0;
-            const int row = findRow(pageTable(), {kGold});
+                return true;
             const std::optional<DecimalAmount> m2m = shownAmountOf(cell(pageTable(), row, QStringLiteral("M2M AMT")));
-            return rowsOf(kGold) == 1 &&
-                   cellFigure(pageTable(), row, QStringLiteral("NET QTY")) == double(gold.netQuantity) && m2m &&
-                   shownAmountOf(total(QStringLiteral("m2mAmount"))) == m2m;
+            return m2m && shownAmountOf(total(QStringLiteral("m2mAmount"))) == m2m;
         });
+        if (!ahead.isEmpty())
+            return ::testing::AssertionFailure() << step.toStdString() << ": the row moved before its totals\n"
+                                                 << ahead.toStdString();
         if (agrees)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << step.toStdString() << ": the books hold GOLD " << gold.netQuantity
@@ -106,7 +117,7 @@ TEST_P(NetPositionLiveJourney, TheStaffsNetPositionFollowsTheClientsFillsAsItsBo
     placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 2);
     ASSERT_TRUE(signIn(account()));
     ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
-    EXPECT_TRUE(agreesWithTheBooks(QStringLiteral("opened")));
+    EXPECT_TRUE(agreesWithTheBooks(QStringLiteral("opened"), false));
     const struct Step {
         const char* what;
         sandbox::EngineOrderSide side;
@@ -123,7 +134,7 @@ TEST_P(NetPositionLiveJourney, TheStaffsNetPositionFollowsTheClientsFillsAsItsBo
     ASSERT_TRUE(users);
     ASSERT_TRUE(chooseFromDropdown(users, kClient));
     ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
-    EXPECT_TRUE(agreesWithTheBooks(QStringLiteral("the client chosen")));
+    EXPECT_TRUE(agreesWithTheBooks(QStringLiteral("the client chosen"), false));
     for (const Step& step : {Step{"the client buys two", sandbox::EngineOrderSide::buy, 2},
                              Step{"the client sells a lot", sandbox::EngineOrderSide::sell, 1},
                              Step{"the client squares off", sandbox::EngineOrderSide::sell, 1}}) {

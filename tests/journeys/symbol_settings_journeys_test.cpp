@@ -114,6 +114,12 @@ TEST_F(ScriptSettingsJourney, SymbolsAreBannedBySwitchAndBannedAndUnbannedInBulk
     ASSERT_TRUE(waitUntil([&] { return statusOf(names[1]) == u"On" && statusOf(names[2]) == u"On"; }))
         << "the ticked symbols are banned";
     EXPECT_EQ(banByOf(names[1]), QStringLiteral("Exchange"));
+    // The list read after the ban says who banned them and when, without a reopen.
+    const int banned = findRow(bans(), {names[1]});
+    EXPECT_EQ(cell(bans(), banned, QStringLiteral("UPDATED BY")), QStringLiteral("superadmin"));
+    EXPECT_TRUE(cell(bans(), banned, QStringLiteral("UPDATED ON"))
+                    .contains(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy"))))
+        << cell(bans(), banned, QStringLiteral("UPDATED ON")).toStdString();
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_script_settings_bans")));
 
     // The same ticks with the switch on Off: both unbanned.
@@ -385,15 +391,23 @@ protected:
             return clicked;
         return waitForDialog(QStringLiteral("Import symbols"));
     }
+    // The MCX import form, the picked workbook in it, and its Import pressed.
+    ::testing::AssertionResult importPickedWorkbook() {
+        if (auto opened = openMcxImport(); !opened)
+            return opened;
+        QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
+        if (!showsText(QStringLiteral("Exchange: MCX"), dialog))
+            return ::testing::AssertionFailure() << "the form names no MCX";
+        if (auto browsed = clickButton(QStringLiteral("Browse\u2026"), dialog); !browsed)
+            return browsed;
+        if (auto picked = waitForText(QStringLiteral("symbols.xlsx"), dialog); !picked)
+            return picked;
+        return clickButton(QStringLiteral("Import"), dialog);
+    }
 };
 
 TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
-    ASSERT_TRUE(openMcxImport());
-    QWidget* dialog = dialogTitled(QStringLiteral("Import symbols"));
-    ASSERT_TRUE(showsText(QStringLiteral("Exchange: MCX"), dialog));
-    ASSERT_TRUE(clickButton(QStringLiteral("Browse\u2026"), dialog));
-    ASSERT_TRUE(waitForText(QStringLiteral("symbols.xlsx"), dialog));
-    ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
+    ASSERT_TRUE(importPickedWorkbook());
     ASSERT_TRUE(waitForToast(QStringLiteral("Symbols imported. Created: 0, updated: 2")));
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Import symbols")) == nullptr; }));
     EXPECT_TRUE(waitUntil([&] {
@@ -401,6 +415,26 @@ TEST_F(SymbolImportJourney, TheSampleWorkbookIsImportedForTheChosenExchange) {
         const int c = columnOf(QStringLiteral("LOT SIZE"));
         return r >= 0 && c >= 0 && tableRows(pageTable()).at(r).at(c) == u"10";
     })) << "the list, read again, shows the workbook's lot size";
+}
+
+// A workbook with a row the server refuses (a lot size with no symbol): the toast counts it and
+// is a warning, not a success.
+class SymbolImportRefusedRowJourney : public SymbolImportJourney {
+protected:
+    SymbolImportRefusedRowJourney() {
+        m_picker = std::make_shared<PickedFileAnswer>(
+            QStringLiteral("symbols.xlsx"),
+            sandbox::xlsxWorkbookOf({{QStringLiteral("SYMBOL"), QStringLiteral("LOT SIZE")},
+                                     {QStringLiteral("GOLD"), QStringLiteral("10")},
+                                     {QString(), QStringLiteral("5")}}));
+    }
+};
+
+TEST_F(SymbolImportRefusedRowJourney, ARefusedRowIsCountedAndTheToastIsNoSuccess) {
+    ASSERT_TRUE(importPickedWorkbook());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Created: 0, updated: 1, refused: 1")));
+    EXPECT_TRUE(toastText().contains(QStringLiteral("row 3 (no symbol)"))) << toastText().toStdString();
+    EXPECT_FALSE(toastText().contains(QStringLiteral("Success"))) << toastText().toStdString();
 }
 
 // A chosen workbook is cleared from the import form, which then refuses to send; Cancel closes it

@@ -230,14 +230,18 @@ TEST_P(RoleJourney, TheRealisedPnlOfAClosedPositionIsWhatItsTradesMake) {
 }
 
 // Roll Over carries the client's Gold into the contract its roll-over mapping names (Silver):
-// the Gold row goes and a Silver row of one lot comes. Without a mapping the server refuses
-// and its words are shown, the position as it was.
+// the Gold row goes and a Silver row of one lot comes. A position without a mapping starts
+// unticked; ticked alone the server refuses it and its words are shown, the position as it was;
+// ticked beside one that rolls, the message counts the one rolled and the one refused.
 TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
+    const QString crude = QStringLiteral("CRUDEOIL");
     placeForClient(sandbox::EngineOrderSide::buy);
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, crude);
     ASSERT_TRUE(signIn(account()));
     ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
-    // The dialog names the contract Gold is carried into ("—" while none is mapped).
-    const auto rollOver = [&](const QString& target) -> ::testing::AssertionResult {
+    // The dialog names the contract Gold is carried into ("—" while none is mapped); the rows of
+    // `tick`, which start unticked, are ticked before the roll.
+    const auto rollOver = [&](const QString& target, const QStringList& tick) -> ::testing::AssertionResult {
         if (auto opened =
                 clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("netPositionMarginFooter")));
             !opened)
@@ -259,6 +263,13 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
             return ::testing::AssertionFailure()
                    << "Gold is not offered into " << target.toStdString() << ": "
                    << (table() ? tableRows(table()).value(0).join(u'|').toStdString() : "no table");
+        for (const QString& symbol : tick) {
+            const int row = findRow(table(), {symbol, QStringLiteral("—")});
+            if (row < 0)
+                return ::testing::AssertionFailure() << symbol.toStdString() << " is not offered without a target";
+            if (auto ticked = clickIndex(table(), table()->model()->index(row, 0)); !ticked)
+                return ticked;
+        }
         if (auto pressed =
                 clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("positionActionSubmit")));
             !pressed)
@@ -267,7 +278,7 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
             return ::testing::AssertionFailure() << "no confirmation";
         return clickButton(QStringLiteral("Yes"), topDialog());
     };
-    ASSERT_TRUE(rollOver(QStringLiteral("—")));
+    ASSERT_TRUE(rollOver(QStringLiteral("—"), {kGold}));
     EXPECT_TRUE(waitForToast(QStringLiteral("No roll-over mapping for GOLD."))) << "the server's refusal";
     const int client = sandbox::SandboxAccounts::byUserName(kClient)->id;
     EXPECT_TRUE(trading().position(client, 1)->isOpen()) << "Gold stays";
@@ -288,8 +299,9 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
         ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
         ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
     }
-    ASSERT_TRUE(rollOver(silver));
-    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
+    ASSERT_TRUE(rollOver(silver, {crude}));
+    EXPECT_TRUE(waitForText(
+        QStringLiteral("1 position(s) processed successfully. 1 refused: No roll-over mapping for CRUDEOIL.")));
     // The position's lot is carried, not its 100 units: Silver's lot is 30.
     EXPECT_TRUE(waitUntil([&] {
         const int row = findRow(pageTable(), {silver});

@@ -74,6 +74,19 @@ protected:
         return runTask(usersSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
             .value_or(UsersAnswer{});
     }
+    // The user record of `userName` in the tree `account` reads; empty when it holds none.
+    QJsonObject treeUser(const QString& account, const QString& userName) {
+        QJsonObject found;
+        const std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& level) {
+            for (const QJsonValue& node : level) {
+                if (node["user"]["username"].toString() == userName)
+                    found = node["user"].toObject();
+                walk(node["children"].toArray());
+            }
+        };
+        walk(call("GET", "/api/v1/users/hierarchy/tree", account).data().value("roots").toArray());
+        return found;
+    }
     static QJsonObject sectionOf(const QJsonObject& draft, const char* key) {
         for (const QJsonValue& section : draft.value("sections").toArray())
             if (section.toObject().value("section_key").toString() == QLatin1String(key))
@@ -131,21 +144,37 @@ TEST_F(SandboxUserRoutesTest, ASavedSharingIsTheShareTheTreeGives) {
     EXPECT_EQ(nodes.value("client").value("upper_pl_share_pct").toDouble(), 30);
 }
 
+// A name saved with the user's personal details is the name every list and the tree give it.
+TEST_F(SandboxUserRoutesTest, ASavedNameIsTheNameTheListsAndTheTreeGive) {
+    const int client = sandbox::SandboxAccounts::byUserName("client")->id;
+    ASSERT_EQ(call("PATCH", QStringLiteral("/api/v1/users/%1/sections/personal_details").arg(client), "admin",
+                   {{"payload", QJsonObject{{"name", "Renamed  Client"}, {"username", "client"}}}})
+                  .status,
+              200);
+    const QJsonObject inTree = treeUser("admin", "client");
+    EXPECT_EQ(inTree.value("first_name").toString() + u' ' + inTree.value("last_name").toString(), "Renamed Client");
+    const QJsonObject searched = call("GET", "/api/v1/users/hierarchy/tree?search=renamed", "admin").data();
+    EXPECT_EQ(searched.value("client_count").toInt(), 1) << "the new name is found";
+}
+
+// A search's counts are of the users it finds: the administrator listed only as the way to the
+// master found is no administrator found.
+TEST_F(SandboxUserRoutesTest, ASearchCountsTheUsersItFindsNotTheWayToThem) {
+    const auto counts = [&](const QString& query) {
+        const QJsonObject data = call("GET", "/api/v1/users/hierarchy/tree" + query, "superadmin").data();
+        return QList<int>{data.value("admin_count").toInt(), data.value("client_count").toInt(),
+                          data.value("root_master_count").toInt(), data.value("sub_master_count").toInt()};
+    };
+    const QList<int> all = counts(QString());
+    ASSERT_GE(all.value(0), 1) << "the superadmin's tree holds an administrator";
+    EXPECT_EQ(counts(QStringLiteral("?search=master")), (QList<int>{0, 0, 1, 0}));
+    EXPECT_EQ(counts(QStringLiteral("?search=admin")).value(0), all.value(0));
+}
+
 // A sign-in is the user's last login in the lists: the client, never signed in, reads one after
 // signing in.
 TEST_F(SandboxUserRoutesTest, ASignInIsTheLastLoginTheListsShow) {
-    const auto clientNode = [&] {
-        QJsonObject found;
-        const std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& level) {
-            for (const QJsonValue& node : level) {
-                if (node["user"]["username"].toString() == u"client")
-                    found = node["user"].toObject();
-                walk(node["children"].toArray());
-            }
-        };
-        walk(call("GET", "/api/v1/users/hierarchy/tree", "master").data().value("roots").toArray());
-        return found;
-    };
+    const auto clientNode = [&] { return treeUser("master", "client"); };
     ASSERT_FALSE(clientNode().isEmpty());
     EXPECT_TRUE(clientNode().value("last_login_at").isNull());
     ASSERT_EQ(

@@ -7,6 +7,7 @@
 #include "core/network/api_environment_state.h"
 #include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
+#include "core/observers/view_user_filter_reset.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
@@ -178,6 +179,16 @@ LiveProfileScope sessionLiveProfileScope(const std::weak_ptr<HiveStorage>& hive,
     return scope;
 }
 
+// A new screen's start over the session's shared user filter: no user chosen, the lists kept.
+class SharedUserFilterReset final : public ViewUserFilterReset {
+public:
+    explicit SharedUserFilterReset(std::shared_ptr<ViewUserFilterCubit> users) : m_users(std::move(users)) {}
+    void resetViewUserFilterForNewScreen() override { brakenvale::resetViewUserFilterForNewScreen(m_users.get()); }
+
+private:
+    std::shared_ptr<ViewUserFilterCubit> m_users;
+};
+
 void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions options) {
     sl.registerLazySingleton<OrdersStreamPageRegistry>([&sl] {
         auto registry = std::make_shared<OrdersStreamPageRegistry>();
@@ -313,6 +324,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         auto cubit = std::make_shared<ViewUserFilterCubit>(userFilterSources(sl), *session);
         return heldWith<ViewUserFilterCubit>(std::move(cubit), std::move(session), std::move(environment));
     });
+    sl.registerLazySingleton<ViewUserFilterReset>(
+        [&sl] { return std::make_shared<SharedUserFilterReset>(sl.get<ViewUserFilterCubit>()); });
     sl.registerLazySingleton<BookFilterOptions>([&sl] {
         std::shared_ptr<ViewUserFilterCubit> users = sl.get<ViewUserFilterCubit>();
         auto options = std::make_shared<SourcedBookFilterOptions>(bookFilterOptionSources(

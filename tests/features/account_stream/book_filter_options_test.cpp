@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace brakenvale;
@@ -56,25 +57,57 @@ AppDropdown* barField(ScreenFilterBar& bar, const char* id) {
 
 } // namespace
 
-TEST(BookFilterOptions, UsersFollowTheSharedFilterAndTheChoiceBecomesTheProfile) {
-    ViewUserFilterSession session;
-    ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, session);
-    ScreenFilterBar bar(bookFilterBarOptions(BookFilterChoices{}));
-    BookFilterOptionSources sources;
-    sources.users = &users;
-    auto* feed = new BookFilterOptionsFeed(&bar, sources);
-    feed->start();
+// A book bar fed by a shared user filter that lists alice (5) and bob (7).
+class BarOverSharedUsers : public ::testing::Test {
+protected:
+    BarOverSharedUsers() {
+        BookFilterOptionSources sources;
+        sources.users = &users;
+        auto* feed = new BookFilterOptionsFeed(&bar, sources);
+        feed->start();
+        loaded.usernames = {QStringLiteral("alice"), QStringLiteral("bob")};
+        loaded.profileIdsByUsername = {{QStringLiteral("alice"), 5}, {QStringLiteral("bob"), 7}};
+        users.emitState(loaded);
+    }
 
+    ViewUserFilterSession session;
+    ViewUserFilterCubit users{ViewUserFilterCubit::Sources{}, session};
+    ScreenFilterBar bar{bookFilterBarOptions(BookFilterChoices{})};
     ViewUserFilterState loaded;
-    loaded.usernames = {QStringLiteral("alice"), QStringLiteral("bob")};
-    loaded.profileIdsByUsername = {{QStringLiteral("alice"), 5}, {QStringLiteral("bob"), 7}};
-    users.emitState(loaded);
+};
+
+TEST_F(BarOverSharedUsers, UsersFollowTheSharedFilterAndTheChoiceBecomesTheProfile) {
     EXPECT_EQ(barField(bar, book_filter::kUser)->options().items, loaded.usernames) << "lists arriving later show";
 
     Q_EMIT barField(bar, book_filter::kUser)->changed(QStringLiteral("bob"));
     EXPECT_EQ(session.profileId(), std::optional<qint64>(7));
     Q_EMIT barField(bar, book_filter::kUser)->changed(QStringLiteral("All"));
     EXPECT_EQ(session.profileId(), std::nullopt) << "\"All\" clears the profile the clients send";
+}
+
+// Another page chose a user in the shared filter while this bar read "All": the bar's own
+// choice is what its requests are for again once it is touched, chosen again, reset or viewed.
+TEST_F(BarOverSharedUsers, ABarOnAllTakesBackTheSharedFilterAnotherPageChose) {
+
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"\"All\" chosen again", [&] { Q_EMIT barField(bar, book_filter::kUser)->changed(QStringLiteral("All")); }},
+        {"Reset", [&] { Q_EMIT bar.resetRequested(); }},
+        {"View", [&] { Q_EMIT bar.viewRequested(); }},
+    };
+    for (const auto& step : steps) {
+        users.selectUser(QStringLiteral("alice")); // another page's choice
+        ASSERT_EQ(session.profileId(), std::optional<qint64>(5));
+        step.act();
+        EXPECT_EQ(session.profileId(), std::nullopt) << step.step;
+    }
+
+    Q_EMIT barField(bar, book_filter::kUser)->changed(QStringLiteral("bob"));
+    users.selectUser(QStringLiteral("alice"));
+    Q_EMIT bar.viewRequested();
+    EXPECT_EQ(session.profileId(), std::optional<qint64>(7)) << "a bar on a user asks for that user";
 }
 
 TEST(BookFilterOptions, FailedReadsKeepTheListsShown) {

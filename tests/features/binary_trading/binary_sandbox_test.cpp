@@ -34,8 +34,22 @@ protected:
         sandbox::BinaryDesk::of(server())->setClockDriven(false);
         sandbox::BinaryDesk::of(server())->setPriceSource([](const QString&) { return 100.0; });
     }
+    // The client signed in with a 10-rupee UP trade on the first symbol, priced at `price`.
+    std::optional<BinaryTrade> placeClientsUpTrade() {
+        signIn(QStringLiteral("client"));
+        sandbox::BinaryDesk::of(server())->setPriceSource([this](const QString&) { return price; });
+        const auto symbols = runTask(source->getSymbols(true, 1, 50));
+        if (!symbols || !symbols->isOk() || symbols->value().items.isEmpty())
+            return std::nullopt;
+        const auto placed = runTask(
+            source->placeTrade(PlaceBinaryTradeParams{symbols->value().items.first().id, 1, QStringLiteral("up"), 10}));
+        if (!placed || !placed->isOk())
+            return std::nullopt;
+        return placed->value();
+    }
     std::unique_ptr<BinarySymbolCatalogue> catalogue;
     std::unique_ptr<BinaryRemoteDataSourceImpl> source;
+    double price = 100;
 };
 
 QJsonObject envelope(const QJsonArray& records) {
@@ -128,20 +142,48 @@ TEST_F(BinarySandboxTest, AdministratorsMayNotPlace) {
     EXPECT_EQ(placed->failure().message(), QStringLiteral("Only clients may place binary trades."));
 }
 
+// A client's 10-rupee UP trade read by the window card as the price moves: at its entry price
+// it is pending, neither won nor lost; above it a win, below it a loss.
+TEST_F(BinarySandboxTest, ATradeAtItsEntryPriceIsNeitherWonNorLost) {
+    ASSERT_TRUE(placeClientsUpTrade());
+    sandbox::BinaryDesk* desk = sandbox::BinaryDesk::of(server());
+    QSignalSpy published(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published);
+    const struct {
+        double price;
+        const char* win;
+        const char* loss;
+    } cases[] = {{100, "0%", "0%"}, {101, "100%", "0%"}, {99, "0%", "100%"}, {100, "0%", "0%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        price = c.price;
+        published.clear();
+        desk->tickLive();
+        QJsonObject window;
+        for (const QList<QVariant>& message : std::as_const(published))
+            if (message.at(1).toJsonObject().value(QStringLiteral("event")).toString() == u"binary_trade.window_pct")
+                window = message.at(1).toJsonObject();
+        const auto read =
+            WsBinaryTradePayloadMapper::fromEventMap(window, QStringLiteral("binary_trade.window_pct"), 1);
+        ASSERT_TRUE(read && read->windowPct);
+        BinaryTradeWindowOverlay overlay(true);
+        overlay.setInputs(read->windowPct, QStringLiteral("1m"), 85);
+        const QStringList stats = overlay.statTexts();
+        EXPECT_EQ(stats.value(0), QLatin1String(c.win)) << stats.join(u'|').toStdString();
+        EXPECT_EQ(stats.value(1), QLatin1String(c.loss)) << stats.join(u'|').toStdString();
+        if (c.price == 100) {
+            EXPECT_EQ(stats.mid(2), QStringList(2, formatBinaryMoney(0, true))) << "nothing is won or lost yet";
+        }
+    }
+}
+
 // A client's 10-rupee UP trade at 85 % payout while the price has risen: the window card reads
 // WIN 100 % and +8.50 (10 x 85 %), LOSS 0 %; settled as a win, the wallet message carries the
 // 8.50 in the binary P&L and in the one equity the wallet routes report.
 TEST_F(BinarySandboxTest, AWinningTradeReadsAsAWinAndItsProfitIsTheWalletsEquity) {
     const auto account = *sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
-    signIn(account.userName);
-    double price = 100;
+    const std::optional<BinaryTrade> placed = placeClientsUpTrade();
+    ASSERT_TRUE(placed);
     sandbox::BinaryDesk* desk = sandbox::BinaryDesk::of(server());
-    desk->setPriceSource([&price](const QString&) { return price; });
-    const auto symbols = runTask(source->getSymbols(true, 1, 50));
-    ASSERT_TRUE(symbols && symbols->isOk());
-    const auto placed = runTask(
-        source->placeTrade(PlaceBinaryTradeParams{symbols->value().items.first().id, 1, QStringLiteral("up"), 10}));
-    ASSERT_TRUE(placed && placed->isOk());
 
     QSignalSpy published(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published);
     const auto lastEvent = [&published](const QString& name) {
@@ -163,7 +205,7 @@ TEST_F(BinarySandboxTest, AWinningTradeReadsAsAWinAndItsProfitIsTheWalletsEquity
     EXPECT_EQ(stats.value(1), QStringLiteral("0%"));
     EXPECT_TRUE(stats.value(2).startsWith(QStringLiteral("+8.50"))) << stats.join(u'|').toStdString();
 
-    ASSERT_TRUE(desk->settleNow(placed->value().id));
+    ASSERT_TRUE(desk->settleNow(placed->id));
     const QJsonObject wallet = lastEvent(QStringLiteral("wallet.updated")).value(QStringLiteral("data")).toObject();
     const sandbox::EngineWallet booked = sandbox::TradingEngine::of(server())->wallet(int(account.id));
     EXPECT_DOUBLE_EQ(booked.binaryPnl, 8.5);

@@ -390,6 +390,54 @@ TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
     }
 }
 
+// A roll-over starts on the positions that have a contract to roll into ("—" rows unticked);
+// when the server rolls some and refuses others, the done message counts both and says why.
+TEST(PositionActionsBlocTest, ARollOverTicksWhatHasATargetAndReportsRolledAndRefused) {
+    BulkRolloverPositionsResult reply;
+    QList<QList<qint64>> sent;
+    PositionActionsBloc::Deps deps;
+    deps.rolloverPositions = [&](QList<qint64> ids) -> QCoro::Task<Result<BulkRolloverPositionsResult>> {
+        sent << ids;
+        co_return reply;
+    };
+    PositionActionsBloc bloc(std::move(deps));
+    QList<NetPosition> rows;
+    for (const auto& [id, target] : {std::pair{"21", "GOLDFEB"}, std::pair{"22", ""}, std::pair{"23", "SILVERFEB"}}) {
+        NetPosition row;
+        row.id = QString::fromLatin1(id);
+        row.rolloverSymbol = QString::fromLatin1(target);
+        rows << row;
+    }
+    bloc.add(InitPositionActionsEvent{rows, PositionActionType::rollover});
+    EXPECT_EQ(bloc.state().selectedIds, (QSet<QString>{"21", "23"})) << "the row with no target is not ticked";
+
+    const struct {
+        const char* name;
+        int rolled, failed;
+        QStringList reasons;
+        QString text;
+    } cases[] = {
+        {"all rolled", 2, 0, {}, "2 position(s) processed successfully."},
+        {"one rolled, one refused",
+         1,
+         1,
+         {"SILVER has no contract to roll into."},
+         "1 position(s) processed successfully. 1 refused: SILVER has no contract to roll into."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bloc.add(InitPositionActionsEvent{rows, PositionActionType::rollover});
+        reply.summary.rolled = c.rolled;
+        reply.summary.failed = c.failed;
+        reply.failureMessages = c.reasons;
+        sent.clear();
+        bloc.add(SubmitPositionActionEvent{});
+        ASSERT_EQ(sent, (QList<QList<qint64>>{{21, 23}}));
+        ASSERT_TRUE(bloc.state().succeeded());
+        EXPECT_EQ(positionActionDoneText(bloc.state()), c.text);
+    }
+}
+
 TEST_F(NetPositionViewsTest, GalleryOfTheBookItsPopUpAndTheSquareOffTable) {
     using sandbox::EngineOrderSide;
     place(EngineOrderSide::buy, QStringLiteral("GOLD"));
@@ -579,7 +627,8 @@ protected:
 } // namespace
 
 // With nobody chosen the staff see one row per symbol over every user in reach: a client's fill
-// moves the symbol's row it alone holds at once and never adds one of its own; with another
+// moves the symbol's row it alone holds, and the header totals with it, at once and never adds
+// one of its own; with another
 // user in the symbol the row waits for the read after the pause. After every step the rows and
 // the realised and brokerage sums are those a read gives (the sandbox's books).
 TEST_F(StaffNetPositionLiveTest, OneRowPerSymbolWhileUsersTrade) {
@@ -606,6 +655,10 @@ TEST_F(StaffNetPositionLiveTest, OneRowPerSymbolWhileUsersTrade) {
         EXPECT_LE(book->screen()->recordCount(), 1) << "no user's row beside the symbol's";
         if (step.movedAtOnce) {
             EXPECT_TRUE(agreesWithARead(book));
+            // The header totals over the moved row move with it, in the same step.
+            const NetPositionFormulaFigures now = netPositionFormulaFigures(book->footerInputs());
+            EXPECT_DOUBLE_EQ(now.realised, engine->wallet(5).realisedPnl + engine->wallet(2).realisedPnl);
+            EXPECT_DOUBLE_EQ(now.brokerage, engine->wallet(5).brokerage + engine->wallet(2).brokerage);
         } else if (!book->shownPositions().isEmpty()) {
             EXPECT_EQ(book->shownPositions()[0].netQty, before) << "a node of two users waits for the read";
         }
@@ -620,8 +673,8 @@ TEST_F(StaffNetPositionLiveTest, OneRowPerSymbolWhileUsersTrade) {
     EXPECT_EQ(book->screen()->recordCount(), 0) << "everyone squared off";
 }
 
-// With one client chosen its row is keyed as the read keys it, so each fill moves that row; the
-// realised P&L and brokerage follow the client's own books once the messages pause.
+// With one client chosen its row is keyed as the read keys it, so each fill moves that row and the
+// realised P&L and brokerage over it at once, as the client's own books hold them.
 TEST_F(StaffNetPositionLiveTest, AChosenClientsRowAndTotalsFollowItsFills) {
     using sandbox::EngineOrderSide;
     place(EngineOrderSide::buy, QStringLiteral("GOLD"));
@@ -639,6 +692,10 @@ TEST_F(StaffNetPositionLiveTest, AChosenClientsRowAndTotalsFollowItsFills) {
         EXPECT_EQ(book->screen()->recordCount(), gold->isOpen() ? 1 : 0);
         if (gold->isOpen()) {
             EXPECT_EQ(book->shownPositions()[0].netQty, double(gold->netQuantity));
+            // The totals over the row move with it, before the read after the pause.
+            const NetPositionFormulaFigures now = netPositionFormulaFigures(book->footerInputs());
+            EXPECT_DOUBLE_EQ(now.brokerage, engine->wallet(5).brokerage);
+            EXPECT_DOUBLE_EQ(now.realised, engine->wallet(5).realisedPnl);
         }
         settle(book);
         EXPECT_TRUE(agreesWithARead(book));

@@ -469,6 +469,7 @@ TEST_F(PendingOrderActionsTest, AClientTurnsAnOrderIntoAMarketOrderFromARightCli
     CommonDialog* question = dialogWith("pendingToSuccessYes");
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), "Pending to Success");
+    EXPECT_EQ(question->findChild<QLabel*>("pendingToSuccessKind")->text(), "BUY - LIMIT") << "side and type once";
     EXPECT_EQ(question->findChild<AnimatedPriceBox*>("pendingToSuccessPrice")->text(), "71,010.00")
         << "a buy at the live ask";
     press("pendingToSuccessYes");

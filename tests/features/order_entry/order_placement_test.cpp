@@ -1,3 +1,4 @@
+#include "core/utils/number_readers.h"
 #include "features/order_entry/data/order_entry_replies.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
@@ -76,6 +77,12 @@ TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
     ASSERT_TRUE(market.isOk());
     EXPECT_EQ(market.value().status, "FILLED");
     EXPECT_EQ(market.value().displayPrice(), "1000");
+    // A buy limit above the ask fills at once, at the ask: it is told at that price, not its limit.
+    const Result<PlacedOrder> through =
+        place({.symbol = "GOLD", .isSell = false, .orderType = "LIMIT", .volume = 100, .price = 1100, .profileId = 5});
+    ASSERT_TRUE(through.isOk());
+    EXPECT_EQ(through.value().status, "FILLED");
+    EXPECT_EQ(realFromText(through.value().displayPrice()), std::optional<double>(1001));
     EXPECT_EQ(resolutions, 1); // the device details are resolved once
 }
 

@@ -105,7 +105,9 @@ TEST(PersonalDetailsStepView, LaysOutEachKindAndModeWithItsSelectorRow) {
     }
 }
 
-TEST(PersonalDetailsStepView, CreditAboveTheParentOrPastFifteenDigitsIsRefusedWhileTyping) {
+// A credit typed over the parent's stays as typed beside the message (taking the digit away would
+// leave another amount); the message stays until the credit fits. Past 15 digits the box refuses.
+TEST(PersonalDetailsStepView, CreditAboveTheParentIsToldAsTypedAndPastFifteenDigitsIsRefused) {
     UserFormState state = readyClient();
     UserDetailsPersonalDetails parent;
     parent.creditLimitPerClient = 5000; // a client's credit is bounded by its parent's limit per client
@@ -116,16 +118,20 @@ TEST(PersonalDetailsStepView, CreditAboveTheParentOrPastFifteenDigitsIsRefusedWh
     credit->setFocus();
     QTest::keyClicks(credit, QStringLiteral("500"));
     ASSERT_TRUE(waitUntil([&] { return h.state().credit == QStringLiteral("500"); }));
-    QTest::keyClicks(credit, QStringLiteral("1"));
+    QTest::keyClicks(credit, QStringLiteral("10"));
     h.settle();
-    EXPECT_EQ(credit->text(), QStringLiteral("500"));
-    EXPECT_EQ(h.state().credit, QStringLiteral("500"));
-    EXPECT_EQ(h.state().error, QStringLiteral("Credit must be <= parent credit (5000)."));
+    EXPECT_EQ(credit->text(), QStringLiteral("50010"));
+    EXPECT_EQ(h.state().credit, QStringLiteral("50010"));
+    EXPECT_EQ(h.state().error, QStringLiteral("Credit must be <= parent credit (5000)."))
+        << "still told after a second key over the parent's";
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("credit_parentHint"))->text(),
               QStringLiteral("Max credit: 5000"));
     QTest::keyClick(credit, Qt::Key_Backspace);
-    ASSERT_TRUE(waitUntil([&] { return h.state().credit == QStringLiteral("50"); }));
-    EXPECT_EQ(h.state().error, std::nullopt) << "the next accepted keystroke clears the message";
+    h.settle();
+    EXPECT_EQ(h.state().error, QStringLiteral("Credit must be <= parent credit (5000).")) << "5001 is still over";
+    QTest::keyClick(credit, Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return h.state().credit == QStringLiteral("500"); }));
+    EXPECT_EQ(h.state().error, std::nullopt) << "a credit that fits clears the message";
 
     // Without a ceiling the box takes 15 digits and refuses the 16th.
     StepsHarness free(readyClient());

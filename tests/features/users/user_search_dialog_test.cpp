@@ -349,10 +349,71 @@ TEST(UserSearchDialog, SecondOpeningBringsTheOpenOneToTheFront) {
     UserSearchContent* first = h.open();
     ASSERT_NE(first, nullptr);
     CommonDialog* firstDialog = h.dialog;
+    // The keyboard went to a field of the page behind.
+    auto* behind = new QLineEdit(h.window.get());
+    behind->show();
+    behind->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return behind->hasFocus(); }));
     CommonDialog* again = UserSearchDialog::show(h.window.get(), h.deps());
     EXPECT_EQ(again, firstDialog);
     EXPECT_EQ(CommonDialog::openDialogs(h.window.get()).size(), 1);
     EXPECT_EQ(h.get->calls.size(), 1) << "no second holder was made";
+    EXPECT_TRUE(first->directory().searchBox()->hasFocus()) << "typing goes to the dialog asked for";
+}
+
+// A change saved from the directory (an access toggle, an edit) reads the tree again under the
+// search in force: the box and the rows keep agreeing.
+TEST(UserSearchDialog, AReloadAfterASaveKeepsTheSearch) {
+    DialogHarness h;
+    h.get->answer = [](const GetUserHierarchyParams& p) {
+        UserHierarchyTreeResult t = adminDownline();
+        if (!p.searchQuery.isEmpty())
+            t.roots = {fixtureNode(fixtureUser("0", "me", "Admin"), {master("5")})};
+        return t;
+    };
+    UserSearchContent* content = h.open();
+    UserSearchDirectory& d = content->directory();
+    ASSERT_TRUE(waitUntil([&] { return d.bodyShown() == "rows"; }));
+    QTest::keyClicks(d.searchBox(), "m5");
+    h.timer->fire();
+    ASSERT_TRUE(waitUntil([&] { return h.get->calls.size() == 2 && !content->bloc().loaded()->isSearching; }));
+    const QStringList found{"1 Main M - (m5)|Active"};
+    ASSERT_EQ(shownRows(d), found);
+
+    UserTreeViewActions::reloadHierarchy(&content->bloc());
+    ASSERT_TRUE(waitUntil([&] { return h.get->calls.size() > 2 && content->bloc().loaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return d.bodyShown() == "rows" && !content->bloc().loaded()->isSearching; }));
+    EXPECT_EQ(h.get->calls.last().searchQuery, "m5");
+    EXPECT_EQ(d.searchBox()->text(), "m5");
+    EXPECT_EQ(shownRows(d), found);
+    EXPECT_EQ(content->bloc().loaded()->searchQuery, "m5");
+}
+
+// A search finds a master under an administrator: the administrator is the way to it, not one
+// of the users found, so neither the badge nor the chips count it.
+TEST(UserSearchDialog, ASearchCountsOnlyTheUsersItFinds) {
+    DialogHarness h;
+    h.superAdmin = true;
+    h.get->answer = [](const GetUserHierarchyParams& p) {
+        const auto me = [](QList<UserHierarchyNode> below) {
+            return fixtureNode(fixtureUser("0", "me", "Super Admin"), std::move(below));
+        };
+        if (!p.searchQuery.isEmpty())
+            return UserHierarchyTreeResult{{me({admin("1", {master("2")})})}, {0, 0, 1, 0}};
+        return UserHierarchyTreeResult{{me({admin("1", {master("2", {client("3")})})})}, {1, 1, 1, 0}};
+    };
+    UserSearchContent* content = h.open();
+    UserSearchDirectory& d = content->directory();
+    ASSERT_TRUE(waitUntil([&] { return d.bodyShown() == "rows"; }));
+    EXPECT_EQ(d.countBadge()->text(), "3 users");
+    QTest::keyClicks(d.searchBox(), "m2");
+    h.timer->fire();
+    ASSERT_TRUE(waitUntil([&] { return h.get->calls.size() == 2 && !content->bloc().loaded()->isSearching; }));
+    ASSERT_TRUE(waitUntil([&] { return d.countBadge()->text() == "1 user"; })) << d.countBadge()->text().toStdString();
+    EXPECT_EQ(shownRows(d).size(), 1);
+    auto* adminChip = d.chips()->findChild<QAbstractButton*>("chip_admin");
+    ASSERT_NE(adminChip, nullptr);
+    EXPECT_EQ(adminChip->text(), "0 Admins");
 }
 
 // The dialog's content goes while its tree is on its way, merged or shaped on a worker (gone

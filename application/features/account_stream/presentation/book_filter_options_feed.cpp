@@ -254,6 +254,7 @@ BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOpt
     m_userStatus = bookOptionsFieldValue(bar, book_filter::kUserStatus);
     connect(bar, &ScreenFilterBar::edited, this, &BookFilterOptionsFeed::edited);
     connect(bar, &ScreenFilterBar::resetRequested, this, &BookFilterOptionsFeed::edited);
+    connect(bar, &ScreenFilterBar::viewRequested, this, &BookFilterOptionsFeed::holdChosenUser);
     if (m_sources.users) {
         connect(m_sources.users, &StateHolder::stateChanged, this, &BookFilterOptionsFeed::showUsers);
         showUsers();
@@ -372,6 +373,21 @@ void BookFilterOptionsFeed::clearChosenUser() {
     users->selectUser(std::nullopt, std::nullopt, true);
 }
 
+void BookFilterOptionsFeed::holdChosenUser() {
+    ViewUserFilterCubit* users = m_sources.users;
+    if (!m_bar || !users || !m_bar->field(QString::fromLatin1(book_filter::kUser)))
+        return;
+    // The clients read the chosen profile from the shared filter when they build a request; what
+    // this bar shows is what its requests are for, whatever another page chose since.
+    const ViewUserFilterState& shared = users->state();
+    if (m_user.isEmpty()) {
+        if (shared.selectedProfileId || shared.selectedUserName)
+            users->selectUser(std::nullopt, std::nullopt, true);
+    } else if (shared.selectedUserName != m_user || !shared.selectedProfileId) {
+        users->selectUser(m_user);
+    }
+}
+
 void BookFilterOptionsFeed::edited() {
     if (!m_bar)
         return;
@@ -381,17 +397,8 @@ void BookFilterOptionsFeed::edited() {
         (hasUserTypeField() && userType != m_userType) || (hasUserStatusField() && userStatus != m_userStatus);
     m_userType = userType;
     m_userStatus = userStatus;
-    const QString user = bookOptionsFieldValue(m_bar, book_filter::kUser);
-    if (user != m_user) {
-        m_user = user;
-        // The clients read the chosen profile from the shared filter when they build a request.
-        if (m_sources.users) {
-            if (user.isEmpty())
-                m_sources.users->selectUser(std::nullopt, std::nullopt, true);
-            else
-                m_sources.users->selectUser(user);
-        }
-    }
+    m_user = bookOptionsFieldValue(m_bar, book_filter::kUser);
+    holdChosenUser();
     if (typeChanged)
         userTypeChosen();
     const QString exchange = bookOptionsFieldValue(m_bar, book_filter::kExchange);

@@ -68,6 +68,8 @@ private:
     // wins); the chosen user stays only while that list still holds it.
     void userTypeChosen();
     void clearChosenUser();
+    // Puts this bar's user (none for "All") into the filter its requests read.
+    void holdChosenUser();
     void enableUserField();
     bool hasUserTypeField() const;
     bool hasUserStatusField() const;

@@ -66,7 +66,6 @@ private:
     QCoro::Task<> onLoadMarketTimings(LoadMarketTimingsEvent event, Emit emit);
     QCoro::Task<> fetchMarketTimings(std::optional<qint64> exchangeId, Emit emit);
     QCoro::Task<> fetchSessionSlots(qint64 exchangeId, Emit emit);
-    QCoro::Task<> refreshTimingSlots(qint64 exchangeId, Emit emit);
     // Shows a slot write's failure, or its success with the exchange's slots read again; `settle`
     // clears the busy mark.
     QCoro::Task<> settleSlotWrite(qint64 exchangeId, std::optional<QString> error, QString success,

@@ -122,16 +122,6 @@ QCoro::Task<> ExchangeSettingsBloc::fetchSessionSlots(qint64 exchangeId, Emit em
     }
 }
 
-QCoro::Task<> ExchangeSettingsBloc::refreshTimingSlots(qint64 exchangeId, Emit emit) {
-    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
-    auto request = repository->getExchangeSessionSlots(exchangeId);
-    const ApiParser<QList<ExchangeSessionSlot>> reply = co_await request;
-    if (!emit.isActive() || !exchangeSucceeded(reply))
-        co_return;
-    exchangeApply(emit,
-                  [&](ExchangeState& s) { s.marketTimingSessionSlotsByExchangeId.insert(exchangeId, *reply.data); });
-}
-
 QCoro::Task<> ExchangeSettingsBloc::settleSlotWrite(qint64 exchangeId, std::optional<QString> error, QString success,
                                                     std::function<void(ExchangeSettingsState&)> settle, Emit emit) {
     if (error) {
@@ -146,8 +136,10 @@ QCoro::Task<> ExchangeSettingsBloc::settleSlotWrite(qint64 exchangeId, std::opti
         exchangeSucceededWith(s, success);
     });
     co_await fetchSessionSlots(exchangeId, emit);
+    // The market timings read again: their slots, and each exchange's status, which the slots
+    // decide (a slot cut short can close the exchange now).
     if (emit.isActive())
-        co_await refreshTimingSlots(exchangeId, emit);
+        co_await fetchMarketTimings(emit.state().marketTimingExchangeId, emit);
 }
 
 namespace {

@@ -93,6 +93,16 @@ QString orderBuySellLabel(const OrderRecord& record) {
     return side.isEmpty() ? type : side;
 }
 
+QString orderSideAndTypeText(const QString& buySell, const QString& orderType) {
+    const QString side = buySell.trimmed();
+    const QString type = orderType.trimmed();
+    if (type.isEmpty() || side.endsWith(QStringLiteral(" - ") + type, Qt::CaseInsensitive))
+        return side;
+    if (side.isEmpty())
+        return type;
+    return side + QStringLiteral(" - ") + type;
+}
+
 double orderLots(const OrderRecord& record) {
     const double lots = amountOf(record.lots);
     return lots > 0 ? lots : amountOf(record.filledLots);

@@ -85,6 +85,9 @@ public:
 
 // The label of an order's side and kind: the server's, else "BUY - LIMIT" and the like.
 QString orderBuySellLabel(const OrderRecord& record);
+// The side and the type of an order once each ("BUY - LIMIT"): a side label that names the type
+// already (the books' "B/S" label) is not followed by it again.
+QString orderSideAndTypeText(const QString& buySell, const QString& orderType);
 double orderLots(const OrderRecord& record);
 
 struct BulkCancelOrdersSummary {

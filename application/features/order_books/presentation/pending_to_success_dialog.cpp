@@ -4,6 +4,7 @@
 #include "core/widgets/common/animated_price_box.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "features/order_books/domain/order_book_rows.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
@@ -35,7 +36,7 @@ public:
         auto* row = new QHBoxLayout;
         auto* names = new QVBoxLayout;
         names->addWidget(pendingDialogLabel(order.symbol, this));
-        QLabel* kind = pendingDialogLabel(order.buySell + QStringLiteral(" - ") + order.orderType, this,
+        QLabel* kind = pendingDialogLabel(orderSideAndTypeText(order.buySell, order.orderType), this,
                                           QStringLiteral("pendingToSuccessKind"));
         pendingSideLabel(kind, order.isBuy());
         names->addWidget(kind);

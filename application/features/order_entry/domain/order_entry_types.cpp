@@ -16,6 +16,12 @@ bool placedPriceMeaningful(const QString& value) {
 
 QString PlacedOrder::displayPrice() const {
     const QString type = orderType.trimmed().toUpper();
+    // A filled order is shown at the price it was filled at, whatever limit it was placed with.
+    const QString state = status.trimmed().toUpper();
+    if (state == u"FILLED" || state == u"EXECUTED" || state == u"COMPLETE" || state == u"COMPLETED")
+        for (const QString* filled : {&averagePrice, &rawPrice})
+            if (placedPriceMeaningful(*filled))
+                return filled->trimmed();
     if ((type == u"MARKET" || type == u"MKT") && placedPriceMeaningful(rawPrice))
         return rawPrice.trimmed();
     if ((type == u"SL" || type == u"STOP" || type == u"STOP_LOSS" || type == u"STOPLOSS") &&

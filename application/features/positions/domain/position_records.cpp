@@ -171,8 +171,12 @@ NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateT
     r.netAvgPrice = positionNumber(map, {"net_avg_price", "netAvgPrice"});
     r.cmp = positionNumber(map, {"cmp"});
     r.m2mAmount = positionNumber(map, {"m2m_amt", "m2mAmount"});
-    // What the row's user realised on the symbol this period: the P&L part of the house's share.
+    // What the row's user realised on the symbol this period, and was charged for it: the parts of
+    // the house's share.
     r.realizedPnl = positionNumber(map, {"realized_pnl", "realised_pnl"});
+    r.realisedCarried = map.contains(QLatin1String("realized_pnl")) || map.contains(QLatin1String("realised_pnl"));
+    r.brokerage = positionNumber(map, {"brokerage_realized"});
+    r.brokerageCarried = map.contains(QLatin1String("brokerage_realized"));
     r.userCount = positionsLenientInt(firstPresent(map, {"user_count", "userCount"}), 0);
     r.days = positionsLenientInt(map.value(QLatin1String("days")), 0);
     r.lastUpdated = now;
@@ -223,6 +227,9 @@ NetPosition NetPosition::fromStreamRow(const NetPositionModel& row) {
     static_cast<NetPositionModel&>(r) = row;
     if (row.status.trimmed().isEmpty())
         r.status = QStringLiteral("OPEN");
+    // The stream's position record gives both (its mapper sets every field).
+    r.realisedCarried = true;
+    r.brokerageCarried = true;
     return r;
 }
 

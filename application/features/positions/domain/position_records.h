@@ -41,6 +41,10 @@ struct ProfitAndLossOpenPosition {
 // server's net summary, with the open legs behind it.
 struct NetPosition : NetPositionModel {
     QList<ProfitAndLossOpenPosition> openPositions;
+    // Whether the source of the row gave its realised P&L and its brokerage (a read may leave them
+    // out, where they are 0 without being known): only a known figure is a base to move from.
+    bool realisedCarried = false;
+    bool brokerageCarried = false;
 
     QString displaySymbol() const;
     bool isLong() const { return netQty >= 0; }

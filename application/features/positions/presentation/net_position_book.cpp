@@ -393,6 +393,10 @@ void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message
                            });
     }
     if (lay) {
+        // The header totals over a staff book are the read's: the realised P&L and brokerage the
+        // message moves the row by move them too, in the same step as the row.
+        if (known && keys != NetPositionRowKeys::position)
+            moveStaffTotals(*known, NetPosition::fromStreamRow(message.netPosition));
         LiveChange<NetPosition> change = netPositionChange(message, known, keys);
         if (m_deliver)
             m_deliver(std::move(change));
@@ -403,6 +407,22 @@ void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message
         scheduleResync();
     updateFooter();
     syncQuoteHolds();
+}
+
+void NetPositionBook::moveStaffTotals(const NetPosition& was, const NetPosition& now) {
+    // A figure the row's read did not give is no base: that total waits for the next read.
+    const double realised =
+        was.realisedCarried ? PositionAmountSum().add(now.realizedPnl).subtract(was.realizedPnl).value() : 0;
+    const double brokerage =
+        was.brokerageCarried ? PositionAmountSum().add(now.brokerage).subtract(was.brokerage).value() : 0;
+    if (m_result) {
+        m_result->totalRealisedPnl = PositionAmountSum().add(m_result->totalRealisedPnl).add(realised).value();
+        m_result->totalBrokerage = PositionAmountSum().add(m_result->totalBrokerage).add(brokerage).value();
+    }
+    if (m_userTotals) {
+        m_userTotals->realised = PositionAmountSum().add(m_userTotals->realised).add(realised).value();
+        m_userTotals->brokerage = PositionAmountSum().add(m_userTotals->brokerage).add(brokerage).value();
+    }
 }
 
 void NetPositionBook::scheduleResync() {

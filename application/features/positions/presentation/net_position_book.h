@@ -151,6 +151,8 @@ private:
     void syncQuoteHolds();
     void releaseQuoteHolds();
     void scheduleResync();
+    // A staff row moved by a message from `was` to `now`: the header totals move by as much.
+    void moveStaffTotals(const NetPosition& was, const NetPosition& now);
     static QCoro::Task<> runResync(QPointer<NetPositionBook> self);
     static QCoro::Task<Result<BulkClosePositionsResult>>
     runSquareOff(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);

@@ -26,12 +26,14 @@ namespace brakenvale {
 namespace {
 
 // What a bulk close or roll-over answered: how many positions went through and how many failed,
-// the server's message, and the failure to show when none went through.
+// the server's message, the failure to show when none went through and why the failed ones were
+// refused.
 struct BulkActionOutcome {
     int processed = 0;
     int failed = 0;
     QString message;
     QString failure;
+    QString refused;
 };
 
 template <class BulkResult, class Summary>
@@ -46,6 +48,8 @@ BulkActionOutcome bulkActionOutcome(const Result<BulkResult>& result, int Summar
     outcome.message = result.value().message;
     if (outcome.processed <= 0)
         outcome.failure = result.value().displayErrorMessage();
+    else if (outcome.failed > 0)
+        outcome.refused = result.value().displayErrorMessage();
     return outcome;
 }
 
@@ -160,14 +164,13 @@ private:
         const PositionActionsState& s = m_bloc->state();
         if (s.succeeded()) {
             QPointer<QWidget> book(m_host.successContext);
-            const int count = s.successCount;
+            const QString done = positionActionDoneText(s);
             std::function<void()> close = m_close;
             // Closing destroys this content: nothing of it is used afterwards.
             if (close)
                 close();
             if (book)
-                SuccessDialog::show(book,
-                                    QString::number(count) + QStringLiteral(" position(s) processed successfully."));
+                SuccessDialog::show(book, done);
             return;
         }
         switch (s.status) {
@@ -362,8 +365,10 @@ PositionActionsBloc::PositionActionsBloc(Deps deps, QObject* parent)
         ready.status = LoadStatus::loaded;
         ready.positions = e.positions;
         ready.action = e.action;
+        // A roll-over starts on the positions that have a contract to be carried into.
         for (const NetPosition& row : e.positions)
-            ready.selectedIds.insert(row.id);
+            if (e.action != PositionActionType::rollover || !row.rolloverSymbol.trimmed().isEmpty())
+                ready.selectedIds.insert(row.id);
         emit(ready);
     });
     on<TogglePositionSelectionEvent>([](TogglePositionSelectionEvent e, Emitter<PositionActionsState> emit) {
@@ -432,8 +437,19 @@ QCoro::Task<> PositionActionsBloc::submit(Emitter<PositionActionsState> emit) {
     done.message = outcome.message;
     done.successCount = outcome.processed;
     done.failedCount = outcome.failed;
+    done.refusedMessage = outcome.refused;
     done.processed = before.selectedPositions();
     emit(done);
+}
+
+QString positionActionDoneText(const PositionActionsState& state) {
+    QString text = QString::number(state.successCount) + QStringLiteral(" position(s) processed successfully.");
+    if (state.failedCount > 0) {
+        text += u' ' + QString::number(state.failedCount) + QStringLiteral(" refused");
+        const QString why = state.refusedMessage.trimmed();
+        text += why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why;
+    }
+    return text;
 }
 
 QList<qint64> positionIdsOf(const NetPosition& row) {

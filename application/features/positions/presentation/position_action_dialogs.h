@@ -37,6 +37,7 @@ struct PositionActionsState {
     QString message;      // success: the server's; failure: what failed
     int successCount = 0; // closed or rolled
     int failedCount = 0;
+    QString refusedMessage;       // success with failures besides: why they were refused
     QList<NetPosition> processed; // the rows that were chosen (success)
 
     // The request went through.
@@ -52,6 +53,10 @@ struct PositionActionsState {
     bool operator==(const PositionActionsState&) const = default;
 };
 
+// What a request that went through did: the positions processed and, when any were refused, how
+// many and why.
+QString positionActionDoneText(const PositionActionsState& state);
+
 struct InitPositionActionsEvent {
     QList<NetPosition> positions;
     PositionActionType action = PositionActionType::squareOff;
@@ -62,9 +67,9 @@ struct TogglePositionSelectionEvent {
 struct ToggleSelectAllPositionsEvent {};
 struct SubmitPositionActionEvent {};
 
-// Every row starts chosen; toggles are ignored while a request runs. A submit without an id to
-// send, a failed request or a reply that processed none says why (a failure) and returns to the
-// selection as it was; a reply that processed any is a success, failures besides.
+// Every row starts chosen (of a roll-over, every row with a contract to roll into); toggles are ignored while a request
+// runs. A submit without an id to send, a failed request or a reply that processed none says why (a failure) and
+// returns to the selection as it was; a reply that processed any is a success, failures besides.
 class PositionActionsBloc final
     : public Bloc<PositionActionsState, InitPositionActionsEvent, TogglePositionSelectionEvent,
                   ToggleSelectAllPositionsEvent, SubmitPositionActionEvent> {

@@ -226,6 +226,8 @@ Result<SymbolExcelImportResult> readSymbolImportReply(const QJsonValue& reply, i
             return ServerFailure(kSymbolFormatError);
         result.createdCount = *created;
         result.updatedCount = *updated;
+        // Absent from a reply that refused nothing.
+        result.refusedCount = symbolImportCount(data.toObject(), "refused_count").value_or(0);
     }
     return result;
 }

@@ -33,6 +33,7 @@ struct SymbolExcelImportResult {
     QString message;
     qint64 createdCount = 0;
     qint64 updatedCount = 0;
+    qint64 refusedCount = 0; // rows of the workbook the server did not take
 
     bool operator==(const SymbolExcelImportResult&) const = default;
 };

@@ -221,6 +221,7 @@ QCoro::Task<> SearchUserBloc::onLoad(LoadUserHierarchyEvent event, Emitter<Searc
     f.status = normalizeStatus(status);
     f.rootUserName = event.rootUserName;
     f.forceRefresh = event.forceRefresh;
+    f.searchText = event.searchText.trimmed();
     co_await fetch(std::move(f), emit);
 }
 
@@ -473,7 +474,8 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
         SearchUserState next;
         next.status = LoadStatus::loaded;
         next.nodes = shaped;
-        next.hierarchyNodes = shaped;
+        // A search's reload keeps the whole tree it searches in.
+        next.hierarchyNodes = current && !f.searchText.isEmpty() ? current->hierarchyNodes : shaped;
         next.apiCounts = tree.counts;
         next.searchQuery = f.searchText;
         next.rootUserName = displayRoot;

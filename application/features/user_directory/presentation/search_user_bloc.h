@@ -24,6 +24,7 @@ struct LoadUserHierarchyEvent {
     bool forceRefresh = false;
     QString status;
     bool expandAll = false;
+    QString searchText{}; // a reload keeps the search in force
 };
 struct ToggleNodeExpansionEvent {
     QString userId;

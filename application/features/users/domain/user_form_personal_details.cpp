@@ -99,20 +99,16 @@ UserFormState withCutOffRule(UserFormState next) {
     return UserFormTriggerRules::syncCutOffAutoSquareOff(next);
 }
 
-// The credit keystroke: refused (the old credit stays) when it goes over the parent's credit,
-// except for a master creating a sub-master, who keeps the value beside the message.
+// The credit keystroke: kept as typed; over the parent's credit it is told beside it (and the
+// step refuses it until it fits).
 UserFormState withCreditRule(const UserFormState& state, const QString& value) {
     const std::optional<double> max = UserFormPersonalDetails::parentMaxCredit(state);
     const std::optional<double> number = realFromText(value);
     const bool exceeds = !value.trimmed().isEmpty() && number && max && *number > *max;
     return state.copyWith([&](UserFormState& s) {
-        if (!exceeds) {
-            s.credit = value;
-            return;
-        }
-        if (MasterCreatePersonalDefaults::isMasterUnderMaster(state.isEditMode, state.parentRole, state.userType))
-            s.credit = value;
-        s.error = ErrStr::userFormCreditExceedsParent(*max);
+        s.credit = value;
+        if (exceeds)
+            s.error = ErrStr::userFormCreditExceedsParent(*max);
     });
 }
 

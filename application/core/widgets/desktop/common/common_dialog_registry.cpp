@@ -185,11 +185,14 @@ CommonDialog* CommonDialog::show(QWidget* context, CommonDialogOptions options) 
             } else if (options.preventDuplicate == true) {
                 dropUntakenDialogContent(options);
                 CommonDialog* existing = tracked.dialog;
-                if (!ctx->activeDialogs.isEmpty() && ctx->activeDialogs.last() == existing)
-                    return existing;
-                ctx->activeDialogs.removeAll(existing);
-                ctx->activeDialogs.append(existing);
-                ctx->overlay()->bringToFront(existing);
+                if (ctx->activeDialogs.isEmpty() || ctx->activeDialogs.last() != existing) {
+                    ctx->activeDialogs.removeAll(existing);
+                    ctx->activeDialogs.append(existing);
+                    ctx->overlay()->bringToFront(existing);
+                }
+                // Asked for again, the open dialog takes the keyboard from the page behind it.
+                if (!existing->isInside(QApplication::focusWidget()))
+                    existing->focusFirstField();
                 return existing;
             } else {
                 ctx->openByDuplicateKey.remove(*key);

@@ -247,7 +247,7 @@ void DateSettingsPage::importSymbols() {
         if (!self)
             return;
         self->m_bloc->add(LoadDateSettingsEvent{exchange, QString()});
-        dspToast(self, SymbolImportDialog::successText(r), SnackBarTone::success);
+        dspToast(self, SymbolImportDialog::successText(r), SymbolImportDialog::doneTone(r));
     });
 }
 

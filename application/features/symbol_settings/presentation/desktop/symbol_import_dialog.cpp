@@ -151,8 +151,15 @@ bool SymbolImportDialog::isExcelFileName(const QString& name) {
 }
 
 QString SymbolImportDialog::successText(const SymbolExcelImportResult& result) {
-    return result.message + QStringLiteral(" Created: ") + QString::number(result.createdCount) +
-           QStringLiteral(", updated: ") + QString::number(result.updatedCount);
+    QString text = result.message + QStringLiteral(" Created: ") + QString::number(result.createdCount) +
+                   QStringLiteral(", updated: ") + QString::number(result.updatedCount);
+    if (result.refusedCount > 0)
+        text += QStringLiteral(", refused: ") + QString::number(result.refusedCount);
+    return text;
+}
+
+SnackBarTone SymbolImportDialog::doneTone(const SymbolExcelImportResult& result) {
+    return result.refusedCount > 0 ? SnackBarTone::warning : SnackBarTone::success;
 }
 
 void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_ptr<SymbolMasterSource> source,

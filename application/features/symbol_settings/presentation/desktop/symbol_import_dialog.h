@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/common/app_toast.h"
 #include "features/symbol_settings/domain/symbol_settings_types.h"
 
 #include <QString>
@@ -38,8 +39,9 @@ public:
     // (by name) before the next path. Links are never followed, so a link that loops back into
     // its folder cannot keep the search going; none when no Excel file is found in the bounds.
     static std::optional<QString> firstDroppedExcelFile(const QStringList& droppedPaths);
-    // The success toast: the server's message, then the counts.
+    // The done toast: the server's message, then the counts; a warning when rows were refused.
     static QString successText(const SymbolExcelImportResult& result);
+    static SnackBarTone doneTone(const SymbolExcelImportResult& result);
 };
 
 } // namespace brakenvale::symbol_settings

@@ -395,7 +395,8 @@ void SymbolSettingsPage::importSymbols() {
                 return;
             const SymbolSettingsState* now = self->m_bloc->loaded();
             self->reload(exchange, now ? now->searchQuery : QString());
-            AppToast::show(self, {.message = SymbolImportDialog::successText(result), .tone = SnackBarTone::success});
+            AppToast::show(self, {.message = SymbolImportDialog::successText(result),
+                                  .tone = SymbolImportDialog::doneTone(result)});
         });
 }
 

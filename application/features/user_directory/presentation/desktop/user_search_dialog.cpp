@@ -37,7 +37,7 @@ void UserTreeViewActions::reloadHierarchy(SearchUserBloc* bloc) {
         return;
     if (const SearchUserState* s = bloc->loaded()) {
         bloc->add(LoadUserHierarchyEvent{s->rootUserName, s->excludeSessionUser, s->masterClientOnly, s->includeAdmins,
-                                         true, s->statusFilter, false});
+                                         true, s->statusFilter, false, s->searchQuery});
         return;
     }
     bloc->add(LoadUserHierarchyEvent{std::nullopt, false, false, false, true, QString(), false});

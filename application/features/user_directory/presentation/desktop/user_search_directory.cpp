@@ -30,14 +30,6 @@ namespace {
 
 constexpr double kDirectoryRowHeight = 38;
 
-// The administrators of a tree, at every level.
-qsizetype searchUserAdminCount(const QList<UserHierarchyNode>& nodes) {
-    qsizetype n = 0;
-    for (const UserHierarchyNode& node : nodes)
-        n += (UserHierarchyRoles::isAdmin(node.user) ? 1 : 0) + searchUserAdminCount(node.children);
-    return n;
-}
-
 // One role chip: "<count> <label>" in the role's colour; disabled at 0, tinted when chosen.
 class SearchUserRoleChip final : public QAbstractButton {
 public:
@@ -505,7 +497,7 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
         // Without a role chip the badge counts the users the chips count: the administrators,
         // whose rows give way to their children, are users of the directory where their chip shows.
         if (!out.sameCounts && !in.roleFilter && in.superAdminSession)
-            out.directory.userCount += searchUserAdminCount(in.nodes);
+            out.directory.userCount += out.counts.countOf(UserHierarchyRoleFilter::admin);
         out.own = SearchUserListModel::ownRows(out.directory, in.isSessionUser);
         return out;
     };

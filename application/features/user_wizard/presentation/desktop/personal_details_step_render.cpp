@@ -137,14 +137,9 @@ void PersonalDetailsStepView::onCeilingFieldChanged(const QString& key, const QS
         }
         const std::optional<double> value = realFromText(text);
         if (value && ceiling && *value > *ceiling) {
-            if (key == QStringLiteral("credit")) {
-                // The credit keystroke is refused: the old credit stays.
-                setUserFormFieldText(m_fields[key]->lineEdit(), shown);
-                send(ShowUserFormErrorEvent{message(*ceiling)});
-                return;
-            }
-            // A limit over the parent's stays as typed, marked, beside the message: a typed
-            // digit is never taken away unseen, and Next refuses the limit until it fits.
+            // A credit or a limit over the parent's stays as typed, marked, beside the message: a
+            // typed digit is never taken away unseen (what is left would be another amount), and
+            // Next refuses it until it fits.
             m_flagged.insert(key);
             updateGuidance(state);
             send(UpdateFormFieldEvent{key, text});
