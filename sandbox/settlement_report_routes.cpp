@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace brakenvale::sandbox {
 
@@ -173,18 +174,62 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     return SandboxReply::ok(data);
 }
 
-// The settlement week a sharing report names: "This Week" the current period, "Previous Week"
-// the newest closed one; none for any other choice (a custom range is not a settlement week).
-std::optional<SettlementDeskPeriod> srSharingWeek(SandboxServer& server, const QString& choice) {
-    std::optional<SettlementDeskPeriod> out;
+// The settlement weeks a sharing report reads, and the period it names: "This Week" the current
+// period, "Previous Week" the newest closed one, "Week" the open or closed week of
+// "settlement_period_id", "Custom Period" every closed or current week lying wholly between
+// "from_date" and "to_date" ("yyyy-MM-dd", both days counted), named by that range.
+struct SrSharingWeeks {
+    QList<qint64> ids;
+    QString start;
+    QString end;
+};
+std::variant<SrSharingWeeks, SandboxReply> srSharingWeeks(SandboxServer& server, const SandboxRequest& request,
+                                                          const QString& choice) {
     const std::optional<qint64> current = srCurrentPeriodId(server);
-    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server)) {
-        if (choice == u"This Week" && current == p.id)
-            return p;
-        if (choice == u"Previous Week" && p.status == u"CLOSED" && (!out || p.id > out->id))
-            out = p;
+    const QList<SettlementDeskPeriod> periods = settlementDeskPeriods(server);
+    const auto one = [&](const std::optional<SettlementDeskPeriod>& p) -> std::variant<SrSharingWeeks, SandboxReply> {
+        if (!p)
+            return SandboxReply::error(404, QStringLiteral("No settlement week to share for ") + choice + u'.');
+        return SrSharingWeeks{{p->id}, p->start, p->end};
+    };
+    if (choice == u"This Week" || choice == u"Previous Week") {
+        std::optional<SettlementDeskPeriod> out;
+        for (const SettlementDeskPeriod& p : periods) {
+            if (choice == u"This Week" && current == p.id)
+                return one(p);
+            if (choice == u"Previous Week" && p.status == u"CLOSED" && (!out || p.id > out->id))
+                out = p;
+        }
+        return one(out);
     }
-    return out;
+    if (choice == u"Week") {
+        const std::optional<SettlementDeskPeriod> asked = srPeriod(server, request);
+        if (!asked || (asked->status != u"CLOSED" && asked->id != current))
+            return SandboxReply::error(404, QStringLiteral("No sharing for this settlement week."));
+        return one(asked);
+    }
+    if (choice == u"Custom Period") {
+        const QString from = request.query.queryItemValue(QStringLiteral("from_date"));
+        const QString to = request.query.queryItemValue(QStringLiteral("to_date"));
+        const QDate fromDay = QDate::fromString(from, Qt::ISODate);
+        const QDate toDay = QDate::fromString(to, Qt::ISODate);
+        if (!fromDay.isValid() || !toDay.isValid() || toDay < fromDay)
+            return SandboxReply::error(400, QStringLiteral("Choose a period with a start and an end (yyyy-MM-dd)."));
+        SrSharingWeeks weeks{{}, fromDay.toString(Qt::ISODate), toDay.toString(Qt::ISODate)};
+        for (const SettlementDeskPeriod& p : periods) {
+            const QDate start = QDate::fromString(p.start, Qt::ISODate);
+            const QDate end = QDate::fromString(p.end, Qt::ISODate);
+            if ((p.status == u"CLOSED" || p.id == current) && start >= fromDay && end <= toDay)
+                weeks.ids.append(p.id);
+        }
+        if (weeks.ids.isEmpty())
+            return SandboxReply::error(404, QStringLiteral("No settlement week lies wholly inside ") + weeks.start +
+                                                QStringLiteral(" to ") + weeks.end + u'.');
+        std::sort(weeks.ids.begin(), weeks.ids.end());
+        return weeks;
+    }
+    return SandboxReply::error(
+        400, QStringLiteral("Choose This Week, Previous Week, a settlement week or a custom period."));
 }
 
 // A row's kind as the sharing report shows it: "M" for a master, "C" for a client, "A" for an
@@ -222,25 +267,29 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
     // Form-encoded: a "+" is a blank.
     const QString choice = QUrl::fromPercentEncoding(
         request.query.queryItemValue(QStringLiteral("period"), QUrl::FullyEncoded).replace(u'+', u' ').toUtf8());
-    if (choice != u"This Week" && choice != u"Previous Week")
-        return SandboxReply::error(
-            400, QStringLiteral("Settlement sharing is kept by settlement week: choose This Week or Previous Week."));
-    const std::optional<SettlementDeskPeriod> period = srSharingWeek(server, choice);
-    if (!period)
-        return SandboxReply::error(404, QStringLiteral("No settlement week to share for ") + choice + u'.');
+    std::variant<SrSharingWeeks, SandboxReply> chosen = srSharingWeeks(server, request, choice);
+    if (SandboxReply* refused = std::get_if<SandboxReply>(&chosen))
+        return *refused;
+    const SrSharingWeeks& weeks = std::get<SrSharingWeeks>(chosen);
     const std::optional<int> profile = srProfile(*directory, *caller, request, false);
     if (!profile)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
-    const LedgerSharingAsOf asOf = ledgerSettledSharing(server, period->id);
     SrSharingSide profit, loss;
     for (int childId : directory->childrenOf(*profile)) {
         const DirectoryUser* child = directory->byId(childId);
         if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
             continue;
-        const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), period->id);
-        const SrFigures f = srSum(results);
+        // Each week's result is shared by the sharing that week settled with.
+        SrFigures f;
+        DecimalAmount share;
+        for (qint64 week : weeks.ids) {
+            const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), week);
+            const SrFigures weekFigures = srSum(results);
+            f.pnl += weekFigures.pnl;
+            f.brokerage += weekFigures.brokerage;
+            share -= ledgerSharesAt(*directory, *profile, results, ledgerSettledSharing(server, week)).pnl.kept;
+        }
         const DecimalAmount total = f.pnl - f.brokerage;
-        const DecimalAmount share = -ledgerSharesAt(*directory, *profile, results, asOf).pnl.kept;
         SrSharingSide& side = total.isNegative() ? loss : profit;
         side.rows.append(QJsonObject{{"userId", QString::number(child->id)},
                                      {"username", child->userName},
@@ -252,11 +301,11 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
         side.percentWise += share;
         side.total += total;
     }
-    return SandboxReply::ok(QJsonObject{{"settlement_period_id", period->id},
-                                        {"profitList", profit.rows},
-                                        {"lossList", loss.rows},
-                                        {"profitTotal", profit.totals()},
-                                        {"lossTotal", loss.totals()}});
+    QJsonObject data{{"period_start", weeks.start}, {"period_end", weeks.end},        {"profitList", profit.rows},
+                     {"lossList", loss.rows},       {"profitTotal", profit.totals()}, {"lossTotal", loss.totals()}};
+    if (weeks.ids.size() == 1)
+        data.insert("settlement_period_id", weeks.ids.front());
+    return SandboxReply::ok(data);
 }
 
 struct SrBillTrade {

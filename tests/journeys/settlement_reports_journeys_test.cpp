@@ -6,6 +6,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "features/settlement_reports/domain/settlement_sharing_records.h"
 #include "features/settlement_reports/presentation/desktop/settlement_card_columns.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
@@ -415,7 +416,7 @@ TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) 
     ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(sandbox(), closed, {idOf(QStringLiteral("client"))}).isEmpty());
     const sandbox::LedgerSettledPeriod week = sandbox::ledgerSettlements(sandbox()).periods.value(closed);
     // What `viewer`'s sharing shows of `row`'s tree: P&L, % Wise and Total in the card's text.
-    const auto expected = [&](int viewer, int row) {
+    const auto expectedIn = [&](const sandbox::LedgerSettledPeriod& week, int viewer, int row) {
         QHash<int, sandbox::LedgerUserResult> results;
         const QSet<int> tree = directory.scopeOf(row);
         for (const sandbox::LedgerBill& bill : week.bills)
@@ -433,6 +434,7 @@ TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) 
                            settlementCardAmount(sandbox::ledgerMoney(-kept)),
                            settlementCardAmount(sandbox::ledgerMoney(pnl - brokerage))};
     };
+    const auto expected = [&](int viewer, int row) { return expectedIn(week, viewer, row); };
     const auto shownRow = [this](const QString& label, QWidget* scope) {
         auto [view, row] = tableWith(label, scope);
         return view ? QStringList{cell(view, row, QStringLiteral("Net P&L")), cell(view, row, QStringLiteral("% Wise")),
@@ -487,11 +489,36 @@ TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) 
     click(visibleNamed(QStringLiteral("dialog_close"), dialog));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
 
-    // A custom range is not a settlement week: the server says so, and another week can be chosen.
-    ASSERT_TRUE(
-        chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Custom Period")));
-    ASSERT_TRUE(waitForText(
-        QStringLiteral("Settlement sharing is kept by settlement week: choose This Week or Previous Week.")));
+    // The chooser reads the week shown and the page names its dates; an earlier settled week is
+    // chosen by its name, and reads and names its own.
+    const QList<sandbox::SettlementDeskPeriod> desk = sandbox::settlementDeskPeriods(sandbox());
+    const auto weekOf = [&desk](qint64 id) {
+        for (const sandbox::SettlementDeskPeriod& p : desk)
+            if (p.id == id)
+                return p;
+        return sandbox::SettlementDeskPeriod{};
+    };
+    const auto named = [page](const QString& text) {
+        auto* label = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("sharing_period_shown"), page));
+        return label && label->text() == text;
+    };
+    auto* chooser = qobject_cast<AppDropdown*>(visibleNamed(QStringLiteral("sharing_period"), page));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->options().value.value_or(QString()), QStringLiteral("Previous Week")) << "reads the choice";
+    EXPECT_TRUE(waitUntil([&] {
+        return named(QStringLiteral("Period: ") + weekOf(closed).start + QStringLiteral(" to ") + weekOf(closed).end);
+    }));
+    const sandbox::SettlementDeskPeriod earlier = weekOf(closed - 1);
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page),
+                                   settlementWeekName(earlier.start, earlier.end)));
+    ASSERT_TRUE(waitUntil([&] {
+        return named(QStringLiteral("Period: ") + earlier.start + QStringLiteral(" to ") + earlier.end);
+    })) << "the earlier week, named";
+    const sandbox::LedgerSettledPeriod earlierWeek = sandbox::ledgerSettlements(sandbox()).periods.value(closed - 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return shownRow(QStringLiteral("master [M]"), page) == expectedIn(earlierWeek, admin, master);
+    })) << shownRow(QStringLiteral("master [M]"), page).join(" | ").toStdString();
+    EXPECT_NE(expectedIn(earlierWeek, admin, master), expected(admin, master)) << "the weeks differ";
     ASSERT_TRUE(
         chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Previous Week")));
     EXPECT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("master [M]"), page) == expected(admin, master); }));

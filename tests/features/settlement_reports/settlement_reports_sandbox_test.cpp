@@ -139,11 +139,83 @@ TEST_F(SettlementReportsSandboxTest, TheSharingIsTheStatementsRowsSharedByTheLed
     }
     const auto custom = test::runTask(sharing.getSettlementSharing(QStringLiteral("Custom Period"), std::nullopt));
     ASSERT_TRUE(custom && custom->isFailure());
-    EXPECT_EQ(custom->failure().message(),
-              QStringLiteral("Settlement sharing is kept by settlement week: choose This Week or Previous Week."));
+    EXPECT_EQ(custom->failure().message(), QStringLiteral("Choose a period with a start and an end (yyyy-MM-dd)."));
     const auto outside = test::runTask(sharing.getSettlementSharing(QStringLiteral("This Week"), 110));
     ASSERT_TRUE(outside && outside->isFailure());
     EXPECT_EQ(outside->failure().message(), QStringLiteral("Profile outside your hierarchy"));
+}
+
+// Any settled week reads by its id and names its own dates, so an earlier week stays readable
+// after later ones settle; a chosen period sums the weeks lying wholly inside it, and says so when
+// none does.
+TEST_F(SettlementReportsSandboxTest, TheSharingReadsAnySettledWeekOrAChosenPeriodAndNamesItsDates) {
+    const qint64 earlier = closed - 1;
+    ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(server(), earlier, {5}).isEmpty());
+    ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(server(), closed, {5, 6}).isEmpty());
+    QHash<qint64, sandbox::SettlementDeskPeriod> weeks;
+    for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(server()))
+        weeks.insert(p.id, p);
+    SettlementSharingRemoteDataSource sharing(api(), layer().api());
+    const auto rowsOf = [](const SettlementSharingReport& r) {
+        QHash<QString, DecimalAmount> pnl;
+        for (const QList<SettlementSharingEntry>& side : {r.profitList, r.lossList})
+            for (const SettlementSharingEntry& e : side)
+                pnl[e.username] += exactly(e.pnl);
+        return pnl;
+    };
+    QHash<qint64, QHash<QString, DecimalAmount>> byWeek;
+    for (const qint64 week : {earlier, closed}) {
+        const auto read = test::runTask(sharing.getSettlementSharing(
+            SettlementSharingPeriod::week(week, settlementWeekName(weeks[week].start, weeks[week].end)), std::nullopt));
+        ASSERT_TRUE(read && read->isOk()) << (read ? read->failure().message().toStdString() : "time-out");
+        EXPECT_EQ(read->value().periodStart, weeks[week].start);
+        EXPECT_EQ(read->value().periodEnd, weeks[week].end);
+        byWeek[week] = rowsOf(read->value());
+    }
+    EXPECT_NE(byWeek[earlier], byWeek[closed]) << "each week its own figures";
+    const auto previous = test::runTask(sharing.getSettlementSharing(QStringLiteral("Previous Week"), std::nullopt));
+    ASSERT_TRUE(previous && previous->isOk());
+    EXPECT_EQ(previous->value().periodStart, weeks[closed].start) << "the newest closed week, named";
+
+    const QDate from = QDate::fromString(weeks[earlier].start, Qt::ISODate);
+    const QDate to = QDate::fromString(weeks[closed].end, Qt::ISODate);
+    const auto both = test::runTask(sharing.getSettlementSharing(SettlementSharingPeriod::range(from, to), 3));
+    ASSERT_TRUE(both && both->isOk()) << (both ? both->failure().message().toStdString() : "time-out");
+    EXPECT_EQ(both->value().periodText(),
+              QStringLiteral("Period: ") + weeks[earlier].start + QStringLiteral(" to ") + weeks[closed].end);
+    QHash<qint64, QHash<QString, DecimalAmount>> masterWeeks;
+    for (const qint64 week : {earlier, closed}) {
+        const auto read = test::runTask(sharing.getSettlementSharing(SettlementSharingPeriod::week(week, {}), 3));
+        ASSERT_TRUE(read && read->isOk());
+        masterWeeks[week] = rowsOf(read->value());
+    }
+    const QHash<QString, DecimalAmount> summed = rowsOf(both->value());
+    ASSERT_FALSE(summed.isEmpty());
+    for (auto it = summed.cbegin(); it != summed.cend(); ++it)
+        EXPECT_EQ(it.value(), masterWeeks[earlier].value(it.key()) + masterWeeks[closed].value(it.key()))
+            << it.key().toStdString();
+
+    struct Refused {
+        const char* what;
+        SettlementSharingPeriod period;
+        QString message;
+    };
+    const QDate midweek = from.addDays(2);
+    for (const Refused& c :
+         {Refused{"no whole week inside", SettlementSharingPeriod::range(midweek, midweek.addDays(3)),
+                  QStringLiteral("No settlement week lies wholly inside ") + midweek.toString(Qt::ISODate) +
+                      QStringLiteral(" to ") + midweek.addDays(3).toString(Qt::ISODate) + u'.'},
+          Refused{"an end before its start", SettlementSharingPeriod::range(to, from),
+                  QStringLiteral("Choose a period with a start and an end (yyyy-MM-dd).")},
+          Refused{"an unknown week", SettlementSharingPeriod::week(999999, {}),
+                  QStringLiteral("No sharing for this settlement week.")},
+          Refused{"another choice", QStringLiteral("Last Year"),
+                  QStringLiteral("Choose This Week, Previous Week, a settlement week or a custom period.")}}) {
+        SCOPED_TRACE(c.what);
+        const auto read = test::runTask(sharing.getSettlementSharing(c.period, std::nullopt));
+        ASSERT_TRUE(read && read->isFailure());
+        EXPECT_EQ(read->failure().message(), c.message);
+    }
 }
 
 TEST_F(SettlementReportsSandboxTest, BillsComeInThreeFormatsAndAPeriodWithoutBillsSaysSo) {

@@ -243,8 +243,8 @@ TEST(SettlementSharingReport, ItAsksTheServerAndShowsItsRefusalOrTheGivenStates)
             response.data = reply;
             co_return response;
         },
-        [](const QString& period, std::optional<qint64> profile) -> QString {
-            return period + QStringLiteral("|") + (profile ? QString::number(*profile) : QStringLiteral("-"));
+        [](const SettlementSharingPeriod& period, std::optional<qint64> profile) -> QString {
+            return period.choice + QStringLiteral("|") + (profile ? QString::number(*profile) : QStringLiteral("-"));
         });
     GetSettlementSharingReport read(source);
     const auto refused = test::runTask(read(GetSettlementSharingReportParams{"Custom Period", QStringLiteral("7")}));
