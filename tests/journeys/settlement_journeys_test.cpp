@@ -105,6 +105,42 @@ protected:
         return waitForText(expected, wizard(), 15s);
     }
 
+    // Opens the wizard from the Settlement Progress page and closes NSE alone.
+    ::testing::AssertionResult openWizardAndCloseNse() {
+        if (!clickButton(QStringLiteral("Start Settlement")) || !waitForDialog(QStringLiteral("Settlement Process")))
+            return ::testing::AssertionFailure() << "no wizard";
+        if (!waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s))
+            return ::testing::AssertionFailure() << "no exchanges";
+        if (!press(QStringLiteral("settlementWizardSelectAll")) || !waitUntil([&] {
+                return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value();
+            }) ||
+            !press(QStringLiteral("settlementWizardExchange-NSE")) ||
+            !press(QStringLiteral("settlementWizardCloseMarket")))
+            return ::testing::AssertionFailure() << "NSE was not chosen";
+        if (!waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1."), wizard()))
+            return ::testing::AssertionFailure() << "NSE was not closed";
+        return ::testing::AssertionSuccess();
+    }
+    // From a halted NSE on the first step: takes in the price file, checks NSE, runs (squaring
+    // off or carrying) and opens the next week with Start Market.
+    ::testing::AssertionResult settleHaltedNse(const QByteArray& csv, bool carry) {
+        if (!next())
+            return ::testing::AssertionFailure() << "no Bhav Copy";
+        if (auto imported = importPriceFile(csv, QStringLiteral("Bhavcopy imported: 1 prices updated.")); !imported)
+            return imported;
+        if (!next() || !waitUntil([&] { return readinessOf(QStringLiteral("NSE")).startsWith(u"Ready"); }))
+            return ::testing::AssertionFailure() << "NSE reads " << readinessOf(QStringLiteral("NSE")).toStdString();
+        if (!next() || (carry && !press(QStringLiteral("settlementSquareOff"))) ||
+            !press(QStringLiteral("settlementRun")))
+            return ::testing::AssertionFailure() << "no run";
+        if (!waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s))
+            return ::testing::AssertionFailure() << "the run did not complete";
+        if (!next() || !press(QStringLiteral("settlementStartMarket")) ||
+            !waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s))
+            return ::testing::AssertionFailure() << "the next week did not open";
+        return ::testing::AssertionSuccess();
+    }
+
     // The open period's closing prices of an exchange, loaded from the feed earlier in the period.
     void loadPrices(const QString& exchange) {
         sandbox::loadBhavCopyPrices(sandbox(), exchange, sandbox::settlementDeskPeriods(sandbox()).last().start);
@@ -341,32 +377,12 @@ TEST_F(SettlementJourney, TwoWeeksSettleInARowWithThePositionCarriedAndPricedAga
 
     // Closes NSE, takes in NIFTY's close, runs with the positions carried and opens the next week.
     const auto settleNse = [&](const QByteArray& csv) -> ::testing::AssertionResult {
-        if (!clickButton(QStringLiteral("Start Settlement")) || !waitForDialog(QStringLiteral("Settlement Process")))
-            return ::testing::AssertionFailure() << "no wizard";
-        if (!waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s))
-            return ::testing::AssertionFailure() << "no exchanges";
-        if (!press(QStringLiteral("settlementWizardSelectAll")) || !waitUntil([&] {
-                return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value();
-            }) ||
-            !press(QStringLiteral("settlementWizardExchange-NSE")) ||
-            !press(QStringLiteral("settlementWizardCloseMarket")))
-            return ::testing::AssertionFailure() << "NSE was not chosen";
-        if (!waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1."), wizard()))
-            return ::testing::AssertionFailure() << "NSE was not closed";
-        if (!next())
-            return ::testing::AssertionFailure() << "no Bhav Copy";
-        if (auto imported = importPriceFile(csv, QStringLiteral("Bhavcopy imported: 1 prices updated.")); !imported)
-            return imported;
-        if (!next() || !waitUntil([&] { return readinessOf(QStringLiteral("NSE")).startsWith(u"Ready"); }))
-            return ::testing::AssertionFailure() << "NSE reads " << readinessOf(QStringLiteral("NSE")).toStdString();
-        if (!next() || !press(QStringLiteral("settlementSquareOff")) || !press(QStringLiteral("settlementRun")))
-            return ::testing::AssertionFailure() << "no run";
-        if (!waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s))
-            return ::testing::AssertionFailure() << "the run did not complete";
-        if (!next() || !press(QStringLiteral("settlementStartMarket")) ||
-            !waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s) ||
-            !press(QStringLiteral("wizard_done")) || !waitUntil([&] { return wizard() == nullptr; }))
-            return ::testing::AssertionFailure() << "the next week did not open";
+        if (auto closed = openWizardAndCloseNse(); !closed)
+            return closed;
+        if (auto settled = settleHaltedNse(csv, true); !settled)
+            return settled;
+        if (!press(QStringLiteral("wizard_done")) || !waitUntil([&] { return wizard() == nullptr; }))
+            return ::testing::AssertionFailure() << "the wizard stayed";
         return ::testing::AssertionSuccess();
     };
 
@@ -390,6 +406,30 @@ TEST_F(SettlementJourney, TwoWeeksSettleInARowWithThePositionCarriedAndPricedAga
     const QList<sandbox::LedgerPosition> again = sandbox::ledgerOpenPeriod(sandbox(), held());
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again.first().averagePrice(), *DecimalAmount::fromText(QStringLiteral("22100.75")));
+}
+
+// The wizard closed after Close Market leaves NSE halted; opened again it starts from that halt,
+// names the exchange and lets Next go on, so the run and Start Market follow and NSE trades again.
+TEST_F(SettlementJourney, AWizardClosedAfterCloseMarketResumesFromTheHalt) {
+    ASSERT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
+    sandbox::setSettlementRunPace(sandbox(), 100, 300);
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+    ASSERT_TRUE(openWizardAndCloseNse());
+    click(visibleNamed(QStringLiteral("dialog_close"), wizard()));
+    ASSERT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
+    EXPECT_FALSE(clientBuys(QStringLiteral("NIFTY")).ok()) << "NSE stays halted";
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+    ASSERT_TRUE(waitForText(QStringLiteral("NSE halted for settlement. Next goes on to the run; Start Market lifts the "
+                                           "halt once the period is settled."),
+                            wizard(), 15s));
+    auto* nse = visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardExchange-NSE"));
+    ASSERT_NE(nse, nullptr);
+    EXPECT_TRUE(nse->value()) << "the halted exchange is the one chosen";
+    ASSERT_TRUE(settleHaltedNse("symbol,exchange,close,open,high,low,volume\r\nNIFTY,NSE,22000.5,1,1,1,1\r\n", false));
+    EXPECT_TRUE(clientBuys(QStringLiteral("NIFTY")).ok()) << "NSE trades again";
 }
 
 // A price file taken in on the Bhav Copy page lists its prices as the file wrote them, never as a
