@@ -18,6 +18,7 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
+#include "tests/support/seeded_fill.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -357,6 +358,85 @@ TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) 
     }
 }
 
+// A client's bill is checked from its own page: the position brought forward, the week's fills
+// with their own dates inside the printed period, the square-off at the settlement price, each
+// line's P&L against that price, and the lines adding up to the bill's P&L and brokerage.
+TEST_F(SettlementReportsJourney, AClientsBillIsRebuiltLineByLineFromItsPage) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    qint64 closed = 0;
+    for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(sandbox()))
+        if (p.status == u"CLOSED" && p.id > closed)
+            closed = p.id;
+    const auto fill = [clientId](bool buy, qint64 quantity, double price, const QDateTime& at) {
+        return test::seededFill(clientId, QStringLiteral("GOLD"), buy, quantity, price, 7.25, at);
+    };
+    const QDateTime now = engine->currentTime();
+    const auto price = [](const char* text) { return *DecimalAmount::fromText(QString::fromLatin1(text)); };
+    ASSERT_EQ(engine->seedFilled({fill(true, 30, 71000.5, now.addSecs(-7200))}), 1);
+    ASSERT_FALSE(sandbox::ledgerSettle(sandbox(), closed - 1, {QStringLiteral("MCX")},
+                                       {{QStringLiteral("GOLD"), price("86000")}})
+                     .isEmpty());
+    ASSERT_EQ(
+        engine->seedFilled({fill(false, 12, 86400.25, now.addSecs(-3600)), fill(true, 5, 85990, now.addSecs(-60))}), 2);
+    ASSERT_FALSE(sandbox::ledgerSettle(sandbox(), closed, {QStringLiteral("MCX")},
+                                       {{QStringLiteral("GOLD"), price("87500")}}, false)
+                     .isEmpty());
+
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("bill_period")), closedPeriodLabel(1)));
+    ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
+    ASSERT_TRUE(waitUntil([&] { return billShown().contains(QStringLiteral("User: client")); }))
+        << billShown().toStdString();
+    const QStringList text = billShown().split(u'\n');
+    // The figures' table: "P&L", "Brokerage" and "Net" over their amounts.
+    const qsizetype figures = text.indexOf(QStringLiteral("P&L"));
+    ASSERT_TRUE(figures >= 0 && text.value(figures + 1) == u"Brokerage" && text.value(figures + 2) == u"Net")
+        << billShown().toStdString();
+    const auto figure = [&text, figures](const QString& label) {
+        return DecimalAmount::fromText(text.value(figures + 3 + (label == u"P&L" ? 0 : label == u"Brokerage" ? 1 : 2)));
+    };
+    QString from, to;
+    for (const QString& line : text)
+        if (line.startsWith(u"Period: ")) {
+            const QStringList days = line.mid(8).split(QStringLiteral(" to "));
+            from = days.value(0);
+            to = days.value(1);
+        }
+    // The lines' table, cell by cell: ten headings, then ten cells a line up to "Total".
+    const qsizetype head = text.indexOf(QStringLiteral("Time (UTC)"));
+    ASSERT_GE(head, 0) << billShown().toStdString();
+    QList<QStringList> lines;
+    for (qsizetype at = head + 10; at + 10 <= text.size() && text[at] != u"Total"; at += 10)
+        lines.append(text.mid(at, 10));
+    QStringList kinds;
+    DecimalAmount pnl, brokerage;
+    for (const QStringList& l : std::as_const(lines)) {
+        SCOPED_TRACE(l.join(u'|').toStdString());
+        kinds << l[2] + u' ' + l[4] + u' ' + l[5];
+        const std::optional<DecimalAmount> at = DecimalAmount::fromText(l[6]);
+        const std::optional<DecimalAmount> settle = DecimalAmount::fromText(l[7]);
+        ASSERT_TRUE(at && settle);
+        const DecimalAmount move = *(*settle - *at).times(l[5].toLongLong());
+        EXPECT_EQ(DecimalAmount::fromText(l[8]), l[4] == u"BUY" ? move : -move) << "the line's P&L from its own cells";
+        if (l[2] == u"Trade") {
+            const QString day = l[0].left(10);
+            EXPECT_TRUE(day >= from && day <= to)
+                << day.toStdString() << " outside " << from.toStdString() << " to " << to.toStdString();
+        }
+        pnl += *DecimalAmount::fromText(l[8]);
+        brokerage += *DecimalAmount::fromText(l[9]);
+    }
+    EXPECT_EQ(kinds, (QStringList{"B/F BUY 30", "Trade SELL 12", "Trade BUY 5", "Square-off SELL 23"}));
+    // 30 x 1,500.00 - 12 x 1,099.75 + 5 x 1,510.00 = 45,000.00 - 13,197.00 + 7,550.00.
+    EXPECT_EQ(pnl, price("39353"));
+    EXPECT_EQ(figure(QStringLiteral("P&L")), pnl) << "the lines add up to the bill";
+    EXPECT_EQ(figure(QStringLiteral("Brokerage")), brokerage);
+    EXPECT_EQ(brokerage, price("14.5"));
+    EXPECT_EQ(figure(QStringLiteral("Net")), pnl - brokerage);
+}
+
 TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {
     // The latest closed period was settled with a GOLD round trip of 150 clients of the demo
     // master: the client and 149 others.
@@ -431,7 +511,7 @@ TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) 
         }
         const DecimalAmount kept = sandbox::ledgerSharesAt(directory, viewer, results, &week.sharing).pnl.kept;
         return QStringList{settlementCardAmount(sandbox::ledgerMoney(pnl)),
-                           settlementCardAmount(sandbox::ledgerMoney(-kept)),
+                           settlementCardAmount(sandbox::ledgerMoney(kept)),
                            settlementCardAmount(sandbox::ledgerMoney(pnl - brokerage))};
     };
     const auto expected = [&](int viewer, int row) { return expectedIn(week, viewer, row); };
