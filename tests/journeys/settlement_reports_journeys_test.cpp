@@ -179,10 +179,25 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
         << m_saveDialog.suggested.toStdString();
     EXPECT_TRUE(waitForToast(QStringLiteral("Spreadsheet exported successfully.")));
     const SavedSheet sheet = readSavedSheet(sheetFile);
-    // The cards' columns and rows as they show them.
-    EXPECT_GE(sheet.findRow({QStringLiteral("Username"), QStringLiteral("P&L")}), 0);
-    EXPECT_TRUE(std::any_of(sheet.rows.begin(), sheet.rows.end(),
-                            [](const QStringList& row) { return row.value(0).startsWith(QStringLiteral("master")); }));
+    // The statement's own columns, the interest and broker fee while their switches are off, and
+    // the master's amounts number cells equal to the screen's.
+    const int header =
+        sheet.findRow({QStringLiteral("U.NAME"), QStringLiteral("TYPE"), QStringLiteral("P&L"), QStringLiteral("BROK"),
+                       QStringLiteral("INT"), QStringLiteral("Broker Fee"), QStringLiteral("TOTAL")});
+    ASSERT_GE(header, 0);
+    const int masterAt = sheet.findRow({QStringLiteral("master")});
+    ASSERT_GT(masterAt, header);
+    const auto screenAmount = [](QString text) { return DecimalAmount::fromText(text.remove(u',')); };
+    for (const auto& [title, shownText] :
+         {std::pair(QStringLiteral("P&L"), closedWeek[1]), std::pair(QStringLiteral("TOTAL"), closedWeek[2])}) {
+        const int column = sheet.column(header, title);
+        ASSERT_GE(column, 0);
+        EXPECT_TRUE(sheet.numericCells.contains(QChar(u'A' + column) + QString::number(masterAt + 1)))
+            << title.toStdString();
+        EXPECT_EQ(DecimalAmount::fromText(sheet.rows[masterAt].value(column)), screenAmount(shownText))
+            << title.toStdString() << ": " << sheet.rows[masterAt].value(column).toStdString() << " against "
+            << shownText.toStdString();
+    }
     waitForStill();
     const QString pdfFile = m_downloads.filePath(QStringLiteral("settlement.pdf"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));

@@ -11,8 +11,7 @@ using SharingColumn = TableColumnDescription<SettlementSharingEntry>;
 
 SharingColumn sharingText(const char* id, const char* label, double width, bool numeric,
                           std::function<QString(const SettlementSharingEntry&)> text) {
-    return {.column = tableColumn(id, label, width, numeric),
-            .cell = [text](const SettlementSharingEntry& r) { return CellContent::textCell(text(r)); }};
+    return textColumnDescription<SettlementSharingEntry>(tableColumn(id, label, width, numeric), std::move(text));
 }
 
 SharingColumn sharingAmount(const char* id, const char* label, double SettlementSharingEntry::*field, int decimals) {
