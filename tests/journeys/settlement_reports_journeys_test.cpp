@@ -334,7 +334,11 @@ TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) 
         }
 
         ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
-        ASSERT_TRUE(waitForText(QStringLiteral("Select a settlement period and username, then click Generate")));
+        // A client has no username box, and the hint asks for none.
+        ASSERT_TRUE(waitForText(user == u"client"
+                                    ? QStringLiteral("Select a settlement period, then click Generate")
+                                    : QStringLiteral("Select a settlement period and username, then click Generate")));
+        EXPECT_EQ(visibleNamed(QStringLiteral("bill_username")) != nullptr, user != u"client");
         EXPECT_FALSE(showsText(QStringLiteral("Only administrators may do this.")));
         if (user == u"master") {
             QWidget* username = waitForNamed(QStringLiteral("bill_username"));
