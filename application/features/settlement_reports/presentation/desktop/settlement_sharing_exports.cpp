@@ -22,7 +22,16 @@ SharingColumn sharingAmount(const char* id, const char* label, double Settlement
 
 } // namespace
 
-TableColumnDescriptions<SettlementSharingEntry> settlementSharingExport() {
+TableColumnDescriptions<SettlementSharingEntry> settlementSharingPageExport() {
+    return TableColumnDescriptions<SettlementSharingEntry>(
+        {sharingText("username", "U.NAME", 120, false, [](const SettlementSharingEntry& r) { return r.username; }),
+         sharingText("userType", "TYPE", 80, false, [](const SettlementSharingEntry& r) { return r.userType; }),
+         sharingAmount("pnl", "P&L", &SettlementSharingEntry::pnl, 2),
+         sharingAmount("percentWise", "% WISE", &SettlementSharingEntry::percentWise, 2),
+         sharingAmount("total", "TOTAL", &SettlementSharingEntry::total, 2)});
+}
+
+TableColumnDescriptions<SettlementSharingEntry> settlementSharingDialogExport() {
     return TableColumnDescriptions<SettlementSharingEntry>(
         {sharingText("username", "USERNAME", 150, false,
                      [](const SettlementSharingEntry& r) -> QString {

@@ -229,8 +229,9 @@ QCoro::Task<Result<bool>> SettlementSharingScreen::exportReport(TableExportServi
     if (!m_shown || !m_services.exporter)
         co_return Result<bool>(false);
     const QString title = exportTitle();
-    // The file reads like the screen, the page's two cards as one list: its columns and texts.
-    const TableColumnDescriptions<SettlementSharingEntry> file = settlementSharingExport();
+    // The profit rows then the loss rows, in the page's or the dialog's columns.
+    const TableColumnDescriptions<SettlementSharingEntry> file =
+        m_userId ? settlementSharingDialogExport() : settlementSharingPageExport();
     const std::function<QString(const SettlementSharingEntry&, const ViewTableColumn&)> text =
         [file](const SettlementSharingEntry& r, const ViewTableColumn& c) { return file.exportText(r, c); };
     const QList<ViewTableColumn> columns = file.exportColumns();
