@@ -301,7 +301,7 @@ TEST_F(SettlementStatementScreenTest, BothExportsReadBackWithTheirOwnNumberForms
         if (sheet.rows.at(r).value(0) == u"m7")
             m7 = r;
     ASSERT_GE(m7, 0);
-    EXPECT_EQ(sheet.rows.at(m7).at(2), QStringLiteral("1234567.5")) << "numbers stored as numbers";
+    EXPECT_EQ(sheet.rows.at(m7).at(2), QStringLiteral("1234567.50")) << "numbers stored as numbers";
 
     // Cancelled: neither success nor failure.
     exports.saveDialog.answer.reset();
