@@ -511,4 +511,11 @@ QList<SettlementDeskPeriod> settlementDeskPeriods(SandboxServer& server) {
     return out;
 }
 
+SettlementDeskPeriod settlementDeskPeriodOf(SandboxServer& server, qint64 id) {
+    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server))
+        if (p.id == id)
+            return p;
+    return {};
+}
+
 } // namespace brakenvale::sandbox

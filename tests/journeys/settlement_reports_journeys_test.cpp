@@ -590,13 +590,7 @@ TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) 
 
     // The chooser reads the week shown and the page names its dates; an earlier settled week is
     // chosen by its name, and reads and names its own.
-    const QList<sandbox::SettlementDeskPeriod> desk = sandbox::settlementDeskPeriods(sandbox());
-    const auto weekOf = [&desk](qint64 id) {
-        for (const sandbox::SettlementDeskPeriod& p : desk)
-            if (p.id == id)
-                return p;
-        return sandbox::SettlementDeskPeriod{};
-    };
+    const auto weekOf = [this](qint64 id) { return sandbox::settlementDeskPeriodOf(sandbox(), id); };
     const auto named = [page](const QString& text) {
         auto* label = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("sharing_period_shown"), page));
         return label && label->text() == text;
