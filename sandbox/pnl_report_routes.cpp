@@ -349,7 +349,8 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
                     clients.append(c);
         }
         // The weeks are the open period and the settled ones before it, latest first: the open
-        // period's realised P&L and each settled period's bills.
+        // period's realised P&L and each settled period's bills, each after its brokerage (and a
+        // settled week's interest), so a week's side and the total are what the users were left with.
         const QSet<int> members(clients.cbegin(), clients.cend());
         int with = 0, lossWeeks = 0, profitWeeks = 0;
         DecimalAmount lossAmount, profitAmount;
@@ -359,13 +360,13 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
             if (w == 0) {
                 for (int c : std::as_const(clients))
                     for (const LedgerPosition& p : open.value(c)) {
-                        result += p.realised;
+                        result += p.realised - p.brokerage;
                         traded = traded || p.trades > 0;
                     }
             } else {
                 for (const LedgerBill& bill : settled.periods.value(settledPeriods.at(w - 1)).bills)
                     if (members.contains(bill.profileId)) {
-                        result += bill.pnl;
+                        result += bill.net();
                         traded = true;
                     }
             }

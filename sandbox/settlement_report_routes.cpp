@@ -4,6 +4,7 @@
 #include "sandbox/ledger_sharing.h"
 #include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/text_pdf.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace brakenvale::sandbox {
 
@@ -173,18 +175,62 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     return SandboxReply::ok(data);
 }
 
-// The settlement week a sharing report names: "This Week" the current period, "Previous Week"
-// the newest closed one; none for any other choice (a custom range is not a settlement week).
-std::optional<SettlementDeskPeriod> srSharingWeek(SandboxServer& server, const QString& choice) {
-    std::optional<SettlementDeskPeriod> out;
+// The settlement weeks a sharing report reads, and the period it names: "This Week" the current
+// period, "Previous Week" the newest closed one, "Week" the open or closed week of
+// "settlement_period_id", "Custom Period" every closed or current week lying wholly between
+// "from_date" and "to_date" ("yyyy-MM-dd", both days counted), named by that range.
+struct SrSharingWeeks {
+    QList<qint64> ids;
+    QString start;
+    QString end;
+};
+std::variant<SrSharingWeeks, SandboxReply> srSharingWeeks(SandboxServer& server, const SandboxRequest& request,
+                                                          const QString& choice) {
     const std::optional<qint64> current = srCurrentPeriodId(server);
-    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server)) {
-        if (choice == u"This Week" && current == p.id)
-            return p;
-        if (choice == u"Previous Week" && p.status == u"CLOSED" && (!out || p.id > out->id))
-            out = p;
+    const QList<SettlementDeskPeriod> periods = settlementDeskPeriods(server);
+    const auto one = [&](const std::optional<SettlementDeskPeriod>& p) -> std::variant<SrSharingWeeks, SandboxReply> {
+        if (!p)
+            return SandboxReply::error(404, QStringLiteral("No settlement week to share for ") + choice + u'.');
+        return SrSharingWeeks{{p->id}, p->start, p->end};
+    };
+    if (choice == u"This Week" || choice == u"Previous Week") {
+        std::optional<SettlementDeskPeriod> out;
+        for (const SettlementDeskPeriod& p : periods) {
+            if (choice == u"This Week" && current == p.id)
+                return one(p);
+            if (choice == u"Previous Week" && p.status == u"CLOSED" && (!out || p.id > out->id))
+                out = p;
+        }
+        return one(out);
     }
-    return out;
+    if (choice == u"Week") {
+        const std::optional<SettlementDeskPeriod> asked = srPeriod(server, request);
+        if (!asked || (asked->status != u"CLOSED" && asked->id != current))
+            return SandboxReply::error(404, QStringLiteral("No sharing for this settlement week."));
+        return one(asked);
+    }
+    if (choice == u"Custom Period") {
+        const QString from = request.query.queryItemValue(QStringLiteral("from_date"));
+        const QString to = request.query.queryItemValue(QStringLiteral("to_date"));
+        const QDate fromDay = QDate::fromString(from, Qt::ISODate);
+        const QDate toDay = QDate::fromString(to, Qt::ISODate);
+        if (!fromDay.isValid() || !toDay.isValid() || toDay < fromDay)
+            return SandboxReply::error(400, QStringLiteral("Choose a period with a start and an end (yyyy-MM-dd)."));
+        SrSharingWeeks weeks{{}, fromDay.toString(Qt::ISODate), toDay.toString(Qt::ISODate)};
+        for (const SettlementDeskPeriod& p : periods) {
+            const QDate start = QDate::fromString(p.start, Qt::ISODate);
+            const QDate end = QDate::fromString(p.end, Qt::ISODate);
+            if ((p.status == u"CLOSED" || p.id == current) && start >= fromDay && end <= toDay)
+                weeks.ids.append(p.id);
+        }
+        if (weeks.ids.isEmpty())
+            return SandboxReply::error(404, QStringLiteral("No settlement week lies wholly inside ") + weeks.start +
+                                                QStringLiteral(" to ") + weeks.end + u'.');
+        std::sort(weeks.ids.begin(), weeks.ids.end());
+        return weeks;
+    }
+    return SandboxReply::error(
+        400, QStringLiteral("Choose This Week, Previous Week, a settlement week or a custom period."));
 }
 
 // A row's kind as the sharing report shows it: "M" for a master, "C" for a client, "A" for an
@@ -212,8 +258,9 @@ struct SrSharingSide {
 
 // The statement's rows with the share each gives the report's profile: "pnl" and "total" are the
 // statement row's P&L and P&L less brokerage (its side goes by the total, as on the statement);
-// "percentWise" is the part of the row's P&L that falls to the profile by the sharing rule, in
-// the row's sign (so the rows' shares sum to the statement's own P&L, negated).
+// "percentWise" is the part of the row's result that falls to the profile by the sharing rule, in
+// the profile's own sign, as its statement's "our" P&L and its bill's "Our P&L share" give it (so
+// the rows' shares sum to that P&L).
 SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
     const auto caller = SandboxAccounts::fromRequest(request);
     UserDirectory* directory = userDirectory(server);
@@ -222,25 +269,29 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
     // Form-encoded: a "+" is a blank.
     const QString choice = QUrl::fromPercentEncoding(
         request.query.queryItemValue(QStringLiteral("period"), QUrl::FullyEncoded).replace(u'+', u' ').toUtf8());
-    if (choice != u"This Week" && choice != u"Previous Week")
-        return SandboxReply::error(
-            400, QStringLiteral("Settlement sharing is kept by settlement week: choose This Week or Previous Week."));
-    const std::optional<SettlementDeskPeriod> period = srSharingWeek(server, choice);
-    if (!period)
-        return SandboxReply::error(404, QStringLiteral("No settlement week to share for ") + choice + u'.');
+    std::variant<SrSharingWeeks, SandboxReply> chosen = srSharingWeeks(server, request, choice);
+    if (SandboxReply* refused = std::get_if<SandboxReply>(&chosen))
+        return *refused;
+    const SrSharingWeeks& weeks = std::get<SrSharingWeeks>(chosen);
     const std::optional<int> profile = srProfile(*directory, *caller, request, false);
     if (!profile)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
-    const LedgerSharingAsOf asOf = ledgerSettledSharing(server, period->id);
     SrSharingSide profit, loss;
     for (int childId : directory->childrenOf(*profile)) {
         const DirectoryUser* child = directory->byId(childId);
         if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
             continue;
-        const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), period->id);
-        const SrFigures f = srSum(results);
+        // Each week's result is shared by the sharing that week settled with.
+        SrFigures f;
+        DecimalAmount share;
+        for (qint64 week : weeks.ids) {
+            const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), week);
+            const SrFigures weekFigures = srSum(results);
+            f.pnl += weekFigures.pnl;
+            f.brokerage += weekFigures.brokerage;
+            share += ledgerSharesAt(*directory, *profile, results, ledgerSettledSharing(server, week)).pnl.kept;
+        }
         const DecimalAmount total = f.pnl - f.brokerage;
-        const DecimalAmount share = -ledgerSharesAt(*directory, *profile, results, asOf).pnl.kept;
         SrSharingSide& side = total.isNegative() ? loss : profit;
         side.rows.append(QJsonObject{{"userId", QString::number(child->id)},
                                      {"username", child->userName},
@@ -252,72 +303,201 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
         side.percentWise += share;
         side.total += total;
     }
-    return SandboxReply::ok(QJsonObject{{"settlement_period_id", period->id},
-                                        {"profitList", profit.rows},
-                                        {"lossList", loss.rows},
-                                        {"profitTotal", profit.totals()},
-                                        {"lossTotal", loss.totals()}});
+    QJsonObject data{{"period_start", weeks.start}, {"period_end", weeks.end},        {"profitList", profit.rows},
+                     {"lossList", loss.rows},       {"profitTotal", profit.totals()}, {"lossTotal", loss.totals()}};
+    if (weeks.ids.size() == 1)
+        data.insert("settlement_period_id", weeks.ids.front());
+    return SandboxReply::ok(data);
 }
 
-struct SrBillTrade {
-    QDateTime filledAt;
+// One line of a bill, each priced so that its P&L can be checked from the line alone, a side
+// (bought or sold) and a kind:
+// - "B/F": a position brought forward into the period at the price it was carried at;
+// - "Trade": a fill of the period, at its own time;
+// - "Settlement" (carried on) or "Square-off": what closed the position at the settlement price.
+// A line's P&L is (settlement price - price) x quantity, bought positive and sold negative, so a
+// symbol's lines add up to its P&L; without a settlement price (the current period, or an
+// exchange the run did not settle) a line has none.
+struct SrBillLine {
+    QDateTime at;
     QString username;
     QString symbol;
-    QString side; // "BUY" or "SELL"
-    qint64 quantity = 0;
-    double price = 0;
-    double brokerage = 0;
+    QString kind;
+    bool buy = true;
+    qint64 quantity = 0; // units, never negative
+    DecimalAmount price;
+    std::optional<DecimalAmount> settlementPrice;
+    std::optional<DecimalAmount> pnl;
+    DecimalAmount brokerage;
 };
 
-// The executed orders a period's figures come from, of the users in `scope`: a settled period's
-// as its run settled them, the current period's not yet settled; the settlement's own closes,
-// which no book lists, are left out.
-QList<SrBillTrade> srBillTrades(SandboxServer& server, const UserDirectory& directory, const QSet<int>& scope,
-                                qint64 periodId) {
+// A symbol's name and exchange by its id.
+QPair<QString, QString> srSymbolOf(qint64 symbolId) {
+    if (const CatalogueSymbol* symbol = catalogueSymbolById(symbolId))
+        return {symbol->symbol, symbol->exchange};
+    return {QString::number(symbolId), QString()};
+}
+
+// The lines of a period's bill of the users in `scope`: for a settled period the positions it
+// started with, the fills its run settled and what closed each position at its settlement price;
+// for the current period the positions carried into it and its fills so far. By user, symbol and
+// time; the settlement's own closes, which no book lists, become the closing lines.
+QList<SrBillLine> srBillLinesOf(SandboxServer& server, const UserDirectory& directory, const QSet<int>& scope,
+                                const SettlementDeskPeriod& period) {
     const TradingEngine* engine = TradingEngine::of(server);
     if (!engine)
         return {};
     const LedgerSettlements& settled = ledgerSettlements(server);
-    const auto period = settled.periods.constFind(periodId);
-    const bool closed = period != settled.periods.constEnd();
-    if (!closed && srCurrentPeriodId(server) != periodId)
+    const auto found = settled.periods.constFind(period.id);
+    const bool closed = found != settled.periods.constEnd();
+    if (!closed && srCurrentPeriodId(server) != period.id)
         return {};
+    const auto nameOf = [&directory](int id) {
+        const DirectoryUser* u = directory.byId(id);
+        return u ? u->userName : QString::number(id);
+    };
+    const QDateTime opened = QDateTime(QDate::fromString(period.start, Qt::ISODate), QTime(0, 0), Qt::UTC);
+    const QDateTime ends = QDateTime(QDate::fromString(period.end, Qt::ISODate), QTime(23, 59, 59), Qt::UTC);
+    struct Held {
+        QString exchange;
+        qint64 net = 0;
+    };
+    QMap<QPair<QString, QString>, Held> held; // by user name and symbol
+    QList<SrBillLine> out;
+    // What the period started with: a settled period's own record, else what the last run carried.
+    const QHash<LedgerKey, LedgerCarry>& carriedIn = closed ? found->carriedIn : settled.carried;
+    for (auto it = carriedIn.cbegin(); it != carriedIn.cend(); ++it) {
+        if (it->netQuantity == 0 || !scope.contains(it.key().first))
+            continue;
+        const auto [symbol, exchange] = srSymbolOf(it.key().second);
+        SrBillLine line{opened,
+                        nameOf(it.key().first),
+                        symbol,
+                        QStringLiteral("B/F"),
+                        it->netQuantity > 0,
+                        std::abs(it->netQuantity),
+                        it->price,
+                        std::nullopt,
+                        std::nullopt,
+                        {}};
+        Held& h = held[{line.username, symbol}];
+        h.exchange = exchange;
+        h.net += it->netQuantity;
+        out.append(line);
+    }
     QList<EngineOrder> fills;
     for (const EngineOrder& o : engine->orders()) {
         if (o.status != EngineOrderStatus::filled || o.settlementClose || o.settlementCarry ||
             !scope.contains(o.profileId))
             continue;
-        if (closed ? period->orders.contains(o.id) : !settled.settledOrders.contains(o.id))
+        if (closed ? found->orders.contains(o.id) : !settled.settledOrders.contains(o.id))
             fills.append(o);
     }
     std::stable_sort(fills.begin(), fills.end(),
                      [](const EngineOrder& a, const EngineOrder& b) { return a.filledAt < b.filledAt; });
-    QList<SrBillTrade> out;
     for (const EngineOrder& o : std::as_const(fills)) {
-        const DirectoryUser* u = directory.byId(o.profileId);
-        out.append(SrBillTrade{o.filledAt, u ? u->userName : QString::number(o.profileId), o.symbol,
-                               o.side == EngineOrderSide::buy ? QStringLiteral("BUY") : QStringLiteral("SELL"),
-                               o.quantity, ledgerMoney(ledgerAmount(o.executionPrice)),
-                               ledgerMoney(ledgerAmount(o.brokerage))});
+        const bool buy = o.side == EngineOrderSide::buy;
+        SrBillLine line{o.filledAt,
+                        nameOf(o.profileId),
+                        o.symbol,
+                        QStringLiteral("Trade"),
+                        buy,
+                        o.quantity,
+                        ledgerAmount(o.executionPrice).rounded(2),
+                        std::nullopt,
+                        std::nullopt,
+                        ledgerAmount(o.brokerage).rounded(2)};
+        Held& h = held[{line.username, o.symbol}];
+        h.exchange = o.exchange;
+        h.net += buy ? o.quantity : -o.quantity;
+        out.append(line);
     }
+    if (closed) {
+        // What a position left open was carried into the next period with, if it was carried.
+        const QHash<LedgerKey, LedgerCarry>* carriedOut = &settled.carried;
+        qint64 nextId = 0;
+        for (auto it = settled.periods.cbegin(); it != settled.periods.cend(); ++it)
+            if (it.key() > period.id && (nextId == 0 || it.key() < nextId))
+                nextId = it.key();
+        if (nextId != 0)
+            carriedOut = &settled.periods.find(nextId)->carriedIn;
+        QSet<QPair<QString, QString>> carriedOn;
+        for (auto it = carriedOut->cbegin(); it != carriedOut->cend(); ++it)
+            if (it->netQuantity != 0 && scope.contains(it.key().first))
+                carriedOn.insert({nameOf(it.key().first), srSymbolOf(it.key().second).first});
+        for (SrBillLine& line : out) {
+            const Held h = held.value({line.username, line.symbol});
+            if (!found->exchanges.contains(h.exchange.toUpper()) || !found->prices.contains(line.symbol.toUpper()))
+                continue;
+            const DecimalAmount settle = found->prices.value(line.symbol.toUpper());
+            const std::optional<DecimalAmount> move = (settle - line.price).times(line.quantity);
+            line.settlementPrice = settle;
+            line.pnl = move ? std::optional<DecimalAmount>(line.buy ? *move : -*move) : std::nullopt;
+        }
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            if (it->net == 0 || !found->exchanges.contains(it->exchange.toUpper()) ||
+                !found->prices.contains(it.key().second.toUpper()))
+                continue;
+            const DecimalAmount settle = found->prices.value(it.key().second.toUpper());
+            out.append(
+                SrBillLine{ends,
+                           it.key().first,
+                           it.key().second,
+                           carriedOn.contains(it.key()) ? QStringLiteral("Settlement") : QStringLiteral("Square-off"),
+                           it->net < 0,
+                           std::abs(it->net),
+                           settle,
+                           settle,
+                           DecimalAmount(),
+                           {}});
+        }
+    }
+    // Brought forward first, then the fills by time, then the close.
+    const auto rank = [](const SrBillLine& l) { return l.kind == u"B/F" ? 0 : l.kind == u"Trade" ? 1 : 2; };
+    std::stable_sort(out.begin(), out.end(), [&rank](const SrBillLine& a, const SrBillLine& b) {
+        const int ra = rank(a), rb = rank(b);
+        return std::tie(a.username, a.symbol, ra, a.at) < std::tie(b.username, b.symbol, rb, b.at);
+    });
     return out;
 }
-
-// A trade's cells as every format of the bill writes them.
-QStringList srTradeCells(const SrBillTrade& t) {
-    return {t.filledAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-            t.username,
-            t.symbol,
-            t.side,
-            QString::number(t.quantity),
-            moneyText(t.price),
-            moneyText(t.brokerage)};
+// A line's cells as every format of the bill writes them; "-" where a line has no figure.
+QStringList srLineCells(const SrBillLine& l) {
+    const auto money = [](const std::optional<DecimalAmount>& v) { return v ? v->toFixed(2) : QStringLiteral("-"); };
+    return {l.at.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            l.username,
+            l.kind,
+            l.symbol,
+            l.buy ? QStringLiteral("BUY") : QStringLiteral("SELL"),
+            QString::number(l.quantity),
+            l.price.toFixed(2),
+            money(l.settlementPrice),
+            money(l.pnl),
+            l.brokerage.toFixed(2)};
 }
-const QStringList& srTradeHeadings() {
-    static const QStringList headings{
-        QStringLiteral("Time (UTC)"), QStringLiteral("User"),  QStringLiteral("Symbol"),   QStringLiteral("Side"),
-        QStringLiteral("Quantity"),   QStringLiteral("Price"), QStringLiteral("Brokerage")};
+const QStringList& srLineHeadings() {
+    static const QStringList headings{QStringLiteral("Time (UTC)"), QStringLiteral("User"),
+                                      QStringLiteral("Line"),       QStringLiteral("Symbol"),
+                                      QStringLiteral("Side"),       QStringLiteral("Quantity"),
+                                      QStringLiteral("Price"),      QStringLiteral("Settlement Price"),
+                                      QStringLiteral("P&L"),        QStringLiteral("Brokerage")};
     return headings;
+}
+// The lines' sums: P&L (of the lines that have one) and brokerage.
+QPair<DecimalAmount, DecimalAmount> srLineSums(const QList<SrBillLine>& lines) {
+    DecimalAmount pnl, brokerage;
+    for (const SrBillLine& l : lines) {
+        pnl += l.pnl.value_or(DecimalAmount());
+        brokerage += l.brokerage;
+    }
+    return {pnl, brokerage};
+}
+QStringList srLineTotalCells(const QList<SrBillLine>& lines) {
+    const auto [pnl, brokerage] = srLineSums(lines);
+    QStringList cells(srLineHeadings().size());
+    cells[0] = QStringLiteral("Total");
+    cells[8] = pnl.toFixed(2);
+    cells[9] = brokerage.toFixed(2);
+    return cells;
 }
 
 struct SrBill {
@@ -329,8 +509,8 @@ struct SrBill {
     // A user with a downline: what it keeps of its downline's result and passes up, by the
     // ledger's sharing rule (house side).
     std::optional<LedgerLevelShares> shares;
-    // The period's trades of the bill's users, by fill time: the fills its figures come from.
-    QList<SrBillTrade> trades{};
+    // What the figures are made of (SrBillLine), by user, symbol and time.
+    QList<SrBillLine> lines{};
 };
 
 // The bill's sharing lines, label and amount, in order (none for a client's bill).
@@ -358,17 +538,21 @@ QByteArray srBillHtml(const SrBill& bill) {
     QString shares;
     for (const auto& [label, value] : srBillShares(bill))
         shares += QStringLiteral("<p>%1: %2</p>").arg(srHtmlEscape(label), moneyText(value));
-    shares += QStringLiteral("<h2>Trades</h2>");
-    if (bill.trades.isEmpty()) {
+    shares += QStringLiteral("<h2>Lines</h2>");
+    if (bill.lines.isEmpty()) {
         shares += QStringLiteral("<p>No trades in this period.</p>");
     } else {
-        shares += QStringLiteral("<table class=\"trades\"><tr>");
-        for (const QString& heading : srTradeHeadings())
+        shares += QStringLiteral("<table class=\"lines\"><tr>");
+        for (const QString& heading : srLineHeadings())
             shares += QStringLiteral("<th>") + srHtmlEscape(heading) + QStringLiteral("</th>");
         shares += QStringLiteral("</tr>");
-        for (const SrBillTrade& trade : bill.trades) {
+        QList<QStringList> rows;
+        for (const SrBillLine& line : bill.lines)
+            rows.append(srLineCells(line));
+        rows.append(srLineTotalCells(bill.lines));
+        for (const QStringList& cells : std::as_const(rows)) {
             shares += QStringLiteral("<tr>");
-            for (const QString& cell : srTradeCells(trade))
+            for (const QString& cell : cells)
                 shares += QStringLiteral("<td>") + srHtmlEscape(cell) + QStringLiteral("</td>");
             shares += QStringLiteral("</tr>");
         }
@@ -388,7 +572,10 @@ QStringList srBillLines(const SrBill& bill) {
                       QStringLiteral("Net: ") + moneyText(bill.pnl - bill.brokerage)};
     for (const auto& [label, value] : srBillShares(bill))
         lines.append(label + QStringLiteral(": ") + moneyText(value));
-    lines.append(QStringLiteral("Trades: ") + QString::number(bill.trades.size()));
+    qsizetype trades = 0;
+    for (const SrBillLine& line : bill.lines)
+        trades += line.kind == u"Trade" ? 1 : 0;
+    lines.append(QStringLiteral("Trades: ") + QString::number(trades));
     return lines;
 }
 
@@ -418,20 +605,31 @@ QByteArray srBillXlsx(const SrBill& bill) {
         worksheet_write_string(sheet, row, 0, label.toUtf8().constData(), nullptr);
         worksheet_write_number(sheet, row++, 1, value, nullptr);
     }
-    // The trades under the figures, a blank row between: text cells but the quantity, price and
-    // brokerage, which are numbers.
+    // The lines under the figures, a blank row between: text cells but the quantity and the
+    // amounts, which are numbers (a missing figure stays blank), then their sums.
     ++row;
-    for (int c = 0; c < srTradeHeadings().size(); ++c)
-        worksheet_write_string(sheet, row, lxw_col_t(c), srTradeHeadings()[c].toUtf8().constData(), nullptr);
-    for (const SrBillTrade& trade : bill.trades) {
+    for (int c = 0; c < srLineHeadings().size(); ++c)
+        worksheet_write_string(sheet, row, lxw_col_t(c), srLineHeadings()[c].toUtf8().constData(), nullptr);
+    const auto number = [&](lxw_col_t col, const std::optional<DecimalAmount>& value) {
+        if (value)
+            worksheet_write_number(sheet, row, col, value->toDouble(), nullptr);
+    };
+    for (const SrBillLine& line : bill.lines) {
         ++row;
-        const QStringList cells = srTradeCells(trade);
-        for (int c = 0; c < 4; ++c)
+        const QStringList cells = srLineCells(line);
+        for (int c = 0; c < 5; ++c)
             worksheet_write_string(sheet, row, lxw_col_t(c), cells[c].toUtf8().constData(), nullptr);
-        worksheet_write_number(sheet, row, 4, double(trade.quantity), nullptr);
-        worksheet_write_number(sheet, row, 5, trade.price, nullptr);
-        worksheet_write_number(sheet, row, 6, trade.brokerage, nullptr);
+        worksheet_write_number(sheet, row, 5, double(line.quantity), nullptr);
+        number(6, line.price);
+        number(7, line.settlementPrice);
+        number(8, line.pnl);
+        number(9, line.brokerage);
     }
+    ++row;
+    const auto [pnlSum, brokerageSum] = srLineSums(bill.lines);
+    worksheet_write_string(sheet, row, 0, "Total", nullptr);
+    number(8, pnlSum);
+    number(9, brokerageSum);
     if (workbook_close(workbook) != LXW_NO_ERROR)
         return {};
     QFile file(QFile::decodeName(path));
@@ -471,16 +669,29 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     if (!directory->childrenOf(user->id).isEmpty())
         bill.shares = ledgerSharesAt(*directory, user->id, results, ledgerSettledSharing(server, period->id));
     const QString format = request.query.queryItemValue(QStringLiteral("format"));
-    bill.trades = srBillTrades(server, *directory, directory->scopeOf(user->id), period->id);
+    bill.lines = srBillLinesOf(server, *directory, directory->scopeOf(user->id), *period);
+    // The printed period covers every fill's own day: fills booked between a run and the next
+    // period's start belong to that next period.
+    QString from = period->start;
+    QString to = period->end;
+    for (const SrBillLine& line : std::as_const(bill.lines)) {
+        if (line.kind != u"Trade")
+            continue;
+        const QString day = line.at.toUTC().date().toString(Qt::ISODate);
+        from = std::min(from, day);
+        to = std::max(to, day);
+    }
+    bill.period = from + QStringLiteral(" to ") + to;
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");
     if (format == u"pdf") {
         // The trades in a table under the figures, over as many pages as they take.
-        QList<QStringList> rows{srTradeHeadings()};
-        for (const SrBillTrade& trade : bill.trades)
-            rows.append(srTradeCells(trade));
-        QByteArray pdf = bill.trades.isEmpty() ? textPdfOf(srBillLines(bill), QPageLayout::Portrait, 30, 16)
-                                               : tablePdfOf(srBillLines(bill), rows);
+        QList<QStringList> rows{srLineHeadings()};
+        for (const SrBillLine& line : bill.lines)
+            rows.append(srLineCells(line));
+        rows.append(srLineTotalCells(bill.lines));
+        QByteArray pdf = bill.lines.isEmpty() ? textPdfOf(srBillLines(bill), QPageLayout::Portrait, 30, 16)
+                                              : tablePdfOf(srBillLines(bill), rows);
         return pdf.isEmpty() ? SandboxReply::error(500, QStringLiteral("The bill could not be written."))
                              : srBytes(std::move(pdf), "application/pdf");
     }

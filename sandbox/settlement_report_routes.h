@@ -11,10 +11,13 @@ class SandboxServer;
 //   and, below the root, the block of the level above ("admin"). The current period is the open
 //   one, or between a run and the opening of the next the newest scheduled one (the trades since
 //   the run book into it); any other scheduled period, or an unknown one, answers 404.
-// - "/api/v1/reports/settlement/sharing": the statement's rows of "This Week" (the current
-//   period) or "Previous Week" (the newest closed one), "period", with the share of each row's P&L
-//   that falls to the caller (or to "profile_id" inside its tree), by the statement's own figures
-//   and sharing rule, and each side's sums; any other choice answers 400.
+// - "/api/v1/reports/settlement/sharing": the statement's rows of the "period" chosen: "This Week"
+//   (the current period), "Previous Week" (the newest closed one), "Week" (the closed or current
+//   week of "settlement_period_id") or "Custom Period" (the closed and current weeks wholly
+//   between "from_date" and "to_date", summed), with the share of each row's P&L that falls to
+//   the caller (or to "profile_id" inside its tree), by each week's own figures and sharing, each
+//   side's sums, and the dates it covers ("period_start", "period_end"); a choice of no week
+//   answers 404, any other choice 400.
 // - "/api/v1/reports/settlement/bill": one user's bill of an open or closed period as bytes,
 //   "format" html (a small page), pdf (`QPdfWriter`) or xlsx; the current period's so far (as
 //   the statement's); any other period answers a JSON

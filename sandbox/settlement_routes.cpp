@@ -301,8 +301,12 @@ void registerSettlementRoutes(SandboxServer& server) {
     server.addRoute("GET", root + "/period/current", [owner](const SandboxRequest&) {
         const QList<SettlementDesk::Period>& periods = settlementDesk(*owner).periods;
         for (auto it = periods.crbegin(); it != periods.crend(); ++it) {
-            if (it->status != QLatin1String("CLOSED"))
-                return SandboxReply::ok(settlementPeriodJson(*it));
+            if (it->status != QLatin1String("CLOSED")) {
+                // With the exchanges halted for its settlement, so a wizard opened again resumes there.
+                QJsonObject current = settlementPeriodJson(*it);
+                current.insert("halted_exchange_ids", settlementIds(haltedSettlementExchanges(*owner)));
+                return SandboxReply::ok(current);
+            }
         }
         return SandboxReply::error(404, QStringLiteral("No current settlement period."));
     });
@@ -505,6 +509,13 @@ QList<SettlementDeskPeriod> settlementDeskPeriods(SandboxServer& server) {
     for (const SettlementDesk::Period& p : settlementDesk(server).periods)
         out.append({p.id, p.start.toString(Qt::ISODate), p.start.addDays(6).toString(Qt::ISODate), p.status});
     return out;
+}
+
+SettlementDeskPeriod settlementDeskPeriodOf(SandboxServer& server, qint64 id) {
+    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server))
+        if (p.id == id)
+            return p;
+    return {};
 }
 
 } // namespace brakenvale::sandbox

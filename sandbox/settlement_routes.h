@@ -36,5 +36,7 @@ struct SettlementDeskPeriod {
     QString status;
 };
 QList<SettlementDeskPeriod> settlementDeskPeriods(SandboxServer& server);
+// The period of `id`; an empty one (id 0) when the desk has none.
+SettlementDeskPeriod settlementDeskPeriodOf(SandboxServer& server, qint64 id);
 
 } // namespace brakenvale::sandbox

@@ -99,7 +99,8 @@ void registerTradingExportRoutes(SandboxServer& server) {
                             for (const QString& line : title)
                                 sheet << QStringList{line};
                             sheet << rows;
-                            reply.body = xlsxWorkbookOf(sheet, QStringLiteral("Export"));
+                            // The amounts under the header are number cells of their exact text.
+                            reply.body = xlsxBookOf(sheet, int(title.size()), QStringLiteral("Export"));
                             reply.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
                         }
                         if (reply.body.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -275,6 +276,127 @@ QByteArray xlsxWorkbookOf(const QList<QStringList>& rows, const QString& sheet) 
         return {};
     QFile file(QFile::decodeName(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+namespace {
+
+bool xlsxPlainDecimal(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,8})?$"));
+    return plain.match(text).hasMatch();
+}
+
+QString xlsxColumnName(int column) {
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
+} // namespace
+
+QByteArray storedZipOf(const QList<QPair<QString, QByteArray>>& entries, quint32 crcFlip, quint32 sizeExtra) {
+    QByteArray out, directory;
+    const auto put = [](QByteArray& to, quint32 value, int width) {
+        for (int i = 0; i < width; ++i)
+            to.append(char((value >> (8 * i)) & 0xFF));
+    };
+    for (const auto& [name, data] : entries) {
+        const QByteArray file = name.toUtf8();
+        const quint32 crc =
+            quint32(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))) ^ crcFlip;
+        const quint32 size = quint32(data.size()) + sizeExtra;
+        const quint32 offset = quint32(out.size());
+        for (QByteArray* header : {&out, &directory}) {
+            const bool central = header == &directory;
+            put(*header, central ? 0x02014b50 : 0x04034b50, 4);
+            if (central)
+                put(*header, 20, 2); // made by
+            put(*header, 20, 2);     // needed
+            put(*header, 0, 2);      // flags
+            put(*header, 0, 2);      // stored
+            put(*header, 0, 4);      // time and date
+            put(*header, crc, 4);
+            put(*header, size, 4);
+            put(*header, size, 4);
+            put(*header, quint32(file.size()), 2);
+            put(*header, 0, 2); // extra
+            if (central) {
+                put(*header, 0, 2); // comment
+                put(*header, 0, 2); // disk
+                put(*header, 0, 2); // internal attributes
+                put(*header, 0, 4); // external attributes
+                put(*header, offset, 4);
+            }
+            header->append(file);
+        }
+        out.append(data);
+    }
+    const quint32 at = quint32(out.size());
+    out.append(directory);
+    put(out, 0x06054b50, 4);
+    put(out, 0, 4);
+    put(out, quint32(entries.size()), 2);
+    put(out, quint32(entries.size()), 2);
+    put(out, quint32(directory.size()), 4);
+    put(out, at, 4);
+    put(out, 0, 2);
+    return out;
+}
+
+QByteArray xlsxBookOf(const QList<QStringList>& rows, int headerRow, const QString& sheet) {
+    // The columns of numbers: below the header, every filled cell a plain decimal, at least one.
+    QHash<int, bool> numeric;
+    for (int r = headerRow + 1; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty())
+                numeric[c] = numeric.value(c, true) && xlsxPlainDecimal(rows[r][c]);
+    QByteArray data = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int r = 0; r < rows.size(); ++r) {
+        data += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QString& text = rows[r][c];
+            if (text.isEmpty())
+                continue;
+            const QByteArray ref = (xlsxColumnName(c) + QString::number(r + 1)).toUtf8();
+            if (r > headerRow && numeric.value(c))
+                data += "<c r=\"" + ref + "\"><v>" + text.toUtf8() + "</v></c>";
+            else
+                data += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+                        text.toHtmlEscaped().toUtf8() + "</t></is></c>";
+        }
+        data += "</row>";
+    }
+    data += "</sheetData></worksheet>";
+    const QByteArray name = sheet.left(31).toHtmlEscaped().toUtf8();
+    return storedZipOf(
+        {{QStringLiteral("[Content_Types].xml"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+         {QStringLiteral("_rels/.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+          "Target=\"xl/workbook.xml\"/></Relationships>"},
+         {QStringLiteral("xl/workbook.xml"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"" +
+              name + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"), data}});
 }
 
 std::variant<QList<QStringList>, QString> readXlsxFirstSheet(const QByteArray& bytes) {

@@ -89,7 +89,8 @@ brakenvale_add_library(core_table
 add_library(brakenvale_xlsx MODULE
     export/workbook_module.h
     export/workbook_module.cpp)
-target_link_libraries(brakenvale_xlsx PRIVATE brakenvale_options PkgConfig::xlsxwriter)
+find_package(ZLIB REQUIRED)
+target_link_libraries(brakenvale_xlsx PRIVATE brakenvale_options PkgConfig::xlsxwriter ZLIB::ZLIB)
 set_target_properties(brakenvale_xlsx PROPERTIES
     OUTPUT_NAME brakenvale_xlsx
     LIBRARY_OUTPUT_DIRECTORY ${BRAKENVALE_MODULE_FOLDER})

@@ -5,6 +5,7 @@
 #include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
+#include "core/utils/decimal_amount.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
@@ -14,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,37 @@ protected:
         pressKey(Qt::Key_Escape);
         settle();
         return entries;
+    }
+
+    // A file of its own columns (`columns`) against the screen: one row a shown row, in order, its
+    // name the screen's name without the type and its P&L and TOTAL the screen's amounts.
+    static void expectOwnFileHoldsTheScreensRows(const SavedSheet& sheet, const QStringList& columns,
+                                                 const QStringList& header, const TableRows& shown) {
+        const int headerRow = sheet.findRow(columns);
+        ASSERT_GE(headerRow, 0) << sheet.rows.value(1).join(u'|').toStdString();
+        ASSERT_EQ(sheet.rows.size() - headerRow - 1, shown.size()) << "every row of the screen, once";
+        const auto amount = [](QString text) {
+            const std::optional<DecimalAmount> read = DecimalAmount::fromText(text.remove(u','));
+            return read ? read->toFixed(2) : QStringLiteral("(none)");
+        };
+        const auto screenColumn = [&header](const QStringList& titles) {
+            for (const QString& title : titles)
+                for (qsizetype c = 0; c < header.size(); ++c)
+                    if (header[c].trimmed().compare(title, Qt::CaseInsensitive) == 0)
+                        return c;
+            return qsizetype(-1);
+        };
+        const qsizetype screenPnl = screenColumn({QStringLiteral("P&L"), QStringLiteral("Net P&L")});
+        const qsizetype screenTotal = screenColumn({QStringLiteral("Total")});
+        ASSERT_TRUE(screenPnl >= 0 && screenTotal >= 0) << header.join(u'|').toStdString();
+        for (qsizetype r = 0; r < shown.size(); ++r) {
+            const QStringList& cells = sheet.rows[headerRow + 1 + int(r)];
+            SCOPED_TRACE(cells.join(u'|').toStdString());
+            EXPECT_TRUE(shown[r].value(0).startsWith(cells.value(0))) << shown[r].value(0).toStdString();
+            EXPECT_EQ(amount(cells.value(columns.indexOf(QStringLiteral("P&L")))), amount(shown[r].value(screenPnl)));
+            EXPECT_EQ(amount(cells.value(columns.indexOf(QStringLiteral("TOTAL")))),
+                      amount(shown[r].value(screenTotal)));
+        }
     }
 
     // The sheet against the screen: a header row that is the screen's titled columns in its order,
@@ -321,7 +354,15 @@ void BookExportJourney::exportEveryBookOf(const QString& menu, const QString& su
             EXPECT_TRUE(sheet.rows.first().value(0).startsWith(entry, Qt::CaseInsensitive) ||
                         sheet.rows.first().value(0).startsWith(QString(entry).remove(u' '), Qt::CaseInsensitive))
                 << "the title: " << sheet.rows.first().value(0).toStdString();
-            if (serverExport)
+            // The settlement statement and its sharing write files of their own columns (the
+            // switched-off ones too): their rows are the screen's, name by name and amount by
+            // amount.
+            static const QHash<QString, QStringList> ownFiles{
+                {QStringLiteral("Settlement"), {"U.NAME", "TYPE", "P&L", "BROK", "INT", "Broker Fee", "TOTAL"}},
+                {QStringLiteral("Settlement With % Sharing"), {"U.NAME", "TYPE", "P&L", "% WISE", "TOTAL"}}};
+            if (ownFiles.contains(entry))
+                expectOwnFileHoldsTheScreensRows(sheet, ownFiles.value(entry), header, shown);
+            else if (serverExport)
                 expectServerSheetReadsAsScreen(sheet, header, shown, entry);
             else
                 expectSheetReadsAsScreen(sheet, header, shown, true);

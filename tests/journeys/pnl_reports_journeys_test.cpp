@@ -7,6 +7,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 #include "sandbox/effective_settings.h"
@@ -23,8 +24,8 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/journeys/journey_files.h"
 #include "tests/support/gallery_shots.h"
-#include "tests/support/saved_export_reader.h"
 #include "tests/support/run_task.h"
+#include "tests/support/saved_export_reader.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -467,7 +468,28 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), serverFile));
     const SavedSheet server = readSavedSheet(serverFile);
     EXPECT_EQ(server.rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss")) << "the server's file";
-    EXPECT_GE(server.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")}), 0);
+    const int serverHeader =
+        server.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")});
+    ASSERT_GE(serverHeader, 0);
+    // Each user's amounts are number cells equal to the screen's.
+    int checked = 0;
+    for (int r = serverHeader + 1; r < server.rows.size(); ++r) {
+        const QString user = server.rows[r].value(0);
+        const int shown = findRow(pageTable(), {user});
+        if (shown < 0)
+            continue;
+        for (const QString& title : {QStringLiteral("REL.PL"), QStringLiteral("BRK"), QStringLiteral("CRD")}) {
+            const int column = server.column(serverHeader, title);
+            ASSERT_GE(column, 0) << title.toStdString();
+            EXPECT_TRUE(server.numericCells.contains(QChar(u'A' + column) + QString::number(r + 1)))
+                << user.toStdString() << " " << title.toStdString() << " is a number";
+            EXPECT_EQ(DecimalAmount::fromText(server.rows[r].value(column)),
+                      DecimalAmount::fromText(cell(pageTable(), shown, title).remove(u',')))
+                << user.toStdString() << " " << title.toStdString();
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 
     // The bar's export ends after the file is saved; signing out waits for it.
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));

@@ -363,7 +363,9 @@ protected:
     QString generatedBill(const QString& user, bool administrator, const QString& period) {
         if (!openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}))
             return QString();
-        if (!waitForText(QStringLiteral("Select a settlement period and username, then click Generate")))
+        if (!waitForText(user == kClient
+                             ? QStringLiteral("Select a settlement period, then click Generate")
+                             : QStringLiteral("Select a settlement period and username, then click Generate")))
             return QString();
         if (!chooseFromDropdown(waitForNamed(QStringLiteral("bill_period")), period))
             return QString();

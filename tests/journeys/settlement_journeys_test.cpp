@@ -13,6 +13,8 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "features/settlement_reports/domain/settlement_sharing_records.h"
+#include "features/settlement_reports/presentation/desktop/settlement_card_columns.h"
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/ledger.h"
 #include "sandbox/master_sharing_routes.h"
@@ -20,6 +22,7 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
+#include "sandbox/user_directory.h"
 #include "sandbox/xlsx_workbook.h"
 
 #include "tests/support/gallery_shots.h"
@@ -103,6 +106,42 @@ protected:
         if (auto imported = press(QStringLiteral("bhavCopyImport")); !imported)
             return imported;
         return waitForText(expected, wizard(), 15s);
+    }
+
+    // Opens the wizard from the Settlement Progress page and closes NSE alone.
+    ::testing::AssertionResult openWizardAndCloseNse() {
+        if (!clickButton(QStringLiteral("Start Settlement")) || !waitForDialog(QStringLiteral("Settlement Process")))
+            return ::testing::AssertionFailure() << "no wizard";
+        if (!waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s))
+            return ::testing::AssertionFailure() << "no exchanges";
+        if (!press(QStringLiteral("settlementWizardSelectAll")) || !waitUntil([&] {
+                return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value();
+            }) ||
+            !press(QStringLiteral("settlementWizardExchange-NSE")) ||
+            !press(QStringLiteral("settlementWizardCloseMarket")))
+            return ::testing::AssertionFailure() << "NSE was not chosen";
+        if (!waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1."), wizard()))
+            return ::testing::AssertionFailure() << "NSE was not closed";
+        return ::testing::AssertionSuccess();
+    }
+    // From a halted NSE on the first step: takes in the price file, checks NSE, runs (squaring
+    // off or carrying) and opens the next week with Start Market.
+    ::testing::AssertionResult settleHaltedNse(const QByteArray& csv, bool carry) {
+        if (!next())
+            return ::testing::AssertionFailure() << "no Bhav Copy";
+        if (auto imported = importPriceFile(csv, QStringLiteral("Bhavcopy imported: 1 prices updated.")); !imported)
+            return imported;
+        if (!next() || !waitUntil([&] { return readinessOf(QStringLiteral("NSE")).startsWith(u"Ready"); }))
+            return ::testing::AssertionFailure() << "NSE reads " << readinessOf(QStringLiteral("NSE")).toStdString();
+        if (!next() || (carry && !press(QStringLiteral("settlementSquareOff"))) ||
+            !press(QStringLiteral("settlementRun")))
+            return ::testing::AssertionFailure() << "no run";
+        if (!waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s))
+            return ::testing::AssertionFailure() << "the run did not complete";
+        if (!next() || !press(QStringLiteral("settlementStartMarket")) ||
+            !waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s))
+            return ::testing::AssertionFailure() << "the next week did not open";
+        return ::testing::AssertionSuccess();
     }
 
     // The open period's closing prices of an exchange, loaded from the feed earlier in the period.
@@ -327,11 +366,11 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     EXPECT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
 }
 
-// Two weeks settled in a row: the week after a settled one holds the carried position, takes a
+// Three weeks settled in a row: the week after a settled one holds the carried position, takes a
 // price file dated inside that week (which has not begun yet) and settles it; the carried
 // position's bill is its move from the first close to the second, and it is carried on at the
-// second close.
-TEST_F(SettlementJourney, TwoWeeksSettleInARowWithThePositionCarriedAndPricedAgain) {
+// second close. Every earlier week's sharing then opens by its name.
+TEST_F(SettlementJourney, ThreeWeeksSettleInARowWithThePositionCarriedAndEachWeeksSharingReadsBack) {
     ASSERT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
     sandbox::setSettlementRunPace(sandbox(), 100, 300);
     const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
@@ -341,32 +380,12 @@ TEST_F(SettlementJourney, TwoWeeksSettleInARowWithThePositionCarriedAndPricedAga
 
     // Closes NSE, takes in NIFTY's close, runs with the positions carried and opens the next week.
     const auto settleNse = [&](const QByteArray& csv) -> ::testing::AssertionResult {
-        if (!clickButton(QStringLiteral("Start Settlement")) || !waitForDialog(QStringLiteral("Settlement Process")))
-            return ::testing::AssertionFailure() << "no wizard";
-        if (!waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s))
-            return ::testing::AssertionFailure() << "no exchanges";
-        if (!press(QStringLiteral("settlementWizardSelectAll")) || !waitUntil([&] {
-                return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value();
-            }) ||
-            !press(QStringLiteral("settlementWizardExchange-NSE")) ||
-            !press(QStringLiteral("settlementWizardCloseMarket")))
-            return ::testing::AssertionFailure() << "NSE was not chosen";
-        if (!waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1."), wizard()))
-            return ::testing::AssertionFailure() << "NSE was not closed";
-        if (!next())
-            return ::testing::AssertionFailure() << "no Bhav Copy";
-        if (auto imported = importPriceFile(csv, QStringLiteral("Bhavcopy imported: 1 prices updated.")); !imported)
-            return imported;
-        if (!next() || !waitUntil([&] { return readinessOf(QStringLiteral("NSE")).startsWith(u"Ready"); }))
-            return ::testing::AssertionFailure() << "NSE reads " << readinessOf(QStringLiteral("NSE")).toStdString();
-        if (!next() || !press(QStringLiteral("settlementSquareOff")) || !press(QStringLiteral("settlementRun")))
-            return ::testing::AssertionFailure() << "no run";
-        if (!waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s))
-            return ::testing::AssertionFailure() << "the run did not complete";
-        if (!next() || !press(QStringLiteral("settlementStartMarket")) ||
-            !waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s) ||
-            !press(QStringLiteral("wizard_done")) || !waitUntil([&] { return wizard() == nullptr; }))
-            return ::testing::AssertionFailure() << "the next week did not open";
+        if (auto closed = openWizardAndCloseNse(); !closed)
+            return closed;
+        if (auto settled = settleHaltedNse(csv, true); !settled)
+            return settled;
+        if (!press(QStringLiteral("wizard_done")) || !waitUntil([&] { return wizard() == nullptr; }))
+            return ::testing::AssertionFailure() << "the wizard stayed";
         return ::testing::AssertionSuccess();
     };
 
@@ -390,6 +409,66 @@ TEST_F(SettlementJourney, TwoWeeksSettleInARowWithThePositionCarriedAndPricedAga
     const QList<sandbox::LedgerPosition> again = sandbox::ledgerOpenPeriod(sandbox(), held());
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again.first().averagePrice(), *DecimalAmount::fromText(QStringLiteral("22100.75")));
+
+    // A third week, then every settled week's sharing opened by its name: the dates it names and
+    // the administrator's row as that week's bills of its tree sum it.
+    const sandbox::SettlementDeskPeriod thirdWeek = sandbox::settlementDeskPeriods(sandbox()).last();
+    ASSERT_TRUE(settleNse("symbol,exchange,close,open,high,low,volume\r\nNIFTY,NSE,22050.25,1,1,1,1\r\n"));
+    const auto weekOf = [this](qint64 id) { return sandbox::settlementDeskPeriodOf(sandbox(), id); };
+    const sandbox::UserDirectory& directory = *sandbox::userDirectory(sandbox());
+    const int admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))->id;
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement With % Sharing")}));
+    QWidget* page = waitForNamed(QStringLiteral("settlement_sharing_page"));
+    ASSERT_NE(page, nullptr);
+    const auto adminShown = [&] {
+        for (QAbstractItemView* view : visibleTables(page))
+            if (const int row = findRow(view, {QStringLiteral("admin [A]")}); row >= 0)
+                return cell(view, row, QStringLiteral("Net P&L"));
+        return QString();
+    };
+    for (const qint64 id : {firstWeek, secondWeek.id, thirdWeek.id}) {
+        const sandbox::SettlementDeskPeriod week = weekOf(id);
+        SCOPED_TRACE(week.start.toStdString());
+        DecimalAmount pnl;
+        for (const sandbox::LedgerBill& bill : sandbox::ledgerSettlements(sandbox()).periods.value(id).bills)
+            if (directory.scopeOf(admin).contains(bill.profileId))
+                pnl += bill.pnl;
+        // The chooser shows once a report is on the page.
+        ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("sharing_period"), page) != nullptr; }));
+        ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page),
+                                       settlementWeekName(week.start, week.end)));
+        EXPECT_TRUE(waitUntil([&] {
+            auto* named = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("sharing_period_shown"), page));
+            return named &&
+                   named->text() == QStringLiteral("Period: ") + week.start + QStringLiteral(" to ") + week.end;
+        }));
+        EXPECT_TRUE(waitUntil([&] { return adminShown() == settlementCardAmount(sandbox::ledgerMoney(pnl)); }))
+            << adminShown().toStdString() << " against " << pnl.toFixed(2).toStdString();
+    }
+}
+
+// The wizard closed after Close Market leaves NSE halted; opened again it starts from that halt,
+// names the exchange and lets Next go on, so the run and Start Market follow and NSE trades again.
+TEST_F(SettlementJourney, AWizardClosedAfterCloseMarketResumesFromTheHalt) {
+    ASSERT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
+    sandbox::setSettlementRunPace(sandbox(), 100, 300);
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+    ASSERT_TRUE(openWizardAndCloseNse());
+    click(visibleNamed(QStringLiteral("dialog_close"), wizard()));
+    ASSERT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
+    EXPECT_FALSE(clientBuys(QStringLiteral("NIFTY")).ok()) << "NSE stays halted";
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+    ASSERT_TRUE(waitForText(QStringLiteral("NSE halted for settlement. Next goes on to the run; Start Market lifts the "
+                                           "halt once the period is settled."),
+                            wizard(), 15s));
+    auto* nse = visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardExchange-NSE"));
+    ASSERT_NE(nse, nullptr);
+    EXPECT_TRUE(nse->value()) << "the halted exchange is the one chosen";
+    ASSERT_TRUE(settleHaltedNse("symbol,exchange,close,open,high,low,volume\r\nNIFTY,NSE,22000.5,1,1,1,1\r\n", false));
+    EXPECT_TRUE(clientBuys(QStringLiteral("NIFTY")).ok()) << "NSE trades again";
 }
 
 // A price file taken in on the Bhav Copy page lists its prices as the file wrote them, never as a

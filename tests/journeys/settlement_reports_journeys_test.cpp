@@ -6,6 +6,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "features/settlement_reports/domain/settlement_sharing_records.h"
 #include "features/settlement_reports/presentation/desktop/settlement_card_columns.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
@@ -17,6 +18,7 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
+#include "tests/support/seeded_fill.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -177,10 +179,25 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
         << m_saveDialog.suggested.toStdString();
     EXPECT_TRUE(waitForToast(QStringLiteral("Spreadsheet exported successfully.")));
     const SavedSheet sheet = readSavedSheet(sheetFile);
-    // The cards' columns and rows as they show them.
-    EXPECT_GE(sheet.findRow({QStringLiteral("Username"), QStringLiteral("P&L")}), 0);
-    EXPECT_TRUE(std::any_of(sheet.rows.begin(), sheet.rows.end(),
-                            [](const QStringList& row) { return row.value(0).startsWith(QStringLiteral("master")); }));
+    // The statement's own columns, the interest and broker fee while their switches are off, and
+    // the master's amounts number cells equal to the screen's.
+    const int header =
+        sheet.findRow({QStringLiteral("U.NAME"), QStringLiteral("TYPE"), QStringLiteral("P&L"), QStringLiteral("BROK"),
+                       QStringLiteral("INT"), QStringLiteral("Broker Fee"), QStringLiteral("TOTAL")});
+    ASSERT_GE(header, 0);
+    const int masterAt = sheet.findRow({QStringLiteral("master")});
+    ASSERT_GT(masterAt, header);
+    const auto screenAmount = [](QString text) { return DecimalAmount::fromText(text.remove(u',')); };
+    for (const auto& [title, shownText] :
+         {std::pair(QStringLiteral("P&L"), closedWeek[1]), std::pair(QStringLiteral("TOTAL"), closedWeek[2])}) {
+        const int column = sheet.column(header, title);
+        ASSERT_GE(column, 0);
+        EXPECT_TRUE(sheet.numericCells.contains(QChar(u'A' + column) + QString::number(masterAt + 1)))
+            << title.toStdString();
+        EXPECT_EQ(DecimalAmount::fromText(sheet.rows[masterAt].value(column)), screenAmount(shownText))
+            << title.toStdString() << ": " << sheet.rows[masterAt].value(column).toStdString() << " against "
+            << shownText.toStdString();
+    }
     waitForStill();
     const QString pdfFile = m_downloads.filePath(QStringLiteral("settlement.pdf"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
@@ -317,7 +334,11 @@ TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) 
         }
 
         ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
-        ASSERT_TRUE(waitForText(QStringLiteral("Select a settlement period and username, then click Generate")));
+        // A client has no username box, and the hint asks for none.
+        ASSERT_TRUE(waitForText(user == u"client"
+                                    ? QStringLiteral("Select a settlement period, then click Generate")
+                                    : QStringLiteral("Select a settlement period and username, then click Generate")));
+        EXPECT_EQ(visibleNamed(QStringLiteral("bill_username")) != nullptr, user != u"client");
         EXPECT_FALSE(showsText(QStringLiteral("Only administrators may do this.")));
         if (user == u"master") {
             QWidget* username = waitForNamed(QStringLiteral("bill_username"));
@@ -354,6 +375,85 @@ TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) 
         m_exports.opener.fail = false;
         ASSERT_TRUE(signOut());
     }
+}
+
+// A client's bill is checked from its own page: the position brought forward, the week's fills
+// with their own dates inside the printed period, the square-off at the settlement price, each
+// line's P&L against that price, and the lines adding up to the bill's P&L and brokerage.
+TEST_F(SettlementReportsJourney, AClientsBillIsRebuiltLineByLineFromItsPage) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    qint64 closed = 0;
+    for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(sandbox()))
+        if (p.status == u"CLOSED" && p.id > closed)
+            closed = p.id;
+    const auto fill = [clientId](bool buy, qint64 quantity, double price, const QDateTime& at) {
+        return test::seededFill(clientId, QStringLiteral("GOLD"), buy, quantity, price, 7.25, at);
+    };
+    const QDateTime now = engine->currentTime();
+    const auto price = [](const char* text) { return *DecimalAmount::fromText(QString::fromLatin1(text)); };
+    ASSERT_EQ(engine->seedFilled({fill(true, 30, 71000.5, now.addSecs(-7200))}), 1);
+    ASSERT_FALSE(sandbox::ledgerSettle(sandbox(), closed - 1, {QStringLiteral("MCX")},
+                                       {{QStringLiteral("GOLD"), price("86000")}})
+                     .isEmpty());
+    ASSERT_EQ(
+        engine->seedFilled({fill(false, 12, 86400.25, now.addSecs(-3600)), fill(true, 5, 85990, now.addSecs(-60))}), 2);
+    ASSERT_FALSE(sandbox::ledgerSettle(sandbox(), closed, {QStringLiteral("MCX")},
+                                       {{QStringLiteral("GOLD"), price("87500")}}, false)
+                     .isEmpty());
+
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("bill_period")), closedPeriodLabel(1)));
+    ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
+    ASSERT_TRUE(waitUntil([&] { return billShown().contains(QStringLiteral("User: client")); }))
+        << billShown().toStdString();
+    const QStringList text = billShown().split(u'\n');
+    // The figures' table: "P&L", "Brokerage" and "Net" over their amounts.
+    const qsizetype figures = text.indexOf(QStringLiteral("P&L"));
+    ASSERT_TRUE(figures >= 0 && text.value(figures + 1) == u"Brokerage" && text.value(figures + 2) == u"Net")
+        << billShown().toStdString();
+    const auto figure = [&text, figures](const QString& label) {
+        return DecimalAmount::fromText(text.value(figures + 3 + (label == u"P&L" ? 0 : label == u"Brokerage" ? 1 : 2)));
+    };
+    QString from, to;
+    for (const QString& line : text)
+        if (line.startsWith(u"Period: ")) {
+            const QStringList days = line.mid(8).split(QStringLiteral(" to "));
+            from = days.value(0);
+            to = days.value(1);
+        }
+    // The lines' table, cell by cell: ten headings, then ten cells a line up to "Total".
+    const qsizetype head = text.indexOf(QStringLiteral("Time (UTC)"));
+    ASSERT_GE(head, 0) << billShown().toStdString();
+    QList<QStringList> lines;
+    for (qsizetype at = head + 10; at + 10 <= text.size() && text[at] != u"Total"; at += 10)
+        lines.append(text.mid(at, 10));
+    QStringList kinds;
+    DecimalAmount pnl, brokerage;
+    for (const QStringList& l : std::as_const(lines)) {
+        SCOPED_TRACE(l.join(u'|').toStdString());
+        kinds << l[2] + u' ' + l[4] + u' ' + l[5];
+        const std::optional<DecimalAmount> at = DecimalAmount::fromText(l[6]);
+        const std::optional<DecimalAmount> settle = DecimalAmount::fromText(l[7]);
+        ASSERT_TRUE(at && settle);
+        const DecimalAmount move = *(*settle - *at).times(l[5].toLongLong());
+        EXPECT_EQ(DecimalAmount::fromText(l[8]), l[4] == u"BUY" ? move : -move) << "the line's P&L from its own cells";
+        if (l[2] == u"Trade") {
+            const QString day = l[0].left(10);
+            EXPECT_TRUE(day >= from && day <= to)
+                << day.toStdString() << " outside " << from.toStdString() << " to " << to.toStdString();
+        }
+        pnl += *DecimalAmount::fromText(l[8]);
+        brokerage += *DecimalAmount::fromText(l[9]);
+    }
+    EXPECT_EQ(kinds, (QStringList{"B/F BUY 30", "Trade SELL 12", "Trade BUY 5", "Square-off SELL 23"}));
+    // 30 x 1,500.00 - 12 x 1,099.75 + 5 x 1,510.00 = 45,000.00 - 13,197.00 + 7,550.00.
+    EXPECT_EQ(pnl, price("39353"));
+    EXPECT_EQ(figure(QStringLiteral("P&L")), pnl) << "the lines add up to the bill";
+    EXPECT_EQ(figure(QStringLiteral("Brokerage")), brokerage);
+    EXPECT_EQ(brokerage, price("14.5"));
+    EXPECT_EQ(figure(QStringLiteral("Net")), pnl - brokerage);
 }
 
 TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {
@@ -415,7 +515,7 @@ TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) 
     ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(sandbox(), closed, {idOf(QStringLiteral("client"))}).isEmpty());
     const sandbox::LedgerSettledPeriod week = sandbox::ledgerSettlements(sandbox()).periods.value(closed);
     // What `viewer`'s sharing shows of `row`'s tree: P&L, % Wise and Total in the card's text.
-    const auto expected = [&](int viewer, int row) {
+    const auto expectedIn = [&](const sandbox::LedgerSettledPeriod& week, int viewer, int row) {
         QHash<int, sandbox::LedgerUserResult> results;
         const QSet<int> tree = directory.scopeOf(row);
         for (const sandbox::LedgerBill& bill : week.bills)
@@ -430,9 +530,10 @@ TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) 
         }
         const DecimalAmount kept = sandbox::ledgerSharesAt(directory, viewer, results, &week.sharing).pnl.kept;
         return QStringList{settlementCardAmount(sandbox::ledgerMoney(pnl)),
-                           settlementCardAmount(sandbox::ledgerMoney(-kept)),
+                           settlementCardAmount(sandbox::ledgerMoney(kept)),
                            settlementCardAmount(sandbox::ledgerMoney(pnl - brokerage))};
     };
+    const auto expected = [&](int viewer, int row) { return expectedIn(week, viewer, row); };
     const auto shownRow = [this](const QString& label, QWidget* scope) {
         auto [view, row] = tableWith(label, scope);
         return view ? QStringList{cell(view, row, QStringLiteral("Net P&L")), cell(view, row, QStringLiteral("% Wise")),
@@ -487,11 +588,30 @@ TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) 
     click(visibleNamed(QStringLiteral("dialog_close"), dialog));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
 
-    // A custom range is not a settlement week: the server says so, and another week can be chosen.
-    ASSERT_TRUE(
-        chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Custom Period")));
-    ASSERT_TRUE(waitForText(
-        QStringLiteral("Settlement sharing is kept by settlement week: choose This Week or Previous Week.")));
+    // The chooser reads the week shown and the page names its dates; an earlier settled week is
+    // chosen by its name, and reads and names its own.
+    const auto weekOf = [this](qint64 id) { return sandbox::settlementDeskPeriodOf(sandbox(), id); };
+    const auto named = [page](const QString& text) {
+        auto* label = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("sharing_period_shown"), page));
+        return label && label->text() == text;
+    };
+    auto* chooser = qobject_cast<AppDropdown*>(visibleNamed(QStringLiteral("sharing_period"), page));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->options().value.value_or(QString()), QStringLiteral("Previous Week")) << "reads the choice";
+    EXPECT_TRUE(waitUntil([&] {
+        return named(QStringLiteral("Period: ") + weekOf(closed).start + QStringLiteral(" to ") + weekOf(closed).end);
+    }));
+    const sandbox::SettlementDeskPeriod earlier = weekOf(closed - 1);
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page),
+                                   settlementWeekName(earlier.start, earlier.end)));
+    ASSERT_TRUE(waitUntil([&] {
+        return named(QStringLiteral("Period: ") + earlier.start + QStringLiteral(" to ") + earlier.end);
+    })) << "the earlier week, named";
+    const sandbox::LedgerSettledPeriod earlierWeek = sandbox::ledgerSettlements(sandbox()).periods.value(closed - 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return shownRow(QStringLiteral("master [M]"), page) == expectedIn(earlierWeek, admin, master);
+    })) << shownRow(QStringLiteral("master [M]"), page).join(" | ").toStdString();
+    EXPECT_NE(expectedIn(earlierWeek, admin, master), expected(admin, master)) << "the weeks differ";
     ASSERT_TRUE(
         chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Previous Week")));
     EXPECT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("master [M]"), page) == expected(admin, master); }));

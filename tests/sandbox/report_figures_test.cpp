@@ -4,6 +4,7 @@
 // a roll-over carries a position, and a position's average alike in a read and a live message.
 #include "sandbox/account_stream.h"
 #include "sandbox/binary_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
@@ -728,6 +729,32 @@ TEST_F(SandboxReportFiguresTest, ARollOverCarriesThePositionsValueIntoTheNextCon
     EXPECT_EQ(next->netQuantity, before.netQuantity);
     EXPECT_NEAR(stream->priceOf(QStringLiteral("GOLDNEXT")) * double(next->netQuantity), value, tick)
         << "the new position is worth what the old one was";
+}
+
+// Weekly P&L counts each week by what it left its users after brokerage: a week's side, its
+// amount and the total are net, and the weeks counted are the weeks on either side.
+TEST_F(SandboxReportFiguresTest, AWeeksResultInWeeklyPnlIsAfterItsBrokerage) {
+    qint64 closed = 0;
+    for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(server()))
+        if (p.status == u"CLOSED" && p.id > closed)
+            closed = p.id;
+    // The settled week: 100 GOLD bought at 1000 and sold at 1005, 60 of brokerage (440 net).
+    ASSERT_EQ(sandbox::ledgerSeedSettledPeriod(server(), closed, {5}).size(), 1);
+    clientLoses(); // the open week: -5,100 and 60 of brokerage
+    const SharingAnswer weekly =
+        call("GET", "/api/v1/reports/performance/weekly-summary?group_by=client&weeks=2", "admin");
+    ASSERT_EQ(weekly.status, 200) << weekly.message().toStdString();
+    QJsonObject row;
+    for (const QJsonValue& r : weekly.data().value("records").toArray())
+        if (r.toObject().value("username").toString() == u"client")
+            row = r.toObject();
+    ASSERT_FALSE(row.isEmpty()) << QJsonDocument(weekly.body).toJson().toStdString();
+    EXPECT_EQ(row.value("weeks_in_profit").toObject().value("count").toInt(), 1);
+    EXPECT_EQ(sharingAmount(row.value("weeks_in_profit").toObject().value("amount")), 440);
+    EXPECT_EQ(row.value("weeks_in_loss").toObject().value("count").toInt(), 1);
+    EXPECT_EQ(sharingAmount(row.value("weeks_in_loss").toObject().value("amount")), -5160);
+    EXPECT_EQ(sharingAmount(row.value("total_pnl")), -4720);
+    EXPECT_EQ(row.value("weeks_with_us").toInt(), 2);
 }
 
 // Three lots bought at 1001, 1004 and 1005 average 1003.3333…: the live message and the read give

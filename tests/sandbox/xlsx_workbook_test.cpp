@@ -8,12 +8,15 @@
 #include "sandbox/xlsx_workbook.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
+#include "tests/support/saved_export_reader.h"
 #include "tests/support/stored_zip.h"
 
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 
 #include <QCoroNetworkReply>
 
@@ -44,6 +47,28 @@ TEST(XlsxWorkbook, TheSpreadsheetLibrarysWorkbookReadsBackAsWritten) {
     const QByteArray workbook = sandbox::xlsxWorkbookOf(rows);
     ASSERT_FALSE(workbook.isEmpty());
     EXPECT_EQ(rowsOf(workbook), rows);
+}
+
+// A book's workbook: below its header, a column of plain decimals is written as number cells of
+// exactly their text (82415.04, never its binary expansion), every other cell as text, and the
+// file reads back in the spreadsheet reader and the tests' own alike.
+TEST(XlsxWorkbook, ABooksAmountsAreNumberCellsOfTheirExactText) {
+    const QList<QStringList> rows{{QStringLiteral("Trades")},
+                                  {QStringLiteral("USER"), QStringLiteral("P&L"), QStringLiteral("CODE")},
+                                  {QStringLiteral("100001"), QStringLiteral("82415.04"), QStringLiteral("007")},
+                                  {QStringLiteral("a <b> & c"), QStringLiteral("-0.10"), QStringLiteral("12")},
+                                  {QStringLiteral("d"), QString(), QStringLiteral("3")}};
+    const QByteArray book = sandbox::xlsxBookOf(rows, 1, QStringLiteral("Export"));
+    EXPECT_EQ(rowsOf(book), rows);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("book.xlsx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(book);
+    file.close();
+    const SavedSheet sheet = readSavedSheet(file.fileName());
+    EXPECT_EQ(sheet.rows.value(2).value(1), QStringLiteral("82415.04"));
+    EXPECT_EQ(sheet.numericCells, (QStringList{"B3", "B4"}))
+        << "the amounts; a name that reads as a number and a code with a leading zero stay text";
 }
 
 // Another program's workbook: the second sheet in the workbook's list is its first, strings

@@ -137,7 +137,8 @@ public:
         });
         registerReadOverLayer<SettlementSharingRemoteDataSource, GetSettlementSharingReport>(sl);
         sl.registerFactory<SettlementSharingReportBloc>([registry] {
-            return std::make_shared<SettlementSharingReportBloc>(registry->get<GetSettlementSharingReport>());
+            return std::make_shared<SettlementSharingReportBloc>(registry->get<GetSettlementSharingReport>(),
+                                                                 registry->get<GetSettlementPeriodsUseCase>());
         });
     }
 

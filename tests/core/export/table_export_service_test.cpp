@@ -57,7 +57,7 @@ struct ExportFixture : ::testing::Test {
 TEST_F(ExportFixture, SpreadsheetHasStyledHeaderNumbersAndTexts) {
     const QString target = out.filePath("book");
     dialog.answer = target;
-    const std::vector<Order> rows{{"00123", "1,23,456.78", "-12.5"}, {"INFY", "-", ""}};
+    const std::vector<Order> rows{{"00123", "1,23,456.78", "-12.5"}, {"INFY", "-", ""}, {"GOLD", "82,415.04", "0.10"}};
     const auto result = runTask(service.exportAsExcel<Order>(cellText, orderColumns(), rows, "Pending Orders"));
     ASSERT_TRUE(result && result->isOk()) << (result ? result->failure().message().toStdString() : "timeout");
     EXPECT_TRUE(result->value());
@@ -81,6 +81,10 @@ TEST_F(ExportFixture, SpreadsheetHasStyledHeaderNumbersAndTexts) {
     EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"A3\"[^>]*t=\"s\"")));
     EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B4\"[^>]*t=\"s\"")));
     EXPECT_FALSE(sheet.contains("r=\"C4\"")) << "an empty text is an empty cell";
+    // A number holds exactly the decimal its text shows, never the binary expansion of it.
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B5\"[^>]*><v>82415.04</v>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C5\"[^>]*><v>0.10</v>")));
+    EXPECT_FALSE(sheet.contains("82415.0399"));
     EXPECT_TRUE(strings.contains("<t>00123</t>"));
     EXPECT_TRUE(strings.contains("<t>Symbol</t>"));
     // Header: its own style with white bold 10-point text on the deep blue fill; widths set.

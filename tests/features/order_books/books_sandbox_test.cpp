@@ -716,6 +716,10 @@ TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedL
     EXPECT_EQ(sheet.rows[gold].value(sheet.column(header, "SYMBOL")), "GOLD");
     EXPECT_EQ(sheet.rows[gold].value(sheet.column(header, "B/S")), "BUY - LIMIT");
     EXPECT_EQ(sheet.findRow({"RELIANCE"}), -1);
+    // The order's price is a number cell of the text the book shows.
+    const qsizetype price = sheet.rows[gold].indexOf(QStringLiteral("60000.00"));
+    ASSERT_GE(price, 0) << sheet.rows[gold].join(u'|').toStdString();
+    EXPECT_TRUE(sheet.numericCells.contains(QChar(u'A' + int(price)) + QString::number(gold + 1)));
 
     // Everyone else exports the rows shown.
     staff = false;

@@ -146,7 +146,7 @@ TEST(ProfitAndLossReportView, AHeldQuoteRepricesOnlyTheLiveFigures) {
     const int m2m = sheet.column(header, "M2M");
     const int row = sheet.findRow({"u11 (M)"});
     ASSERT_GE(row, 0);
-    EXPECT_EQ(sheet.rows[row].value(m2m), "20");
+    EXPECT_EQ(sheet.rows[row].value(m2m), "20.00");
     EXPECT_EQ(sheet.column(header, "VIEW"), -1);
     EXPECT_GE(sheet.column(header, "UP LEVEL %"), 0);
 

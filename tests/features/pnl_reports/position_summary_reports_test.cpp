@@ -331,8 +331,8 @@ TEST(PositionSummaryReportView, AHeldQuoteRepricesOnlyTheLiveColumnsAndTheRowsOp
     EXPECT_EQ(sheet.rows[header].size(), 10);
     const int row = sheet.findRow({"MCX", "GOLD"});
     ASSERT_GE(row, 0);
-    EXPECT_EQ(sheet.rows[row].value(sheet.column(header, "M2M")), "20");
-    EXPECT_EQ(sheet.rows[row].value(sheet.column(header, "BRK")), "10");
+    EXPECT_EQ(sheet.rows[row].value(sheet.column(header, "M2M")), "20.00");
+    EXPECT_EQ(sheet.rows[row].value(sheet.column(header, "BRK")), "10.00");
 
     // A reload to no rows lets every hold go; so does the end of the screen.
     f.replies.push_back(SummaryViewFixture::result({}));

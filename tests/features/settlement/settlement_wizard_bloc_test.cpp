@@ -484,6 +484,35 @@ TEST_F(SettlementWizardBlocTest, OpenPrefersTheScheduledCurrentPeriod) {
     EXPECT_EQ(repo->openCalls, 1);
 }
 
+// A wizard opened while the period's exchanges are halted (an earlier one was closed after Close
+// Market) starts from that halt: the halted exchanges it lists are chosen and Next may go on; a
+// halt made in this wizard is its own again.
+TEST_F(SettlementWizardBlocTest, AnOpeningWizardStartsFromTheHaltInForce) {
+    repo->periods = QList<SettlementPeriod>{SettlementPeriod{6, "2025-01-06", "2025-01-12", "OPEN"}};
+    SettlementPeriod current{6, "2025-01-06", "2025-01-12", "OPEN"};
+    current.haltedExchangeIds = {2, 99}; // 99 is no exchange the wizard lists
+    repo->current = current;
+    auto bloc = loadedBloc();
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isLoading && !bloc->state().exchangeOptions.isEmpty(); }));
+    const SettlementWizardState& s = bloc->state();
+    EXPECT_EQ(s.currentStep, 0);
+    EXPECT_EQ(s.selectedExchangeIds, (QList<qint64>{2}));
+    ASSERT_TRUE(s.haltResult.has_value());
+    EXPECT_EQ(s.haltResult->haltedExchangeIds, (QList<qint64>{2}));
+    EXPECT_TRUE(s.haltFoundOnOpen);
+    EXPECT_EQ(repo->haltCalls, 0) << "nothing is halted again";
+    bloc->add(HaltSettlementMarketsEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return repo->haltCalls == 1 && !bloc->state().isHalting; }));
+    EXPECT_FALSE(bloc->state().haltFoundOnOpen);
+
+    current.haltedExchangeIds.clear();
+    repo->current = current;
+    auto unhalted = loadedBloc();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !unhalted->state().isLoading && !unhalted->state().exchangeOptions.isEmpty(); }));
+    EXPECT_FALSE(unhalted->state().haltResult.has_value()) << "Close Market is still to be pressed";
+}
+
 TEST_F(SettlementWizardBlocTest, StepsStayInRange) {
     auto bloc = loadedBloc();
     bloc->add(WizardPreviousStepEvent{});

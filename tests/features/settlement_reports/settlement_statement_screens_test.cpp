@@ -1,3 +1,4 @@
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -271,36 +272,36 @@ TEST_F(SettlementStatementScreenTest, BothExportsReadBackWithTheirOwnNumberForms
     const auto saved = test::runTask(page->exportStatement(TableExportService::Format::xlsx));
     ASSERT_TRUE(saved && saved->isOk() && saved->value());
     const test::SavedSheet sheet = test::readSavedSheet(sheetFile);
-    // The page's file reads as its cards: their columns as shown (a switched-off column is left
-    // out), the profit rows then the loss rows, each cell as the card shows it.
-    const QList<ViewTableColumn>& shown = page->view()->profitCard()->table()->model().columns();
-    QStringList labels;
-    for (const ViewTableColumn& c : shown)
-        labels << c.label;
+    // The page's file has its own columns whatever the switches show (interest is off), the
+    // profit rows then the loss rows, the name and type as sent and every amount a number cell of
+    // the row's exact value.
+    const QStringList labels{"U.NAME", "TYPE", "P&L", "BROK", "INT", "Broker Fee", "TOTAL"};
     const int header = sheet.findRow(labels);
-    ASSERT_GE(header, 0) << labels.join(u'|').toStdString();
-    EXPECT_EQ(sheet.rows.at(header).size(), labels.size());
-    EXPECT_EQ(sheet.column(header, QStringLiteral("INT")), -1) << "the interest switch is off";
-    ViewDataTableModel& profit = page->view()->profitCard()->table()->model();
-    ViewDataTableModel& loss = page->view()->lossCard()->table()->model();
-    ASSERT_EQ(sheet.rows.size(), header + 1 + profit.rowCount() + loss.rowCount());
-    for (int r = 0; r < profit.rowCount() + loss.rowCount(); ++r) {
-        ViewDataTableModel& card = r < profit.rowCount() ? profit : loss;
-        const int at = r < profit.rowCount() ? r : r - profit.rowCount();
-        for (int c = 0; c < labels.size(); ++c) {
-            const QString screen = card.data(card.index(at, c), Qt::DisplayRole).toString();
-            const QString cell = sheet.rows.at(header + 1 + r).value(c);
-            EXPECT_TRUE(cell == screen || cell.toDouble() == QString(screen).remove(u',').toDouble())
-                << "row " << r << ", " << labels[c].toStdString() << ": " << cell.toStdString() << " / "
-                << screen.toStdString();
+    ASSERT_GE(header, 0) << (sheet.rows.isEmpty() ? std::string() : sheet.rows.value(1).join(u'|').toStdString());
+    const SettlementReport& report = *page->bloc()->state().report;
+    const QList<SettlementEntry> rows = report.profitRows + report.lossRows;
+    ASSERT_EQ(sheet.rows.size(), header + 1 + rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const SettlementEntry& e = rows[r];
+        const QStringList& cells = sheet.rows.at(header + 1 + r);
+        SCOPED_TRACE(cells.join(u'|').toStdString());
+        EXPECT_EQ(cells.value(0), e.username);
+        EXPECT_EQ(cells.value(1), e.userType);
+        const double amounts[] = {e.pnl, e.brokerage, e.interest, e.brokerFee, e.total};
+        for (int c = 0; c < 5; ++c) {
+            const QString at = QChar(u'C' + c) + QString::number(header + 2 + r);
+            EXPECT_TRUE(sheet.numericCells.contains(at)) << at.toStdString() << " is a number";
+            EXPECT_EQ(DecimalAmount::fromText(cells.value(2 + c)),
+                      DecimalAmount::fromReal(amounts[c]).value().rounded(2))
+                << labels[2 + c].toStdString();
         }
     }
     int m7 = -1;
     for (int r = header + 1; r < sheet.rows.size() && m7 < 0; ++r)
-        if (sheet.rows.at(r).value(0).startsWith(QStringLiteral("m7")))
+        if (sheet.rows.at(r).value(0) == u"m7")
             m7 = r;
     ASSERT_GE(m7, 0);
-    EXPECT_EQ(sheet.rows.at(m7).at(1), QStringLiteral("1234567.5")) << "numbers stored as numbers";
+    EXPECT_EQ(sheet.rows.at(m7).at(2), QStringLiteral("1234567.50")) << "numbers stored as numbers";
 
     // Cancelled: neither success nor failure.
     exports.saveDialog.answer.reset();

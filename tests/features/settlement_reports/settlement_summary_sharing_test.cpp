@@ -1,6 +1,8 @@
 #include "core/network/api_response.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
+#include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/user_filter_controls.h"
@@ -243,8 +245,8 @@ TEST(SettlementSharingReport, ItAsksTheServerAndShowsItsRefusalOrTheGivenStates)
             response.data = reply;
             co_return response;
         },
-        [](const QString& period, std::optional<qint64> profile) -> QString {
-            return period + QStringLiteral("|") + (profile ? QString::number(*profile) : QStringLiteral("-"));
+        [](const SettlementSharingPeriod& period, std::optional<qint64> profile) -> QString {
+            return period.choice + QStringLiteral("|") + (profile ? QString::number(*profile) : QStringLiteral("-"));
         });
     GetSettlementSharingReport read(source);
     const auto refused = test::runTask(read(GetSettlementSharingReportParams{"Custom Period", QStringLiteral("7")}));
@@ -292,6 +294,8 @@ TEST(SettlementSharingReport, ItAsksTheServerAndShowsItsRefusalOrTheGivenStates)
     SettlementSharingReportState loaded;
     loaded.status = LoadStatus::loaded;
     loaded.report = fixture.value();
+    loaded.report.periodStart = QStringLiteral("2026-12-28");
+    loaded.report.periodEnd = QStringLiteral("2027-01-03");
     loaded.period = QStringLiteral("This Week");
     ThemeController* theme = ThemeController::of(window.get());
     ASSERT_NE(theme, nullptr);
@@ -315,13 +319,22 @@ TEST(SettlementSharingReport, ItAsksTheServerAndShowsItsRefusalOrTheGivenStates)
     const auto saved = test::runTask(page->exportReport(TableExportService::Format::xlsx));
     ASSERT_TRUE(saved && saved->isOk() && saved->value());
     const test::SavedSheet sheet = test::readSavedSheet(sheetFile);
-    // The page's file reads like its two cards, as one list: their columns, the profit rows first.
-    EXPECT_GE(sheet.findRow({"USERNAME", "NET P&L", "% WISE", "TOTAL"}), 0);
-    const int u2 = sheet.findRow({"u2 [C]"});
+    // The page's file: the name and type as sent, the profit rows first, and every amount a number
+    // cell with two decimals.
+    EXPECT_EQ(page->periodShown()->text(), QStringLiteral("Period: 2026-12-28 to 2027-01-03"));
+    EXPECT_EQ(sheet.rows.value(0).value(0), QStringLiteral("Settlement With % Sharing 2026-12-28 to 2027-01-03"))
+        << "the file names the period it covers";
+    const int header = sheet.findRow({"U.NAME", "TYPE", "P&L", "% WISE", "TOTAL"});
+    ASSERT_GE(header, 0);
+    const int u2 = sheet.findRow({"u2", "C"});
     ASSERT_GE(u2, 0);
-    EXPECT_GT(u2, sheet.findRow({"u1 [M]"})) << "the profit rows first";
+    EXPECT_GT(u2, sheet.findRow({"u1"})) << "the profit rows first";
     const SettlementSharingEntry row = fixture.value().lossList.first();
-    const TableColumnDescriptions<SettlementSharingEntry> file = settlementSharingExport();
+    for (int c = 2; c < 5; ++c)
+        EXPECT_TRUE(sheet.numericCells.contains(QChar(u'A' + c) + QString::number(u2 + 1))) << c;
+    EXPECT_EQ(DecimalAmount::fromText(sheet.rows[u2].value(2)), DecimalAmount::fromText(reportNumberText(row.pnl, 2)));
+    // A dialog's file reads like its cards: the name with its type, amounts without decimals.
+    const TableColumnDescriptions<SettlementSharingEntry> file = settlementSharingDialogExport();
     EXPECT_EQ(file.exportText(row, file.find("pnl")->column), QStringLiteral("-2235"));
     EXPECT_EQ(file.exportText(row, file.find("username")->column), QStringLiteral("u2 [C]"));
     // The file writes what the cells show, for the profit rows and the loss rows alike.

@@ -80,7 +80,8 @@ SettlementPeriod readPeriodFields(const QJsonObject& json) {
     return {settlementInteger(json, QLatin1String("settlement_period_id")),
             stringIdFromJson(json.value(QLatin1String("period_start"))),
             stringIdFromJson(json.value(QLatin1String("period_end"))),
-            stringIdFromJson(json.value(QLatin1String("status")))};
+            stringIdFromJson(json.value(QLatin1String("status"))),
+            settlementIntegerList(json, QLatin1String("halted_exchange_ids"))};
 }
 
 SettlementMissingSymbol readMissingSymbolFields(const QJsonObject& json) {

@@ -24,6 +24,8 @@ struct SettlementPeriod {
     QString periodStart;
     QString periodEnd;
     QString status{}; // as sent, blanks and case kept
+    // The current period's reply only: the exchanges halted for its settlement now.
+    QList<qint64> haltedExchangeIds{};
 
     static Result<SettlementPeriod> fromJson(const QJsonObject& json);
 

@@ -309,6 +309,19 @@ QCoro::Task<> SettlementWizardBloc::onLoad(Emit emit) {
             s.selectedExchangeIds.append(option.exchangeId);
         s.nextPeriodStart = npsrule::defaultAfterPeriodEnd(chosen ? chosen->periodEnd : QString(), now);
         wizardFitPriceDays(s, today);
+        // Exchanges still halted from a wizard closed before its run: start from that halt, with
+        // those exchanges chosen, so the run (or, once run, Start Market) can follow.
+        QList<qint64> halted;
+        if (current.isOk())
+            for (qint64 id : current.value().haltedExchangeIds)
+                if (std::any_of(s.exchangeOptions.cbegin(), s.exchangeOptions.cend(),
+                                [id](const SettlementExchangeOption& o) { return o.exchangeId == id; }))
+                    halted.append(id);
+        if (!halted.isEmpty() && chosen && !s.haltResult) {
+            s.selectedExchangeIds = halted;
+            s.haltResult = SettlementHaltResult{chosen->settlementPeriodId, halted, halted, 0, 0};
+            s.haltFoundOnOpen = true;
+        }
         if (resumed) {
             // A run this session queued has not ended: follow it rather than offer another.
             s.selectedPeriodId = resumed->settlementPeriodId;
@@ -381,9 +394,10 @@ QCoro::Task<> SettlementWizardBloc::onHalt(Emit emit) {
     const Result<SettlementHaltResult> halted = co_await call;
     emit.update([&](SettlementWizardState next) {
         next.isHalting = false;
-        if (halted.isOk())
+        if (halted.isOk()) {
             next.haltResult = halted.value();
-        else
+            next.haltFoundOnOpen = false;
+        } else
             next.haltError = wizardFailureText(halted.failure(), "Failed to halt markets.");
         return next;
     });

@@ -25,6 +25,9 @@ struct SettlementWizardState {
     int currentStep = 0;
     bool isHalting = false;
     std::optional<SettlementHaltResult> haltResult;
+    // The halt was already in force when the wizard opened (made by an earlier wizard that was
+    // closed before its run): the wizard starts from it.
+    bool haltFoundOnOpen = false;
     std::optional<QString> haltError;
     QMap<qint64, SettlementReadinessStatus> readinessByExchangeId;
     bool isCheckingReadiness = false;

@@ -33,19 +33,21 @@ QCoro::Task<Result<SettlementReport>> GetSettlementReport::operator()(GetSettlem
 
 SettlementSharingRemoteDataSource::SettlementSharingRemoteDataSource(Get get, Url url)
     : OneGetSource(std::move(get), std::move(url),
-                   [](const ApiResponse& reply, const QString&, const std::optional<qint64>&) {
+                   [](const ApiResponse& reply, const SettlementSharingPeriod&, const std::optional<qint64>&) {
                        return readSettlementSharingReply(reply.data);
                    }) {}
 
 SettlementSharingRemoteDataSource::SettlementSharingRemoteDataSource(ApiType& api, const Api& endpoints)
-    : SettlementSharingRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
-                                        [&endpoints](const QString& period, std::optional<qint64> profile) {
-                                            return SettlementReportsEndpoints(endpoints).reportsSettlementSharing(
-                                                period, profile);
-                                        }) {}
+    : SettlementSharingRemoteDataSource(
+          [&api](QString url) { return api.getApi(std::move(url)); },
+          [&endpoints](const SettlementSharingPeriod& period, std::optional<qint64> profile) {
+              return SettlementReportsEndpoints(endpoints).reportsSettlementSharing(
+                  period.choice, profile, period.settlementPeriodId, period.from, period.to);
+          }) {}
 
 QCoro::Task<Result<SettlementSharingReport>>
-SettlementSharingRemoteDataSource::getSettlementSharing(QString period, std::optional<qint64> profileId) {
+SettlementSharingRemoteDataSource::getSettlementSharing(SettlementSharingPeriod period,
+                                                        std::optional<qint64> profileId) {
     const std::optional<qint64> profile = profileId && *profileId > 0 ? profileId : std::nullopt;
     return fetch(std::move(period), profile);
 }

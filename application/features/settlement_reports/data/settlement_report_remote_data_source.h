@@ -39,15 +39,17 @@ private:
     std::shared_ptr<SettlementReportRemoteDataSource> m_source;
 };
 
-// Reads "/reports/settlement/sharing" of a week choice ("This Week", "Previous Week"), for the
-// signed-in account or (with a profile id above 0) one user below it. Any other choice is sent as
-// it is; the server says why it has no sharing for it.
-class SettlementSharingRemoteDataSource : public OneGetSource<SettlementSharingReport, QString, std::optional<qint64>> {
+// Reads "/reports/settlement/sharing" of a period ("This Week", "Previous Week", one settlement
+// week by its id, or a custom period by its two days), for the signed-in account or (with a
+// profile id above 0) one user below it. The server says why it has no sharing for a period.
+class SettlementSharingRemoteDataSource
+    : public OneGetSource<SettlementSharingReport, SettlementSharingPeriod, std::optional<qint64>> {
 public:
     SettlementSharingRemoteDataSource(Get get, Url url);
     SettlementSharingRemoteDataSource(ApiType& api, const Api& endpoints);
 
-    QCoro::Task<Result<SettlementSharingReport>> getSettlementSharing(QString period, std::optional<qint64> profileId);
+    QCoro::Task<Result<SettlementSharingReport>> getSettlementSharing(SettlementSharingPeriod period,
+                                                                      std::optional<qint64> profileId);
 };
 
 } // namespace brakenvale

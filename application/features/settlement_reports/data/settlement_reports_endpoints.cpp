@@ -12,9 +12,14 @@ QString SettlementReportsEndpoints::reportsSettlementStatement(OptionalId profil
         .appendTo(m_api.at(QStringLiteral("/reports/settlement/statement")));
 }
 
-QString SettlementReportsEndpoints::reportsSettlementSharing(const QString& period, OptionalId profileId) const {
+QString SettlementReportsEndpoints::reportsSettlementSharing(const QString& period, OptionalId profileId,
+                                                             OptionalId settlementPeriodId, QDate from,
+                                                             QDate to) const {
     return QueryBuilder()
         .text("period", period)
+        .ifGiven("settlement_period_id", settlementPeriodId)
+        .ifNotEmpty("from_date", from.isValid() ? from.toString(Qt::ISODate) : QString())
+        .ifNotEmpty("to_date", to.isValid() ? to.toString(Qt::ISODate) : QString())
         .ifPositive("profile_id", profileId)
         .appendTo(m_api.at(QStringLiteral("/reports/settlement/sharing")));
 }

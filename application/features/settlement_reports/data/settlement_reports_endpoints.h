@@ -2,6 +2,7 @@
 
 #include "core/network/api_fwd.h"
 
+#include <QDate>
 #include <QString>
 
 namespace brakenvale {
@@ -14,7 +15,10 @@ public:
     explicit SettlementReportsEndpoints(const Api& api) : m_api(api) {}
 
     QString reportsSettlementStatement(OptionalId profileId, qint64 settlementPeriodId) const;
-    QString reportsSettlementSharing(const QString& period, OptionalId profileId) const;
+    // The week or period chosen ("period"), then for a week its "settlement_period_id" and for a
+    // custom period "from_date" and "to_date" ("yyyy-MM-dd"), then the profile.
+    QString reportsSettlementSharing(const QString& period, OptionalId profileId, OptionalId settlementPeriodId = {},
+                                     QDate from = {}, QDate to = {}) const;
     QString reportsSettlementBill(const QString& format, qint64 profileId, qint64 settlementPeriodId,
                                   const QString& type) const;
     QString reportsSettlementBillSummary(int page, OptionalId profileId, qint64 settlementPeriodId) const;

@@ -65,7 +65,47 @@ Result<SettlementSharingReport> SettlementSharingReport::fromJson(const QJsonObj
     const Result<SettlementSharingTotal> lossTotal = sharingTotal(json, "lossTotal");
     if (!lossTotal)
         return lossTotal.failure();
-    return SettlementSharingReport{profit.value(), loss.value(), profitTotal.value(), lossTotal.value()};
+    // The covered dates are optional: a reply without them still reads, and names no period.
+    return SettlementSharingReport{profit.value(),
+                                   loss.value(),
+                                   profitTotal.value(),
+                                   lossTotal.value(),
+                                   sharingText(json, "period_start").value_or(QString()),
+                                   sharingText(json, "period_end").value_or(QString())};
+}
+
+QString SettlementSharingReport::periodText() const {
+    if (periodStart.isEmpty() && periodEnd.isEmpty())
+        return {};
+    return QStringLiteral("Period: ") + periodStart + QStringLiteral(" to ") + periodEnd;
+}
+
+SettlementSharingPeriod SettlementSharingPeriod::week(qint64 settlementPeriodId, QString label) {
+    SettlementSharingPeriod p(QStringLiteral("Week"));
+    p.settlementPeriodId = settlementPeriodId;
+    p.label = std::move(label);
+    return p;
+}
+
+SettlementSharingPeriod SettlementSharingPeriod::range(QDate from, QDate to) {
+    SettlementSharingPeriod p(QStringLiteral("Custom Period"));
+    p.from = from;
+    p.to = to;
+    return p;
+}
+
+QString SettlementSharingPeriod::shownText() const {
+    if (!label.isEmpty())
+        return label;
+    if (from.isValid() && to.isValid())
+        return from.toString(Qt::ISODate) + QStringLiteral(" to ") + to.toString(Qt::ISODate);
+    return choice;
+}
+
+QString settlementWeekName(const QString& periodStart, const QString& periodEnd) {
+    const QDate start = QDate::fromString(periodStart.left(10), Qt::ISODate);
+    const QString dates = periodStart + QStringLiteral(" to ") + periodEnd;
+    return start.isValid() ? QStringLiteral("Week %1: ").arg(start.weekNumber()) + dates : dates;
 }
 
 double SettlementSharingReport::summaryPnl() const {

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -28,11 +29,41 @@ struct SettlementSharingTotal {
     bool operator==(const SettlementSharingTotal&) const = default;
 };
 
+// The period a sharing report is asked for: the choice "This Week", "Previous Week", "Week" (one
+// settlement week by its id, named by `label`) or "Custom Period" (from `from` to `to`, both days
+// counted). A bare choice text converts to it.
+struct SettlementSharingPeriod {
+    QString choice = QStringLiteral("This Week");
+    std::optional<qint64> settlementPeriodId{};
+    QDate from{};
+    QDate to{};
+    QString label{}; // what the week chooser shows for it; the choice when empty
+
+    SettlementSharingPeriod() = default;
+    SettlementSharingPeriod(QString choiceText) : choice(std::move(choiceText)) {} // NOLINT: a choice reads as one
+    SettlementSharingPeriod(const char* choiceText) : choice(QString::fromUtf8(choiceText)) {} // NOLINT
+    static SettlementSharingPeriod week(qint64 settlementPeriodId, QString label);
+    static SettlementSharingPeriod range(QDate from, QDate to);
+    // The chooser's text: the label, else for a range its two days, else the choice.
+    QString shownText() const;
+    bool operator==(const SettlementSharingPeriod&) const = default;
+};
+
+// A settlement week as the week chooser names it: "Week 53: 2026-12-28 to 2027-01-03", the week's
+// number being the ISO week of its first day (the dates as sent when they are not dates).
+QString settlementWeekName(const QString& periodStart, const QString& periodEnd);
+
 struct SettlementSharingReport {
     QList<SettlementSharingEntry> profitList;
     QList<SettlementSharingEntry> lossList;
     SettlementSharingTotal profitTotal;
     SettlementSharingTotal lossTotal;
+    // The first and last day the report covers ("yyyy-MM-dd"), as the server names them.
+    QString periodStart{};
+    QString periodEnd{};
+
+    // "Period: <start> to <end>", or empty when the server named no period.
+    QString periodText() const;
 
     // Strict: "profitList" and "lossList" lists of entries whose "userId", "username" and
     // "userType" are texts and "pnl", "percentWise" and "total" numbers; "profitTotal" and

@@ -3,6 +3,7 @@
 #include "core/state/bloc.h"
 #include "core/state/load_states.h"
 #include "core/usecases/use_case.h"
+#include "features/settlement/domain/settlement_records.h"
 #include "features/settlement_reports/data/settlement_report_remote_data_source.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 
@@ -12,11 +13,12 @@
 namespace brakenvale {
 
 struct GetSettlementSharingReportParams {
-    QString period; // "This Week", "Previous Week" or "Custom Period"
+    SettlementSharingPeriod period;
     std::optional<QString> userId;
     bool operator==(const GetSettlementSharingReportParams&) const = default;
 };
 using SettlementSharingUseCase = UseCase<SettlementSharingReport, GetSettlementSharingReportParams>;
+using SettlementPeriodsUseCase = UseCase<QList<SettlementPeriod>, NoParams>;
 
 // One call into the data source with the parameters' period choice and user (a user id that is
 // not a number asks for the signed-in account's own report).
@@ -33,27 +35,38 @@ private:
 struct SettlementSharingReportState {
     LoadStatus status = LoadStatus::initial;
     SettlementSharingReport report;
-    QString period;
+    SettlementSharingPeriod period;
     std::optional<QString> userId;
     QString message;
+    // The settlement weeks the chooser offers (open and closed, newest first), read with each
+    // load and kept through the loads after it.
+    QList<SettlementPeriod> weeks;
     bool operator==(const SettlementSharingReportState&) const = default;
 };
 
 struct LoadSettlementSharingReport {
-    QString period;
+    SettlementSharingPeriod period;
     std::optional<QString> userId;
 };
 
-// Every load passes through loading; only the latest load's answer is shown.
+// Every load passes through loading; only the latest load's answer is shown. With a reader of the
+// settlement periods, each load also rereads the weeks the chooser offers (a failed read keeps
+// the weeks it had).
 class SettlementSharingReportBloc final : public Bloc<SettlementSharingReportState, LoadSettlementSharingReport> {
     Q_OBJECT
 public:
-    explicit SettlementSharingReportBloc(std::shared_ptr<SettlementSharingUseCase> load, QObject* parent = nullptr);
+    explicit SettlementSharingReportBloc(std::shared_ptr<SettlementSharingUseCase> load,
+                                         std::shared_ptr<SettlementPeriodsUseCase> weeks = nullptr,
+                                         QObject* parent = nullptr);
+
+    // The open and closed weeks of `periods`, the newest (highest id) first.
+    static QList<SettlementPeriod> chooserWeeks(const QList<SettlementPeriod>& periods);
 
 private:
     QCoro::Task<> onLoad(LoadSettlementSharingReport event, Emitter<SettlementSharingReportState> emit);
 
     std::shared_ptr<SettlementSharingUseCase> m_load;
+    std::shared_ptr<SettlementPeriodsUseCase> m_weeks;
     int m_generation = 0;
 };
 

@@ -107,7 +107,16 @@ private:
         renderExchanges(s);
         m_close->setLoading(s.isHalting);
         wizardStrip(m_haltError, s.haltError, WizardMessageTone::error);
-        if (s.haltResult) {
+        if (s.haltResult && s.haltFoundOnOpen) {
+            QStringList names;
+            for (const SettlementExchangeOption& option : s.exchangeOptions)
+                if (s.haltResult->haltedExchangeIds.contains(option.exchangeId))
+                    names.append(option.name);
+            m_haltResult->show(names.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" halted for settlement. Next goes on to the run; Start Market "
+                                                  "lifts the halt once the period is settled."),
+                               WizardMessageTone::warning);
+        } else if (s.haltResult) {
             QStringList ids;
             for (qint64 id : s.haltResult->haltedExchangeIds)
                 ids.append(QString::number(id));

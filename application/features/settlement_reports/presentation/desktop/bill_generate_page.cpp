@@ -489,8 +489,12 @@ void BillGeneratePage::render() {
     else if (s.isGenerating)
         m_text->setText(QStringLiteral("⌛\nGenerating bill, please wait..."));
     else
-        m_text->setText(QStringLiteral("Select a settlement period and username, then click Generate\n"
-                                       "to view the settlement bill."));
+        // A client's bill is its own: it has no username to choose.
+        m_text->setText(m_group == Group::client
+                            ? QStringLiteral("Select a settlement period, then click Generate\n"
+                                             "to view your settlement bill.")
+                            : QStringLiteral("Select a settlement period and username, then click Generate\n"
+                                             "to view the settlement bill."));
     m_body->setCurrentWidget(m_text);
 }
 

@@ -11,8 +11,7 @@ using SharingColumn = TableColumnDescription<SettlementSharingEntry>;
 
 SharingColumn sharingText(const char* id, const char* label, double width, bool numeric,
                           std::function<QString(const SettlementSharingEntry&)> text) {
-    return {.column = tableColumn(id, label, width, numeric),
-            .cell = [text](const SettlementSharingEntry& r) { return CellContent::textCell(text(r)); }};
+    return textColumnDescription<SettlementSharingEntry>(tableColumn(id, label, width, numeric), std::move(text));
 }
 
 SharingColumn sharingAmount(const char* id, const char* label, double SettlementSharingEntry::*field, int decimals) {
@@ -23,7 +22,16 @@ SharingColumn sharingAmount(const char* id, const char* label, double Settlement
 
 } // namespace
 
-TableColumnDescriptions<SettlementSharingEntry> settlementSharingExport() {
+TableColumnDescriptions<SettlementSharingEntry> settlementSharingPageExport() {
+    return TableColumnDescriptions<SettlementSharingEntry>(
+        {sharingText("username", "U.NAME", 120, false, [](const SettlementSharingEntry& r) { return r.username; }),
+         sharingText("userType", "TYPE", 80, false, [](const SettlementSharingEntry& r) { return r.userType; }),
+         sharingAmount("pnl", "P&L", &SettlementSharingEntry::pnl, 2),
+         sharingAmount("percentWise", "% WISE", &SettlementSharingEntry::percentWise, 2),
+         sharingAmount("total", "TOTAL", &SettlementSharingEntry::total, 2)});
+}
+
+TableColumnDescriptions<SettlementSharingEntry> settlementSharingDialogExport() {
     return TableColumnDescriptions<SettlementSharingEntry>(
         {sharingText("username", "USERNAME", 150, false,
                      [](const SettlementSharingEntry& r) -> QString {

@@ -1,12 +1,15 @@
 #pragma once
-// The file of the settlement-with-sharing report, the page's and a user's dialog's alike: it reads
-// like their cards (the name with its type, amounts without decimals), the profit rows first. The
-// report's export and its tests read it; a column of the file is added here only.
+// The files of the settlement-with-sharing report, the profit rows first. The report's export and
+// its tests read them; a column of a file is added here only.
 #include "core/widgets/desktop/table/table_column_description.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 
 namespace brakenvale {
 
-TableColumnDescriptions<SettlementSharingEntry> settlementSharingExport();
+// The page's: U.NAME and TYPE as sent, P&L, % WISE and TOTAL with two decimals and no grouping.
+TableColumnDescriptions<SettlementSharingEntry> settlementSharingPageExport();
+// A user's dialog's, read like its cards: USERNAME with the type in brackets, NET P&L, % WISE and
+// TOTAL without decimals.
+TableColumnDescriptions<SettlementSharingEntry> settlementSharingDialogExport();
 
 } // namespace brakenvale

@@ -4,6 +4,7 @@
 #include "core/themes/theme_follower.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_date_range_picker_dialog.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
@@ -40,7 +41,7 @@ SettlementCardReaders<SettlementSharingEntry> sharingReaders() {
 } // namespace
 
 SettlementSharingScreen::SettlementSharingScreen(SettlementSharingServices services, std::optional<QString> userId,
-                                                 QString username, QString period, QWidget* parent)
+                                                 QString username, SettlementSharingPeriod period, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_userId(std::move(userId)), m_username(std::move(username)),
       m_bloc(m_services.newBloc()) {
     setObjectName(m_userId ? QStringLiteral("settlement_sharing_dialog") : QStringLiteral("settlement_sharing_page"));
@@ -50,10 +51,14 @@ SettlementSharingScreen::SettlementSharingScreen(SettlementSharingServices servi
     m_bar = new QWidget(this);
     auto* bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(0, 0, 0, 0);
-    m_period = new AppDropdown({.hint = QStringLiteral("This Week"), .width = 240, .height = 35}, m_bar);
+    m_period = new AppDropdown({.hint = QStringLiteral("This Week"), .width = 320, .height = 35}, m_bar);
     m_period->setObjectName(QStringLiteral("sharing_period"));
     m_period->setItems({QStringLiteral("This Week"), QStringLiteral("Previous Week"), QStringLiteral("Custom Period")});
     bar->addWidget(m_period, 0, Qt::AlignBottom);
+    m_periodShown = new QLabel(m_bar);
+    m_periodShown->setObjectName(QStringLiteral("sharing_period_shown"));
+    m_periodShown->setTextFormat(Qt::PlainText);
+    bar->addWidget(m_periodShown, 0, Qt::AlignBottom);
     bar->addStretch(1);
     QPointer<SettlementSharingScreen> self(this);
     ViewResetButtons::Options buttons;
@@ -66,10 +71,7 @@ SettlementSharingScreen::SettlementSharingScreen(SettlementSharingServices servi
             self->m_bloc->add(LoadSettlementSharingReport{self->m_shown->period, self->m_userId});
     };
     bar->addWidget(new ViewResetButtons(buttons, m_bar), 0, Qt::AlignBottom);
-    connect(m_period, &AppDropdown::changed, this, [this](const QString& choice) {
-        if (!choice.isEmpty())
-            m_bloc->add(LoadSettlementSharingReport{choice, m_userId});
-    });
+    connect(m_period, &AppDropdown::changed, this, [this](const QString& item) { choose(item); });
     column->addWidget(m_bar);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("sharing_summary"));
@@ -116,9 +118,60 @@ void SettlementSharingScreen::render() {
     showState(m_bloc->state());
 }
 
+void SettlementSharingScreen::choose(const QString& item) {
+    if (item.isEmpty())
+        return;
+    if (item == u"Custom Period") {
+        chooseRange();
+        return;
+    }
+    SettlementSharingPeriod period(item);
+    for (const SettlementPeriod& w : m_bloc->state().weeks)
+        if (settlementWeekName(w.periodStart, w.periodEnd) == item)
+            period = SettlementSharingPeriod::week(w.settlementPeriodId, item);
+    m_bloc->add(LoadSettlementSharingReport{std::move(period), m_userId});
+}
+
+void SettlementSharingScreen::chooseRange() {
+    QPointer<SettlementSharingScreen> self(this);
+    CustomDateRangePickerDialog* picker = CustomDateRangePickerDialog::open(this);
+    if (!picker)
+        return;
+    connect(picker, &CustomDateRangePickerDialog::finished, this, [self](std::optional<DateRange> range) {
+        if (!self)
+            return;
+        if (!range || !range->start.isValid() || !range->end.isValid()) {
+            // Dismissed: the chooser goes back to what is shown.
+            self->render();
+            return;
+        }
+        self->m_bloc->add(
+            LoadSettlementSharingReport{SettlementSharingPeriod::range(range->start, range->end), self->m_userId});
+    });
+}
+
+QString SettlementSharingScreen::exportTitle() const {
+    const QString base =
+        m_userId ? QString::fromLatin1(kSharingDialogPrefix) + m_username : QStringLiteral("Settlement With % Sharing");
+    if (!m_shown || m_shown->report.periodStart.isEmpty())
+        return base;
+    return base + u' ' + m_shown->report.periodStart + QStringLiteral(" to ") + m_shown->report.periodEnd;
+}
+
 void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
     const bool loaded = s.status == LoadStatus::loaded;
     m_shown = loaded ? std::make_unique<SettlementSharingReportState>(s) : nullptr;
+    // The chooser offers the standing choices and every open or closed week by its name, and
+    // reads what was last asked for.
+    QStringList items{QStringLiteral("This Week"), QStringLiteral("Previous Week")};
+    for (const SettlementPeriod& w : s.weeks)
+        items.append(settlementWeekName(w.periodStart, w.periodEnd));
+    items.append(QStringLiteral("Custom Period"));
+    if (items != m_period->options().items)
+        m_period->setItems(items);
+    if (s.status != LoadStatus::initial)
+        m_period->setValue(s.period.shownText());
+    m_periodShown->setText(loaded ? s.report.periodText() : QString());
     // A failed load keeps the week choice on screen, so another week can be chosen from there.
     m_bar->setVisible(loaded || s.status == LoadStatus::failure);
     m_summary->setVisible(loaded);
@@ -152,7 +205,7 @@ QString SettlementSharingScreen::summaryText(double value) {
 
 CommonDialog* SettlementSharingScreen::openDetail(QWidget* context, SettlementSharingServices services,
                                                   const QString& userId, const QString& username,
-                                                  const QString& period) {
+                                                  const SettlementSharingPeriod& period) {
     if (!context || !services.newBloc)
         return nullptr;
     auto holder = std::make_shared<QPointer<SettlementSharingScreen>>();
@@ -175,11 +228,10 @@ CommonDialog* SettlementSharingScreen::openDetail(QWidget* context, SettlementSh
 QCoro::Task<Result<bool>> SettlementSharingScreen::exportReport(TableExportService::Format format) {
     if (!m_shown || !m_services.exporter)
         co_return Result<bool>(false);
-    const bool page = !m_userId;
-    const QString title =
-        page ? QStringLiteral("Settlement With % Sharing") : QString::fromLatin1(kSharingDialogPrefix) + m_username;
-    // The file reads like the screen, the page's two cards as one list: its columns and texts.
-    const TableColumnDescriptions<SettlementSharingEntry> file = settlementSharingExport();
+    const QString title = exportTitle();
+    // The profit rows then the loss rows, in the page's or the dialog's columns.
+    const TableColumnDescriptions<SettlementSharingEntry> file =
+        m_userId ? settlementSharingDialogExport() : settlementSharingPageExport();
     const std::function<QString(const SettlementSharingEntry&, const ViewTableColumn&)> text =
         [file](const SettlementSharingEntry& r, const ViewTableColumn& c) { return file.exportText(r, c); };
     const QList<ViewTableColumn> columns = file.exportColumns();

@@ -34,12 +34,11 @@ class SettlementSharingScreen : public QWidget {
     Q_OBJECT
 public:
     SettlementSharingScreen(SettlementSharingServices services, std::optional<QString> userId = std::nullopt,
-                            QString username = {}, QString period = QStringLiteral("This Week"),
-                            QWidget* parent = nullptr);
+                            QString username = {}, SettlementSharingPeriod period = {}, QWidget* parent = nullptr);
     ~SettlementSharingScreen() override;
 
     static CommonDialog* openDetail(QWidget* context, SettlementSharingServices services, const QString& userId,
-                                    const QString& username, const QString& period);
+                                    const QString& username, const SettlementSharingPeriod& period);
 
     // Both exports of the loaded report; nothing in any other state. The page's "Settlement With
     // % Sharing" with two decimals and no grouping, a dialog's "Settlement Sharing User: <name>"
@@ -56,9 +55,15 @@ public:
     QLabel* summary() const { return m_summary; }
     QWidget* filterBar() const { return m_bar; }
     QLabel* message() const { return m_body->message(); }
+    // "Period: <start> to <end>" of the loaded report.
+    QLabel* periodShown() const { return m_periodShown; }
+    // The export's title: the page's or the dialog's, followed by the period it covers.
+    QString exportTitle() const;
 
 private:
     void render();
+    void choose(const QString& item);
+    void chooseRange();
 
     SettlementSharingServices m_services;
     std::optional<QString> m_userId;
@@ -67,6 +72,7 @@ private:
     std::unique_ptr<SettlementSharingReportState> m_shown;
     QWidget* m_bar = nullptr;
     AppDropdown* m_period = nullptr;
+    QLabel* m_periodShown = nullptr;
     QLabel* m_summary = nullptr;
     SettlementReportBody* m_body = nullptr;
     ViewRecordCount* m_count = nullptr;

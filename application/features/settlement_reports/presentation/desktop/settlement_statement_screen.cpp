@@ -14,6 +14,8 @@
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/settlement_reports/presentation/desktop/settlement_dialog_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_report_body.h"
+#include "features/settlement_reports/presentation/desktop/settlement_report_export.h"
+#include "features/settlement_reports/presentation/desktop/settlement_statement_exports.h"
 #include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 #include "features/settlement_reports/presentation/settlement_report_bloc.h"
@@ -49,29 +51,6 @@ SettlementCardReaders<SettlementEntry> statementReaders() {
     };
     r.isMaster = [](const SettlementEntry& e) { return e.isMaster(); };
     return r;
-}
-
-// The texts of `cards` as they show them: the first card's columns in their order and, card by
-// card, every row's cell texts.
-ExportTable settlementCardsExport(const QList<SharedSettlementTable*>& cards) {
-    ExportTable table;
-    if (cards.isEmpty() || !cards.first())
-        return table;
-    const QList<ViewTableColumn> columns = cards.first()->table()->model().columns();
-    for (const ViewTableColumn& c : columns)
-        table.columns.append({c.label, c.numeric});
-    for (SharedSettlementTable* card : cards) {
-        if (!card)
-            continue;
-        ViewDataTableModel& model = card->table()->model();
-        for (int r = 0; r < model.rowCount(); ++r) {
-            QStringList texts;
-            for (int c = 0; c < columns.size(); ++c)
-                texts.append(model.data(model.index(r, c), Qt::DisplayRole).toString());
-            table.rows.append(std::move(texts));
-        }
-    }
-    return table;
 }
 
 } // namespace
@@ -345,11 +324,14 @@ QCoro::Task<Result<bool>> SettlementStatementScreen::exportStatement(TableExport
                                      s.selectedUserHeaderLabel().value_or(
                                          dialogTitle(m_user.username, m_user.userType, m_user.upperPnlSharingPct)
                                              .mid(int(qstrlen(kDialogTitlePrefix))));
-    // The file reads as the two cards: their columns as shown, the profit card's rows then the
-    // loss card's, each cell's text as the card shows it.
-    ExportTable table = settlementCardsExport({m_view->profitCard(), m_view->lossCard()});
-    table.title = title;
-    auto pending = m_services.exporter->exportTable(std::move(table), format);
+    // The statement's rows, profit then loss, in the columns of the page's or the dialog's file
+    // (interest and broker fee whatever the switches show).
+    const TableColumnDescriptions<SettlementEntry> file =
+        page ? settlementStatementPageExport() : settlementStatementDialogExport();
+    const std::function<QString(const SettlementEntry&, const ViewTableColumn&)> text =
+        [file](const SettlementEntry& r, const ViewTableColumn& c) { return file.exportText(r, c); };
+    auto pending = exportProfitThenLoss(*m_services.exporter, format, text, file.exportColumns(), s.report->profitRows,
+                                        s.report->lossRows, title);
     Result<bool> done = co_await pending;
     co_return done;
 }
