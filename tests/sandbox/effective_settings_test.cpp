@@ -265,6 +265,112 @@ TEST_F(EffectiveSettingsTest, FreshLimitStopLossOffRefusesANewLimitOrStopOrderTh
         << "the order resting before the switch fills";
 }
 
+// A staff permission switched off for a user reaches the user's own session (its details say it
+// is off) and the routes it governs refuse in the server's words; before the save, the same
+// request goes through. Each act makes what it acts on afresh.
+struct PermissionCase {
+    const char* name;
+    int userId;
+    const char* user;
+    const char* key;
+    std::function<SandboxJsonAnswer(EffectiveSettingsTest&, const QString&)> act;
+    const char* refusal;
+};
+
+SandboxJsonAnswer restingThen(EffectiveSettingsTest& t, const QString& by, const char* method,
+                              const QJsonObject& body = {}) {
+    const SandboxJsonAnswer resting = t.order(QStringLiteral("client"), "GOLD", "BUY", 1, "LIMIT", 900);
+    EXPECT_EQ(resting.data().value("status").toString(), QStringLiteral("PENDING"));
+    return t.call(method, QStringLiteral("/api/v1/orders/%1").arg(resting.data().value("id").toInteger()), by, body);
+}
+
+const PermissionCase kPermissions[] = {
+    {"MasterWithoutAddMaster", 3, "master", "add_master",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         return t.call("POST", "/api/v1/user-create-drafts", by, {{"role", "MASTER"}});
+     },
+     "You are not allowed to create masters."},
+    {"MasterWithoutCancelOrder", 3, "master", "cancel_order",
+     [](EffectiveSettingsTest& t, const QString& by) { return restingThen(t, by, "DELETE"); },
+     "You are not allowed to cancel orders."},
+    {"ClientWithoutCancelOrder", 5, "client", "cancel_order",
+     [](EffectiveSettingsTest& t, const QString& by) { return restingThen(t, by, "DELETE"); },
+     "You are not allowed to cancel orders."},
+    {"ClientWithoutModifyPendingOrder", 5, "client", "modify_pending_order",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         return restingThen(t, by, "PATCH", {{"price", "905"}});
+     },
+     "You are not allowed to modify pending orders."},
+    {"MasterWithoutModifyPendingOrder", 3, "master", "modify_pending_order",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         return restingThen(t, by, "PATCH", {{"order_type", "MARKET"}});
+     },
+     "You are not allowed to modify pending orders."},
+    {"AdminWithoutDeleteTrade", 2, "admin", "delete_trade",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         const SandboxJsonAnswer filled = t.order(QStringLiteral("client"), "GOLD", "BUY", 1);
+         return t.call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(filled.data().value("id").toInteger()), by);
+     },
+     "You are not allowed to delete trades."},
+    {"AdminWithoutSettlement", 2, "admin", "can_do_settlement",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         return t.call("POST", "/api/v1/admin/settlement/run-async", by, {{"settlement_period_id", 0}});
+     },
+     "You are not allowed to run settlements."},
+};
+
+void PrintTo(const PermissionCase& permission, std::ostream* out) {
+    *out << permission.name;
+}
+
+class StaffPermissionsTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<PermissionCase> {
+public:
+    std::optional<bool> ownTrigger(const QString& user, const QString& key) {
+        const QJsonObject section = call("GET", "/api/v1/users/me/details", user)
+                                        .data()
+                                        .value("sections")
+                                        .toObject()
+                                        .value("trigger_settings")
+                                        .toObject();
+        return sandbox::effectiveTrigger(section, key);
+    }
+};
+
+TEST_P(StaffPermissionsTest, APermissionSwitchedOffIsOffInTheUsersOwnSessionAndRefused) {
+    const PermissionCase& permission = GetParam();
+    const QString user = QString::fromLatin1(permission.user);
+    const QString key = QString::fromLatin1(permission.key);
+    EXPECT_EQ(ownTrigger(user, key), std::optional<bool>(true));
+    const SandboxJsonAnswer before = permission.act(*this, user);
+    EXPECT_NE(before.status, 403) << before.message().toStdString();
+
+    ASSERT_EQ(saveSection(permission.userId, "trigger_settings", triggers(permission.key, false), "superadmin"), 200);
+    EXPECT_EQ(ownTrigger(user, key), std::optional<bool>(false)) << "the user's own details";
+    const SandboxJsonAnswer after = permission.act(*this, user);
+    EXPECT_EQ(after.status, 403);
+    EXPECT_EQ(after.message(), QString::fromLatin1(permission.refusal));
+    EXPECT_EQ(permission.act(*this, QStringLiteral("superadmin")).status == 403, false)
+        << "another user's switch binds nobody else";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStaffPermission, StaffPermissionsTest, ::testing::ValuesIn(kPermissions),
+                         [](const ::testing::TestParamInfo<PermissionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The user's own session reads its seeded section too, not its role's list alone: the switches a
+// master is seeded with beyond its role's ("modify_pending_order", "market_trade") are there.
+TEST_F(EffectiveSettingsTest, TheUsersOwnSessionReadsItsSeededTriggers) {
+    const QJsonObject own = call("GET", "/api/v1/users/me/details", "master")
+                                .data()
+                                .value("sections")
+                                .toObject()
+                                .value("trigger_settings")
+                                .toObject();
+    for (const char* key : {"modify_pending_order", "market_trade", "add_master", "show_p_l"})
+        EXPECT_EQ(sandbox::effectiveTrigger(own, QLatin1String(key)), std::optional<bool>(true)) << key;
+}
+
 // A trigger saved under another spelling of its key is the same trigger.
 TEST(EffectiveTriggers, AKeyMatchesWhateverItsCaseBlanksAndDashes) {
     const QJsonObject section{

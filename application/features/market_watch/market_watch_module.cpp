@@ -517,7 +517,11 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         std::shared_ptr<DefaultOurNetSource> report = sl.get<DefaultOurNetSource>();
         std::shared_ptr<PnlSessionSource> pnlSession = sl.get<PnlSessionSource>();
         std::shared_ptr<LiveQuotesSource> liveQuotes = sl.get<LiveQuotesSource>();
-        context.barFigure = [report, pnlSession, liveQuotes](QWidget* parent) -> QWidget* {
+        // Not shown to a user whose "show_p_l" switch staff turned off.
+        context.barFigure = [report, pnlSession, liveQuotes, triggers, role](QWidget* parent) -> QWidget* {
+            const std::optional<QString> r = role();
+            if (triggers && r && !SessionTriggerSettings(triggers).showProfitLossReportMenuItem(*r))
+                return nullptr;
             return new AdminOurNetWidget(pnlSession.get(), liveQuotes.get(), report.get(), parent);
         };
     }
