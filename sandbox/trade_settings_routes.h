@@ -41,6 +41,13 @@ public:
 
 TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
 
+// The administrator's trade settings as they apply and as the routes below answer them, seeded
+// or saved alike: an exchange's seeded record with what was written over it (empty for an
+// exchange not listed), and a catalogue symbol's, whose margins are its exchange's as they apply
+// until the symbol's own are written (empty for a symbol not in the catalogue).
+QJsonObject tradeSettingsExchangeRecord(SandboxServer& server, qint64 exchangeId);
+QJsonObject tradeSettingsSymbolRecord(SandboxServer& server, qint64 symbolId);
+
 // The administrator's trade settings over the catalogue's listed exchanges (the
 // deleted one left out):
 // - GET "/admin/trade-settings/exchanges" ("pageNumber", "pageSize", "search" on the name): one

@@ -296,11 +296,21 @@ public:
 };
 
 // A client of another master's tree: a master's ban does not reach it.
-int clientOutside(sandbox::SandboxServer& server, int masterId) {
+// With `mcxMargin`, one MCX is open to that could pay that margin, so that only a ban refuses it.
+int clientOutside(sandbox::SandboxServer& server, int masterId, double mcxMargin = 0) {
     const sandbox::UserDirectory* directory = sandbox::userDirectory(server);
+    const sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server);
+    const auto tradesMcx = [&server](int id) {
+        for (const QJsonValue& e :
+             sandbox::effectiveSection(server, id, QStringLiteral("exchange_allow")).value("exchanges").toArray())
+            if (e.toObject().value("exchange_id").toInt() == 2)
+                return e.toObject().value("is_allowed").toBool();
+        return false;
+    };
     for (const sandbox::DirectoryUser& user : directory->users())
         if (user.role == u"CLIENT" && user.active && !directory->isWithin(masterId, user.id) &&
-            sandbox::SandboxAccounts::byId(user.id))
+            sandbox::SandboxAccounts::byId(user.id) &&
+            (mcxMargin <= 0 || (tradesMcx(user.id) && engine && engine->wallet(user.id).freeMargin() >= mcxMargin)))
             return user.id;
     return 0;
 }
@@ -518,7 +528,8 @@ const EffectRow kRows[] = {
      }},
 
     // The administrator's trade settings, for a user without margins of its own on the exchange.
-    {"TradeSettingsAmountWise", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("AMOUNT"), {}, 5000); },
+    // MCX is seeded at 5,000 a lot, which applies before any save; the save makes it 7,000.
+    {"TradeSettingsAmountWise", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("AMOUNT"), {}, 7000); },
      [](SettingEffectTest& t, bool saved) {
          const Placed buy = t.place(kClient, "GOLD", 1);
          ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
@@ -526,7 +537,7 @@ const EffectRow kRows[] = {
          const DecimalAmount asked = t.ticketMargin(kClient, 1, 1, buy.price().toDouble());
          ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
          EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
-         EXPECT_EQ(held == exact(QStringLiteral("5000")), saved) << held.toText().toStdString();
+         EXPECT_EQ(held, exact(saved ? QStringLiteral("7000") : QStringLiteral("5000")));
      }},
     {"TradeSettingsBoth", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("BOTH"), 12, 4000); },
      [](SettingEffectTest& t, bool saved) {
@@ -593,7 +604,7 @@ const EffectRow kRows[] = {
          if (saved) {
              EXPECT_EQ(silver.message, QStringLiteral("SILVER is banned by your master."));
          }
-         const int outside = clientOutside(t.server(), 3);
+         const int outside = clientOutside(t.server(), 3, 5000); // a lot's margin on MCX as seeded
          ASSERT_GT(outside, 0);
          const auto account = sandbox::SandboxAccounts::byId(outside);
          EXPECT_TRUE(t.place(account->userName, "SILVER", 1).filled()) << "another tree trades on";
