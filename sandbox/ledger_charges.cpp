@@ -116,7 +116,7 @@ std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int prof
     }
     // The administrator's trade settings of the symbol as they apply, seeded or saved (its
     // exchange's margins unless the symbol's own were written).
-    const QJsonObject admin = tradeSettingsSymbolRecord(server, symbol->id);
+    const QJsonObject admin = tradeSettingsSymbolMargins(server, symbol->id);
     return chargeRuleOf(admin.value(QLatin1String("margin_type")).toString(), admin.value(QLatin1String("margin_pct")),
                         admin.value(QLatin1String("margin_amt")));
 }

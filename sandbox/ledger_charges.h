@@ -19,10 +19,11 @@ struct EngineOrder;
 // and refuse:
 // - margin: the user's own trade settings for the symbol's exchange (a symbol's own values
 //   first, the exchange's after), else the administrator's trade settings of the symbol as they
-//   apply (seeded or saved, `tradeSettingsSymbolRecord`), else none (the engine's flat rate). "PERCENTAGE" (or no type)
-//   holds that percentage of the order's value; "AMOUNT" that amount per lot (lots as units over the lot size, so 2.5
-//   lots hold 2.5 times the amount); "BOTH" the amount per lot when one is set, else the percentage. A type whose value
-//   is not above 0 leaves the rule to the next source.
+//   apply (seeded or saved, `tradeSettingsSymbolMargins`), else none (the engine's flat rate).
+//   "PERCENTAGE" (or no type) holds that percentage of the order's value; "AMOUNT" that amount
+//   per lot (lots as units over the lot size, so 2.5 lots hold 2.5 times the amount); "BOTH" the
+//   amount per lot when one is set, else the percentage. A type whose value is not above 0
+//   leaves the rule to the next source.
 // - refusal: a symbol banned by the exchange or an administrator, or by a master whose tree holds
 //   the user, a view only or close only account, an exchange the user's exchange permissions turn
 //   off (or do not list), a quantity or lot count above the user's script quantity limit of the

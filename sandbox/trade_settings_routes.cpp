@@ -245,22 +245,19 @@ QJsonObject tradeSettingsExchangeRecord(SandboxServer& server, qint64 exchangeId
     return {};
 }
 
-QJsonObject tradeSettingsSymbolRecord(SandboxServer& server, qint64 symbolId) {
+QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId) {
     const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
     if (!symbol)
         return {};
-    const TradeSettingsDesk* desk = tradeSettingsDesk(server);
-    for (const CatalogueExchange& e : tradeExchangesOf(server))
-        if (e.id == symbol->exchangeId) {
-            int n = 0; // the symbol's place among its exchange's, as the symbol pages list them
-            for (const CatalogueSymbol& each : catalogueSymbols())
-                if (each.exchangeId == e.id && (++n, each.id == symbol->id))
-                    break;
-            QJsonObject record = symbolTradeRecord(e, symbol->id, symbol->symbol, n);
-            putExchangeMargins(record, appliedExchangeRecord(e, desk));
-            return desk ? tradeWithChanges(record, desk->symbolChanges.value(symbol->id)) : record;
-        }
-    return {};
+    QJsonObject margins;
+    putExchangeMargins(margins, tradeSettingsExchangeRecord(server, symbol->exchangeId));
+    if (const TradeSettingsDesk* desk = tradeSettingsDesk(server)) {
+        const QJsonObject own = desk->symbolChanges.value(symbol->id);
+        for (const char* key : kTradeMarginKeys)
+            if (own.contains(QLatin1String(key)))
+                margins.insert(QLatin1String(key), own.value(QLatin1String(key)));
+    }
+    return margins;
 }
 
 void registerTradeSettingsRoutes(SandboxServer& server) {
