@@ -884,6 +884,42 @@ const EffectRow kRows[] = {
          EXPECT_TRUE(t.place(kClient, "GOLD", 1).filled()) << "a market order trades";
      }},
 
+    // The administrator's MCX margins as the floors of a client under a master without MCX
+    // margins of its own: seeded 5,000 a lot (10,000 carried forward), saved 7,000 (14,000).
+    {"AdministratorsMarginFloors",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         trade_settings::TradeSettingsUpdatePayload payload;
+         payload.marginType = QStringLiteral("AMOUNT");
+         payload.marginAmt = 7000;
+         payload.cfMarginAmt = 14000;
+         const auto saved = *runTask(t.tradeSettingsRepository()->updateTradeSettings(payload, {2}, {}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kMaster);
+         const auto save = [&t](double intraday, double carried) {
+             const QJsonObject section{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                            {"margin_type", "AMOUNT"},
+                                                                            {"margin_amt", intraday},
+                                                                            {"cf_margin_amt", carried}}}}};
+             return *runTask(t.api().updateSpecificApi(
+                 t.url(QStringLiteral("/api/v1/users/%1/sections/trade_settings").arg(kClientId)),
+                 QJsonValue(QJsonObject{{"payload", section}})));
+         };
+         const ApiResponse intraday = save(6000, 20000);
+         EXPECT_EQ(intraday.status(), saved ? 422 : 200);
+         const ApiResponse carried = save(8000, 12000);
+         EXPECT_EQ(carried.status(), saved ? 422 : 200);
+         if (saved) {
+             EXPECT_EQ(replyMessage(intraday),
+                       QStringLiteral("Margin for MCX cannot be less than parent value (7000)."));
+             EXPECT_EQ(replyMessage(carried),
+                       QStringLiteral("Margin for MCX cannot be less than parent value (14000)."));
+         }
+         EXPECT_EQ(save(1, 20000).status(), 422) << "never 1 a lot";
+     }},
+
     // The staff permissions, each switched off in the user's trigger settings: the request it
     // governs, taken before, is refused after in the server's words.
     {"CancelOrderOff", [](SettingEffectTest& t) { t.saveTrigger(kClientId, "cancel_order", false); },
@@ -1021,9 +1057,9 @@ const KeyEffect kKeyEffects[] = {
     // The administrator's trade settings of an exchange.
     {"margin_type", {"TradeSettingsAmountWise", "TradeSettingsBoth"}},
     {"margin_pct", {"TradeSettingsBoth"}},
-    {"margin_amt", {"TradeSettingsAmountWise", "TradeSettingsBoth"}},
-    {"cf_margin_pct", {}, "no carry-forward margin is held apart from the intraday one"},
-    {"cf_margin_amt", {}, "no carry-forward margin is held apart from the intraday one"},
+    {"margin_amt", {"TradeSettingsAmountWise", "TradeSettingsBoth", "AdministratorsMarginFloors"}},
+    {"cf_margin_pct", {}, "the floor of a master's downline's carried margin; no margin is held apart for a carry"},
+    {"cf_margin_amt", {"AdministratorsMarginFloors"}},
     {"brokerage_type", {}, "a user's brokerage is its own section's; the administrator's is the downline's floor"},
     {"brokerage_turnover", {}, "the floor of a master's downline's turnover brokerage (section rules)"},
     {"brokerage_lot", {}, "the floor of a master's downline's lot brokerage (section rules)"},
