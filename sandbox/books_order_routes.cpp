@@ -2,6 +2,7 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/books_routes_internal.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
 #include "sandbox/order_entry_routes.h"
@@ -56,6 +57,18 @@ bool booksStatusMatches(const QString& asked, EngineOrderStatus status) {
     if (wanted == u"CANCELLED" || wanted == u"CANCELED")
         return status == EngineOrderStatus::cancelled;
     return TradingEngine::statusText(status).toUpper() == wanted;
+}
+
+// Why the caller may not cancel (`cancelling`) or change a pending order: its own "cancel_order"
+// or "modify_pending_order" switch is off (a super administrator's never is).
+std::optional<QString> booksPermissionRefusal(SandboxServer& server, const OrderCaller& caller, bool cancelling) {
+    if (!caller.signedIn || caller.role == u"SUPER_ADMIN")
+        return std::nullopt;
+    const QString key = cancelling ? QStringLiteral("cancel_order") : QStringLiteral("modify_pending_order");
+    if (effectiveTriggerOn(server, caller.accountId, key, true))
+        return std::nullopt;
+    return cancelling ? QStringLiteral("You are not allowed to cancel orders.")
+                      : QStringLiteral("You are not allowed to modify pending orders.");
 }
 
 } // namespace
@@ -148,7 +161,10 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             return SandboxReply::error(404, QStringLiteral("Order not found."));
         if (remove && order->status == EngineOrderStatus::filled)
             return deleteFilledTradeReply(*srv, request, id);
-        if (const std::optional<QString> refusal = orderProfileRefusal(orderCallerOf(request, *srv), order->profileId))
+        const OrderCaller caller = orderCallerOf(request, *srv);
+        if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
+            return SandboxReply::error(403, *refusal);
+        if (const std::optional<QString> refusal = booksPermissionRefusal(*srv, caller, remove))
             return SandboxReply::error(403, *refusal);
         EngineResult result;
         const QJsonObject body = request.json();
@@ -207,6 +223,8 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                     error = QStringLiteral("Order not found.");
                 else if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
                     error = *refusal;
+                else if (const std::optional<QString> denied = booksPermissionRefusal(*srv, caller, true))
+                    error = *denied;
                 else if (order->status != EngineOrderStatus::pending)
                     error =
                         QStringLiteral("Order is already %1.").arg(TradingEngine::statusText(order->status).toLower());

@@ -1,8 +1,11 @@
 #include "sandbox/effective_settings.h"
 
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -18,6 +21,48 @@ QString effectiveKeyForm(const QString& key) {
         if (!c.isSpace() && c != u'_' && c != u'-')
             out.append(c.toLower());
     return out;
+}
+
+// The switches a role starts from: the administrators have what a broker's administrator has, so
+// that every screen of the menus can be reached; a master carries its own staff switches, so
+// gated menus and routes can be tried both ways.
+QList<std::pair<const char*, bool>> effectiveRoleTriggers(const QString& role) {
+    if (role == u"SUPER_ADMIN" || role == u"ADMIN")
+        return {{"surveillance", true}, {"operation_allowed", true},   {"can_do_settlement", true},
+                {"token_update", true}, {"manual_trade", true},        {"show_p_l", true},
+                {"add_master", true},   {"delete_trade", true},        {"reject_trade", true},
+                {"market_trade", true}, {"masters_client", true},      {"cr_dr_access", true},
+                {"cancel_order", true}, {"modify_pending_order", true}};
+    if (role == u"MASTER")
+        return {{"show_p_l", true}, {"add_master", true}, {"cr_dr_access", true}, {"cancel_order", true}};
+    if (role == u"CLIENT")
+        return {{"cancel_order", true}, {"modify_pending_order", true}};
+    return {};
+}
+
+constexpr char kTriggerOverridesName[] = "trigger_setting_overrides";
+
+// The test controls' switches per account, kept on the server.
+class TriggerOverrides : public QObject {
+public:
+    explicit TriggerOverrides(QObject* parent) : QObject(parent) {
+        setObjectName(QLatin1String(kTriggerOverridesName));
+    }
+    QHash<int, QList<std::pair<QString, bool>>> byAccount;
+};
+
+// Sets `key` in `list` (matched by its key form), or appends it.
+void effectivePutTrigger(QJsonArray& list, const QString& key, const QJsonValue& value, const QJsonValue& fallback) {
+    const QString wanted = effectiveKeyForm(key);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject setting = list.at(i).toObject();
+        if (effectiveKeyForm(setting.value(QLatin1String("key")).toString()) == wanted) {
+            setting.insert(QStringLiteral("value"), value);
+            list[i] = setting;
+            return;
+        }
+    }
+    list.append(QJsonObject{{"key", key}, {"value", value}, {"default_value", fallback}});
 }
 
 } // namespace
@@ -61,6 +106,43 @@ std::optional<bool> effectiveTrigger(const QJsonObject& triggerSettings, const Q
             return setting.value(QLatin1String("value")).toBool();
     }
     return std::nullopt;
+}
+
+QJsonArray effectiveTriggerList(SandboxServer& server, int profileId) {
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    const std::optional<SandboxAccount> account = SandboxAccounts::byId(profileId);
+    const QString role = user ? user->role : account ? account->role : QString();
+    QJsonArray list;
+    for (const auto& [key, value] : effectiveRoleTriggers(role))
+        list.append(QJsonObject{{"key", QLatin1String(key)}, {"value", value}, {"default_value", false}});
+    if (user)
+        for (const QJsonValue& item : effectiveSection(server, profileId, QStringLiteral("trigger_settings"))
+                                          .value(QLatin1String("settings"))
+                                          .toArray()) {
+            const QJsonObject setting = item.toObject();
+            const QString key = setting.value(QLatin1String("key")).toString().trimmed();
+            if (!key.isEmpty() && setting.value(QLatin1String("value")).isBool())
+                effectivePutTrigger(list, key, setting.value(QLatin1String("value")),
+                                    setting.value(QLatin1String("default_value")).toBool(false));
+        }
+    if (const auto* overrides = server.findChild<TriggerOverrides*>(QLatin1String(kTriggerOverridesName)))
+        for (const auto& [key, value] : overrides->byAccount.value(profileId))
+            effectivePutTrigger(list, key, value, false);
+    return list;
+}
+
+bool effectiveTriggerOn(SandboxServer& server, int profileId, const QString& key, bool fallback) {
+    return effectiveTrigger(QJsonObject{{"settings", effectiveTriggerList(server, profileId)}}, key).value_or(fallback);
+}
+
+void effectiveOverrideTrigger(SandboxServer& server, int profileId, const QString& key, bool value) {
+    auto* overrides = server.findChild<TriggerOverrides*>(QLatin1String(kTriggerOverridesName));
+    if (!overrides)
+        overrides = new TriggerOverrides(&server);
+    QList<std::pair<QString, bool>>& own = overrides->byAccount[profileId];
+    own.removeIf([&](const std::pair<QString, bool>& entry) { return entry.first == key; });
+    own.append({key, value});
 }
 
 bool effectiveOrderReduces(const EngineOrder& order, qint64 held) {

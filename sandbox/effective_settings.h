@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,16 @@ QJsonObject effectiveSection(SandboxServer& server, int profileId, const QString
 // A trigger's switch in a trigger settings section, keys matched whatever their case, blanks,
 // dashes and underscores; none when the section holds no boolean for it.
 std::optional<bool> effectiveTrigger(const QJsonObject& triggerSettings, const QString& key);
+
+// The trigger switches that apply to a user (its own session's and every refusal's alike): its
+// role's switches, under its trigger settings section as saved or seeded (a key there wins,
+// matched as `effectiveTrigger` matches), under the test controls' overrides. Each item carries
+// "key", "value" and "default_value".
+QJsonArray effectiveTriggerList(SandboxServer& server, int profileId);
+// Whether a trigger is on for a user, from that list; `fallback` when it names the key nowhere.
+bool effectiveTriggerOn(SandboxServer& server, int profileId, const QString& key, bool fallback);
+// A test control's switch of one account's trigger, over every other source.
+void effectiveOverrideTrigger(SandboxServer& server, int profileId, const QString& key, bool value);
 
 // The one rule of which orders reduce a position: the opposite side of the net quantity held,
 // for no more than it. Every control of a user's settings (exchange allow, bans, triggers,

@@ -131,8 +131,8 @@ QJsonObject exstoreFullRecord(QJsonObject record) {
     const QJsonObject defaults{{"type", kind},
                                {"settings", QJsonObject{{"id", id},
                                                         {"high_low_trade_limit", false},
-                                                        {"order_types", QStringLiteral("MARKET,LIMIT")},
-                                                        {"odd_lot", false},
+                                                        {"order_types", QStringLiteral("MARKET,SL,LIMIT")},
+                                                        {"odd_lot", catalogueExchangeOddLot(id)},
                                                         {"auto_tick_size", false},
                                                         {"market_price_type", QStringLiteral("FULL")}}},
                                {"created_at", QStringLiteral("2026-01-05T04:30:00Z")},
@@ -211,6 +211,31 @@ ExchangeAdminDesk::ExchangeAdminDesk(QObject* parent) : QObject(parent) {
 
 ExchangeAdminDesk* exchangeAdminDesk(SandboxServer& server) {
     return server.findChild<ExchangeAdminDesk*>(QLatin1String(kExchangeAdminDeskName));
+}
+
+QJsonObject exchangeAdminSettings(SandboxServer& server, qint64 exchangeId) {
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    if (!desk)
+        return {};
+    for (const QJsonObject& record : desk->exchangeRecords(server))
+        if (record.value(QLatin1String("id")).toInteger() == exchangeId)
+            return record.value(QLatin1String("settings")).toObject();
+    return {};
+}
+
+bool exchangeAdminTakesOrderType(SandboxServer& server, qint64 exchangeId, const QString& type) {
+    const QString listed = exchangeAdminSettings(server, exchangeId).value(QLatin1String("order_types")).toString();
+    const auto formOf = [](QString name) {
+        name = name.trimmed().toUpper();
+        name.remove(QLatin1Char(' '));
+        name.remove(QLatin1Char('-'));
+        return name == u"STOP" || name == u"STOPLOSS" ? QStringLiteral("SL") : name;
+    };
+    QStringList types;
+    for (const QString& part : listed.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!formOf(part).isEmpty())
+            types.append(formOf(part));
+    return types.isEmpty() || types.contains(formOf(type));
 }
 
 void registerExchangeAdminRoutes(SandboxServer& server) {

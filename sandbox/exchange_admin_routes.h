@@ -60,6 +60,14 @@ public:
 
 ExchangeAdminDesk* exchangeAdminDesk(SandboxServer& server);
 
+// The administrator's switches of an exchange as they apply, seeded or saved alike: the
+// "settings" of its record as "/admin/exchanges" answers it ("high_low_trade_limit",
+// "order_types", "odd_lot", ...); empty for an exchange it does not list.
+QJsonObject exchangeAdminSettings(SandboxServer& server, qint64 exchangeId);
+// Whether the exchange's Order Type switch takes `type` ("MARKET", "LIMIT" or "SL", any case;
+// "STOP" is "SL"); an exchange that lists none takes every type.
+bool exchangeAdminTakesOrderType(SandboxServer& server, qint64 exchangeId, const QString& type);
+
 // The exchange store and the session slots and holidays of the exchanges. Writes need the
 // Operations right (401 without a caller, 403 for anyone but an administrator):
 // - GET "/admin/exchanges" ("pageNumber", "pageSize", "search" on the name): full records with

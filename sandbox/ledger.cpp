@@ -579,15 +579,13 @@ void installLedger(SandboxServer& server) {
             return 0;
         return int(ledgerNumber(desk->edits.value(symbolId).value(QLatin1String("lot_size"))));
     };
+    // The exchange's Odd Lot switch as seeded or saved.
     rules.oddLot = [owner](qint64 symbolId) -> std::optional<bool> {
         const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
-        const ExchangeAdminDesk* desk = owner && symbol ? exchangeAdminDesk(*owner) : nullptr;
-        const QJsonValue saved = desk ? desk->exchangeEdits.value(symbol->exchangeId)
-                                            .value(QLatin1String("settings"))
-                                            .toObject()
-                                            .value(QLatin1String("odd_lot"))
-                                      : QJsonValue();
-        return saved.isBool() ? std::optional<bool>(saved.toBool()) : std::nullopt;
+        const QJsonValue applied =
+            owner && symbol ? exchangeAdminSettings(*owner, symbol->exchangeId).value(QLatin1String("odd_lot"))
+                            : QJsonValue();
+        return applied.isBool() ? std::optional<bool>(applied.toBool()) : std::nullopt;
     };
     engine->setRules(std::move(rules));
 }

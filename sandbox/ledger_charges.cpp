@@ -76,12 +76,8 @@ std::optional<QString> chargeHighLowRefusal(SandboxServer& server, const EngineO
                                             const CatalogueSymbol& symbol) {
     if (order.type != EngineOrderType::limit)
         return std::nullopt;
-    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
-    const QJsonValue exchangeOn = desk ? desk->exchangeEdits.value(symbol.exchangeId)
-                                             .value(QLatin1String("settings"))
-                                             .toObject()
-                                             .value(QLatin1String("high_low_trade_limit"))
-                                       : QJsonValue();
+    const QJsonValue exchangeOn =
+        exchangeAdminSettings(server, symbol.exchangeId).value(QLatin1String("high_low_trade_limit"));
     if (!exchangeOn.toBool() ||
         !chargeExchangeOn(server, order.profileId, "high_low_trade_limit", symbol.exchangeId, "is_enabled"))
         return std::nullopt;
@@ -118,18 +114,11 @@ std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int prof
                              chargeValue(own, *exchange, "margin_pct"), chargeValue(own, *exchange, "margin_amt")))
             return rule;
     }
-    // The administrator's trade settings as a screen saved them, the symbol's over its exchange's.
-    const TradeSettingsDesk* desk = tradeSettingsDesk(server);
-    if (!desk)
-        return std::nullopt;
-    const QJsonObject exchange = desk->exchangeChanges.value(symbol->exchangeId);
-    const std::optional<QJsonObject> own = desk->symbolChanges.contains(symbol->id)
-                                               ? std::optional<QJsonObject>(desk->symbolChanges.value(symbol->id))
-                                               : std::nullopt;
-    const QString type = own && own->contains(QLatin1String("margin_type"))
-                             ? own->value(QLatin1String("margin_type")).toString()
-                             : exchange.value(QLatin1String("margin_type")).toString();
-    return chargeRuleOf(type, chargeValue(own, exchange, "margin_pct"), chargeValue(own, exchange, "margin_amt"));
+    // The administrator's trade settings of the symbol as they apply, seeded or saved (its
+    // exchange's margins unless the symbol's own were written).
+    const QJsonObject admin = tradeSettingsSymbolMargins(server, symbol->id);
+    return chargeRuleOf(admin.value(QLatin1String("margin_type")).toString(), admin.value(QLatin1String("margin_pct")),
+                        admin.value(QLatin1String("margin_amt")));
 }
 
 std::optional<double> ledgerSpreadPct(SandboxServer& server, int profileId, qint64 symbolId) {
@@ -162,15 +151,14 @@ double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize
 }
 
 QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId) {
-    const TradeSettingsDesk* desk = tradeSettingsDesk(server);
-    const QJsonObject saved = desk ? desk->exchangeChanges.value(exchangeId) : QJsonObject();
-    if (!chargeRuleOf(saved.value(QLatin1String("margin_type")).toString(), saved.value(QLatin1String("margin_pct")),
-                      saved.value(QLatin1String("margin_amt"))))
+    const QJsonObject applied = tradeSettingsExchangeRecord(server, exchangeId);
+    if (!chargeRuleOf(applied.value(QLatin1String("margin_type")).toString(),
+                      applied.value(QLatin1String("margin_pct")), applied.value(QLatin1String("margin_amt"))))
         return {};
     QJsonObject out;
     for (const char* key : {"margin_type", "margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"})
-        if (saved.contains(QLatin1String(key)) && !saved.value(QLatin1String(key)).isNull())
-            out.insert(QLatin1String(key), saved.value(QLatin1String(key)));
+        if (applied.contains(QLatin1String(key)) && !applied.value(QLatin1String(key)).isNull())
+            out.insert(QLatin1String(key), applied.value(QLatin1String(key)));
     return out;
 }
 
@@ -273,6 +261,11 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
 std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrder& order, qint64 held) {
     if (effectiveOrderReduces(order, held))
         return std::nullopt;
+    if (const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId)) {
+        const QString type = TradingEngine::typeText(order.type);
+        if (!exchangeAdminTakesOrderType(server, symbol->exchangeId, type))
+            return QStringLiteral("%1 orders are not allowed on %2.").arg(type, symbol->exchange);
+    }
     const QJsonObject triggers = effectiveSection(server, order.profileId, QStringLiteral("trigger_settings"));
     const bool resting = order.type == EngineOrderType::limit || order.type == EngineOrderType::stop;
     if (resting && !effectiveTrigger(triggers, QStringLiteral("fresh_limit_sl")).value_or(true))

@@ -18,11 +18,12 @@ struct EngineOrder;
 // seeded alike, `effective_settings.h`), so that the order ticket asks what the engine will hold
 // and refuse:
 // - margin: the user's own trade settings for the symbol's exchange (a symbol's own values
-//   first, the exchange's after), else the administrator's trade settings as saved for the symbol
-//   or its exchange, else none (the engine's flat rate). "PERCENTAGE" (or no type) holds that
-//   percentage of the order's value; "AMOUNT" that amount per lot (lots as units over the lot
-//   size, so 2.5 lots hold 2.5 times the amount); "BOTH" the amount per lot when one is set, else
-//   the percentage. A type whose value is not above 0 leaves the rule to the next source.
+//   first, the exchange's after), else the administrator's trade settings of the symbol as they
+//   apply (seeded or saved, `tradeSettingsSymbolMargins`), else none (the engine's flat rate).
+//   "PERCENTAGE" (or no type) holds that percentage of the order's value; "AMOUNT" that amount
+//   per lot (lots as units over the lot size, so 2.5 lots hold 2.5 times the amount); "BOTH" the
+//   amount per lot when one is set, else the percentage. A type whose value is not above 0
+//   leaves the rule to the next source.
 // - refusal: a symbol banned by the exchange or an administrator, or by a master whose tree holds
 //   the user, a view only or close only account, an exchange the user's exchange permissions turn
 //   off (or do not list), a quantity or lot count above the user's script quantity limit of the
@@ -30,8 +31,9 @@ struct EngineOrder;
 //   limit, and a limit order priced outside the day's low and high while the high-low trade
 //   limit is on for its exchange (the administrator's exchange switch and the user's both); an
 //   order that reduces a position is refused by none of them.
-// - entry: a new limit or stop order while the fresh limit SL trigger is off, and a new market
-//   order while the market trade trigger is off (an order that reduces a position excepted).
+// - entry: an order of a type its exchange's Order Type switch does not take, a new limit or stop
+//   order while the fresh limit SL trigger is off, and a new market order while the market trade
+//   trigger is off (an order that reduces a position excepted).
 
 struct LedgerMarginRule {
     double pct = 0;          // of the order's value
@@ -47,8 +49,8 @@ std::optional<double> ledgerSpreadPct(SandboxServer& server, int profileId, qint
 // The margin `quantity` units (`lotSize` a lot) at `price` hold under a rule, to the paisa.
 double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price);
 
-// The administrator's margins of an exchange as a screen saved them (its type and the four
-// values), for a user without margins of its own there; empty when none were saved.
+// The administrator's margins of an exchange as they apply, seeded or saved (its type and the
+// four values), for a user without margins of its own there; empty when they give no rule.
 QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
 
 // A user's script quantity limit of a symbol: lots per order ("LOT") or units per order

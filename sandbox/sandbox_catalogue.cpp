@@ -147,8 +147,12 @@ const CatalogueSymbol* catalogueSymbolById(qint64 id) {
     return it == catalogueSymbolIndex().constEnd() ? nullptr : &catalogueSymbolList().at(*it);
 }
 
+bool catalogueExchangeOddLot(qint64 exchangeId) {
+    return exchangeId == 1;
+}
+
 bool catalogueOddLot(const CatalogueSymbol& symbol) {
-    return symbol.exchangeId == 1;
+    return catalogueExchangeOddLot(symbol.exchangeId);
 }
 
 QString catalogueUnderlying(const CatalogueSymbol& symbol) {

@@ -50,7 +50,9 @@ const QList<CatalogueSymbol>& catalogueSymbols();
 int addCatalogueSymbols(const QList<CatalogueSymbol>& symbols);
 const CatalogueSymbol* catalogueSymbolById(qint64 id);
 // Whether the symbol trades in parts of a lot by default: NSE's do, the futures exchanges' trade
-// whole lots. The exchange's saved settings may say otherwise (`TradingEngine::oddLotAllowed`).
+// whole lots. It seeds the exchange's Odd Lot switch (`exchangeAdminSettings`), which the engine
+// applies as seeded or saved (`TradingEngine::oddLotAllowed`).
+bool catalogueExchangeOddLot(qint64 exchangeId);
 bool catalogueOddLot(const CatalogueSymbol& symbol);
 // The underlying of a contract: its own, else its symbol.
 QString catalogueUnderlying(const CatalogueSymbol& symbol);

@@ -3,6 +3,7 @@
 #include "sandbox/ledger.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trade_settings_routes.h"
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
@@ -83,11 +84,63 @@ SectionFloors sectionFloorsOf(const SectionUpline& upline, const char* key, qint
     SectionFloors floors;
     if (!upline.isMaster())
         return floors;
-    floors.exchange = sectionEntry(sectionEntries(upline.sections.value(QLatin1String(key)).toObject(), "exchanges"),
-                                   "exchange_id", exchangeId);
+    const QJsonObject source = upline.floors.contains(QLatin1String(key))
+                                   ? upline.floors.value(QLatin1String(key)).toObject()
+                                   : upline.sections.value(QLatin1String(key)).toObject();
+    floors.exchange = sectionEntry(sectionEntries(source, "exchanges"), "exchange_id", exchangeId);
     if (floors.exchange)
         floors.symbols = sectionEntries(*floors.exchange, "symbols");
     return floors;
+}
+
+QJsonObject sectionsOf(const UserDirectory& directory, const DirectoryUser& user) {
+    return user.sections.isEmpty() ? directoryDefaultSections(user, directory.byId(user.parentId)) : user.sections;
+}
+
+// The administrator's trade settings of an exchange in the terms of a user's section: its
+// margins as they are, its brokerage per crore and per lot.
+std::optional<QJsonObject> sectionAdminEntry(SandboxServer* server, const char* key, qint64 exchangeId) {
+    const QJsonObject record = server ? tradeSettingsExchangeRecord(*server, exchangeId) : QJsonObject();
+    if (record.isEmpty())
+        return std::nullopt;
+    QJsonObject entry{{"exchange_id", exchangeId}};
+    const auto copy = [&](const char* from, const char* to) {
+        if (sectionNumber(record.value(QLatin1String(from))))
+            entry.insert(QLatin1String(to), record.value(QLatin1String(from)));
+    };
+    if (QLatin1String(key) == QLatin1String("trade_settings")) {
+        for (const char* margin : {"margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"})
+            copy(margin, margin);
+    } else {
+        copy("brokerage_turnover", "brokerage_per_cr");
+        copy("brokerage_lot", "brokerage_per_lot");
+    }
+    return entry;
+}
+
+// The floors a master sets its downline in one section: per exchange the entry of the nearest
+// master of its chain (itself first) that has one, else the administrator's.
+QJsonObject sectionFloorSection(SandboxServer* server, const UserDirectory& directory, const DirectoryUser& master,
+                                const char* key) {
+    QJsonArray exchanges;
+    for (const CatalogueExchange& exchange : catalogueExchanges()) {
+        std::optional<QJsonObject> entry;
+        QSet<int> seen; // a chain that loops ends
+        for (const DirectoryUser* at = &master; at && at->role.toUpper() == u"MASTER" && !seen.contains(at->id);
+             at = directory.byId(at->parentId)) {
+            seen.insert(at->id);
+            entry = sectionEntry(
+                sectionEntries(sectionsOf(directory, *at).value(QLatin1String(key)).toObject(), "exchanges"),
+                "exchange_id", exchange.id);
+            if (entry)
+                break;
+        }
+        if (!entry)
+            entry = sectionAdminEntry(server, key, exchange.id);
+        if (entry)
+            exchanges.append(*entry);
+    }
+    return QJsonObject{{"exchanges", exchanges}};
 }
 
 std::optional<QString> sharingRefusal(const QJsonObject& payload, const SectionUpline& upline) {
@@ -295,10 +348,13 @@ SectionUpline sectionUplineOf(const UserDirectory& directory, int uplineId) {
         return {};
     // The upline's shares as it last saved them, as the reports share by them.
     const LedgerSharing sharing = ledgerSharingOf(&directory, uplineId);
-    return SectionUpline{upline->role.toUpper(), sharing.pnlPct, sharing.brokeragePct,
-                         upline->sections.isEmpty()
-                             ? directoryDefaultSections(*upline, directory.byId(upline->parentId))
-                             : upline->sections};
+    SectionUpline out{upline->role.toUpper(), sharing.pnlPct, sharing.brokeragePct, sectionsOf(directory, *upline), {}};
+    if (out.isMaster()) {
+        auto* server = qobject_cast<SandboxServer*>(directory.parent());
+        for (const char* key : {"trade_settings", "brokerage_settings"})
+            out.floors.insert(QLatin1String(key), sectionFloorSection(server, directory, *upline, key));
+    }
+    return out;
 }
 
 std::optional<QString> sectionPayloadRefusal(const QString& key, const QJsonObject& payload,

@@ -19,6 +19,11 @@ struct SectionUpline {
     double plSharePct = 0;
     double brokerageSharePct = 0;
     QJsonObject sections;
+    // The floors of a master upline's downline, by section ("trade_settings",
+    // "brokerage_settings"), each as a section of "exchanges": per exchange the entry of the
+    // nearest master of the upline's chain (itself first) that has one, else the administrator's
+    // trade settings of the exchange as they apply (seeded or saved).
+    QJsonObject floors = {};
 
     bool isMaster() const { return role == u"MASTER"; }
 };
@@ -38,9 +43,10 @@ SectionUpline sectionUplineOf(const UserDirectory& directory, int uplineId);
 // - exchange_settings: an exchange only where a master upline with exchange settings has them
 //   for it; profit square-off and time restriction whole minutes from 0 to 60, not below a master
 //   upline's positive value for the exchange;
-// - brokerage_settings: every rate a number of 0 or more, not below a master upline's same rate
-//   for the exchange (or the symbol);
-// - trade_settings: every margin 0 or more, percentages at most 100, not below a master upline's.
+// - brokerage_settings: every rate a number of 0 or more, not below a master upline's floor of
+//   the same rate for the exchange (or the symbol);
+// - trade_settings: every margin 0 or more, percentages at most 100, not below a master upline's
+//   floor (`SectionUpline::floors`).
 // Other sections carry no such rules. `role` is that of the user the section is for (upper case).
 std::optional<QString> sectionPayloadRefusal(const QString& key, const QJsonObject& payload,
                                              const SectionUpline& upline, const QString& role = {});

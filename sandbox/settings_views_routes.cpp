@@ -211,7 +211,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 if (wanted > 0 && exchangeId != wanted)
                     continue;
                 QJsonObject entry = svrEntry(section, exchangeId);
-                // Without margins of its own the user trades at the administrator's saved ones.
+                // Without margins of its own the user trades at the administrator's, seeded or saved.
                 if (margin && entry.isEmpty())
                     entry = ledgerAdminExchangeMargins(server, exchangeId);
                 exchanges.append(margin ? svrMarginExchange(exchangeId, entry, wanted > 0)

@@ -1,8 +1,10 @@
 #include "sandbox/settlement_routes.h"
 
 #include "sandbox/bhav_copy_routes.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_halts.h"
@@ -354,6 +356,11 @@ void registerSettlementRoutes(SandboxServer& server) {
     });
     server.addRoute(
         "POST", root + "/run-async", idempotent(server, [owner](const SandboxRequest& request) {
+            // The caller's own "can_do_settlement" switch (a super administrator's is always on).
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            if (caller && caller->role != u"SUPER_ADMIN" &&
+                !effectiveTriggerOn(*owner, caller->id, QStringLiteral("can_do_settlement"), true))
+                return SandboxReply::error(403, QStringLiteral("You are not allowed to run settlements."));
             SettlementDesk& desk = settlementDesk(*owner);
             const QJsonObject body = request.json();
             const qint64 periodId = body.value("settlement_period_id").toInteger();

@@ -118,6 +118,25 @@ QJsonObject tradeWithChanges(QJsonObject record, const QJsonObject& changes) {
     return record;
 }
 
+// A symbol's seeded margins follow its exchange's as they apply, so that a write of the exchange
+// reaches every symbol without margins of its own.
+constexpr const char* kTradeMarginKeys[] = {"margin_type", "margin_pct", "margin_amt", "cf_margin_pct",
+                                            "cf_margin_amt"};
+
+QJsonObject appliedExchangeRecord(const CatalogueExchange& exchange, const TradeSettingsDesk* desk) {
+    return tradeWithChanges(exchangeTradeRecord(exchange),
+                            desk ? desk->exchangeChanges.value(exchange.id) : QJsonObject());
+}
+
+void putExchangeMargins(QJsonObject& record, const QJsonObject& exchange) {
+    for (const char* key : kTradeMarginKeys) {
+        if (exchange.contains(QLatin1String(key)))
+            record.insert(QLatin1String(key), exchange.value(QLatin1String(key)));
+        else
+            record.remove(QLatin1String(key));
+    }
+}
+
 // The symbol settings of one exchange, in the server's order, with what was written.
 QList<QJsonObject> symbolTradeRecords(const CatalogueExchange& exchange, const TradeSettingsDesk* desk) {
     QList<QJsonObject> out;
@@ -136,6 +155,9 @@ QList<QJsonObject> symbolTradeRecords(const CatalogueExchange& exchange, const T
             out.append(symbolTradeRecord(exchange, (shared ? 9000 : exchange.id) * 10000 + i,
                                          code + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), i));
     }
+    const QJsonObject applied = appliedExchangeRecord(exchange, desk);
+    for (QJsonObject& record : out)
+        putExchangeMargins(record, applied);
     if (desk && !desk->symbolChanges.isEmpty())
         for (QJsonObject& record : out) {
             const auto changes = desk->symbolChanges.constFind(record.value(QLatin1String("symbol_id")).toInteger());
@@ -216,6 +238,28 @@ TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server) {
     return server.findChild<TradeSettingsDesk*>(QLatin1String(kTradeSettingsDeskName));
 }
 
+QJsonObject tradeSettingsExchangeRecord(SandboxServer& server, qint64 exchangeId) {
+    for (const CatalogueExchange& e : tradeExchangesOf(server))
+        if (e.id == exchangeId)
+            return appliedExchangeRecord(e, tradeSettingsDesk(server));
+    return {};
+}
+
+QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (!symbol)
+        return {};
+    QJsonObject margins;
+    putExchangeMargins(margins, tradeSettingsExchangeRecord(server, symbol->exchangeId));
+    if (const TradeSettingsDesk* desk = tradeSettingsDesk(server)) {
+        const QJsonObject own = desk->symbolChanges.value(symbol->id);
+        for (const char* key : kTradeMarginKeys)
+            if (own.contains(QLatin1String(key)))
+                margins.insert(QLatin1String(key), own.value(QLatin1String(key)));
+    }
+    return margins;
+}
+
 void registerTradeSettingsRoutes(SandboxServer& server) {
     TradeSettingsDesk* existing = tradeSettingsDesk(server);
     QPointer<TradeSettingsDesk> desk(existing ? existing : new TradeSettingsDesk(&server));
@@ -229,8 +273,7 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                         QList<QJsonObject> all;
                         for (const CatalogueExchange& e : tradeExchangesOf(*owner))
                             if (search.isEmpty() || e.name.contains(search, Qt::CaseInsensitive))
-                                all.append(tradeWithChanges(exchangeTradeRecord(e),
-                                                            desk ? desk->exchangeChanges.value(e.id) : QJsonObject()));
+                                all.append(appliedExchangeRecord(e, desk));
                         return tradeReplyLate(SandboxReply::ok(cataloguePage(request, all)), desk);
                     });
 

@@ -41,6 +41,14 @@ public:
 
 TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
 
+// The administrator's trade settings as they apply and as the routes below answer them, seeded
+// or saved alike: an exchange's seeded record with what was written over it (empty for an
+// exchange not listed), and the margins of a catalogue symbol's record ("margin_type", the
+// percentages and amounts), its exchange's as they apply under what was written for the symbol
+// (empty for a symbol not in the catalogue).
+QJsonObject tradeSettingsExchangeRecord(SandboxServer& server, qint64 exchangeId);
+QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId);
+
 // The administrator's trade settings over the catalogue's listed exchanges (the
 // deleted one left out):
 // - GET "/admin/trade-settings/exchanges" ("pageNumber", "pageSize", "search" on the name): one

@@ -1,5 +1,6 @@
 #include "sandbox/trades_routes.h"
 
+#include "sandbox/effective_settings.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
@@ -42,6 +43,14 @@ SandboxReply tradesActionReply(SandboxServer& server, const SandboxRequest& requ
     if (!admin)
         return SandboxReply::error(403, removing ? QStringLiteral("Only administrators may delete trades.")
                                                  : QStringLiteral("Only administrators may reject trades."));
+    // The administrator's own "delete_trade" or "reject_trade" switch (a super administrator's is
+    // always on).
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (caller && caller->role != u"SUPER_ADMIN" &&
+        !effectiveTriggerOn(server, caller->id,
+                            removing ? QStringLiteral("delete_trade") : QStringLiteral("reject_trade"), true))
+        return SandboxReply::error(403, removing ? QStringLiteral("You are not allowed to delete trades.")
+                                                 : QStringLiteral("You are not allowed to reject trades."));
     const EngineResult result = removing
                                     ? engine->deleteFilled(orderId, tradesReasonOf(request, "Admin delete"), *admin)
                                     : engine->rejectFilled(orderId, tradesReasonOf(request, "Admin reject"), *admin);

@@ -6,8 +6,9 @@ namespace brakenvale::sandbox {
 
 class SandboxServer;
 
-// GET "/api/v1/users/me/details": the signed-in user's details with the trigger settings of
-// the user's role, and any override of the account's own.
+// GET "/api/v1/users/me/details": the signed-in user's details with the trigger settings that
+// apply to it (`effectiveTriggerList`: its role's switches under its saved or seeded section), so
+// that a switch staff turned off for the user is off in the user's own session.
 void registerUserDetailsRoutes(SandboxServer& server);
 
 // Test control: the account's trigger setting `key` reads `value` from now on, whatever its

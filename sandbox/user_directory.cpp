@@ -435,8 +435,7 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
                               {"remaining_brokerage_share_pct", 100 - user.brokerageSharePct}};
     QJsonArray triggers;
     for (const char* key : {"cancel_order", "modify_pending_order", "show_p_l", "market_trade"})
-        triggers.append(
-            QJsonObject{{"key", QLatin1String(key)}, {"value", !client || key[0] != 's'}, {"default_value", false}});
+        triggers.append(QJsonObject{{"key", QLatin1String(key)}, {"value", true}, {"default_value", false}});
     // The demo accounts trade MCX in every journey; of the book, the odd ids are kept off it, so
     // that restrictive permissions are seeded too.
     const bool mcx = user.id <= 9 || user.id % 2 == 0;

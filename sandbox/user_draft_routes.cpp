@@ -1,6 +1,7 @@
 #include "sandbox/user_draft_routes.h"
 
 #include "sandbox/access_policy.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -491,15 +492,26 @@ QList<const DirectoryUser*> draftBrokersOf(const UserDirectory& directory, int m
     return out;
 }
 
+// Why `caller` may not make a master: its "add_master" switch is off (a super administrator's
+// never is). Checked when the draft is made and again when it is submitted.
+std::optional<SandboxReply> draftMasterRefusal(SandboxServer& server, const SandboxAccount& caller,
+                                               const QString& role) {
+    if (role != u"MASTER" || caller.role == u"SUPER_ADMIN" ||
+        effectiveTriggerOn(server, caller.id, QStringLiteral("add_master"), true))
+        return std::nullopt;
+    return SandboxReply::error(403, QStringLiteral("You are not allowed to create masters."));
+}
+
 } // namespace
 
 void registerUserDraftRoutes(SandboxServer& server) {
     UserDirectory* existing = userDirectory(server);
     QPointer<UserDirectory> directory(existing ? existing : new UserDirectory(&server));
     QPointer<DraftStore> store(new DraftStore(&server));
+    QPointer<SandboxServer> owner(&server);
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user-create-drafts"),
-                    [directory, store](const SandboxRequest& request) {
+                    [owner, directory, store](const SandboxRequest& request) {
                         DraftCall call = draftCallFor(store, directory, request, QStringLiteral("create"));
                         if (call.refusal)
                             return *call.refusal;
@@ -508,6 +520,9 @@ void registerUserDraftRoutes(SandboxServer& server) {
                             return SandboxReply::error(422, QStringLiteral("role must be ADMIN, MASTER or CLIENT."));
                         if (role == u"ADMIN" && call.caller->role == u"MASTER")
                             return SandboxReply::error(403, QStringLiteral("A master cannot create administrators."));
+                        if (owner)
+                            if (std::optional<SandboxReply> refused = draftMasterRefusal(*owner, *call.caller, role))
+                                return *refused;
                         int parentId = 0;
                         if (std::optional<SandboxReply> refused =
                                 draftCreateParentRefusal(*directory, *call.caller, role, request.json(), &parentId))
@@ -577,11 +592,15 @@ void registerUserDraftRoutes(SandboxServer& server) {
                     });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user-create-drafts/{id}/submit"),
-                    [directory, store](const SandboxRequest& request) {
+                    [owner, directory, store](const SandboxRequest& request) {
                         const DraftCall call = draftCallOn(store, directory, request, QStringLiteral("submit"));
                         if (call.refusal)
                             return *call.refusal;
                         SandboxDraft* draft = call.draft;
+                        if (owner)
+                            if (std::optional<SandboxReply> refused =
+                                    draftMasterRefusal(*owner, *call.caller, draft->role))
+                                return *refused;
                         return draftSubmit(*directory, *draft, call.caller->id, call.delayMs);
                     });
 

@@ -47,6 +47,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/user_wizard_journey.h
             journeys/user_wizard_trading_journey.h
             journeys/user_wizard_journeys_test.cpp
+            journeys/staff_permission_journeys_test.cpp
             journeys/user_wizard_creation_journeys_test.cpp
             journeys/user_wizard_step_journeys_test.cpp
             journeys/user_activity_journeys_test.cpp

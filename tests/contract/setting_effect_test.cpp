@@ -27,7 +27,9 @@
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settings_views_routes.h"
+#include "sandbox/trade_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
@@ -68,6 +70,7 @@ struct Placed {
     QString message;
     QJsonObject order;
     bool filled() const { return status == 200 && order.value("status").toString() == u"FILLED"; }
+    qint64 id() const { return order.value("id").toInteger(); }
     DecimalAmount price() const { return exact(order.value("execution_price").toString()); }
     DecimalAmount brokerage() const { return exact(order.value("brokerage_total").toString()); }
 };
@@ -85,7 +88,9 @@ struct EffectRow {
 
 class SettingEffectTest : public test::RequestLayerFixture, public ::testing::WithParamInterface<EffectRow> {
 public:
+    using RequestLayerFixture::api;
     using RequestLayerFixture::layer;
+    using RequestLayerFixture::url;
     using SandboxFixture::server;
 
     void SetUp() override {
@@ -289,18 +294,41 @@ public:
         return Placed{reply.status(), answer.value("message").toString(), answer.value("data").toObject()};
     }
 
+    // A DELETE or PATCH of an order as `user`.
+    ApiResponse act(const QString& user, const char* method, qint64 orderId, const QJsonObject& body = {}) {
+        as(user);
+        const QString path = url(QStringLiteral("/api/v1/orders/%1").arg(orderId));
+        return QLatin1String(method) == QLatin1String("DELETE")
+                   ? *runTask(api().deleteApi(path))
+                   : *runTask(api().updateSpecificApi(path, QJsonValue(body)));
+    }
+
     std::shared_ptr<UserDetailsRepositoryImpl> details;
     std::shared_ptr<trade_settings::GetTradeSettings> adminSettings;
     // What each user's fills were charged, as the orders' replies said.
     QHash<QString, DecimalAmount> charged;
 };
 
+QString replyMessage(const ApiResponse& reply) {
+    return reply.data.toObject().value("message").toString();
+}
+
 // A client of another master's tree: a master's ban does not reach it.
-int clientOutside(sandbox::SandboxServer& server, int masterId) {
+// With `mcxMargin`, one MCX is open to that could pay that margin, so that only a ban refuses it.
+int clientOutside(sandbox::SandboxServer& server, int masterId, double mcxMargin = 0) {
     const sandbox::UserDirectory* directory = sandbox::userDirectory(server);
+    const sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server);
+    const auto tradesMcx = [&server](int id) {
+        for (const QJsonValue& e :
+             sandbox::effectiveSection(server, id, QStringLiteral("exchange_allow")).value("exchanges").toArray())
+            if (e.toObject().value("exchange_id").toInt() == 2)
+                return e.toObject().value("is_allowed").toBool();
+        return false;
+    };
     for (const sandbox::DirectoryUser& user : directory->users())
         if (user.role == u"CLIENT" && user.active && !directory->isWithin(masterId, user.id) &&
-            sandbox::SandboxAccounts::byId(user.id))
+            sandbox::SandboxAccounts::byId(user.id) &&
+            (mcxMargin <= 0 || (tradesMcx(user.id) && engine && engine->wallet(user.id).freeMargin() >= mcxMargin)))
             return user.id;
     return 0;
 }
@@ -518,7 +546,8 @@ const EffectRow kRows[] = {
      }},
 
     // The administrator's trade settings, for a user without margins of its own on the exchange.
-    {"TradeSettingsAmountWise", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("AMOUNT"), {}, 5000); },
+    // MCX is seeded at 5,000 a lot, which applies before any save; the save makes it 7,000.
+    {"TradeSettingsAmountWise", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("AMOUNT"), {}, 7000); },
      [](SettingEffectTest& t, bool saved) {
          const Placed buy = t.place(kClient, "GOLD", 1);
          ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
@@ -526,7 +555,7 @@ const EffectRow kRows[] = {
          const DecimalAmount asked = t.ticketMargin(kClient, 1, 1, buy.price().toDouble());
          ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
          EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
-         EXPECT_EQ(held == exact(QStringLiteral("5000")), saved) << held.toText().toStdString();
+         EXPECT_EQ(held, exact(saved ? QStringLiteral("7000") : QStringLiteral("5000")));
      }},
     {"TradeSettingsBoth", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("BOTH"), 12, 4000); },
      [](SettingEffectTest& t, bool saved) {
@@ -593,7 +622,7 @@ const EffectRow kRows[] = {
          if (saved) {
              EXPECT_EQ(silver.message, QStringLiteral("SILVER is banned by your master."));
          }
-         const int outside = clientOutside(t.server(), 3);
+         const int outside = clientOutside(t.server(), 3, 5000); // a lot's margin on MCX as seeded
          ASSERT_GT(outside, 0);
          const auto account = sandbox::SandboxAccounts::byId(outside);
          EXPECT_TRUE(t.place(account->userName, "SILVER", 1).filled()) << "another tree trades on";
@@ -817,6 +846,148 @@ const EffectRow kRows[] = {
          ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
      }},
 
+    // The exchange's Odd Lot switch: NSE is seeded on (10 units of NIFTY's 50 fill), then turned
+    // off by the administrator's exchange settings.
+    {"ExchangeOddLotOff",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
+         const auto switched =
+             *runTask(exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 1}, {"odd_lot", false}}}));
+         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed part = t.place(kClient, "NIFTY", 0.2);
+         EXPECT_EQ(part.filled(), !saved) << part.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(part.message,
+                       QStringLiteral("NIFTY trades in whole lots only: 10 is not a multiple of its lot size 50."));
+         } else {
+             ASSERT_TRUE(t.place(kClient, "NIFTY", 0.2, "SELL").filled());
+         }
+     }},
+    // The exchange's Order Type switch: MCX is seeded with every type, then saved "Market" only.
+    {"ExchangeOrderTypes",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
+         const auto switched = *runTask(
+             exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 2}, {"order_types", "Market"}}}));
+         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed limit = t.placeTyped(kClient, "GOLD", "BUY", "LIMIT", 900);
+         EXPECT_EQ(limit.status, saved ? 422 : 200) << limit.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(limit.message, QStringLiteral("LIMIT orders are not allowed on MCX."));
+         }
+         EXPECT_TRUE(t.place(kClient, "GOLD", 1).filled()) << "a market order trades";
+     }},
+
+    // The administrator's MCX margins as the floors of a client under a master without MCX
+    // margins of its own: seeded 5,000 a lot (10,000 carried forward), saved 7,000 (14,000).
+    {"AdministratorsMarginFloors",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         trade_settings::TradeSettingsUpdatePayload payload;
+         payload.marginType = QStringLiteral("AMOUNT");
+         payload.marginAmt = 7000;
+         payload.cfMarginAmt = 14000;
+         const auto saved = *runTask(t.tradeSettingsRepository()->updateTradeSettings(payload, {2}, {}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kMaster);
+         const auto save = [&t](double intraday, double carried) {
+             const QJsonObject section{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                            {"margin_type", "AMOUNT"},
+                                                                            {"margin_amt", intraday},
+                                                                            {"cf_margin_amt", carried}}}}};
+             return *runTask(t.api().updateSpecificApi(
+                 t.url(QStringLiteral("/api/v1/users/%1/sections/trade_settings").arg(kClientId)),
+                 QJsonValue(QJsonObject{{"payload", section}})));
+         };
+         const ApiResponse intraday = save(6000, 20000);
+         EXPECT_EQ(intraday.status(), saved ? 422 : 200);
+         const ApiResponse carried = save(8000, 12000);
+         EXPECT_EQ(carried.status(), saved ? 422 : 200);
+         if (saved) {
+             EXPECT_EQ(replyMessage(intraday),
+                       QStringLiteral("Margin for MCX cannot be less than parent value (7000)."));
+             EXPECT_EQ(replyMessage(carried),
+                       QStringLiteral("Margin for MCX cannot be less than parent value (14000)."));
+         }
+         EXPECT_EQ(save(1, 20000).status(), 422) << "never 1 a lot";
+     }},
+
+    // The staff permissions, each switched off in the user's trigger settings: the request it
+    // governs, taken before, is refused after in the server's words.
+    {"CancelOrderOff", [](SettingEffectTest& t) { t.saveTrigger(kClientId, "cancel_order", false); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed resting = t.placeTyped(kClient, "GOLD", "BUY", "LIMIT", 900);
+         ASSERT_EQ(resting.status, 200) << resting.message.toStdString();
+         const ApiResponse cancelled = t.act(kClient, "DELETE", resting.id());
+         EXPECT_EQ(cancelled.status(), saved ? 403 : 200);
+         if (saved) {
+             EXPECT_EQ(replyMessage(cancelled), QStringLiteral("You are not allowed to cancel orders."));
+         }
+     }},
+    {"ModifyPendingOrderOff", [](SettingEffectTest& t) { t.saveTrigger(kClientId, "modify_pending_order", false); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed resting = t.placeTyped(kClient, "GOLD", "BUY", "LIMIT", 900);
+         ASSERT_EQ(resting.status, 200) << resting.message.toStdString();
+         const ApiResponse changed = t.act(kClient, "PATCH", resting.id(), QJsonObject{{"price", "905"}});
+         EXPECT_EQ(changed.status(), saved ? 403 : 200);
+         if (saved) {
+             EXPECT_EQ(replyMessage(changed), QStringLiteral("You are not allowed to modify pending orders."));
+         }
+     }},
+    {"DeleteTradeOff", [](SettingEffectTest& t) { t.saveTrigger(2, "delete_trade", false); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed fill = t.place(kClient, "GOLD", 1);
+         ASSERT_TRUE(fill.filled()) << fill.message.toStdString();
+         const ApiResponse removed = t.act(QStringLiteral("admin"), "DELETE", fill.id());
+         EXPECT_EQ(removed.status(), saved ? 403 : 200);
+         if (saved) {
+             EXPECT_EQ(replyMessage(removed), QStringLiteral("You are not allowed to delete trades."));
+         }
+     }},
+    {"AddMasterOff", [](SettingEffectTest& t) { t.saveTrigger(3, "add_master", false); },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kMaster);
+         const ApiResponse draft = *runTask(t.api().postApi(t.url(QStringLiteral("/api/v1/user-create-drafts")),
+                                                            QJsonValue(QJsonObject{{"role", "MASTER"}})));
+         EXPECT_EQ(draft.status(), saved ? 403 : 201);
+         if (saved) {
+             EXPECT_EQ(replyMessage(draft), QStringLiteral("You are not allowed to create masters."));
+         }
+     }},
+    {"CanDoSettlementOff", [](SettingEffectTest& t) { t.saveTrigger(2, "can_do_settlement", false); },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(QStringLiteral("admin"));
+         // No period 0: refused as not found while the switch is on, before any run is queued.
+         const ApiResponse run = *runTask(t.api().postApi(t.url(QStringLiteral("/api/v1/admin/settlement/run-async")),
+                                                          QJsonValue(QJsonObject{{"settlement_period_id", 0}})));
+         EXPECT_EQ(run.status(), saved ? 403 : 404);
+         if (saved) {
+             EXPECT_EQ(replyMessage(run), QStringLiteral("You are not allowed to run settlements."));
+         }
+     }},
+    // What the user's own session is told: its details' switch, which its screens read.
+    {"ShowPlOff", [](SettingEffectTest& t) { t.saveTrigger(3, "show_p_l", false); },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kMaster);
+         const ApiResponse own = *runTask(t.api().getApi(t.url(QStringLiteral("/api/v1/users/me/details"))));
+         const QJsonObject triggers = own.data.toObject()
+                                          .value("data")
+                                          .toObject()
+                                          .value("sections")
+                                          .toObject()
+                                          .value("trigger_settings")
+                                          .toObject();
+         EXPECT_EQ(sandbox::effectiveTrigger(triggers, QStringLiteral("show_p_l")), std::optional<bool>(!saved));
+     }},
+
     // Sharing (what each level keeps and passes up) is checked by the reports' own rows.
     // The exchange settings' minutes (the time restriction for stop-loss and limit orders and the
     // profit square-off beside it) are saved and kept as floors for the downline, but no rule of
@@ -841,9 +1012,11 @@ void PrintTo(const EffectRow& row, std::ostream* out) {
 INSTANTIATE_TEST_SUITE_P(EverySavedSection, SettingEffectTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
 
-// Every key of a user's settings the sandbox takes, with the rows above that show what it
-// changes, or, for a key no order, fill or charge depends on, what it governs instead. A key the
-// sandbox takes with no entry here fails, so a new setting comes with its effect or its reason.
+// Every key of every desk the sandbox takes (a user's sections and triggers, the administrator's
+// trade settings and exchange switches, a user's spreads), with the rows above that show what it
+// changes from its seeded value, or, for a key no order, fill or charge depends on, what it
+// governs instead. A key the sandbox takes with no entry here fails, so a new setting comes with
+// its effect or its reason.
 struct KeyEffect {
     const char* key;
     std::vector<const char*> rows; // of kRows
@@ -873,14 +1046,37 @@ const KeyEffect kKeyEffects[] = {
     {"fresh_limit_sl", {"FreshLimitStopLossOff"}},
     {"market_trade", {"MarketTradeOff"}},
     {"auto_square_off", {}, "the cut-off square-off of the personal details, shown on the triggers step"},
-    {"add_master", {}, "whether the user may create masters (the user screens)"},
-    {"cancel_order", {}, "whose pending orders it governs is not defined; cancelling never opens a position"},
-    {"modify_pending_order", {}, "whose pending orders it governs is not defined; a change keeps every control"},
-    {"delete_trade", {}, "a staff permission of the trades book"},
-    {"show_p_l", {}, "whether the screens show P&L"},
-    {"can_do_settlement", {}, "a staff permission of the settlement screens"},
+    {"add_master", {"AddMasterOff"}},
+    {"cancel_order", {"CancelOrderOff"}},
+    {"modify_pending_order", {"ModifyPendingOrderOff"}},
+    {"delete_trade", {"DeleteTradeOff"}},
+    {"show_p_l", {"ShowPlOff"}},
+    {"can_do_settlement", {"CanDoSettlementOff"}},
     {"bet_lock", {}, "no rule is defined for it"},
     {"change_password_first_time", {}, "the first sign-in asks for a new password"},
+    // The administrator's trade settings of an exchange.
+    {"margin_type", {"TradeSettingsAmountWise", "TradeSettingsBoth"}},
+    {"margin_pct", {"TradeSettingsBoth"}},
+    {"margin_amt", {"TradeSettingsAmountWise", "TradeSettingsBoth", "AdministratorsMarginFloors"}},
+    {"cf_margin_pct", {}, "the floor of a master's downline's carried margin; no margin is held apart for a carry"},
+    {"cf_margin_amt", {"AdministratorsMarginFloors"}},
+    {"brokerage_type", {}, "a user's brokerage is its own section's; the administrator's is the downline's floor"},
+    {"brokerage_turnover", {}, "the floor of a master's downline's turnover brokerage (section rules)"},
+    {"brokerage_lot", {}, "the floor of a master's downline's lot brokerage (section rules)"},
+    {"intra_day_brokerage_turnover", {}, "no rule of a fill is defined for it"},
+    {"cf_brokerage_turnover", {}, "no rule of a fill is defined for it"},
+    {"interest_pct_per_annum", {}, "a user's interest is its own trade settings' (InterestOnTheCarriedValue)"},
+    {"interest_start_day", {}, "a user's interest is its own trade settings' (InterestOnTheCarriedValue)"},
+    {"leverage", {}, "no rule of an order is defined for it"},
+    {"trade_seconds", {}, "no rule of an order is defined for it"},
+    {"cf_executed_at", {}, "no rule of an order is defined for it"},
+    // The administrator's exchange switches.
+    {"order_types", {"ExchangeOrderTypes"}},
+    {"odd_lot", {"ExchangeOddLotOff"}},
+    {"auto_tick_size", {}, "no rule of an order is defined for it"},
+    {"market_price_type", {}, "no rule of an order is defined for it"},
+    // A user's own spread of a symbol.
+    {"spread_pct", {"SpreadImported"}},
 };
 
 QString effectKeyForm(QString key) {
@@ -914,6 +1110,26 @@ TEST_F(SettingEffectTest, EveryKeyTheSandboxTakesHasAnEffectRow) {
                                              .toArray())
             keys.append(setting.toObject().value("key").toString());
     }
+
+    // The administrator's trade settings and exchange switches as they apply (every listed
+    // exchange's, seeded), and a user's spread entries; who and when a record names is no setting.
+    const QSet<QString> record{
+        QStringLiteral("id"),          QStringLiteral("exchange_id"), QStringLiteral("exchange_name"),
+        QStringLiteral("market_kind"), QStringLiteral("updated_at"),  QStringLiteral("updated_by"),
+        QStringLiteral("symbol_id")};
+    for (const sandbox::CatalogueExchange& exchange : sandbox::catalogueListedExchanges(server())) {
+        for (const QString& key : sandbox::tradeSettingsExchangeRecord(server(), exchange.id).keys())
+            if (!record.contains(key))
+                keys.append(key);
+        for (const QString& key : sandbox::exchangeAdminSettings(server(), exchange.id).keys())
+            if (!record.contains(key))
+                keys.append(key);
+    }
+    for (const QJsonValue& spread :
+         sandbox::effectiveSection(server(), kClientId, QStringLiteral("spread_settings")).value("symbols").toArray())
+        for (const QString& key : spread.toObject().keys())
+            if (!record.contains(key))
+                keys.append(key);
 
     QHash<QString, const KeyEffect*> entries;
     for (const KeyEffect& entry : kKeyEffects)

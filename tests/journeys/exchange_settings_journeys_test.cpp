@@ -262,7 +262,8 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
         return cellAt(QStringLiteral("MCX"), QStringLiteral("ORDER TYPE")) == u"Market, SL, Limit" &&
                cellAt(QStringLiteral("COMEX"), QStringLiteral("ORDER TYPE")) == u"Market, SL, Limit";
     })) << cellAt(QStringLiteral("MCX"), QStringLiteral("ORDER TYPE")).toStdString();
-    EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("ORDER TYPE")), QStringLiteral("MARKET, LIMIT"));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("ORDER TYPE")), QStringLiteral("MARKET, SL, LIMIT"))
+        << "NSE keeps its seeded types, every one";
     chooseTab(QStringLiteral("High Low Between Trade Limit"));
     EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("BETWEEN HIGH & LOW LIMIT PLACE")), QStringLiteral("No"));
 

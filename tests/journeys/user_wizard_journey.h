@@ -79,6 +79,38 @@ protected:
         QAbstractButton* button = primary();
         return button && button->property("pressable").toBool();
     }
+    // On the users' list of the page shown (In-Active User with its filter on "Active"): the row
+    // of `name`, its link and, where the details open first, their Action, until the Update Access
+    // dialog of `name` shows the switch of `switchKey`; that switch, else null. The list reloads
+    // after a stored change (and once more after View): the row is looked up afresh, and a click
+    // that landed on a list being replaced is tried again.
+    QWidget* updateAccessFromList(const QString& name, const QString& switchKey) {
+        const auto rowOfName = [&] {
+            const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+            for (int r = 0; r < rows.size(); ++r)
+                if (rows[r].value(0) == name)
+                    return r;
+            return -1;
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!waitUntil([&] { return rowOfName() >= 0; }))
+                return nullptr;
+            settle();
+            const int row = rowOfName();
+            if (row < 0 || !clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"), [&] {
+                    return visibleNamed(QStringLiteral("update_access_row_status")) != nullptr ||
+                           showsText(QStringLiteral("Action"));
+                }))
+                continue;
+            if (!visibleNamed(QStringLiteral("update_access_row_status")) && !clickButton(QStringLiteral("Action")))
+                continue;
+            if (!waitForDialog(QStringLiteral("Update Access (") + name + QLatin1Char(')')))
+                continue;
+            if (QWidget* found = waitForNamed(QStringLiteral("update_access_switch_") + switchKey))
+                return found;
+        }
+        return nullptr;
+    }
     // The window as a person sees it, when a folder for pictures is given.
     void shot(const QString& name) {
         const QString folder = qEnvironmentVariable("BRAKENVALE_SHOTS_DIR");

@@ -324,47 +324,17 @@ TEST_F(UserWizardJourney, UpdateAccessFlipsSwitchesAndASecondLookShowsThemStored
     ASSERT_TRUE(waitForNamed(QStringLiteral("inactive_user_table"), page));
     ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")));
     ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
-    int row = -1;
     QString name;
     ASSERT_TRUE(waitUntil([&] {
         const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
         for (int r = 0; r < rows.size(); ++r)
             if (rows[r].value(2) == QLatin1String("Client") && rows[r].first() == QLatin1String("client")) {
-                row = r;
                 name = rows[r].first();
                 return true;
             }
         return false;
     })) << "the sandbox's active client";
-    const auto rowOfName = [&] {
-        const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
-        for (int r = 0; r < rows.size(); ++r)
-            if (rows[r].value(0) == name)
-                return r;
-        return -1;
-    };
-    const auto openAccess = [&]() -> QWidget* {
-        // The list reloads after a stored change (and once more after View): the row is looked up
-        // afresh, and a click that landed on a list being replaced is tried again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!waitUntil([&] { return (row = rowOfName()) >= 0; }))
-                return nullptr;
-            settle();
-            row = rowOfName();
-            if (row < 0 || !clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"), [&] {
-                    return visibleNamed(QStringLiteral("update_access_row_status")) != nullptr ||
-                           showsText(QStringLiteral("Action"));
-                }))
-                continue;
-            if (!visibleNamed(QStringLiteral("update_access_row_status")) && !clickButton(QStringLiteral("Action")))
-                continue;
-            if (!waitForDialog(QStringLiteral("Update Access (") + name + QLatin1Char(')')))
-                continue;
-            if (QWidget* found = waitForNamed(QStringLiteral("update_access_switch_bet_lock")))
-                return found;
-        }
-        return nullptr;
-    };
+    const auto openAccess = [&] { return updateAccessFromList(name, QStringLiteral("bet_lock")); };
     auto* toggle = qobject_cast<AppSwitch*>(openAccess());
     ASSERT_TRUE(toggle) << name.toStdString() << ": " << dialogTitles().join(u',').toStdString() << " "
                         << (visibleNamed(QStringLiteral("updateAccessError")) ? "error shown" : "");

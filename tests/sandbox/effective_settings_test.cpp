@@ -5,6 +5,7 @@
 #include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/section_rules.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "tests/sandbox/sandbox_json_call.h"
@@ -263,6 +264,189 @@ TEST_F(EffectiveSettingsTest, FreshLimitStopLossOffRefusesANewLimitOrStopOrderTh
     engine->matchPending();
     EXPECT_EQ(engine->order(resting.data().value("id").toInteger())->status, sandbox::EngineOrderStatus::filled)
         << "the order resting before the switch fills";
+}
+
+// The exchange switches the Exchange Settings pages show, seeded or saved, are what orders meet:
+// Odd Lot (NSE on, MCX off as seeded) and Order Type (every type as seeded); an order that
+// reduces a position goes through whatever the types.
+TEST_F(EffectiveSettingsTest, TheExchangeSwitchesShownAreTheSwitchesApplied) {
+    const auto shown = [this](int exchangeId) {
+        for (const QJsonValue& record :
+             call("GET", "/api/v1/admin/exchanges?pageSize=100", "superadmin").data().value("records").toArray())
+            if (record.toObject().value("id").toInt() == exchangeId)
+                return record.toObject().value("settings").toObject();
+        return QJsonObject();
+    };
+    const QString client = QStringLiteral("client");
+    EXPECT_TRUE(shown(1).value("odd_lot").toBool());
+    EXPECT_FALSE(shown(2).value("odd_lot").toBool());
+    EXPECT_EQ(order(client, "NIFTY", "BUY", 0.2).status, 200) << "10 units of a 50-unit lot, as NSE shows";
+    EXPECT_EQ(order(client, "GOLD", "BUY", 0.5).status, 422) << "half a lot, as MCX shows";
+    EXPECT_EQ(order(client, "GOLD", "BUY", 1, "LIMIT", 900).status, 200);
+
+    const QJsonArray items{QJsonObject{{"exchange_id", 1}, {"odd_lot", false}},
+                           QJsonObject{{"exchange_id", 2}, {"order_types", "Market"}}};
+    ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/settings/bulk", "superadmin", {{"items", items}}).status, 200);
+    EXPECT_FALSE(shown(1).value("odd_lot").toBool());
+    const SandboxJsonAnswer part = order(client, "NIFTY", "BUY", 0.2);
+    EXPECT_EQ(part.status, 422);
+    EXPECT_EQ(part.message(),
+              QStringLiteral("NIFTY trades in whole lots only: 10 is not a multiple of its lot size 50."));
+    const SandboxJsonAnswer limit = order(client, "GOLD", "BUY", 1, "LIMIT", 900);
+    EXPECT_EQ(limit.status, 422);
+    EXPECT_EQ(limit.message(), QStringLiteral("LIMIT orders are not allowed on MCX."));
+    EXPECT_EQ(order(client, "GOLD", "BUY", 1, "STOP", 1100).message(),
+              QStringLiteral("SL orders are not allowed on MCX."));
+    ASSERT_EQ(order(client, "GOLD", "BUY", 1).status, 200);
+    EXPECT_EQ(order(client, "GOLD", "SELL", 1, "LIMIT", 1100).status, 200) << "a reducing order goes through";
+}
+
+// The floor of a user's margins under a master is the nearest master of the chain with a setting
+// for the exchange, else the administrator's trade settings as they apply: a master without MCX
+// margins of its own gives neither a client's edit nor a new client's draft 1 a lot.
+QJsonObject mcxMargin(double amount) {
+    return QJsonObject{
+        {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2}, {"margin_type", "AMOUNT"}, {"margin_amt", amount}}}}};
+}
+
+TEST_F(EffectiveSettingsTest, AMarginsFloorIsTheNearestAncestorsSettingElseTheAdministrators) {
+    const QString floor = QStringLiteral("Margin for MCX cannot be less than parent value (5000).");
+    const SandboxJsonAnswer edit =
+        call("PATCH", "/api/v1/users/5/sections/trade_settings", "master", {{"payload", mcxMargin(1)}});
+    EXPECT_EQ(edit.status, 422);
+    EXPECT_EQ(edit.message(), floor) << "the administrator's seeded 5,000 a lot";
+    EXPECT_EQ(saveSection(5, "trade_settings", mcxMargin(6000), "master"), 200);
+
+    const SandboxJsonAnswer draft = call("POST", "/api/v1/user-create-drafts", "master", {{"role", "CLIENT"}});
+    ASSERT_EQ(draft.status, 201);
+    const qint64 id = draft.data().value("draft").toObject().value("id").toInteger();
+    const SandboxJsonAnswer drafted =
+        call("PATCH", QStringLiteral("/api/v1/user-create-drafts/%1/sections/trade_settings").arg(id), "master",
+             {{"payload", mcxMargin(1)}});
+    EXPECT_EQ(drafted.status, 422);
+    EXPECT_EQ(drafted.message(), floor);
+
+    // A chain of book masters (the second under the first): the first's own MCX margin is the
+    // floor under the second, whatever the administrator's; a master's own replaces both.
+    sandbox::UserDirectory& directory = *sandbox::userDirectory(server());
+    sandbox::DirectoryUser* upper = directory.byId(200);
+    ASSERT_TRUE(upper && directory.byId(201) && directory.byId(201)->parentId == 200 && upper->role == u"MASTER");
+    upper->sections = sandbox::directoryDefaultSections(*upper, directory.byId(upper->parentId));
+    upper->sections.insert("trade_settings", mcxMargin(3000));
+    const auto refusal = [&directory](int uplineId, double amount) {
+        return sandbox::sectionPayloadRefusal(QStringLiteral("trade_settings"), mcxMargin(amount),
+                                              sandbox::sectionUplineOf(directory, uplineId), QStringLiteral("CLIENT"))
+            .value_or(QString());
+    };
+    EXPECT_EQ(refusal(201, 2999), QStringLiteral("Margin for MCX cannot be less than parent value (3000)."));
+    EXPECT_EQ(refusal(201, 4000), QString()) << "the nearest ancestor's 3,000, not the administrator's 5,000";
+    EXPECT_EQ(refusal(202, 2999), QStringLiteral("Margin for MCX cannot be less than parent value (3000)."));
+}
+
+// A staff permission switched off for a user reaches the user's own session (its details say it
+// is off) and the routes it governs refuse in the server's words; before the save, the same
+// request goes through. Each act makes what it acts on afresh.
+struct PermissionCase {
+    const char* name;
+    int userId;
+    const char* user;
+    const char* key;
+    std::function<SandboxJsonAnswer(EffectiveSettingsTest&, const QString&)> act;
+    const char* refusal;
+};
+
+SandboxJsonAnswer restingThen(EffectiveSettingsTest& t, const QString& by, const char* method,
+                              const QJsonObject& body = {}) {
+    const SandboxJsonAnswer resting = t.order(QStringLiteral("client"), "GOLD", "BUY", 1, "LIMIT", 900);
+    EXPECT_EQ(resting.data().value("status").toString(), QStringLiteral("PENDING"));
+    return t.call(method, QStringLiteral("/api/v1/orders/%1").arg(resting.data().value("id").toInteger()), by, body);
+}
+
+const PermissionCase kPermissions[] = {
+    {"MasterWithoutAddMaster", 3, "master", "add_master",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         return t.call("POST", "/api/v1/user-create-drafts", by, {{"role", "MASTER"}});
+     },
+     "You are not allowed to create masters."},
+    {"MasterWithoutCancelOrder", 3, "master", "cancel_order",
+     [](EffectiveSettingsTest& t, const QString& by) { return restingThen(t, by, "DELETE"); },
+     "You are not allowed to cancel orders."},
+    {"ClientWithoutCancelOrder", 5, "client", "cancel_order",
+     [](EffectiveSettingsTest& t, const QString& by) { return restingThen(t, by, "DELETE"); },
+     "You are not allowed to cancel orders."},
+    {"ClientWithoutModifyPendingOrder", 5, "client", "modify_pending_order",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         return restingThen(t, by, "PATCH", {{"price", "905"}});
+     },
+     "You are not allowed to modify pending orders."},
+    {"MasterWithoutModifyPendingOrder", 3, "master", "modify_pending_order",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         return restingThen(t, by, "PATCH", {{"order_type", "MARKET"}});
+     },
+     "You are not allowed to modify pending orders."},
+    {"AdminWithoutDeleteTrade", 2, "admin", "delete_trade",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         const SandboxJsonAnswer filled = t.order(QStringLiteral("client"), "GOLD", "BUY", 1);
+         return t.call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(filled.data().value("id").toInteger()), by);
+     },
+     "You are not allowed to delete trades."},
+    {"AdminWithoutSettlement", 2, "admin", "can_do_settlement",
+     [](EffectiveSettingsTest& t, const QString& by) {
+         return t.call("POST", "/api/v1/admin/settlement/run-async", by, {{"settlement_period_id", 0}});
+     },
+     "You are not allowed to run settlements."},
+};
+
+void PrintTo(const PermissionCase& permission, std::ostream* out) {
+    *out << permission.name;
+}
+
+class StaffPermissionsTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<PermissionCase> {
+public:
+    std::optional<bool> ownTrigger(const QString& user, const QString& key) {
+        const QJsonObject section = call("GET", "/api/v1/users/me/details", user)
+                                        .data()
+                                        .value("sections")
+                                        .toObject()
+                                        .value("trigger_settings")
+                                        .toObject();
+        return sandbox::effectiveTrigger(section, key);
+    }
+};
+
+TEST_P(StaffPermissionsTest, APermissionSwitchedOffIsOffInTheUsersOwnSessionAndRefused) {
+    const PermissionCase& permission = GetParam();
+    const QString user = QString::fromLatin1(permission.user);
+    const QString key = QString::fromLatin1(permission.key);
+    EXPECT_EQ(ownTrigger(user, key), std::optional<bool>(true));
+    const SandboxJsonAnswer before = permission.act(*this, user);
+    EXPECT_NE(before.status, 403) << before.message().toStdString();
+
+    ASSERT_EQ(saveSection(permission.userId, "trigger_settings", triggers(permission.key, false), "superadmin"), 200);
+    EXPECT_EQ(ownTrigger(user, key), std::optional<bool>(false)) << "the user's own details";
+    const SandboxJsonAnswer after = permission.act(*this, user);
+    EXPECT_EQ(after.status, 403);
+    EXPECT_EQ(after.message(), QString::fromLatin1(permission.refusal));
+    EXPECT_EQ(permission.act(*this, QStringLiteral("superadmin")).status == 403, false)
+        << "another user's switch binds nobody else";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStaffPermission, StaffPermissionsTest, ::testing::ValuesIn(kPermissions),
+                         [](const ::testing::TestParamInfo<PermissionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The user's own session reads its seeded section too, not its role's list alone: the switches a
+// master is seeded with beyond its role's ("modify_pending_order", "market_trade") are there.
+TEST_F(EffectiveSettingsTest, TheUsersOwnSessionReadsItsSeededTriggers) {
+    const QJsonObject own = call("GET", "/api/v1/users/me/details", "master")
+                                .data()
+                                .value("sections")
+                                .toObject()
+                                .value("trigger_settings")
+                                .toObject();
+    for (const char* key : {"modify_pending_order", "market_trade", "add_master", "show_p_l"})
+        EXPECT_EQ(sandbox::effectiveTrigger(own, QLatin1String(key)), std::optional<bool>(true)) << key;
 }
 
 // A trigger saved under another spelling of its key is the same trigger.

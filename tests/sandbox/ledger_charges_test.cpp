@@ -128,15 +128,16 @@ TEST_F(SandboxLedgerChargesTest, TheTradeContextIsTheChosenClientsRuleWhereTheCa
     EXPECT_EQ(rule.value("margin_amt").toDouble(), 6000);
     EXPECT_TRUE(rule.value("margin_amt_enabled").toBool());
     EXPECT_FALSE(rule.value("margin_pct_enabled").toBool());
-    // The master's own: no margin of its own on MCX, the flat rate.
+    // The master's own: no margin of its own on MCX, the administrator's as seeded (5,000 a lot).
     const QJsonObject own = call("GET", "/api/v1/admin/symbol/1", "master")
                                 .data()
                                 .value("trade_context")
                                 .toObject()
                                 .value("margin_settings")
                                 .toObject();
-    EXPECT_EQ(own.value("margin_pct").toDouble(), sandbox::TradingEngine::kMarginPercent);
-    EXPECT_TRUE(own.value("margin_pct_enabled").toBool());
+    EXPECT_EQ(own.value("margin_amt").toDouble(), 5000);
+    EXPECT_TRUE(own.value("margin_amt_enabled").toBool());
+    EXPECT_FALSE(own.value("margin_pct_enabled").toBool());
 
     const ChargesAnswer byClient = call("GET", "/api/v1/admin/symbol/1?profile_id=6", "client");
     EXPECT_EQ(byClient.status, 403);
@@ -223,6 +224,52 @@ TEST_F(SandboxLedgerChargesTest, TheAdministratorsSavedMarginsHoldAUserWithoutIt
     EXPECT_EQ(silver.value("margin_type").toString(), QStringLiteral("PERCENTAGE"));
     EXPECT_EQ(silver.value("margin_pct").toDouble(), 20);
     EXPECT_EQ(call("GET", "/api/v1/admin/symbol/1", "otpclient").data().value("margin_amt").toDouble(), 5000);
+}
+
+// The administrator's seeded margins, never saved, are what the Trade Settings pages show and what
+// a user without its own is held to; a save of the exchange reaches its symbols' records and fills.
+TEST_F(SandboxLedgerChargesTest, TheAdministratorsSeededMarginsApplyAsShown) {
+    const auto shownMcx = [this] {
+        for (const QJsonValue& record : call("GET", "/api/v1/admin/trade-settings/exchanges?pageSize=100", "superadmin")
+                                            .data()
+                                            .value("records")
+                                            .toArray())
+            if (record.toObject().value("exchange_id").toInt() == 2)
+                return record.toObject();
+        return QJsonObject();
+    };
+    const auto shownGold = [this] {
+        return call("GET", "/api/v1/admin/trade-settings/exchanges/2/symbols?search=GOLD", "superadmin")
+            .data()
+            .value("records")
+            .toArray()
+            .at(0)
+            .toObject();
+    };
+    const auto usedAfterTwoGoldLots = [this] {
+        EXPECT_EQ(call("POST", "/api/v1/orders", "otpclient",
+                       {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
+                      .status,
+                  200);
+        const double used =
+            call("GET", "/api/v1/wallet/margin-summary", "otpclient").data().value("used_margin").toDouble();
+        EXPECT_EQ(call("POST", "/api/v1/orders", "otpclient",
+                       {{"symbol", "GOLD"}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 2}})
+                      .status,
+                  200);
+        return used;
+    };
+    EXPECT_EQ(shownMcx().value("margin_type").toString(), QStringLiteral("AMOUNT"));
+    EXPECT_EQ(shownMcx().value("margin_amt").toDouble(), 5000);
+    EXPECT_EQ(shownGold().value("margin_amt").toDouble(), 5000);
+    EXPECT_EQ(usedAfterTwoGoldLots(), 10'000) << "the seeded 5,000 a lot, not a share of the value";
+
+    ASSERT_EQ(call("PUT", "/api/v1/admin/trade-settings/exchanges/bulk", "superadmin",
+                   {{"exchange_ids", QJsonArray{2}}, {"margin_amt", 7000}})
+                  .status,
+              200);
+    EXPECT_EQ(shownGold().value("margin_amt").toDouble(), 7000) << "the symbol's record follows its exchange";
+    EXPECT_EQ(usedAfterTwoGoldLots(), 14'000);
 }
 
 // A resting order the user's settings refuse by the time the price reaches it is rejected with

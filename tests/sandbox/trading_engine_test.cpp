@@ -482,7 +482,9 @@ TEST_F(TradingEngineTest, WalletAndTradeContextRoutes) {
     const QJsonObject trade = context.value("trade_context").toObject();
     EXPECT_DOUBLE_EQ(trade.value("margin_summary").toObject().value("used_margin").toDouble(),
                      TradingEngine::requiredMargin(100, 1001));
-    EXPECT_TRUE(trade.value("margin_settings").toObject().value("margin_pct_enabled").toBool());
+    // Without margins of its own on MCX the client's context is the administrator's seeded rule.
+    EXPECT_TRUE(trade.value("margin_settings").toObject().value("margin_amt_enabled").toBool());
+    EXPECT_EQ(trade.value("margin_settings").toObject().value("margin_amt").toDouble(), 5000);
     EXPECT_EQ(call("GET", "/api/v1/admin/symbol/424242", {}, "client").status, 404);
 }
 

@@ -26,6 +26,9 @@ bool SessionTriggerSettings::profitLossReportVisibleForRole(const QString& role,
 }
 
 bool SessionTriggerSettings::enabled(const QString& key) const { return m_store && m_store->isEnabled(key); }
+bool SessionTriggerSettings::heldOff(const QString& key) const {
+    return m_store && m_store->heldValue(key) == std::optional<bool>(false);
+}
 int SessionTriggerSettings::revision() const { return m_store ? m_store->revision() : 0; }
 bool SessionTriggerSettings::isLoaded() const { return m_store && m_store->isLoaded(); }
 
@@ -35,7 +38,7 @@ bool SessionTriggerSettings::gate(const QString& role, const QString& key, bool 
         return true;
     if (kind == UserRoleKind::admin)
         return enabled(key);
-    return otherRolesSee;
+    return otherRolesSee && !heldOff(key);
 }
 
 bool SessionTriggerSettings::showSurveillanceTab(const QString& r) const { return gate(r, QStringLiteral("surveillance"), false); }
@@ -44,9 +47,15 @@ bool SessionTriggerSettings::showSettlementProgressMenuItem(const QString& r) co
 bool SessionTriggerSettings::showIndianTokenUpdateMenuItem(const QString& r) const { return gate(r, QStringLiteral("token_update"), false); }
 bool SessionTriggerSettings::showManualTradeMenuItem(const QString& r) const { return gate(r, QStringLiteral("manual_trade"), false); }
 bool SessionTriggerSettings::showProfitLossReportMenuItem(const QString& r) const {
-    return UserRoles::kindOf(r) == UserRoleKind::superAdmin || profitLossReportVisibleForRole(r, showPl());
+    return gate(r, QStringLiteral("show_p_l"), true);
 }
-bool SessionTriggerSettings::showCreateUserMenuItem(const QString& r) const { return gate(r, QStringLiteral("add_master"), true); }
+bool SessionTriggerSettings::showCreateUserMenuItem(const QString& r) const {
+    const UserRoleKind kind = UserRoles::kindOf(r);
+    return kind == UserRoleKind::superAdmin || kind != UserRoleKind::admin || addMaster();
+}
+bool SessionTriggerSettings::mayCreateMasters(const QString& r) const {
+    return gate(r, QStringLiteral("add_master"), true);
+}
 bool SessionTriggerSettings::showDeleteTradeActions(const QString& r) const { return gate(r, QStringLiteral("delete_trade"), true); }
 bool SessionTriggerSettings::showRejectTradeActions(const QString& r) const { return gate(r, QStringLiteral("reject_trade"), true); }
 bool SessionTriggerSettings::showMarketTradeActions(const QString& r) const { return gate(r, QStringLiteral("market_trade"), true); }

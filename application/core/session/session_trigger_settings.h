@@ -10,7 +10,9 @@ class SessionTriggerSettingsStore;
 
 // The role tests of gated menus, tabs and actions, answered from the session's trigger
 // settings: a super administrator always passes, an administrator when the setting is on,
-// other roles by a fixed rule per test. Every test takes the role text of the caller's session.
+// other roles by a fixed rule per test, except that a switch their own settings hold off (staff
+// turned it off for the user) hides what it gates. Every test takes the role text of the
+// caller's session.
 class SessionTriggerSettings {
 public:
     explicit SessionTriggerSettings(std::shared_ptr<const SessionTriggerSettingsStore> store);
@@ -21,6 +23,8 @@ public:
     static bool profitLossReportVisibleForRole(const QString& role, bool showPl);
 
     bool enabled(const QString& key) const;
+    // The session's own settings hold the switch off, whatever the role.
+    bool heldOff(const QString& key) const;
     int revision() const;
     bool isLoaded() const;
 
@@ -46,6 +50,9 @@ public:
     bool showManualTradeMenuItem(const QString& role) const;
     bool showProfitLossReportMenuItem(const QString& role) const;
     bool showCreateUserMenuItem(const QString& role) const;
+    // Whether the create wizard offers "Master": the "add_master" switch (a master may still
+    // create clients with it off, so the menu stays).
+    bool mayCreateMasters(const QString& role) const;
     bool showDeleteTradeActions(const QString& role) const;
     bool showRejectTradeActions(const QString& role) const;
     bool showMarketTradeActions(const QString& role) const;

@@ -167,6 +167,10 @@ bool SessionTriggerSettingsStore::settingValue(const QString& key) const {
     return TriggerSettingKeyUtil::resolveValue(m_settings, key).value_or(false);
 }
 
+std::optional<bool> SessionTriggerSettingsStore::heldValue(const QString& key) const {
+    return TriggerSettingKeyUtil::resolveValue(m_settings, key);
+}
+
 bool SessionTriggerSettingsStore::isEnabled(const QString& key) const {
     return UserRoles::isAdminOrSuperAdminSessionRole(m_role.value_or(QString())) && settingValue(key);
 }

@@ -48,6 +48,8 @@ public:
     // The setting for an administrator or super administrator session; false for other roles.
     bool isEnabled(const QString& key) const;
     bool settingValue(const QString& key) const;
+    // The session's own value of a switch, whatever the role; none when the settings lack it.
+    std::optional<bool> heldValue(const QString& key) const;
 
     int revision() const { return m_revision; }
     bool isLoaded() const { return m_loaded; }

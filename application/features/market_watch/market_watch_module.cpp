@@ -517,8 +517,19 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         std::shared_ptr<DefaultOurNetSource> report = sl.get<DefaultOurNetSource>();
         std::shared_ptr<PnlSessionSource> pnlSession = sl.get<PnlSessionSource>();
         std::shared_ptr<LiveQuotesSource> liveQuotes = sl.get<LiveQuotesSource>();
-        context.barFigure = [report, pnlSession, liveQuotes](QWidget* parent) -> QWidget* {
-            return new AdminOurNetWidget(pnlSession.get(), liveQuotes.get(), report.get(), parent);
+        // Hidden from a user whose "show_p_l" switch staff turned off, as soon as the session's
+        // settings say so (they arrive after the sign-in).
+        context.barFigure = [report, pnlSession, liveQuotes, triggers, role](QWidget* parent) -> QWidget* {
+            auto* figure = new AdminOurNetWidget(pnlSession.get(), liveQuotes.get(), report.get(), parent);
+            if (triggers) {
+                const auto follow = [figure, triggers, role] {
+                    const std::optional<QString> r = role();
+                    figure->setVisible(!r || SessionTriggerSettings(triggers).showProfitLossReportMenuItem(*r));
+                };
+                follow();
+                QObject::connect(triggers.get(), &SessionTriggerSettingsStore::changed, figure, follow);
+            }
+            return figure;
         };
     }
     QPointer<MarketWatchBloc> bloc(context.bloc);

@@ -138,9 +138,15 @@ UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl, bool create = false) {
 
 UserTypeChoices wizardChoices(ServiceRegistry& sl) {
     const CreateUserSession session = wizardSessionOf(sl);
-    const bool mastersClient = wizardTriggers(sl).showMastersClientUserType(session.role);
-    return {CreateUserPermissions::availableUserTypes(session, mastersClient),
-            CreateUserPermissions::defaultSelectedUserType(session)};
+    const SessionTriggerSettings triggers = wizardTriggers(sl);
+    QStringList types =
+        CreateUserPermissions::availableUserTypes(session, triggers.showMastersClientUserType(session.role));
+    if (!triggers.mayCreateMasters(session.role))
+        types.removeAll(QStringLiteral("Master"));
+    std::optional<QString> selected = CreateUserPermissions::defaultSelectedUserType(session);
+    if (selected && !types.contains(*selected))
+        selected.reset();
+    return {types, selected};
 }
 
 class WizardEditFlowOpener final : public UserEditFlowOpener {

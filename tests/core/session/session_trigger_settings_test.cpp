@@ -108,6 +108,34 @@ TEST(SessionTriggerSettings, KeysValuesAndCanonicalForms) {
     EXPECT_TRUE(gates.showProfitLossReportMenuItem(QStringLiteral("MASTER")));
 }
 
+// A master's or client's own switches that staff turned off hide what they gate; one the
+// settings do not name keeps the role's fixed rule, and a master without "add_master" still
+// reaches Create User (for its clients) without the "Master" choice.
+TEST(SessionTriggerSettings, ASwitchHeldOffHidesWhatItGatesForEveryRole) {
+    StoreFixture f;
+    f.reply = detailsWith({QJsonObject{{"key", "show_p_l"}, {"value", false}},
+                           QJsonObject{{"key", "addMaster"}, {"value", false}},
+                           QJsonObject{{"key", "cancel_order"}, {"value", false}},
+                           QJsonObject{{"key", "modify_pending_order"}, {"value", true}}});
+    for (const char* role : {"MASTER", "CLIENT"}) {
+        SCOPED_TRACE(role);
+        test::runTask(f.store->loadForSessionRole(QLatin1String(role)));
+        SessionTriggerSettings gates(f.store);
+        EXPECT_FALSE(gates.showProfitLossReportMenuItem(QLatin1String(role)));
+        EXPECT_FALSE(gates.mayCreateMasters(QLatin1String(role)));
+        EXPECT_TRUE(gates.showCreateUserMenuItem(QLatin1String(role)));
+        EXPECT_FALSE(gates.showCancelOrderActions(QLatin1String(role)));
+        EXPECT_TRUE(gates.showModifyPendingOrderActions(QLatin1String(role)));
+        EXPECT_TRUE(gates.showDeleteTradeActions(QLatin1String(role))) << "not named: the role's rule";
+        EXPECT_FALSE(gates.showSurveillanceTab(QLatin1String(role))) << "a held switch never shows more";
+    }
+    f.reply = detailsWith({});
+    test::runTask(f.store->loadForSessionRole(QStringLiteral("MASTER")));
+    SessionTriggerSettings gates(f.store);
+    EXPECT_TRUE(gates.showProfitLossReportMenuItem(QStringLiteral("MASTER")));
+    EXPECT_TRUE(gates.mayCreateMasters(QStringLiteral("MASTER")));
+}
+
 TEST(SessionTriggerSettings, PersistsRestoresAndClears) {
     StoreFixture f;
     QSignalSpy changed(f.store.get(), &SessionTriggerSettingsStore::changed);

@@ -112,9 +112,10 @@ TEST_F(AuthBlocTest, EveryRoleSignsInAndOut) {
     struct Case {
         const char* user;
         bool admin;
+        bool readsTriggers; // its own trigger settings, which staff may have switched off
     };
-    for (const Case c : {Case{"superadmin", true}, Case{"admin", true}, Case{"master", false}, Case{"broker", false},
-                         Case{"client", false}}) {
+    for (const Case c : {Case{"superadmin", true, true}, Case{"admin", true, true}, Case{"master", false, true},
+                         Case{"broker", false, false}, Case{"client", false, true}}) {
         SCOPED_TRACE(c.user);
         const QString password = sandbox::SandboxAccounts::byUserName(c.user)->password;
         makeBloc();
@@ -124,7 +125,7 @@ TEST_F(AuthBlocTest, EveryRoleSignsInAndOut) {
         EXPECT_EQ(s.status, AuthStatus::loggedIn);
         EXPECT_EQ(s.userData->userName(), QString(c.user).toUpper());
         EXPECT_EQ(s.isAdminOrSuperAdminSession(), c.admin);
-        EXPECT_EQ(triggerLoads, c.admin ? 1 : 0);
+        EXPECT_EQ(triggerLoads, c.readsTriggers ? 1 : 0);
         EXPECT_EQ(boxText("brakenvale_is_logged_in"), "true");
         EXPECT_EQ(boxText("brakenvale_server_id"), "1");
         EXPECT_EQ(boxText("brakenvale_is_demo_session"), "false");

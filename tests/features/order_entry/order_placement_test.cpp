@@ -153,13 +153,16 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     EXPECT_EQ(c.lotSize, 100);
     EXPECT_DOUBLE_EQ(c.tickSize, 1);
     EXPECT_EQ(c.exchangeName, "MCX");
-    EXPECT_TRUE(c.marginSettings.marginPctEnabled);
-    EXPECT_DOUBLE_EQ(c.marginSummary.usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));
+    // The client has no MCX margins of its own: the administrator's seeded 5,000 a lot holds.
+    const double heldForALot = 5000;
+    EXPECT_TRUE(c.marginSettings.marginAmtEnabled);
+    EXPECT_DOUBLE_EQ(c.marginSettings.marginAmt, heldForALot);
+    EXPECT_DOUBLE_EQ(c.marginSummary.usedMargin, heldForALot);
     EXPECT_EQ(c.expiryDate,
               sandbox::catalogueMonthEnd(sandbox::catalogueTradingDay()).toString(QStringLiteral("dd/MM/yy")));
     const auto summary = runTask(wallet->getMarginSummary());
     ASSERT_TRUE(summary && summary->isOk());
-    EXPECT_DOUBLE_EQ(summary->value().usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));
+    EXPECT_DOUBLE_EQ(summary->value().usedMargin, heldForALot);
     const auto balance = runTask(wallet->getWalletBalance());
     ASSERT_TRUE(balance && balance->isOk());
     EXPECT_EQ(balance->value().profileId, 5);
@@ -177,7 +180,7 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     signIn(QStringLiteral("admin"));
     const auto forClient = runTask(wallet->getSymbolTradeContext(1, 5));
     ASSERT_TRUE(forClient && forClient->isOk());
-    EXPECT_DOUBLE_EQ(forClient->value().marginSummary.usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));
+    EXPECT_DOUBLE_EQ(forClient->value().marginSummary.usedMargin, heldForALot);
     EXPECT_DOUBLE_EQ(forClient->value().marginSummary.freeMargin, held.freeMargin());
     const auto own = runTask(wallet->getSymbolTradeContext(1));
     ASSERT_TRUE(own && own->isOk());

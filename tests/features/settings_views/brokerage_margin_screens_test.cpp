@@ -210,6 +210,45 @@ TEST_F(BmsScreens, TheCalculatorWorksWithTheServersMarginSettingsOfTheSymbol) {
     ASSERT_TRUE(test::waitUntil([&] { return !holder.isOpen(); }));
 }
 
+// A symbol whose exchange trades whole lots only (the server's context says no odd lot) shows no
+// margin for a part of a lot, as the exchange refuses that order; a whole lot shows its margin.
+TEST_F(BmsScreens, TheCalculatorShowsNoMarginForAPartOfALotWhereTheExchangeTakesWholeLotsOnly) {
+    BmsMarket market;
+    MarginCalculatorServices services;
+    services.market = &market;
+    services.symbolContext = [](qint64 symbolId) -> QCoro::Task<Result<SymbolTradeContext>> {
+        SymbolTradeContext context;
+        context.symbolId = symbolId;
+        context.oddLot = false;
+        context.marginSettings = {
+            .marginPct = 0, .marginAmt = 5000, .marginPctEnabled = false, .marginAmtEnabled = true};
+        co_return context;
+    };
+    MarginCalculatorHolder holder(services);
+    holder.showOrUpdate(window.get(), TradeMargin{.exchangeName = QStringLiteral("NSE"),
+                                                  .symbol = QStringLiteral("NIFTY"),
+                                                  .marginAmt = 5000,
+                                                  .symbolId = 7,
+                                                  .amountEnabled = true});
+    auto label = [this](const char* name) {
+        auto* found = window->findChild<QLabel*>(QLatin1String(name));
+        return found ? found->text() : QStringLiteral("<none>");
+    };
+    QLineEdit* qty = window->findChild<OrderStepperField*>(QStringLiteral("marginCalculatorQty"))->input();
+    ASSERT_TRUE(test::waitUntil([&] { return qty->text() == u"25"; })) << "one lot of 25";
+    ASSERT_TRUE(test::waitUntil([&] { return label("marginCalculatorAmtTotal") == u"5000"; }))
+        << label("marginCalculatorAmtTotal").toStdString();
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("10")); // 10 of a 25-unit lot
+    EXPECT_EQ(label("marginCalculatorAmtTotal"), u"-");
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("50"));
+    EXPECT_EQ(label("marginCalculatorAmtTotal"), u"10000");
+    CommonDialog::closeAll(window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return !holder.isOpen(); }));
+}
+
 // As a person works the calculator in an active window: a click in Qty and typed digits move the
 // margin at once; a quantity over the cap cannot be typed.
 TEST_F(BmsScreens, TheCalculatorsQtyFollowsTheKeysAndRefusesMoreThanTheCap) {

@@ -273,7 +273,9 @@ QCoro::Task<> SessionLifecycle::storeSession(SessionCompletion completion, quint
 QCoro::Task<> SessionLifecycle::hydrateAfterLogin(QString accessToken, QString displayName, QString logo,
                                                   QString password, QString role, QString serverId, QString userName,
                                                   quint64 generation, Emit emit) {
-    if (m_deps.triggerSettings && UserRoles::isAdminOrSuperAdminSessionRole(role)) {
+    // Every role with trigger settings reads its own: staff may have switched a master's or a
+    // client's permissions off, and its screens hide what they gate.
+    if (m_deps.triggerSettings && SessionTriggerSettingsStore::shouldLoadTriggersForRole(role)) {
         co_await m_deps.triggerSettings->loadForSessionRole(role);
         if (!isCurrent(generation, emit))
             co_return;

@@ -186,6 +186,7 @@ private:
             if (!self || context.isFailure())
                 co_return; // the row's settings stay
             self->m_server = context.value().marginSettings;
+            self->m_wholeLotsOnly = !context.value().oddLot;
             self->render();
         }(this, m_services.symbolContext, m_row.symbolId);
     }
@@ -215,8 +216,11 @@ private:
         const double amt = m_server ? m_server->marginAmt : m_row.marginAmt;
         m_percentCell->setVisible(percent);
         m_amountCell->setVisible(amount);
-        m_percentTotal->setText(formatMarginCalculatorValue(percentageWiseMarginTotal(m_price, m_quantity, pct)));
-        m_amountTotal->setText(formatMarginCalculatorValue(amountWiseMarginTotal(amt, m_lots)));
+        // A part of a lot where the exchange trades whole lots only is an order it refuses: no margin.
+        const bool refused = m_wholeLotsOnly && m_lotSize > 1 && m_quantity % m_lotSize != 0;
+        m_percentTotal->setText(
+            formatMarginCalculatorValue(refused ? 0 : percentageWiseMarginTotal(m_price, m_quantity, pct)));
+        m_amountTotal->setText(formatMarginCalculatorValue(refused ? 0 : amountWiseMarginTotal(amt, m_lots)));
     }
 
     TradeMargin m_row;
@@ -237,6 +241,7 @@ private:
     QWidget* m_percentCell = nullptr;
     QWidget* m_amountCell = nullptr;
     std::optional<SymbolTradeMarginSettings> m_server;
+    bool m_wholeLotsOnly = false; // the server's context says the symbol takes no part of a lot
 };
 
 // Rebuilds the calculator when the row's exchange or symbol changes.
