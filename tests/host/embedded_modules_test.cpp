@@ -51,7 +51,8 @@ TEST(EmbeddedModulesTest, AnExecutableWithNoModulesBesideItWritesASpreadsheetFro
     out.write(written.value());
     out.close();
     EXPECT_TRUE(unzipped(file, QStringLiteral("xl/sharedStrings.xml")).contains(QStringLiteral("<t>GOLD</t>")));
-    EXPECT_TRUE(unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<v>71000.5</v>")));
+    EXPECT_TRUE(unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<v>71000.50</v>")))
+        << "the amount is a number cell of the decimal shown";
 }
 
 } // namespace
