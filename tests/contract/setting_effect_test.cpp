@@ -101,7 +101,8 @@ public:
                     return sandbox::EngineQuote{1000, 1001};
                 if (symbol == u"SILVER")
                     return sandbox::EngineQuote{500, 501};
-                if (symbol == u"NIFTY")
+                // NIFTY has seeded brokerage of its own; TCS is charged by its exchange's.
+                if (symbol == u"NIFTY" || symbol == u"TCS")
                     return sandbox::EngineQuote{200, 200.5};
                 return std::nullopt;
             });
@@ -392,8 +393,8 @@ std::pair<const sandbox::DirectoryUser*, int> brokerAndClient(sandbox::SandboxSe
 const EffectRow kRows[] = {
     // The broker fee of a client, as its Broker Settings save it: 400 a crore of the turnover of
     // its NSE fills (turnover-wise brokerage there) for its broker, in place of the broker's share
-    // of their brokerage. Ten lots of NIFTY (500 units) bought at 200.5: 1,00,250 x 400 /
-    // 1,00,00,000 = 4.01 a fill; the open period's fills are reckoned by the fees as saved.
+    // of their brokerage. Ten lots of TCS (1,500 units) bought at 200.5: 3,00,750 x 400 /
+    // 1,00,00,000 = 12.03 a fill; the open period's fills are reckoned by the fees as saved.
     {"BrokerFee",
      [](SettingEffectTest& t) {
          const auto [broker, client] = brokerAndClient(t.server());
@@ -410,15 +411,15 @@ const EffectRow kRows[] = {
                     QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
          sandbox::EngineOrderRequest order;
          order.profileId = client;
-         order.symbol = QStringLiteral("NIFTY");
+         order.symbol = QStringLiteral("TCS");
          order.lots = 10;
          const sandbox::EngineResult placed = sandbox::TradingEngine::of(t.server())->place(order);
          ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
          DecimalAmount fee;
          for (const sandbox::BrokerFeeLine& line : sandbox::sandboxBrokerFeeLines(t.server(), *broker, client, 0))
-             if (line.symbol == u"NIFTY")
+             if (line.symbol == u"TCS")
                  fee += line.fee;
-         EXPECT_EQ(fee == exact(QStringLiteral("8.02")), saved) << fee.toText().toStdString();
+         EXPECT_EQ(fee == exact(QStringLiteral("24.06")), saved) << fee.toText().toStdString();
      }},
 
     // Carry-forward brokerage, as the client's Equity tab saves it: 600 a crore of the carried
@@ -474,10 +475,10 @@ const EffectRow kRows[] = {
     {"BrokerageTurnoverWise",
      [](SettingEffectTest& t) { t.saveBrokerage(1, QStringLiteral("Turnover Wise"), "600", {}); },
      [](SettingEffectTest& t, bool saved) {
-         const Placed buy = t.place(kClient, "NIFTY", 1);
+         const Placed buy = t.place(kClient, "TCS", 1);
          ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
-         // 600 a crore of the 50 units' value (the seed's 500 before).
-         EXPECT_EQ(buy.brokerage() == perCrore(buy.price(), 50, 600), saved) << buy.brokerage().toText().toStdString();
+         // 600 a crore of the 150 units' value (the seed's 500 before).
+         EXPECT_EQ(buy.brokerage() == perCrore(buy.price(), 150, 600), saved) << buy.brokerage().toText().toStdString();
          EXPECT_EQ(t.reportedBrokerage(kClient), t.charged[kClient]) << "the book reports what the fills were charged";
      }},
     // A client's tab offers one side at a time: both sides are a master's, as its administrator
@@ -503,10 +504,10 @@ const EffectRow kRows[] = {
      },
      [](SettingEffectTest& t, bool saved) {
          sandbox::userDirectory(t.server())->byId(3)->credit = 1'000'000;
-         const Placed buy = t.place(kMaster, "NIFTY", 1);
+         const Placed buy = t.place(kMaster, "TCS", 1);
          ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
-         // 40 a lot for the lot and 600 a crore of the 50 units' value, added.
-         const DecimalAmount expected = exact(QStringLiteral("40")) + perCrore(buy.price(), 50, 600);
+         // 40 a lot for the lot and 600 a crore of the 150 units' value, added.
+         const DecimalAmount expected = exact(QStringLiteral("40")) + perCrore(buy.price(), 150, 600);
          EXPECT_EQ(buy.brokerage() == expected, saved) << buy.brokerage().toText().toStdString();
          EXPECT_EQ(t.reportedBrokerage(kMaster), t.charged[kMaster]) << "the book reports what the fills were charged";
      }},

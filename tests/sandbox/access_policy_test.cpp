@@ -419,6 +419,10 @@ TEST_F(AccessPolicyTest, EveryRouteKeepsEachCallerToTheTreeItReaches) {
         EXPECT_EQ(answer.status, 200) << answer.message().toStdString();
         return answer.body.value("data").toObject().value("id").toInteger();
     };
+    // The administrator's 5,000 a lot of MCX margin for the filled and the resting lot.
+    const Answer credited = call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                                 R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"matrix-credit"})");
+    ASSERT_EQ(credited.status, 200) << credited.message().toStdString();
     placed(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})");
     const qint64 restingOrder =
         placed(R"({"symbol":"GOLD","side":"BUY","order_type":"LIMIT","quantity":"100","price":"5"})");

@@ -66,7 +66,9 @@ TEST(UserFormFieldEditTest, CreditAmountsRefuseTheSixteenthDigit) {
     EXPECT_EQ(edit(formOf("Master"), "credit", q("123456789012345")).state->credit, q("123456789012345"));
 }
 
-TEST(UserFormFieldEditTest, CreditKeystrokeAboveTheParentIsRefusedExceptForAMasterUnderAMaster) {
+// A credit typed over the parent's limit stays as typed beside its message (never cut to the
+// value before the keystroke), for every kind the limit binds.
+TEST(UserFormFieldEditTest, CreditTypedAboveTheParentStaysAsTypedWithItsMessage) {
     struct Row {
         const char* name;
         const char* kind;
@@ -79,7 +81,7 @@ TEST(UserFormFieldEditTest, CreditKeystrokeAboveTheParentIsRefusedExceptForAMast
     const auto clientParent = parentDetails(5000000, 1000000);
     const auto masterParent = parentDetails(2000000, 1000000);
     const Row rows[] = {
-        {"client over its parent's limit per client", "Client", q("MASTER"), clientParent, "1000001", "500",
+        {"client over its parent's limit per client", "Client", q("MASTER"), clientParent, "1000001", "1000001",
          q("Credit must be <= parent credit (1000000).")},
         {"client at the limit", "Client", q("MASTER"), clientParent, "1000000", "1000000", std::nullopt},
         {"non-numeric text is not compared", "Client", q("MASTER"), clientParent, "12a", "12a", std::nullopt},
@@ -87,7 +89,7 @@ TEST(UserFormFieldEditTest, CreditKeystrokeAboveTheParentIsRefusedExceptForAMast
          std::nullopt},
         {"master under a master keeps the value", "Master", q("MASTER"), masterParent, "2000001", "2000001",
          q("Credit must be <= parent credit (2000000).")},
-        {"master under an admin is refused", "Master", q("ADMIN"), masterParent, "2000001", "500",
+        {"master under an admin is flagged", "Master", q("ADMIN"), masterParent, "2000001", "2000001",
          q("Credit must be <= parent credit (2000000).")},
     };
     for (const Row& row : rows) {
