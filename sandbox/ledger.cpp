@@ -98,7 +98,8 @@ DecimalAmount ledgerM2m(const LedgerPosition& p, std::optional<double> bid, std:
 }
 
 DecimalAmount ledgerLiveM2m(const TradingEngine* engine, const LedgerPosition& p) {
-    const std::optional<EngineQuote> quote = engine && p.isOpen() ? engine->quote(p.symbol) : std::nullopt;
+    const std::optional<EngineQuote> quote =
+        engine && p.isOpen() ? engine->quoteFor(p.profileId, p.symbol) : std::nullopt;
     return ledgerM2m(p, quote ? std::optional<double>(quote->bid) : std::nullopt,
                      quote ? std::optional<double>(quote->ask) : std::nullopt);
 }

@@ -86,7 +86,7 @@ std::optional<QString> chargeHighLowRefusal(SandboxServer& server, const EngineO
         !chargeExchangeOn(server, order.profileId, "high_low_trade_limit", symbol.exchangeId, "is_enabled"))
         return std::nullopt;
     TradingEngine* engine = TradingEngine::of(server);
-    const std::optional<EngineQuote> quote = engine ? engine->quote(order.symbol) : std::nullopt;
+    const std::optional<EngineQuote> quote = engine ? engine->quoteFor(order.profileId, order.symbol) : std::nullopt;
     const MarketStream* stream = MarketStream::of(server);
     std::optional<std::pair<double, double>> band = stream ? stream->dayRange(order.symbol) : std::nullopt;
     if (quote)

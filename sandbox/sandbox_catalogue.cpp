@@ -1,5 +1,6 @@
 #include "sandbox/sandbox_catalogue.h"
 
+#include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
 
@@ -251,13 +252,15 @@ void registerCatalogueRoutes(SandboxServer& server) {
         QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [&server](const SandboxRequest& request) {
             const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
             const bool watchlistOnly = request.query.queryItemValue(QStringLiteral("show_in_watchlist")) == u"true";
+            // Each symbol with the spread the caller trades it under.
+            const OrderCaller caller = orderCallerOf(request);
             QList<QJsonObject> all;
             for (const CatalogueSymbol& s : catalogueSymbols()) {
                 if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
                     continue;
                 if (watchlistOnly && !s.showInWatchlist)
                     continue;
-                all.append(currentSymbolRecord(server, s));
+                all.append(symbolRecordFor(server, caller.ownProfile, s));
             }
             return SandboxReply::ok(cataloguePage(request, all));
         });

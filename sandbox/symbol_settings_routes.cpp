@@ -7,6 +7,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "sandbox/xlsx_workbook.h"
 
@@ -268,6 +269,12 @@ QJsonObject currentSymbolRecord(SandboxServer& server, const CatalogueSymbol& sy
     return desk ? desk->record(symbol.id) : catalogueSymbolRecord(symbol);
 }
 
+QJsonObject symbolRecordFor(SandboxServer& server, int profileId, const CatalogueSymbol& symbol) {
+    const QJsonObject record = currentSymbolRecord(server, symbol);
+    const TradingEngine* engine = TradingEngine::of(server);
+    return engine ? engine->withSpreadOf(record, profileId, symbol.id, QString()) : record;
+}
+
 std::optional<QString> rolloverMappingRefusal(const QString& from, const QString& to) {
     const CatalogueSymbol* source = catalogueSymbolByName(from.trimmed());
     const CatalogueSymbol* target = catalogueSymbolByName(to.trimmed());
@@ -314,12 +321,14 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
 
 namespace {
 
-// A symbol's record as a caller sees it: a master's own ban (or its upline master's) shows on
-// the records of the tree it binds, and, where banned symbols are asked for, to those who
-// oversee the master.
+// A symbol's record as a caller sees it: with the sell spread the caller trades it under; and a
+// master's own ban (or its upline master's) shows on the records of the tree it binds, and,
+// where banned symbols are asked for, to those who oversee the master.
 QJsonObject ssrRecordFor(SandboxServer& server, const SymbolSettingsDesk& desk, qint64 symbolId, int callerId,
                          bool withBanned) {
     QJsonObject record = desk.record(symbolId);
+    if (const TradingEngine* engine = TradingEngine::of(server))
+        record = engine->withSpreadOf(record, callerId, symbolId, QString());
     if (!desk.isBanned(symbolId) && ledgerMasterBanShown(server, callerId, symbolId, withBanned)) {
         record.insert(QStringLiteral("is_banned"), true);
         record.insert(QStringLiteral("banned"), true);

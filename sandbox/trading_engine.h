@@ -164,6 +164,15 @@ struct EngineQuote {
     double ask = 0;
 };
 
+// The sell spread a quote is marked with: whether one applies, its percentage and whether the
+// symbol's prices are whole rupees.
+struct EngineSpread {
+    bool active = false;
+    double pct = 0;
+    bool wholeRupees = false;
+    bool operator==(const EngineSpread&) const = default;
+};
+
 // Where the engine's money rules come from (sandbox/ledger's, once installed): a profile's credit
 // balance now, what a fill at a price is charged, and why an order may not trade now (an exchange
 // holiday), and the lot sizes the symbol settings changed. Without them every profile holds
@@ -269,6 +278,11 @@ public:
     // The quote a profile trades a symbol at: the ask carries the profile's own sell spread where
     // its settings give one (in place of the catalogue's), by the same rounding.
     std::optional<EngineQuote> quoteFor(int profileId, const QString& symbol) const;
+    // The one answer to which sell spread a profile trades a symbol under: its own settings'
+    // (seeded or saved) where they give one, else the catalogue's. Every record the sandbox
+    // answers for a profile (symbol records, positions, orders) carries this, so that a screen
+    // prices as the fill does. Profile 0 is nobody's: the catalogue's.
+    EngineSpread spreadOf(int profileId, qint64 symbolId) const;
     // Replaces where prices come from (tests); an empty source restores the market stream.
     void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
     // Replaces the engine's clock (tests that need orders of other days); an empty one restores
@@ -313,10 +327,10 @@ public:
     // address and location.
     static QJsonObject rejectionRecord(const EngineOrder& order);
     QJsonObject positionRecord(const EnginePosition& position) const;
-    // The sell spread a position in the symbol trades under (0 without an active one), and
-    // whether its prices are whole rupees.
-    static double positionSpreadPct(qint64 symbolId);
-    static bool positionSpreadRounds(qint64 symbolId);
+    // `record` with the spread fields ("spread_pct", "spread_is_active" and `roundingKey`, none
+    // when empty) of the sell spread the profile trades the symbol under.
+    QJsonObject withSpreadOf(QJsonObject record, int profileId, qint64 symbolId,
+                             const QString& roundingKey = QStringLiteral("use_floor_ceiling")) const;
     static QJsonObject walletRecord(const EngineWallet& wallet);
     static QString sideText(EngineOrderSide side);
     static QString typeText(EngineOrderType type);
@@ -333,6 +347,9 @@ Q_SIGNALS:
     void walletChanged(int profileId);
 
 private:
+    // The feed's quote (or the price source's), before any sell spread.
+    std::optional<EngineQuote> feedQuote(const QString& symbol) const;
+    static EngineQuote marked(EngineQuote feed, const EngineSpread& spread);
     EngineResult reject(EngineOrder order, const QString& reason, int status);
     // Why `order` breaks its symbol's whole lots (none: it keeps them); `held` is the profile's
     // net quantity in the symbol before it.
