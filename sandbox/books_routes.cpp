@@ -345,7 +345,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             if (o.status != EngineOrderStatus::rejected || !kept(o.profileId, o.exchange, o.symbol, o.symbolId) ||
                 !typeKept(o.type) || !inDays(at))
                 continue;
-            const QJsonObject r = TradingEngine::rejectionRecord(o);
+            const QJsonObject r = engine->rejectionRecord(o);
             const auto text = [&r](const char* key) { return r.value(QLatin1String(key)).toString().trimmed(); };
             const QString comment = text("comment").isEmpty() ? text("reject_reason") : text("comment");
             rows << QStringList{booksExportTime(at),

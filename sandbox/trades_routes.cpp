@@ -47,7 +47,7 @@ SandboxReply tradesActionReply(SandboxServer& server, const SandboxRequest& requ
                                     : engine->rejectFilled(orderId, tradesReasonOf(request, "Admin reject"), *admin);
     if (!result.ok())
         return SandboxReply::error(result.status, result.message);
-    return SandboxReply::ok(result.order ? engine->namedOrderRecord(*result.order) : QJsonObject(), result.message);
+    return SandboxReply::ok(result.order ? engine->pricedOrderRecord(*result.order) : QJsonObject(), result.message);
 }
 
 bool tradesIsDate(const QString& text) {

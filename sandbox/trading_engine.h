@@ -317,7 +317,8 @@ public:
     // The margin of `quantity` units of a symbol at `price` for a profile, by its settings.
     double marginOf(int profileId, qint64 symbolId, qint64 quantity, double price) const;
 
-    // The records the routes and the account stream carry.
+    // The records the routes and the account stream carry. An order's own fields, without the
+    // spread it is priced with, which is its user's (`pricedOrderRecord` adds it).
     static QJsonObject orderRecord(const EngineOrder& order);
     // An order as the books and the account stream carry it: the record with its user's name and
     // its parent user's (the user directory's), so that a row a live message brings reads as the
@@ -325,10 +326,13 @@ public:
     QJsonObject namedOrderRecord(const EngineOrder& order) const;
     // A rejected order as the rejection log reads it: the order with its user, time, device,
     // address and location.
-    static QJsonObject rejectionRecord(const EngineOrder& order);
+    QJsonObject rejectionRecord(const EngineOrder& order) const;
+    // An order as the routes answer it: the record with the spread it is priced with, its user's.
+    QJsonObject pricedOrderRecord(const EngineOrder& order) const;
     QJsonObject positionRecord(const EnginePosition& position) const;
-    // `record` with the spread fields ("spread_pct", "spread_is_active" and `roundingKey`, none
-    // when empty) of the sell spread the profile trades the symbol under.
+    // `record` with the spread fields of the sell spread the profile trades the symbol under:
+    // "spread_pct", "spread_is_active" where the record carries that flag, and `roundingKey`
+    // (none when empty).
     QJsonObject withSpreadOf(QJsonObject record, int profileId, qint64 symbolId,
                              const QString& roundingKey = QStringLiteral("use_floor_ceiling")) const;
     static QJsonObject walletRecord(const EngineWallet& wallet);

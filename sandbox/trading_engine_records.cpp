@@ -35,8 +35,12 @@ QString engineAverageText(double value) {
 
 } // namespace
 
-QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) {
-    QJsonObject record = orderRecord(o);
+QJsonObject TradingEngine::pricedOrderRecord(const EngineOrder& o) const {
+    return withSpreadOf(orderRecord(o), o.profileId, o.symbolId, QStringLiteral("spread_use_floor_ceiling"));
+}
+
+QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) const {
+    QJsonObject record = pricedOrderRecord(o);
     const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
     record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
     record.insert(QStringLiteral("order_datetime"), engineTimeText(o.updatedAt.isValid() ? o.updatedAt : o.createdAt));
@@ -49,13 +53,12 @@ QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) {
 }
 
 QJsonObject TradingEngine::namedOrderRecord(const EngineOrder& o) const {
-    QJsonObject record = orderRecord(o);
+    QJsonObject record = pricedOrderRecord(o);
     const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
     record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
     const UserDirectory* directory = userDirectory(m_server);
     record.insert(QStringLiteral("parent_username"), directory ? directory->parentUserNameOf(o.profileId) : QString());
-    // The spread the order is priced with: its user's, as its positions carry it.
-    return withSpreadOf(record, o.profileId, o.symbolId, QStringLiteral("spread_use_floor_ceiling"));
+    return record;
 }
 
 QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
@@ -154,7 +157,8 @@ QJsonObject TradingEngine::withSpreadOf(QJsonObject record, int profileId, qint6
                                         const QString& roundingKey) const {
     const EngineSpread spread = spreadOf(profileId, symbolId);
     record.insert(QStringLiteral("spread_pct"), spread.active ? spread.pct : 0.0);
-    record.insert(QStringLiteral("spread_is_active"), spread.active);
+    if (record.contains(QLatin1String("spread_is_active")))
+        record.insert(QStringLiteral("spread_is_active"), spread.active);
     if (!roundingKey.isEmpty())
         record.insert(roundingKey, spread.wholeRupees);
     return record;
