@@ -228,21 +228,23 @@ QJsonArray booksNetPositionRecords(SandboxServer& server, const OrderCaller& cal
         const LedgerPosition booked = ledger.value(LedgerKey(p.profileId, p.symbolId));
         const BooksPositionShare ours = booksPositionShare(server, caller, p, booked);
         const double ourPct = ours.pct;
-        const double unrealised = ledgerMoney(booksUnrealised(engine, p));
-        const std::optional<EngineQuote> now = engine.quoteFor(p.profileId, p.symbol);
+        // The spread the position's user trades under, read once for its quote and its record.
+        const EngineSpread spread = engine.spreadOf(p.profileId, p.symbolId);
+        const std::optional<EngineQuote> now = engine.quoteUnder(p.symbol, spread);
+        const double unrealised = ledgerMoney(booksUnrealisedAt(p, now));
         const double cmp = !now ? p.averagePrice : p.netQuantity > 0 ? now->bid : now->ask;
         const QJsonObject leg =
-            engine.withSpreadOf(QJsonObject{{QStringLiteral("position_id"), p.id},
-                                            {QStringLiteral("username"), booksUserName(p.profileId)},
-                                            {QStringLiteral("profile_id"), p.profileId},
-                                            {QStringLiteral("symbol"), p.symbol},
-                                            {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
-                                            {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
-                                            {QStringLiteral("entry_price"), p.averagePrice},
-                                            {QStringLiteral("current_price"), cmp},
-                                            {QStringLiteral("unrealized_pnl"), unrealised},
-                                            {QStringLiteral("pnl_sharing_pct"), ourPct}},
-                                p.profileId, p.symbolId);
+            TradingEngine::withSpread(QJsonObject{{QStringLiteral("position_id"), p.id},
+                                                  {QStringLiteral("username"), booksUserName(p.profileId)},
+                                                  {QStringLiteral("profile_id"), p.profileId},
+                                                  {QStringLiteral("symbol"), p.symbol},
+                                                  {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
+                                                  {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
+                                                  {QStringLiteral("entry_price"), p.averagePrice},
+                                                  {QStringLiteral("current_price"), cmp},
+                                                  {QStringLiteral("unrealized_pnl"), unrealised},
+                                                  {QStringLiteral("pnl_sharing_pct"), ourPct}},
+                                      spread, QStringLiteral("use_floor_ceiling"));
         records.append(QJsonObject{{QStringLiteral("profile_id"), p.profileId},
                                    {QStringLiteral("symbol_id"), p.symbolId},
                                    {QStringLiteral("exchange_name"), p.exchange},

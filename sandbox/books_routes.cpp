@@ -144,7 +144,10 @@ SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJso
 }
 
 DecimalAmount booksUnrealised(const TradingEngine& engine, const EnginePosition& position) {
-    const std::optional<EngineQuote> now = engine.quoteFor(position.profileId, position.symbol);
+    return booksUnrealisedAt(position, engine.quoteFor(position.profileId, position.symbol));
+}
+
+DecimalAmount booksUnrealisedAt(const EnginePosition& position, const std::optional<EngineQuote>& now) {
     if (!now || !position.isOpen())
         return {};
     const double mark = position.netQuantity > 0 ? now->bid : now->ask;

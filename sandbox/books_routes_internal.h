@@ -55,6 +55,8 @@ SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJso
 // What the open position would make at the market its user trades at now (0 without a quote),
 // worked in exact decimals.
 DecimalAmount booksUnrealised(const TradingEngine& engine, const EnginePosition& position);
+// The same at a quote already read (none: 0).
+DecimalAmount booksUnrealisedAt(const EnginePosition& position, const std::optional<EngineQuote>& now);
 
 QList<EnginePosition> booksOpenPositions(const TradingEngine& engine, const BooksScope& scope);
 

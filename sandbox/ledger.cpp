@@ -560,8 +560,8 @@ void installLedger(SandboxServer& server) {
     rules.refusal = [owner](const EngineOrder& order, qint64 held) -> std::optional<QString> {
         return owner ? ledgerOrderRefusal(*owner, order, held) : std::nullopt;
     };
-    rules.spread = [owner](int profileId, qint64 symbolId) -> std::optional<double> {
-        return owner ? ledgerSpreadPct(*owner, profileId, symbolId) : std::nullopt;
+    rules.spreads = [owner](int profileId) -> QHash<qint64, double> {
+        return owner ? ledgerSpreadPcts(*owner, profileId) : QHash<qint64, double>();
     };
     rules.entry = [owner](const EngineOrder& order, qint64 held) -> std::optional<QString> {
         return owner ? ledgerEntryRefusal(*owner, order, held) : std::nullopt;

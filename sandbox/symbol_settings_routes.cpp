@@ -325,10 +325,10 @@ namespace {
 // master's own ban (or its upline master's) shows on the records of the tree it binds, and,
 // where banned symbols are asked for, to those who oversee the master.
 QJsonObject ssrRecordFor(SandboxServer& server, const SymbolSettingsDesk& desk, qint64 symbolId, int callerId,
-                         bool withBanned) {
+                         bool withBanned, const std::function<EngineSpread(qint64)>& spreads) {
     QJsonObject record = desk.record(symbolId);
-    if (const TradingEngine* engine = TradingEngine::of(server))
-        record = engine->withSpreadOf(record, callerId, symbolId, QString());
+    if (spreads)
+        record = TradingEngine::withSpread(record, spreads(symbolId), QString());
     if (!desk.isBanned(symbolId) && ledgerMasterBanShown(server, callerId, symbolId, withBanned)) {
         record.insert(QStringLiteral("is_banned"), true);
         record.insert(QStringLiteral("banned"), true);
@@ -371,9 +371,13 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             const QString month = request.query.queryItemValue(QStringLiteral("expire_month")).trimmed();
             QList<QJsonObject> all;
             QList<QJsonObject> listed;
+            const TradingEngine* engine = TradingEngine::of(*owner);
+            const std::function<EngineSpread(qint64)> spreads =
+                engine ? engine->spreadsOf(caller ? caller->id : 0) : std::function<EngineSpread(qint64)>();
             for (const CatalogueSymbol& s : catalogueSymbols())
                 if (!desk->deletedSymbols.contains(s.id)) {
-                    QJsonObject record = ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned);
+                    QJsonObject record =
+                        ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned, spreads);
                     // A catalogue symbol trades (the order engine fills it) until an edit says not.
                     if (!record.contains(QLatin1String("allow_trade")))
                         record.insert(QStringLiteral("allow_trade"), true);

@@ -83,14 +83,21 @@ EngineQuote TradingEngine::marked(EngineQuote feed, const EngineSpread& spread) 
     return feed;
 }
 
+std::function<EngineSpread(qint64 symbolId)> TradingEngine::spreadsOf(int profileId) const {
+    const QHash<qint64, double> own =
+        m_rules.spreads && profileId > 0 ? m_rules.spreads(profileId) : QHash<qint64, double>();
+    return [own](qint64 symbolId) {
+        const CatalogueSymbol* s = catalogueSymbolById(symbolId);
+        if (!s)
+            return EngineSpread{};
+        if (const auto found = own.constFind(symbolId); found != own.cend())
+            return EngineSpread{true, *found, s->floorCeiling, true};
+        return EngineSpread{s->spreadActive, s->spreadActive ? s->spreadPct : 0.0, s->spreadActive && s->floorCeiling};
+    };
+}
+
 EngineSpread TradingEngine::spreadOf(int profileId, qint64 symbolId) const {
-    const CatalogueSymbol* s = catalogueSymbolById(symbolId);
-    if (!s)
-        return {};
-    const std::optional<double> own = m_rules.spread ? m_rules.spread(profileId, s->id) : std::nullopt;
-    if (own)
-        return EngineSpread{true, *own, s->floorCeiling};
-    return EngineSpread{s->spreadActive, s->spreadActive ? s->spreadPct : 0.0, s->spreadActive && s->floorCeiling};
+    return spreadsOf(profileId)(symbolId);
 }
 
 std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
@@ -104,12 +111,15 @@ std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
 
 std::optional<EngineQuote> TradingEngine::quoteFor(int profileId, const QString& symbol) const {
     const CatalogueSymbol* s = catalogueSymbolByName(symbol);
-    const std::optional<double> own = s && m_rules.spread ? m_rules.spread(profileId, s->id) : std::nullopt;
-    if (!own)
+    return s ? quoteUnder(symbol, spreadOf(profileId, s->id)) : quote(symbol);
+}
+
+std::optional<EngineQuote> TradingEngine::quoteUnder(const QString& symbol, const EngineSpread& spread) const {
+    if (!spread.own)
         return quote(symbol);
     // From the feed's ask, in place of the catalogue's spread.
     const std::optional<EngineQuote> feed = feedQuote(symbol);
-    return feed ? std::optional<EngineQuote>(marked(*feed, spreadOf(profileId, s->id))) : std::nullopt;
+    return feed ? std::optional<EngineQuote>(marked(*feed, spread)) : std::nullopt;
 }
 
 std::optional<EngineOrderType> TradingEngine::parseType(const QString& text) {

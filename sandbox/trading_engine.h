@@ -164,12 +164,13 @@ struct EngineQuote {
     double ask = 0;
 };
 
-// The sell spread a quote is marked with: whether one applies, its percentage and whether the
-// symbol's prices are whole rupees.
+// The sell spread a quote is marked with: whether one applies, its percentage, whether the
+// symbol's prices are whole rupees, and whether it is a user's own (else the catalogue's).
 struct EngineSpread {
     bool active = false;
     double pct = 0;
     bool wholeRupees = false;
+    bool own = false;
     bool operator==(const EngineSpread&) const = default;
 };
 
@@ -192,9 +193,9 @@ struct EngineRules {
     // Why the profile's settings refuse an order (none: they let it trade); `held` is the
     // profile's net quantity in the symbol before it.
     std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> refusal;
-    // The sell spread (a percentage) the profile's own settings give a symbol, over the catalogue's
-    // (none: the catalogue's).
-    std::function<std::optional<double>(int profileId, qint64 symbolId)> spread;
+    // The sell spreads (percentages by symbol id) the profile's own settings give, over the
+    // catalogue's (a symbol not there: the catalogue's).
+    std::function<QHash<qint64, double>(int profileId)> spreads;
     // Why the profile's settings refuse a new order as it is placed (asked once, after `refusal`).
     std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> entry;
 };
@@ -278,11 +279,15 @@ public:
     // The quote a profile trades a symbol at: the ask carries the profile's own sell spread where
     // its settings give one (in place of the catalogue's), by the same rounding.
     std::optional<EngineQuote> quoteFor(int profileId, const QString& symbol) const;
+    // The quote of a symbol under a spread `spreadOf` gave (read once for a record and its quote).
+    std::optional<EngineQuote> quoteUnder(const QString& symbol, const EngineSpread& spread) const;
     // The one answer to which sell spread a profile trades a symbol under: its own settings'
     // (seeded or saved) where they give one, else the catalogue's. Every record the sandbox
     // answers for a profile (symbol records, positions, orders) carries this, so that a screen
     // prices as the fill does. Profile 0 is nobody's: the catalogue's.
     EngineSpread spreadOf(int profileId, qint64 symbolId) const;
+    // The same answer for every symbol of one profile, its settings read once: for a list.
+    std::function<EngineSpread(qint64 symbolId)> spreadsOf(int profileId) const;
     // Replaces where prices come from (tests); an empty source restores the market stream.
     void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
     // Replaces the engine's clock (tests that need orders of other days); an empty one restores
@@ -335,6 +340,7 @@ public:
     // (none when empty).
     QJsonObject withSpreadOf(QJsonObject record, int profileId, qint64 symbolId,
                              const QString& roundingKey = QStringLiteral("use_floor_ceiling")) const;
+    static QJsonObject withSpread(QJsonObject record, const EngineSpread& spread, const QString& roundingKey);
     static QJsonObject walletRecord(const EngineWallet& wallet);
     static QString sideText(EngineOrderSide side);
     static QString typeText(EngineOrderType type);

@@ -113,7 +113,8 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
 
 QJsonObject TradingEngine::positionRecord(const EnginePosition& held) const {
     const EnginePosition p = withLotsNow(held);
-    const std::optional<EngineQuote> now = quoteFor(p.profileId, p.symbol);
+    const EngineSpread spread = spreadOf(p.profileId, p.symbolId);
+    const std::optional<EngineQuote> now = quoteUnder(p.symbol, spread);
     // A long position is valued at the bid it could sell at, a short one at the ask its user buys at.
     const double current = !now ? p.averagePrice : p.netQuantity >= 0 ? now->bid : now->ask;
     // Worked in exact decimals: a binary product of a price and a quantity writes a tail.
@@ -150,12 +151,15 @@ QJsonObject TradingEngine::positionRecord(const EnginePosition& held) const {
         {QStringLiteral("updated_at"), engineTimeText(p.updatedAt)},
         {QStringLiteral("status"), p.isOpen() ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")}};
     // The sell spread the position trades under: its user's.
-    return withSpreadOf(record, p.profileId, p.symbolId);
+    return withSpread(record, spread, QStringLiteral("use_floor_ceiling"));
 }
 
 QJsonObject TradingEngine::withSpreadOf(QJsonObject record, int profileId, qint64 symbolId,
                                         const QString& roundingKey) const {
-    const EngineSpread spread = spreadOf(profileId, symbolId);
+    return withSpread(std::move(record), spreadOf(profileId, symbolId), roundingKey);
+}
+
+QJsonObject TradingEngine::withSpread(QJsonObject record, const EngineSpread& spread, const QString& roundingKey) {
     record.insert(QStringLiteral("spread_pct"), spread.active ? spread.pct : 0.0);
     if (record.contains(QLatin1String("spread_is_active")))
         record.insert(QStringLiteral("spread_is_active"), spread.active);
