@@ -1,6 +1,7 @@
 #include "features/positions/domain/position_live_pnl.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/utils/marked_up_price.h"
 #include "core/utils/symbol_match.h"
 #include "features/orders/domain/book_json.h"
 
@@ -83,10 +84,8 @@ std::optional<PositionQuote> PositionQuoteBook::quoteForSymbol(const QString& sy
 double applyPositionSpread(double price, bool active, double percent, bool rounding) {
     if (!active || !(price > 0))
         return price;
-    double out = percent != 0 ? price * (1 + percent / 100.0) : price;
-    if (rounding)
-        out = std::round(out);
-    return out;
+    // The rule the fill is priced by: marked up, then rounded once (whole rupees or the tick).
+    return markedUpAsk(price, percent, rounding);
 }
 
 std::optional<double> PositionCmpWithSpread::fromQuote(const PositionQuote& quote, bool isShort) {

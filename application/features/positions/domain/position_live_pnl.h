@@ -67,8 +67,9 @@ private:
     bool m_exact = true;
 };
 
-// A price with a spread, as the market watch applies it: times 1 + percent / 100 when active and
-// above 0, then rounded to a whole number (halves away from zero) with the floor/ceiling flag.
+// A price with a spread, as the market watch applies it and the fill takes it: when active and
+// above 0, `markedUpAsk` (times 1 + percent / 100, then rounded once: to a whole number with the
+// floor/ceiling flag, else to the tick).
 double applyPositionSpread(double price, bool active, double percent, bool rounding);
 
 class PositionCmpWithSpread {
