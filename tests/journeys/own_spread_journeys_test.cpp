@@ -1,0 +1,172 @@
+// A client with sell spreads of its own, one above the catalogue's (Gold: 0.5 % for 0.25 %, in
+// whole rupees) and one below (Crude Oil: 1 % for 2 %, to the paisa), in a fresh sign-in: the
+// market watch's row, the ticket's place button and depth board, its Req Margin, the Market Depth
+// window and the Modify dialog of a resting order quote the price its fill takes, to the paisa.
+#include "tests/journeys/role_journey.h"
+
+#include "core/utils/number_format.h"
+#include "sandbox/market_stream.h"
+#include "sandbox/user_directory.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+struct OwnSpreadCase {
+    const char* symbol;
+    const char* title;
+    double heldBid;
+    double shownBid;
+    double shownAsk; // the feed's ask marked up by the client's own spread
+};
+
+// Gold held at 71,000.76 asks 71,014.96 on the feed: 71,370.03 at 0.5 %, 71,370 in whole rupees.
+// Crude Oil held at 6,680.89 asks 6,682.23: 6,749.0523 at 1 %, 6,749.05.
+const OwnSpreadCase kOwnSpreadCases[] = {
+    {"GOLD", "Gold", 71'000.76, 71'001, 71'370},
+    {"CRUDEOIL", "Crude Oil", 6'680.89, 6'680.89, 6'749.05},
+};
+
+// The figure after the last "@" or "/ Ask " of an accessible name ("Buy 100 Gold @ 71370").
+double figureAfter(const QString& text, const QString& marker) {
+    const qsizetype at = text.lastIndexOf(marker);
+    return at < 0 ? 0 : text.mid(at + marker.size()).remove(u',').trimmed().toDouble();
+}
+
+double figureBefore(const QString& text, const QString& marker) {
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? 0 : text.left(at).section(u' ', -1).remove(u',').toDouble();
+}
+
+using OwnSpreadJourney = RoleJourney;
+
+TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
+    sandbox::DirectoryUser* client =
+        sandbox::userDirectory(sandbox())->byId(sandbox::SandboxAccounts::byUserName(kClient)->id);
+    ASSERT_TRUE(client);
+    client->sections =
+        sandbox::directoryDefaultSections(*client, sandbox::userDirectory(sandbox())->byId(client->parentId));
+    client->sections.insert(
+        "spread_settings",
+        QJsonObject{{"symbols", QJsonArray{QJsonObject{{"exchange_id", 2}, {"symbol_id", 1}, {"spread_pct", 0.5}},
+                                           QJsonObject{{"exchange_id", 2}, {"symbol_id", 3}, {"spread_pct", 1}}}}});
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    for (const OwnSpreadCase& c : kOwnSpreadCases) {
+        // A resting order of the client's to open Modify on.
+        placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 100, 1,
+                       QString::fromLatin1(c.symbol));
+        stream->hold(QString::fromLatin1(c.symbol), c.heldBid);
+    }
+    const auto tick = [&] {
+        const int sent = stream->ticksSent();
+        stream->step();
+        EXPECT_TRUE(waitUntil([&] { return stream->ticksSent() > sent; }));
+        settle();
+    };
+    const int clientId = client->id;
+    ASSERT_TRUE(signIn(account()));
+
+    for (const OwnSpreadCase& c : kOwnSpreadCases) {
+        SCOPED_TRACE(c.symbol);
+        const QString title = QString::fromLatin1(c.title);
+        const double marginBefore = trading().wallet(clientId).usedMargin;
+        int row = -1;
+        ASSERT_TRUE(waitForMarketRow(title, &row));
+        ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
+        pressKey(Qt::Key_F1);
+        QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
+        ASSERT_TRUE(ticket) << "F1 opens the ticket";
+        tick();
+
+        EXPECT_TRUE(waitUntil([&] {
+            return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")) == c.shownAsk &&
+                   cellFigure(marketWatchTable(), row, QStringLiteral("Buy Price")) == c.shownBid;
+        })) << "the watch's row: "
+            << tableRows(marketWatchTable()).value(row).join(u'|').toStdString();
+        QWidget* place = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            place = visibleNamed(QStringLiteral("order_submit_button"), ticket);
+            return place && place->isEnabled() &&
+                   figureAfter(place->accessibleName(), QStringLiteral("@")) == c.shownAsk;
+        })) << "the ticket quotes "
+            << (place ? place->accessibleName().toStdString() : "nothing");
+        QWidget* board = visibleNamed(QStringLiteral("order_depth_board"), ticket);
+        ASSERT_TRUE(board);
+        EXPECT_TRUE(waitUntil([&] {
+            return figureAfter(board->accessibleName(), QStringLiteral("Ask ")) == c.shownAsk &&
+                   figureBefore(board->accessibleName(), QStringLiteral(" / ")) == c.shownBid;
+        })) << "the depth board's best levels: "
+            << board->accessibleName().toStdString();
+        auto* required = visibleNamedAs<QLabel>(QStringLiteral("margin_value_1"), ticket);
+        ASSERT_TRUE(required);
+        EXPECT_TRUE(waitUntil([&] { return !required->text().isEmpty() && required->text() != QLatin1String("..."); }))
+            << "Req Margin still reads " << required->text().toStdString();
+        const QString requiredShown = required->text();
+
+        placeFromTicket(QStringLiteral("Buy"));
+        const sandbox::EngineOrder booked = trading().orders(clientId).last();
+        EXPECT_EQ(booked.status, sandbox::EngineOrderStatus::filled);
+        EXPECT_DOUBLE_EQ(booked.executionPrice, c.shownAsk) << "the fill is the price the ticket quoted";
+        EXPECT_EQ(requiredShown, NumberFormatter::formatPrice(trading().wallet(clientId).usedMargin - marginBefore))
+            << "Req Margin is the margin the fill took";
+
+        // Market Depth of the row.
+        row = -1;
+        ASSERT_TRUE(waitForMarketRow(title, &row));
+        ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
+        pressKey(Qt::Key_F5);
+        QWidget* book = waitForNamed(QStringLiteral("market_depth_book"));
+        ASSERT_TRUE(book) << "F5 opens the market depth";
+        tick();
+        EXPECT_TRUE(waitUntil([&] {
+            return figureAfter(book->accessibleName(), QStringLiteral("Ask ")) == c.shownAsk &&
+                   figureBefore(book->accessibleName(), QStringLiteral(" / ")) == c.shownBid;
+        })) << "Market Depth's best levels: "
+            << book->accessibleName().toStdString();
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("market_depth_book")); }));
+
+        // Modify of the resting order: its Bid and Ask boxes and its own depth.
+        row = openBookAndFindRow(QStringLiteral("Pending Orders"), {QString::fromLatin1(c.symbol)});
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
+        QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
+        tick();
+        const auto figure = [&](const char* name, bool box) {
+            QWidget* w = modify->findChild<QWidget*>(QString::fromLatin1(name));
+            QString text = !w ? QString() : box ? w->accessibleName() : static_cast<QLabel*>(w)->text();
+            return text.remove(u',').trimmed().toDouble();
+        };
+        EXPECT_TRUE(waitUntil([&] {
+            return figure("pendingBid", true) == c.shownBid && figure("depthBidPrice0", false) == c.shownBid &&
+                   figure("pendingAsk", true) == c.shownAsk && figure("depthAskPrice0", false) == c.shownAsk;
+        })) << "Bid "
+            << figure("pendingBid", true) << " / depth " << figure("depthBidPrice0", false) << ", Ask "
+            << figure("pendingAsk", true) << " / depth " << figure("depthAskPrice0", false);
+        // Back to the market watch for the next symbol.
+        for (const char* dialog : {"Modify  Order", "Trade Details"}) {
+            if (dialogTitled(QString::fromLatin1(dialog)))
+                pressKey(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !dialogTitled(QString::fromLatin1(dialog)); })) << dialog;
+        }
+        ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+        ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }));
+    }
+}
+
+// Staff acting for the client price its ticket with their own spread as yet: the client's own
+// session is the journey's.
+INSTANTIATE_TEST_SUITE_P(TheClient, OwnSpreadJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
+
+} // namespace
+} // namespace brakenvale::test
