@@ -1,7 +1,8 @@
 // A client with sell spreads of its own, one above the catalogue's (Gold: 0.5 % for 0.25 %, in
 // whole rupees) and one below (Crude Oil: 1 % for 2 %, to the paisa), in a fresh sign-in: the
 // market watch's row, the ticket's place button and depth board, its Req Margin, the Market Depth
-// window and the Modify dialog of a resting order quote the price its fill takes, to the paisa.
+// window and the Modify dialog of a resting order quote the price its fill takes, to the paisa;
+// staff trading for the client quote it on the ticket they hold for it.
 #include "tests/journeys/role_journey.h"
 
 #include "core/utils/number_format.h"
@@ -83,13 +84,19 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         pressKey(Qt::Key_F1);
         QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
         ASSERT_TRUE(ticket) << "F1 opens the ticket";
+        if (staff()) {
+            ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("order_client_picker")), kClient));
+        }
         tick();
 
-        EXPECT_TRUE(waitUntil([&] {
-            return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")) == c.shownAsk &&
-                   cellFigure(marketWatchTable(), row, QStringLiteral("Buy Price")) == c.shownBid;
-        })) << "the watch's row: "
-            << tableRows(marketWatchTable()).value(row).join(u'|').toStdString();
+        // Staff's own watch prices with their own spread; the client's with the client's.
+        if (!staff()) {
+            EXPECT_TRUE(waitUntil([&] {
+                return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")) == c.shownAsk &&
+                       cellFigure(marketWatchTable(), row, QStringLiteral("Buy Price")) == c.shownBid;
+            })) << "the watch's row: "
+                << tableRows(marketWatchTable()).value(row).join(u'|').toStdString();
+        }
         QWidget* place = nullptr;
         EXPECT_TRUE(waitUntil([&] {
             place = visibleNamed(QStringLiteral("order_submit_button"), ticket);
@@ -116,6 +123,8 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         EXPECT_DOUBLE_EQ(booked.executionPrice, c.shownAsk) << "the fill is the price the ticket quoted";
         EXPECT_EQ(requiredShown, NumberFormatter::formatPrice(trading().wallet(clientId).usedMargin - marginBefore))
             << "Req Margin is the margin the fill took";
+        if (staff())
+            continue; // staff's Market Depth and Modify price for no one client
 
         // Market Depth of the row.
         row = -1;
@@ -164,9 +173,7 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
     }
 }
 
-// Staff acting for the client price its ticket with their own spread as yet: the client's own
-// session is the journey's.
-INSTANTIATE_TEST_SUITE_P(TheClient, OwnSpreadJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(EveryRole, OwnSpreadJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
 
 } // namespace
 } // namespace brakenvale::test
