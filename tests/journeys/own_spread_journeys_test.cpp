@@ -72,6 +72,14 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         settle();
     };
     const int clientId = client->id;
+    // Each dialog of `titles` still open is closed by Escape, in turn.
+    const auto closeDialogs = [&](std::initializer_list<const char*> titles) {
+        for (const char* title : titles) {
+            if (dialogTitled(QString::fromLatin1(title)))
+                pressKey(Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] { return !dialogTitled(QString::fromLatin1(title)); })) << title;
+        }
+    };
     ASSERT_TRUE(signIn(account()));
 
     for (const OwnSpreadCase& c : kOwnSpreadCases) {
@@ -123,51 +131,74 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         EXPECT_DOUBLE_EQ(booked.executionPrice, c.shownAsk) << "the fill is the price the ticket quoted";
         EXPECT_EQ(requiredShown, NumberFormatter::formatPrice(trading().wallet(clientId).usedMargin - marginBefore))
             << "Req Margin is the margin the fill took";
-        if (staff())
-            continue; // staff's Market Depth and Modify price for no one client
+        // Staff's own Market Depth and Modify price for no one client; Pending to Success is the
+        // client's.
+        if (!staff()) {
+            // Market Depth of the row.
+            row = -1;
+            ASSERT_TRUE(waitForMarketRow(title, &row));
+            ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
+            pressKey(Qt::Key_F5);
+            QWidget* book = waitForNamed(QStringLiteral("market_depth_book"));
+            ASSERT_TRUE(book) << "F5 opens the market depth";
+            tick();
+            EXPECT_TRUE(waitUntil([&] {
+                return figureAfter(book->accessibleName(), QStringLiteral("Ask ")) == c.shownAsk &&
+                       figureBefore(book->accessibleName(), QStringLiteral(" / ")) == c.shownBid;
+            })) << "Market Depth's best levels: "
+                << book->accessibleName().toStdString();
+            pressKey(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("market_depth_book")); }));
 
-        // Market Depth of the row.
-        row = -1;
-        ASSERT_TRUE(waitForMarketRow(title, &row));
-        ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
-        pressKey(Qt::Key_F5);
-        QWidget* book = waitForNamed(QStringLiteral("market_depth_book"));
-        ASSERT_TRUE(book) << "F5 opens the market depth";
-        tick();
-        EXPECT_TRUE(waitUntil([&] {
-            return figureAfter(book->accessibleName(), QStringLiteral("Ask ")) == c.shownAsk &&
-                   figureBefore(book->accessibleName(), QStringLiteral(" / ")) == c.shownBid;
-        })) << "Market Depth's best levels: "
-            << book->accessibleName().toStdString();
-        pressKey(Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("market_depth_book")); }));
-
-        // Modify of the resting order: its Bid and Ask boxes and its own depth.
-        row = openBookAndFindRow(QStringLiteral("Pending Orders"), {QString::fromLatin1(c.symbol)});
-        ASSERT_GE(row, 0);
-        ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
-        ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-        ASSERT_TRUE(pressWithEnter(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
-        ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
-        QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
-        tick();
-        const auto figure = [&](const char* name, bool box) {
-            QWidget* w = modify->findChild<QWidget*>(QString::fromLatin1(name));
-            QString text = !w ? QString() : box ? w->accessibleName() : static_cast<QLabel*>(w)->text();
-            return text.remove(u',').trimmed().toDouble();
-        };
-        EXPECT_TRUE(waitUntil([&] {
-            return figure("pendingBid", true) == c.shownBid && figure("depthBidPrice0", false) == c.shownBid &&
-                   figure("pendingAsk", true) == c.shownAsk && figure("depthAskPrice0", false) == c.shownAsk;
-        })) << "Bid "
-            << figure("pendingBid", true) << " / depth " << figure("depthBidPrice0", false) << ", Ask "
-            << figure("pendingAsk", true) << " / depth " << figure("depthAskPrice0", false);
-        // Back to the market watch for the next symbol.
-        for (const char* dialog : {"Modify  Order", "Trade Details"}) {
-            if (dialogTitled(QString::fromLatin1(dialog)))
-                pressKey(Qt::Key_Escape);
-            ASSERT_TRUE(waitUntil([&] { return !dialogTitled(QString::fromLatin1(dialog)); })) << dialog;
+            // Modify of the resting order: its Bid and Ask boxes and its own depth.
+            row = openBookAndFindRow(QStringLiteral("Pending Orders"), {QString::fromLatin1(c.symbol)});
+            ASSERT_GE(row, 0);
+            ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
+            ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+            ASSERT_TRUE(pressWithEnter(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
+            ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
+            QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
+            tick();
+            const auto figure = [&](const char* name, bool box) {
+                QWidget* w = modify->findChild<QWidget*>(QString::fromLatin1(name));
+                QString text = !w ? QString() : box ? w->accessibleName() : static_cast<QLabel*>(w)->text();
+                return text.remove(u',').trimmed().toDouble();
+            };
+            EXPECT_TRUE(waitUntil([&] {
+                return figure("pendingBid", true) == c.shownBid && figure("depthBidPrice0", false) == c.shownBid &&
+                       figure("pendingAsk", true) == c.shownAsk && figure("depthAskPrice0", false) == c.shownAsk;
+            })) << "Bid "
+                << figure("pendingBid", true) << " / depth " << figure("depthBidPrice0", false) << ", Ask "
+                << figure("pendingAsk", true) << " / depth " << figure("depthAskPrice0", false);
+            closeDialogs({"Modify  Order", "Trade Details"});
         }
+        // Pending to Success (the client's own action) of the resting order: the price it asks
+        // about is the price it fills at.
+        if (!staff()) {
+            row = openBookAndFindRow(QStringLiteral("Pending Orders"), {QString::fromLatin1(c.symbol)});
+            ASSERT_GE(row, 0);
+            const qint64 resting = trading().pendingOrders(clientId).value(0).id;
+            ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
+            ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+            ASSERT_TRUE(
+                pressWithEnter(QStringLiteral("Pending to Success"), dialogTitled(QStringLiteral("Trade Details"))));
+            ASSERT_TRUE(waitForDialog(QStringLiteral("Pending to Success")));
+            tick();
+            QWidget* asked = nullptr;
+            EXPECT_TRUE(waitUntil([&] {
+                asked = visibleNamed(QStringLiteral("pendingToSuccessPrice"));
+                return asked && asked->accessibleName().remove(u',').toDouble() == c.shownAsk;
+            })) << "Pending to Success asks at "
+                << (asked ? asked->accessibleName().toStdString() : "nothing");
+            ASSERT_TRUE(pressWithEnter(QStringLiteral("Yes"), dialogTitled(QStringLiteral("Pending to Success"))));
+            ASSERT_TRUE(waitForText(QStringLiteral("Pending to Success Order Successfully Done")));
+            ASSERT_TRUE(trading().order(resting));
+            EXPECT_EQ(trading().order(resting)->status, sandbox::EngineOrderStatus::filled);
+            EXPECT_DOUBLE_EQ(trading().order(resting)->executionPrice, c.shownAsk)
+                << "Pending to Success fills as it asked";
+        }
+        // Back to the market watch for the next symbol.
+        closeDialogs({"Successful !", "Pending to Success", "Trade Details"});
         ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
         ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }));
     }
