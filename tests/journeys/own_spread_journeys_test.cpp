@@ -151,38 +151,20 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
             ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("market_depth_book")); }));
 
             // Modify of the resting order: its Bid and Ask boxes and its own depth.
-            row = openBookAndFindRow(QStringLiteral("Pending Orders"), {QString::fromLatin1(c.symbol)});
-            ASSERT_GE(row, 0);
-            ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
-            ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-            ASSERT_TRUE(pressWithEnter(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
-            ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
+            ASSERT_TRUE(openPendingAction(QString::fromLatin1(c.symbol), QStringLiteral("Modify Order"),
+                                          QStringLiteral("Modify  Order")));
             QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
             tick();
-            const auto figure = [&](const char* name, bool box) {
-                QWidget* w = modify->findChild<QWidget*>(QString::fromLatin1(name));
-                QString text = !w ? QString() : box ? w->accessibleName() : static_cast<QLabel*>(w)->text();
-                return text.remove(u',').trimmed().toDouble();
-            };
-            EXPECT_TRUE(waitUntil([&] {
-                return figure("pendingBid", true) == c.shownBid && figure("depthBidPrice0", false) == c.shownBid &&
-                       figure("pendingAsk", true) == c.shownAsk && figure("depthAskPrice0", false) == c.shownAsk;
-            })) << "Bid "
-                << figure("pendingBid", true) << " / depth " << figure("depthBidPrice0", false) << ", Ask "
-                << figure("pendingAsk", true) << " / depth " << figure("depthAskPrice0", false);
+            EXPECT_TRUE(waitUntil([&] { return modifyQuotes(modify, c.shownBid, c.shownAsk); }))
+                << modifyQuotesText(modify);
             closeDialogs({"Modify  Order", "Trade Details"});
         }
         // Pending to Success (the client's own action) of the resting order: the price it asks
         // about is the price it fills at.
         if (!staff()) {
-            row = openBookAndFindRow(QStringLiteral("Pending Orders"), {QString::fromLatin1(c.symbol)});
-            ASSERT_GE(row, 0);
             const qint64 resting = trading().pendingOrders(clientId).value(0).id;
-            ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
-            ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-            ASSERT_TRUE(
-                pressWithEnter(QStringLiteral("Pending to Success"), dialogTitled(QStringLiteral("Trade Details"))));
-            ASSERT_TRUE(waitForDialog(QStringLiteral("Pending to Success")));
+            ASSERT_TRUE(openPendingAction(QString::fromLatin1(c.symbol), QStringLiteral("Pending to Success"),
+                                          QStringLiteral("Pending to Success")));
             tick();
             QWidget* asked = nullptr;
             EXPECT_TRUE(waitUntil([&] {
