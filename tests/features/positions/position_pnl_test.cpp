@@ -172,6 +172,17 @@ TEST(PositionLivePnl, MarkPricesAndM2m) {
     const PositionQuoteBook crudeQuote =
         bookWith("CRUDEOIL", PositionQuote{.bid = 6'680.89, .ask = 6'682.23, .spreadPct = 2, .spreadActive = true});
     EXPECT_NEAR(OpenPositionSpreadPnl::m2m(crude, crudeQuote), -14'688.00, 1e-6);
+    // Staff's quote of Gold under the catalogue's 0.25 % (71,014.20 on the feed: 71,192 shown) and
+    // a client's short under its own 0.5 %: 71,369.271, 71,369 as the client buys back, where the
+    // shown ask divided back (71,014.46) would give 71,370.
+    const PositionQuote staffGold{.bid = 71'001,
+                                  .ask = 71'192,
+                                  .spreadPct = 0.25,
+                                  .spreadActive = true,
+                                  .useFloorCeiling = true,
+                                  .spreadIncluded = true,
+                                  .feedAsk = 71'014.20};
+    EXPECT_DOUBLE_EQ(PositionCmpWithSpread::fromLiveWithPositionSpread(true, staffGold, true, 0, 0.5), 71'369);
     shortLeg.unrealizedPnl = 12;
     EXPECT_DOUBLE_EQ(OpenPositionSpreadPnl::m2m(shortLeg, PositionQuoteBook()), 12) << "no mark: the stored P&L";
 

@@ -48,6 +48,7 @@ MarketQuoteTick marketQuoteTickFromWs(const WsTickData& tick, const SpreadParams
     quote.spreadIsActive = active;
     quote.useFloorCeiling = rounding;
     quote.askIncludesSpread = active;
+    quote.feedAsk = tick.ask;
     quote.receivedAt = now;
     quote.timestamp = tick.timestamp;
     return quote;

@@ -88,6 +88,14 @@ double applyPositionSpread(double price, bool active, double percent, bool round
     return markedUpAsk(price, percent, rounding);
 }
 
+double positionRawAsk(const PositionQuote& quote) {
+    if (quote.ask > 0 && quote.feedAsk > 0)
+        return quote.feedAsk;
+    if (quote.ask > 0 && quote.spreadIncluded && quote.spreadActive && quote.spreadPct != 0)
+        return quote.ask / (1 + quote.spreadPct / 100.0);
+    return quote.ask;
+}
+
 std::optional<double> PositionCmpWithSpread::fromQuote(const PositionQuote& quote, bool isShort) {
     if (isShort) {
         if (quote.ask > 0) {
@@ -113,8 +121,7 @@ double PositionCmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std
     if (isShort) {
         double base = fallback;
         if (quote && quote->ask > 0) {
-            base =
-                quote->spreadActive && quote->spreadIncluded ? quote->ask / (1 + quote->spreadPct / 100.0) : quote->ask;
+            base = positionRawAsk(*quote);
         } else if (quote && quote->last > 0) {
             base = quote->last;
         }
