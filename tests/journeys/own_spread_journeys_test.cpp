@@ -46,18 +46,28 @@ double figureBefore(const QString& text, const QString& marker) {
     return at < 0 ? 0 : text.left(at).section(u' ', -1).remove(u',').toDouble();
 }
 
-using OwnSpreadJourney = RoleJourney;
+class OwnSpreadJourney : public RoleJourney {
+protected:
+    // The client's own spreads, as a spread import leaves them: Gold 0.5 %, Crude Oil 1 %.
+    sandbox::DirectoryUser* giveTheClientItsOwnSpreads() {
+        sandbox::DirectoryUser* client =
+            sandbox::userDirectory(sandbox())->byId(sandbox::SandboxAccounts::byUserName(kClient)->id);
+        EXPECT_TRUE(client);
+        if (!client)
+            return nullptr;
+        client->sections =
+            sandbox::directoryDefaultSections(*client, sandbox::userDirectory(sandbox())->byId(client->parentId));
+        client->sections.insert(
+            "spread_settings",
+            QJsonObject{{"symbols", QJsonArray{QJsonObject{{"exchange_id", 2}, {"symbol_id", 1}, {"spread_pct", 0.5}},
+                                               QJsonObject{{"exchange_id", 2}, {"symbol_id", 3}, {"spread_pct", 1}}}}});
+        return client;
+    }
+};
 
 TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
-    sandbox::DirectoryUser* client =
-        sandbox::userDirectory(sandbox())->byId(sandbox::SandboxAccounts::byUserName(kClient)->id);
+    sandbox::DirectoryUser* client = giveTheClientItsOwnSpreads();
     ASSERT_TRUE(client);
-    client->sections =
-        sandbox::directoryDefaultSections(*client, sandbox::userDirectory(sandbox())->byId(client->parentId));
-    client->sections.insert(
-        "spread_settings",
-        QJsonObject{{"symbols", QJsonArray{QJsonObject{{"exchange_id", 2}, {"symbol_id", 1}, {"spread_pct", 0.5}},
-                                           QJsonObject{{"exchange_id", 2}, {"symbol_id", 3}, {"spread_pct", 1}}}}});
     sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
     for (const OwnSpreadCase& c : kOwnSpreadCases) {
         // A resting order of the client's to open Modify on.
@@ -184,6 +194,36 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
         ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }));
     }
+}
+
+// A short Gold of the client's, the feed asking 71,014.20: staff's own watch asks 71,192 under
+// the catalogue's 0.25 % (71,191.7355) while the client buys back at 71,369 under its own 0.5 %
+// (71,369.271), not at the 71,370 that staff's ask divided back would give. Every Net Position
+// prices the short's CMP and M2M at the buy-back.
+TEST_P(OwnSpreadJourney, AShortUnderTheClientsOwnSpreadIsPricedAtItsBuyBackInNetPosition) {
+    sandbox::DirectoryUser* client = giveTheClientItsOwnSpreads();
+    ASSERT_TRUE(client);
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    stream->setTicking(false);
+    stream->hold(kGold, 71'000);
+    placeForClient(sandbox::EngineOrderSide::sell);
+    const sandbox::EngineOrder sold = trading().orders(client->id).last();
+    const std::optional<sandbox::EngineQuote> buyBack = trading().quoteFor(client->id, kGold);
+    ASSERT_TRUE(buyBack);
+    ASSERT_DOUBLE_EQ(buyBack->ask, 71'369);
+    const double m2m = (sold.executionPrice - buyBack->ask) * double(sold.quantity);
+
+    ASSERT_TRUE(signIn(account()));
+    const int row = openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
+    ASSERT_GE(row, 0);
+    stream->step();
+    EXPECT_TRUE(waitUntil([&] {
+        const int at = findRow(pageTable(), {kGold});
+        return cellFigure(pageTable(), at, QStringLiteral("CMP")) == buyBack->ask &&
+               cellFigure(pageTable(), at, staff() ? QStringLiteral("M2M AMT") : QStringLiteral("M2M")) == m2m;
+    })) << tableHeader(pageTable()).join(u'|').toStdString()
+        << " / " << tableRows(pageTable()).value(findRow(pageTable(), {kGold})).join(u'|').toStdString()
+        << "; expected CMP " << buyBack->ask << ", M2M " << m2m;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, OwnSpreadJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);

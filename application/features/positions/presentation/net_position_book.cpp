@@ -166,7 +166,8 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
             const PositionQuoteBook book = quotes();
             return QHash<QString, QString>{
                 {QStringLiteral("exchange"), QStringLiteral("TOTAL")},
-                {QStringLiteral("m2mAmount"), realToFixed(NetPositionLivePnl::sumLiveM2m(shown, book, false))},
+                {QStringLiteral("m2mAmount"),
+                 realToFixed(NetPositionLivePnl::sumLiveM2m(shown, book, kNetPositionLegsOwnSpread))},
                 {QStringLiteral("ourPercentage"), realToFixed(PositionAmountSum()
                                                                   .add(NetPositionLivePnl::sumOurShare(shown, book))
                                                                   .add(self ? self->closedOurShare() : 0)
