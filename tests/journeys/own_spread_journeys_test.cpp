@@ -141,8 +141,7 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         EXPECT_DOUBLE_EQ(booked.executionPrice, c.shownAsk) << "the fill is the price the ticket quoted";
         EXPECT_EQ(requiredShown, NumberFormatter::formatPrice(trading().wallet(clientId).usedMargin - marginBefore))
             << "Req Margin is the margin the fill took";
-        // Staff's own Market Depth and Modify price for no one client; Pending to Success is the
-        // client's.
+        // Staff's own Market Depth prices for no one client; Pending to Success is the client's.
         if (!staff()) {
             // Market Depth of the row.
             row = -1;
@@ -159,8 +158,10 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
                 << book->accessibleName().toStdString();
             pressKey(Qt::Key_Escape);
             ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("market_depth_book")); }));
-
-            // Modify of the resting order: its Bid and Ask boxes and its own depth.
+        }
+        // Modify of the resting order: its Bid and Ask boxes and its own depth, for the client and
+        // for the administrators, whose books price an order under its own user's spread.
+        if (!staff() || account() == u"admin") {
             ASSERT_TRUE(openPendingAction(QString::fromLatin1(c.symbol), QStringLiteral("Modify Order"),
                                           QStringLiteral("Modify  Order")));
             QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
@@ -196,11 +197,11 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
     }
 }
 
-// A short Gold of the client's, the feed asking 71,014.20: staff's own watch asks 71,192 under
-// the catalogue's 0.25 % (71,191.7355) while the client buys back at 71,369 under its own 0.5 %
-// (71,369.271), not at the 71,370 that staff's ask divided back would give. Every Net Position
+// A short Gold of the client's, the feed asking 71,014.20: the client buys back at 71,369 under
+// its own 0.5 % (71,369.271), where the catalogue's 0.25 % asks 71,192. The client's Net Position
 // prices the short's CMP and M2M at the buy-back.
-TEST_P(OwnSpreadJourney, AShortUnderTheClientsOwnSpreadIsPricedAtItsBuyBackInNetPosition) {
+using OwnSpreadShortJourney = OwnSpreadJourney;
+TEST_P(OwnSpreadShortJourney, AShortUnderTheClientsOwnSpreadIsPricedAtItsBuyBackInNetPosition) {
     sandbox::DirectoryUser* client = giveTheClientItsOwnSpreads();
     ASSERT_TRUE(client);
     sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
@@ -220,13 +221,14 @@ TEST_P(OwnSpreadJourney, AShortUnderTheClientsOwnSpreadIsPricedAtItsBuyBackInNet
     EXPECT_TRUE(waitUntil([&] {
         const int at = findRow(pageTable(), {kGold});
         return cellFigure(pageTable(), at, QStringLiteral("CMP")) == buyBack->ask &&
-               cellFigure(pageTable(), at, staff() ? QStringLiteral("M2M AMT") : QStringLiteral("M2M")) == m2m;
+               cellFigure(pageTable(), at, QStringLiteral("M2M")) == m2m;
     })) << tableHeader(pageTable()).join(u'|').toStdString()
         << " / " << tableRows(pageTable()).value(findRow(pageTable(), {kGold})).join(u'|').toStdString()
         << "; expected CMP " << buyBack->ask << ", M2M " << m2m;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, OwnSpreadJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(TheClient, OwnSpreadShortJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 
 } // namespace
 } // namespace brakenvale::test

@@ -73,11 +73,6 @@ private:
 // floor/ceiling flag, else to the tick).
 double applyPositionSpread(double price, bool active, double percent, bool rounding);
 
-// Net Position marks each open leg under the spread its record carries, its own user's (the one
-// that user's fills take), over the quote of the watch it is read beside: so staff see a client's
-// short at the price the client buys back at, whatever their own watch's spread.
-inline constexpr bool kNetPositionLegsOwnSpread = true;
-
 // The quote's ask without the spread it carries: the feed's own where the quote knows it (exact),
 // else the ask divided by 1 + percent / 100 (which whole-rupee rounding leaves up to a rupee off).
 double positionRawAsk(const PositionQuote& quote);

@@ -166,8 +166,7 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
             const PositionQuoteBook book = quotes();
             return QHash<QString, QString>{
                 {QStringLiteral("exchange"), QStringLiteral("TOTAL")},
-                {QStringLiteral("m2mAmount"),
-                 realToFixed(NetPositionLivePnl::sumLiveM2m(shown, book, kNetPositionLegsOwnSpread))},
+                {QStringLiteral("m2mAmount"), realToFixed(NetPositionLivePnl::sumLiveM2m(shown, book, false))},
                 {QStringLiteral("ourPercentage"), realToFixed(PositionAmountSum()
                                                                   .add(NetPositionLivePnl::sumOurShare(shown, book))
                                                                   .add(self ? self->closedOurShare() : 0)

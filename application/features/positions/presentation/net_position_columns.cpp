@@ -78,9 +78,9 @@ TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumns
         .cell =
             [quotes](const NetPosition& r) {
                 const PositionQuoteBook book = quotes();
-                const double price = NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(book, r), book,
-                                                                   kNetPositionLegsOwnSpread)
-                                         .value_or(r.cmp);
+                const double price =
+                    NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(book, r), book, false)
+                        .value_or(r.cmp);
                 if (!(price > 0) && !(r.cmp > 0))
                     return CellContent::textCell(QStringLiteral("-"));
                 CellContent c = CellContent::numberCell(price);
@@ -90,13 +90,12 @@ TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumns
         .sortKey =
             [quotes](const NetPosition& r) {
                 const PositionQuoteBook book = quotes();
-                return SortValue(NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(book, r), book,
-                                                               kNetPositionLegsOwnSpread)
+                return SortValue(NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(book, r), book, false)
                                      .value_or(r.cmp));
             }};
     const auto m2mOf = [quotes](const NetPosition& r) {
         const PositionQuoteBook book = quotes();
-        return NetPositionLivePnl::liveM2m(r, NetPositionLivePnl::quoteFor(book, r), book, kNetPositionLegsOwnSpread);
+        return NetPositionLivePnl::liveM2m(r, NetPositionLivePnl::quoteFor(book, r), book, false);
     };
     const NetPositionColumn m2m = netPositionFigure(
         tableColumn("m2mAmount", client ? "M2M" : "M2M AMT", client ? 110 : 150, true),

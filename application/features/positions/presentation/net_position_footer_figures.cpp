@@ -64,7 +64,7 @@ NetPositionFormulaFigures netPositionFormulaFigures(const NetPositionFooterInput
     const FooterOverrides o = footerOverridesOf(in);
     NetPositionFormulaFigures f;
     f.realised = NetPositionLivePnl::liveRealisedHeader(in.rows, o.realised);
-    f.m2m = in.rows.isEmpty() ? 0 : NetPositionLivePnl::sumLiveM2m(in.rows, in.quotes, kNetPositionLegsOwnSpread);
+    f.m2m = in.rows.isEmpty() ? 0 : NetPositionLivePnl::sumLiveM2m(in.rows, in.quotes, false);
     f.brokerage = NetPositionLivePnl::headerBrokerage(in.rows, o.brokerage);
     f.interest = o.interest;
     return f;
