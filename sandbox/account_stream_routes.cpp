@@ -57,7 +57,7 @@ void registerAccountStreamRoutes(SandboxServer& server) {
                         const EngineResult result = engine->place(*order);
                         if (!result.ok())
                             return SandboxReply::error(result.status, result.message);
-                        return SandboxReply::ok(TradingEngine::orderRecord(*result.order), result.message);
+                        return SandboxReply::ok(engine->pricedOrderRecord(*result.order), result.message);
                     }));
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/{id}/cancel"),
                     idempotent(server, [srv](const SandboxRequest& request) {
@@ -73,7 +73,7 @@ void registerAccountStreamRoutes(SandboxServer& server) {
                         const EngineResult result = engine->cancel(id, actor ? actor->userName : QString());
                         if (!result.ok())
                             return SandboxReply::error(result.status, result.message);
-                        return SandboxReply::ok(TradingEngine::orderRecord(*result.order), result.message);
+                        return SandboxReply::ok(engine->pricedOrderRecord(*result.order), result.message);
                     }));
     // A credit transfer between two profiles.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/transfer"),

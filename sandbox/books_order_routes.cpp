@@ -131,7 +131,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                 const QDate day = (order.updatedAt.isValid() ? order.updatedAt : order.createdAt).toLocalTime().date();
                 if ((from.isValid() && day < from) || (to.isValid() && day > to))
                     continue;
-                QJsonObject record = TradingEngine::rejectionRecord(order);
+                QJsonObject record = engine->rejectionRecord(order);
                 record.insert(QStringLiteral("parent_username"), booksParentUserName(*srv, order.profileId));
                 all.append(record);
             }

@@ -232,21 +232,23 @@ QJsonArray booksNetPositionRecords(SandboxServer& server, const OrderCaller& cal
         const LedgerPosition booked = ledger.value(LedgerKey(p.profileId, p.symbolId));
         const BooksPositionShare ours = booksPositionShare(server, caller, p, booked);
         const double ourPct = ours.pct;
-        const double unrealised = booksUnrealised(engine, p);
-        const std::optional<EngineQuote> now = engine.quote(p.symbol);
+        // The spread the position's user trades under, read once for its quote and its record.
+        const EngineSpread spread = engine.spreadOf(p.profileId, p.symbolId);
+        const std::optional<EngineQuote> now = engine.quoteUnder(p.symbol, spread);
+        const double unrealised = ledgerMoney(booksUnrealisedAt(p, now));
         const double cmp = !now ? p.averagePrice : p.netQuantity > 0 ? now->bid : now->ask;
-        const QJsonObject leg{{QStringLiteral("position_id"), p.id},
-                              {QStringLiteral("username"), booksUserName(p.profileId)},
-                              {QStringLiteral("profile_id"), p.profileId},
-                              {QStringLiteral("symbol"), p.symbol},
-                              {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
-                              {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
-                              {QStringLiteral("entry_price"), p.averagePrice},
-                              {QStringLiteral("current_price"), cmp},
-                              {QStringLiteral("unrealized_pnl"), unrealised},
-                              {QStringLiteral("pnl_sharing_pct"), ourPct},
-                              {QStringLiteral("spread_pct"), TradingEngine::positionSpreadPct(p.symbolId)},
-                              {QStringLiteral("use_floor_ceiling"), TradingEngine::positionSpreadRounds(p.symbolId)}};
+        const QJsonObject leg =
+            TradingEngine::withSpread(QJsonObject{{QStringLiteral("position_id"), p.id},
+                                                  {QStringLiteral("username"), booksUserName(p.profileId)},
+                                                  {QStringLiteral("profile_id"), p.profileId},
+                                                  {QStringLiteral("symbol"), p.symbol},
+                                                  {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
+                                                  {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
+                                                  {QStringLiteral("entry_price"), p.averagePrice},
+                                                  {QStringLiteral("current_price"), cmp},
+                                                  {QStringLiteral("unrealized_pnl"), unrealised},
+                                                  {QStringLiteral("pnl_sharing_pct"), ourPct}},
+                                      spread, QStringLiteral("use_floor_ceiling"));
         records.append(QJsonObject{{QStringLiteral("profile_id"), p.profileId},
                                    {QStringLiteral("symbol_id"), p.symbolId},
                                    {QStringLiteral("exchange_name"), p.exchange},
@@ -317,8 +319,8 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             // client's own), or for staff asking for no one profile, those of every user they
             // reach (the money figures stay the profile's own).
             const std::optional<QSet<int>> tree = booksTreeOf(*srv, scope.profile);
-            double unrealised = 0;
-            double ownUnrealised = 0;
+            DecimalAmount unrealised;
+            DecimalAmount ownUnrealised;
             DecimalAmount realised;
             int open = 0;
             for (const EnginePosition& p : engine->positions()) {
@@ -340,7 +342,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 periodBrokerage += p.brokerage;
             const DecimalAmount credit =
                 ledgerAmount(wallet.creditBalance).rounded(2) + ledgerSettledNet(*srv, profile).rounded(2);
-            const DecimalAmount equity = credit + ledgerAmount(wallet.realisedPnl) + ledgerAmount(ownUnrealised) +
+            const DecimalAmount equity = credit + ledgerAmount(wallet.realisedPnl) + ownUnrealised +
                                          ledgerAmount(wallet.binaryPnl) - periodBrokerage;
             const DecimalAmount free = equity - ledgerAmount(wallet.usedMargin);
             return SandboxReply::ok(QJsonObject{{QStringLiteral("total_equity"), moneyText(equity)},
@@ -386,7 +388,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                     closed << p;
             const QHash<LedgerKey, LedgerPosition> ledger = booksOpenPeriodOf(*srv, open + closed);
             QList<EnginePosition> shown;
-            double m2m = 0;
+            DecimalAmount m2m;
             for (const EnginePosition& p : open) {
                 if (symbolId > 0 && p.symbolId != symbolId)
                     continue;
@@ -421,11 +423,11 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                 {QStringLiteral("our_brk"), ours.brokerage},
                                 {QStringLiteral("user_count"), 1}});
             }
-            return SandboxReply::ok(
-                QJsonObject{{QStringLiteral("records"), records},
-                            {QStringLiteral("closed_records"), closedRecords},
-                            {QStringLiteral("extras"),
-                             QJsonObject{{QStringLiteral("summary"), QJsonObject{{QStringLiteral("m2m_amt"), m2m}}}}}});
+            return SandboxReply::ok(QJsonObject{
+                {QStringLiteral("records"), records},
+                {QStringLiteral("closed_records"), closedRecords},
+                {QStringLiteral("extras"), QJsonObject{{QStringLiteral("summary"),
+                                                        QJsonObject{{QStringLiteral("m2m_amt"), ledgerMoney(m2m)}}}}}});
         });
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/positions/close"),
@@ -440,8 +442,9 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (ids.isEmpty() && !filter.isEmpty()) {
                 const BooksScope own = booksScopeOf(request, *srv);
                 for (const EnginePosition& p : booksOpenPositions(*engine, own)) {
-                    const double pnl = booksUnrealised(*engine, p);
-                    if (filter == u"ALL" || (filter == u"PROFIT" && pnl > 0) || (filter == u"LOSS" && pnl < 0))
+                    const DecimalAmount pnl = booksUnrealised(*engine, p);
+                    if (filter == u"ALL" || (filter == u"PROFIT" && pnl > DecimalAmount()) ||
+                        (filter == u"LOSS" && pnl.isNegative()))
                         ids << p.id;
                 }
             }

@@ -147,12 +147,17 @@ SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJso
     return SandboxReply::ok(data);
 }
 
-double booksUnrealised(const TradingEngine& engine, const EnginePosition& position) {
-    const std::optional<EngineQuote> now = engine.quote(position.symbol);
+DecimalAmount booksUnrealised(const TradingEngine& engine, const EnginePosition& position) {
+    return booksUnrealisedAt(position, engine.quoteFor(position.profileId, position.symbol));
+}
+
+DecimalAmount booksUnrealisedAt(const EnginePosition& position, const std::optional<EngineQuote>& now) {
     if (!now || !position.isOpen())
-        return 0;
+        return {};
     const double mark = position.netQuantity > 0 ? now->bid : now->ask;
-    return (mark - position.averagePrice) * double(position.netQuantity);
+    return (ledgerAmount(mark) - ledgerAmount(position.averagePrice))
+        .times(position.netQuantity)
+        .value_or(DecimalAmount());
 }
 
 QList<EnginePosition> booksOpenPositions(const TradingEngine& engine, const BooksScope& scope) {
@@ -347,7 +352,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             if (o.status != EngineOrderStatus::rejected || !kept(o.profileId, o.exchange, o.symbol, o.symbolId) ||
                 !typeKept(o.type) || !inDays(at))
                 continue;
-            const QJsonObject r = TradingEngine::rejectionRecord(o);
+            const QJsonObject r = engine->rejectionRecord(o);
             const auto text = [&r](const char* key) { return r.value(QLatin1String(key)).toString().trimmed(); };
             const QString comment = text("comment").isEmpty() ? text("reject_reason") : text("comment");
             document.add(
@@ -416,7 +421,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
         } else if (status == EngineOrderStatus::pending) {
             // The market the order waits on, as the book marks it live: a buy at the ask, a sell at
             // the bid; "-" without a price.
-            const std::optional<EngineQuote> now = engine->quote(o.symbol);
+            const std::optional<EngineQuote> now = engine->quoteFor(o.profileId, o.symbol);
             const double mark = !now ? 0 : o.side == EngineOrderSide::buy ? now->ask : now->bid;
             // Changed after it was placed: the time of the change, else the time it was placed.
             const QDateTime modified = o.updatedAt.isValid() && o.updatedAt > o.createdAt ? o.updatedAt : o.createdAt;

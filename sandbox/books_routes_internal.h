@@ -55,8 +55,11 @@ BooksCall booksCallOf(const SandboxRequest& request, SandboxServer& server);
 // One page of `all` with the paging fields, beside the fields of `extra`.
 SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJsonObject extra = {});
 
-// What the open position would make at the market now (0 without a quote).
-double booksUnrealised(const TradingEngine& engine, const EnginePosition& position);
+// What the open position would make at the market its user trades at now (0 without a quote),
+// worked in exact decimals.
+DecimalAmount booksUnrealised(const TradingEngine& engine, const EnginePosition& position);
+// The same at a quote already read (none: 0).
+DecimalAmount booksUnrealisedAt(const EnginePosition& position, const std::optional<EngineQuote>& now);
 
 QList<EnginePosition> booksOpenPositions(const TradingEngine& engine, const BooksScope& scope);
 

@@ -98,7 +98,8 @@ DecimalAmount ledgerM2m(const LedgerPosition& p, std::optional<double> bid, std:
 }
 
 DecimalAmount ledgerLiveM2m(const TradingEngine* engine, const LedgerPosition& p) {
-    const std::optional<EngineQuote> quote = engine && p.isOpen() ? engine->quote(p.symbol) : std::nullopt;
+    const std::optional<EngineQuote> quote =
+        engine && p.isOpen() ? engine->quoteFor(p.profileId, p.symbol) : std::nullopt;
     return ledgerM2m(p, quote ? std::optional<double>(quote->bid) : std::nullopt,
                      quote ? std::optional<double>(quote->ask) : std::nullopt);
 }
@@ -559,8 +560,8 @@ void installLedger(SandboxServer& server) {
     rules.refusal = [owner](const EngineOrder& order, qint64 held) -> std::optional<QString> {
         return owner ? ledgerOrderRefusal(*owner, order, held) : std::nullopt;
     };
-    rules.spread = [owner](int profileId, qint64 symbolId) -> std::optional<double> {
-        return owner ? ledgerSpreadPct(*owner, profileId, symbolId) : std::nullopt;
+    rules.spreads = [owner](int profileId) -> QHash<qint64, double> {
+        return owner ? ledgerSpreadPcts(*owner, profileId) : QHash<qint64, double>();
     };
     rules.entry = [owner](const EngineOrder& order, qint64 held) -> std::optional<QString> {
         return owner ? ledgerEntryRefusal(*owner, order, held) : std::nullopt;

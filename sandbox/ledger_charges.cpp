@@ -82,7 +82,7 @@ std::optional<QString> chargeHighLowRefusal(SandboxServer& server, const EngineO
         !chargeExchangeOn(server, order.profileId, "high_low_trade_limit", symbol.exchangeId, "is_enabled"))
         return std::nullopt;
     TradingEngine* engine = TradingEngine::of(server);
-    const std::optional<EngineQuote> quote = engine ? engine->quote(order.symbol) : std::nullopt;
+    const std::optional<EngineQuote> quote = engine ? engine->quoteFor(order.profileId, order.symbol) : std::nullopt;
     const MarketStream* stream = MarketStream::of(server);
     std::optional<std::pair<double, double>> band = stream ? stream->dayRange(order.symbol) : std::nullopt;
     if (quote)
@@ -121,13 +121,20 @@ std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int prof
                         admin.value(QLatin1String("margin_amt")));
 }
 
-std::optional<double> ledgerSpreadPct(SandboxServer& server, int profileId, qint64 symbolId) {
-    const std::optional<QJsonObject> entry =
-        chargeEntryOf(chargeApplied(server, profileId, "spread_settings", "symbols"), "symbol_id", symbolId);
-    const QJsonValue pct = entry ? entry->value(QLatin1String("spread_pct")) : QJsonValue();
-    bool ok = pct.isDouble();
-    const double value = ok ? pct.toDouble() : pct.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) && value >= 0 ? std::optional<double>(value) : std::nullopt;
+QHash<qint64, double> ledgerSpreadPcts(SandboxServer& server, int profileId) {
+    QHash<qint64, double> out;
+    // The first entry of a symbol holds, as a look-up of one symbol finds it.
+    for (const QJsonValue& item : chargeApplied(server, profileId, "spread_settings", "symbols")) {
+        const qint64 symbolId = qint64(chargeNumber(item.toObject().value(QLatin1String("symbol_id"))));
+        if (out.contains(symbolId))
+            continue;
+        const QJsonValue pct = item.toObject().value(QLatin1String("spread_pct"));
+        bool ok = pct.isDouble();
+        const double value = ok ? pct.toDouble() : pct.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(value) && value >= 0)
+            out.insert(symbolId, value);
+    }
+    return out;
 }
 
 double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price) {

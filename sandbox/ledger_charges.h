@@ -2,6 +2,7 @@
 
 #include "core/utils/decimal_amount.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -43,9 +44,9 @@ struct LedgerMarginRule {
 
 // The margin rule of a profile for a symbol; none when no saved setting gives one.
 std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int profileId, qint64 symbolId);
-// A user's own sell spread of a symbol (its spread settings, imported or saved), a percentage;
-// none when they give the symbol none, so that the catalogue's applies.
-std::optional<double> ledgerSpreadPct(SandboxServer& server, int profileId, qint64 symbolId);
+// A user's own sell spreads (its spread settings, imported or saved, or seeded), a percentage by
+// symbol id; a symbol they give none is not there, so that the catalogue's applies.
+QHash<qint64, double> ledgerSpreadPcts(SandboxServer& server, int profileId);
 // The margin `quantity` units (`lotSize` a lot) at `price` hold under a rule, to the paisa.
 double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price);
 

@@ -1,5 +1,6 @@
 #include "sandbox/market_watch_routes.h"
 
+#include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -115,7 +116,7 @@ void registerMarketWatchRoutes(SandboxServer& server) {
                         QJsonArray all;
                         for (const auto& [symbolId, sequence] : symbols) {
                             const CatalogueSymbol* s = catalogueSymbolById(symbolId);
-                            QJsonObject record = s ? currentSymbolRecord(server, *s)
+                            QJsonObject record = s ? symbolRecordFor(server, orderCallerOf(request).ownProfile, *s)
                                                    : QJsonObject{{QStringLiteral("symbol_id"), symbolId}};
                             record.insert(QStringLiteral("sequence"), sequence);
                             record.insert(QStringLiteral("watchlist_symbol_id"),

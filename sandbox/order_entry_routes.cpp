@@ -114,7 +114,7 @@ void registerOrderEntryRoutes(SandboxServer& server) {
                 return SandboxReply::error(403, *refusal);
             const EngineWallet wallet =
                 TradingEngine::of(*srv) ? TradingEngine::of(*srv)->wallet(profile) : EngineWallet{profile};
-            QJsonObject data = currentSymbolRecord(*srv, *symbol);
+            QJsonObject data = symbolRecordFor(*srv, profile, *symbol);
             // The margin and quantity rules are the ones the ledger holds and refuses the order by.
             const LedgerTradeContext rules = ledgerTradeContext(*srv, profile, *symbol);
             data.insert(QStringLiteral("tick_size"), sandboxTickSize(symbol->id));

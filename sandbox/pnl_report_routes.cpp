@@ -50,7 +50,7 @@ void pnlAdd(PnlRowFigures& row, const LedgerPosition& p, const UserDirectory& di
     row.trades += p.trades;
     if (!p.isOpen())
         return;
-    const std::optional<EngineQuote> quote = engine ? engine->quote(p.symbol) : std::nullopt;
+    const std::optional<EngineQuote> quote = engine ? engine->quoteFor(p.profileId, p.symbol) : std::nullopt;
     const DecimalAmount m2m = ledgerLiveM2m(engine, p);
     row.m2m += m2m;
     const DirectoryUser* user = directory.byId(p.profileId);

@@ -1,8 +1,10 @@
 #include "sandbox/sandbox_catalogue.h"
 
+#include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
+#include "sandbox/trading_engine.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -273,13 +275,19 @@ void registerCatalogueRoutes(SandboxServer& server) {
         QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [&server](const SandboxRequest& request) {
             const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
             const bool watchlistOnly = request.query.queryItemValue(QStringLiteral("show_in_watchlist")) == u"true";
+            // Each symbol with the spread the caller trades it under.
+            const OrderCaller caller = orderCallerOf(request);
+            const TradingEngine* engine = TradingEngine::of(server);
+            const auto spreads = engine ? engine->spreadsOf(caller.signedIn ? caller.ownProfile : 0)
+                                        : std::function<EngineSpread(qint64)>();
             QList<QJsonObject> all;
             for (const CatalogueSymbol& s : catalogueSymbols()) {
                 if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
                     continue;
                 if (watchlistOnly && !s.showInWatchlist)
                     continue;
-                all.append(currentSymbolRecord(server, s));
+                const QJsonObject record = currentSymbolRecord(server, s);
+                all.append(spreads ? TradingEngine::withSpread(record, spreads(s.id), QString()) : record);
             }
             return SandboxReply::ok(cataloguePage(request, all));
         });

@@ -7,6 +7,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "sandbox/xlsx_workbook.h"
 
@@ -278,6 +279,12 @@ QJsonObject currentSymbolRecord(SandboxServer& server, const CatalogueSymbol& sy
     return desk ? desk->record(symbol.id) : catalogueSymbolRecord(symbol);
 }
 
+QJsonObject symbolRecordFor(SandboxServer& server, int profileId, const CatalogueSymbol& symbol) {
+    const QJsonObject record = currentSymbolRecord(server, symbol);
+    const TradingEngine* engine = TradingEngine::of(server);
+    return engine ? engine->withSpreadOf(record, profileId, symbol.id, QString()) : record;
+}
+
 std::optional<QString> rolloverMappingRefusal(const QString& from, const QString& to) {
     const CatalogueSymbol* source = catalogueSymbolByName(from.trimmed());
     const CatalogueSymbol* target = catalogueSymbolByName(to.trimmed());
@@ -327,12 +334,14 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
 
 namespace {
 
-// A symbol's record as a caller sees it: a master's own ban (or its upline master's) shows on
-// the records of the tree it binds, and, where banned symbols are asked for, to those who
-// oversee the master.
+// A symbol's record as a caller sees it: with the sell spread the caller trades it under; and a
+// master's own ban (or its upline master's) shows on the records of the tree it binds, and,
+// where banned symbols are asked for, to those who oversee the master.
 QJsonObject ssrRecordFor(SandboxServer& server, const SymbolSettingsDesk& desk, qint64 symbolId, int callerId,
-                         bool withBanned) {
+                         bool withBanned, const std::function<EngineSpread(qint64)>& spreads) {
     QJsonObject record = desk.record(symbolId);
+    if (spreads)
+        record = TradingEngine::withSpread(record, spreads(symbolId), QString());
     if (!desk.isBanned(symbolId) && ledgerMasterBanShown(server, callerId, symbolId, withBanned)) {
         record.insert(QStringLiteral("is_banned"), true);
         record.insert(QStringLiteral("banned"), true);
@@ -375,9 +384,13 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             const QString month = request.query.queryItemValue(QStringLiteral("expire_month")).trimmed();
             QList<QJsonObject> all;
             QList<QJsonObject> listed;
+            const TradingEngine* engine = TradingEngine::of(*owner);
+            const std::function<EngineSpread(qint64)> spreads =
+                engine ? engine->spreadsOf(caller ? caller->id : 0) : std::function<EngineSpread(qint64)>();
             for (const CatalogueSymbol& s : catalogueSymbols())
                 if (!desk->deletedSymbols.contains(s.id)) {
-                    QJsonObject record = ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned);
+                    QJsonObject record =
+                        ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned, spreads);
                     // A catalogue symbol trades (the order engine fills it) until an edit says not.
                     if (!record.contains(QLatin1String("allow_trade")))
                         record.insert(QStringLiteral("allow_trade"), true);

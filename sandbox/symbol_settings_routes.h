@@ -61,6 +61,9 @@ SymbolSettingsDesk* symbolSettingsDesk(SandboxServer& server);
 // size, expiry, ...) when the server has a symbol master, so that every list and the trade
 // context read one record.
 QJsonObject currentSymbolRecord(SandboxServer& server, const CatalogueSymbol& symbol);
+// The same record as a profile is told it: with the sell spread that profile trades the symbol
+// under (its own where its settings give one), the spread its fills take.
+QJsonObject symbolRecordFor(SandboxServer& server, int profileId, const CatalogueSymbol& symbol);
 
 // Seeds what a person trying the screens wants to find: expiries over the next three months on
 // MCX, two banned symbols (one by the exchange, one by the administrator), a split cut date and

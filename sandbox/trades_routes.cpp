@@ -56,7 +56,7 @@ SandboxReply tradesActionReply(SandboxServer& server, const SandboxRequest& requ
                                     : engine->rejectFilled(orderId, tradesReasonOf(request, "Admin reject"), *admin);
     if (!result.ok())
         return SandboxReply::error(result.status, result.message);
-    return SandboxReply::ok(result.order ? TradingEngine::orderRecord(*result.order) : QJsonObject(), result.message);
+    return SandboxReply::ok(result.order ? engine->pricedOrderRecord(*result.order) : QJsonObject(), result.message);
 }
 
 bool tradesIsDate(const QString& text) {

@@ -1,5 +1,7 @@
 #include "sandbox/trading_engine.h"
 
+#include "core/utils/marked_up_price.h"
+
 #include "sandbox/account_stream.h"
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
@@ -60,43 +62,64 @@ double TradingEngine::lotsOf(qint64 quantity, int lotSize) {
     return std::round(double(quantity) / double(std::max(1, lotSize)) * 100.0) / 100.0;
 }
 
-std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
+std::optional<EngineQuote> TradingEngine::feedQuote(const QString& symbol) const {
     if (m_priceSource)
         return m_priceSource(symbol);
     const MarketStream* stream = MarketStream::of(m_server);
     if (!stream)
         return std::nullopt;
     const double bid = stream->priceOf(symbol);
-    EngineQuote quote{bid, MarketStream::askOf(bid)};
+    return EngineQuote{bid, MarketStream::askOf(bid)};
+}
+
+EngineQuote TradingEngine::marked(EngineQuote feed, const EngineSpread& spread) {
     // The brokerage's sell spread: the ask a client buys at carries it, and a symbol quoted in
-    // whole rupees trades in them, by the market watch's rule for the quote it shows: the feed's
-    // ask times (1 + percent / 100), then rounded once, to whole rupees (halves away from zero)
-    // where the symbol asks for it, else to the paisa. Rounding the marked-up ask to the paisa
-    // first would move a price that lies just under a half rupee onto it and up.
-    if (const CatalogueSymbol* s = catalogueSymbolByName(symbol); s && s->spreadActive) {
-        const double marked = s->spreadPct != 0 ? quote.ask * (1 + s->spreadPct / 100.0) : quote.ask;
-        if (s->floorCeiling) {
-            quote.bid = std::round(quote.bid);
-            quote.ask = std::round(marked);
-        } else {
-            quote.ask = MarketStream::tickPrice(marked);
-        }
-    }
-    return quote;
+    // whole rupees trades in them, by the one rule the market watch prices its quote with.
+    if (!spread.active)
+        return feed;
+    if (spread.wholeRupees)
+        feed.bid = std::round(feed.bid);
+    feed.ask = markedUpAsk(feed.ask, spread.pct, spread.wholeRupees);
+    return feed;
+}
+
+std::function<EngineSpread(qint64 symbolId)> TradingEngine::spreadsOf(int profileId) const {
+    const QHash<qint64, double> own =
+        m_rules.spreads && profileId > 0 ? m_rules.spreads(profileId) : QHash<qint64, double>();
+    return [own](qint64 symbolId) {
+        const CatalogueSymbol* s = catalogueSymbolById(symbolId);
+        if (!s)
+            return EngineSpread{};
+        if (const auto found = own.constFind(symbolId); found != own.cend())
+            return EngineSpread{true, *found, s->floorCeiling, true};
+        return EngineSpread{s->spreadActive, s->spreadActive ? s->spreadPct : 0.0, s->spreadActive && s->floorCeiling};
+    };
+}
+
+EngineSpread TradingEngine::spreadOf(int profileId, qint64 symbolId) const {
+    return spreadsOf(profileId)(symbolId);
+}
+
+std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
+    std::optional<EngineQuote> out = feedQuote(symbol);
+    // A price source's quotes are taken as they come, the catalogue's spread included.
+    const CatalogueSymbol* s = out && !m_priceSource ? catalogueSymbolByName(symbol) : nullptr;
+    if (s)
+        out = marked(*out, spreadOf(0, s->id));
+    return out;
 }
 
 std::optional<EngineQuote> TradingEngine::quoteFor(int profileId, const QString& symbol) const {
-    std::optional<EngineQuote> out = quote(symbol);
     const CatalogueSymbol* s = catalogueSymbolByName(symbol);
-    const std::optional<double> pct = out && s && m_rules.spread ? m_rules.spread(profileId, s->id) : std::nullopt;
-    if (!pct)
-        return out;
-    // From the feed's ask, as the catalogue's spread is marked on it.
-    const MarketStream* stream = m_priceSource ? nullptr : MarketStream::of(m_server);
-    const double feedAsk = stream ? MarketStream::askOf(stream->priceOf(symbol)) : out->ask;
-    const double marked = feedAsk * (1 + *pct / 100.0);
-    out->ask = s->floorCeiling ? std::round(marked) : MarketStream::tickPrice(marked);
-    return out;
+    return s ? quoteUnder(symbol, spreadOf(profileId, s->id)) : quote(symbol);
+}
+
+std::optional<EngineQuote> TradingEngine::quoteUnder(const QString& symbol, const EngineSpread& spread) const {
+    if (!spread.own)
+        return quote(symbol);
+    // From the feed's ask, in place of the catalogue's spread.
+    const std::optional<EngineQuote> feed = feedQuote(symbol);
+    return feed ? std::optional<EngineQuote>(marked(*feed, spread)) : std::nullopt;
 }
 
 std::optional<EngineOrderType> TradingEngine::parseType(const QString& text) {
@@ -204,7 +227,7 @@ QHash<int, EngineWallet> TradingEngine::wallets(const QList<int>& profileIds) co
         }
         for (const EnginePosition* p : open.value(profileId)) {
             w.usedMargin += marginOf(p->profileId, p->symbolId, p->netQuantity, p->averagePrice);
-            if (const std::optional<EngineQuote> now = quote(p->symbol)) {
+            if (const std::optional<EngineQuote> now = quoteFor(p->profileId, p->symbol)) {
                 const double current = p->netQuantity > 0 ? now->bid : now->ask;
                 w.unrealisedPnl += (current - p->averagePrice) * double(p->netQuantity);
             }

@@ -164,6 +164,16 @@ struct EngineQuote {
     double ask = 0;
 };
 
+// The sell spread a quote is marked with: whether one applies, its percentage, whether the
+// symbol's prices are whole rupees, and whether it is a user's own (else the catalogue's).
+struct EngineSpread {
+    bool active = false;
+    double pct = 0;
+    bool wholeRupees = false;
+    bool own = false;
+    bool operator==(const EngineSpread&) const = default;
+};
+
 // Where the engine's money rules come from (sandbox/ledger's, once installed): a profile's credit
 // balance now, what a fill at a price is charged, and why an order may not trade now (an exchange
 // holiday), and the lot sizes the symbol settings changed. Without them every profile holds
@@ -183,9 +193,9 @@ struct EngineRules {
     // Why the profile's settings refuse an order (none: they let it trade); `held` is the
     // profile's net quantity in the symbol before it.
     std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> refusal;
-    // The sell spread (a percentage) the profile's own settings give a symbol, over the catalogue's
-    // (none: the catalogue's).
-    std::function<std::optional<double>(int profileId, qint64 symbolId)> spread;
+    // The sell spreads (percentages by symbol id) the profile's own settings give, over the
+    // catalogue's (a symbol not there: the catalogue's).
+    std::function<QHash<qint64, double>(int profileId)> spreads;
     // Why the profile's settings refuse a new order as it is placed (asked once, after `refusal`).
     std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> entry;
 };
@@ -269,6 +279,15 @@ public:
     // The quote a profile trades a symbol at: the ask carries the profile's own sell spread where
     // its settings give one (in place of the catalogue's), by the same rounding.
     std::optional<EngineQuote> quoteFor(int profileId, const QString& symbol) const;
+    // The quote of a symbol under a spread `spreadOf` gave (read once for a record and its quote).
+    std::optional<EngineQuote> quoteUnder(const QString& symbol, const EngineSpread& spread) const;
+    // The one answer to which sell spread a profile trades a symbol under: its own settings'
+    // (seeded or saved) where they give one, else the catalogue's. Every record the sandbox
+    // answers for a profile (symbol records, positions, orders) carries this, so that a screen
+    // prices as the fill does. Profile 0 is nobody's: the catalogue's.
+    EngineSpread spreadOf(int profileId, qint64 symbolId) const;
+    // The same answer for every symbol of one profile, its settings read once: for a list.
+    std::function<EngineSpread(qint64 symbolId)> spreadsOf(int profileId) const;
     // Replaces where prices come from (tests); an empty source restores the market stream.
     void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
     // Replaces the engine's clock (tests that need orders of other days); an empty one restores
@@ -303,7 +322,8 @@ public:
     // The margin of `quantity` units of a symbol at `price` for a profile, by its settings.
     double marginOf(int profileId, qint64 symbolId, qint64 quantity, double price) const;
 
-    // The records the routes and the account stream carry.
+    // The records the routes and the account stream carry. An order's own fields, without the
+    // spread it is priced with, which is its user's (`pricedOrderRecord` adds it).
     static QJsonObject orderRecord(const EngineOrder& order);
     // An order as the books and the account stream carry it: the record with its user's name and
     // its parent user's (the user directory's), so that a row a live message brings reads as the
@@ -311,12 +331,16 @@ public:
     QJsonObject namedOrderRecord(const EngineOrder& order) const;
     // A rejected order as the rejection log reads it: the order with its user, time, device,
     // address and location.
-    static QJsonObject rejectionRecord(const EngineOrder& order);
+    QJsonObject rejectionRecord(const EngineOrder& order) const;
+    // An order as the routes answer it: the record with the spread it is priced with, its user's.
+    QJsonObject pricedOrderRecord(const EngineOrder& order) const;
     QJsonObject positionRecord(const EnginePosition& position) const;
-    // The sell spread a position in the symbol trades under (0 without an active one), and
-    // whether its prices are whole rupees.
-    static double positionSpreadPct(qint64 symbolId);
-    static bool positionSpreadRounds(qint64 symbolId);
+    // `record` with the spread fields of the sell spread the profile trades the symbol under:
+    // "spread_pct", "spread_is_active" where the record carries that flag, and `roundingKey`
+    // (none when empty).
+    QJsonObject withSpreadOf(QJsonObject record, int profileId, qint64 symbolId,
+                             const QString& roundingKey = QStringLiteral("use_floor_ceiling")) const;
+    static QJsonObject withSpread(QJsonObject record, const EngineSpread& spread, const QString& roundingKey);
     static QJsonObject walletRecord(const EngineWallet& wallet);
     static QString sideText(EngineOrderSide side);
     static QString typeText(EngineOrderType type);
@@ -333,6 +357,9 @@ Q_SIGNALS:
     void walletChanged(int profileId);
 
 private:
+    // The feed's quote (or the price source's), before any sell spread.
+    std::optional<EngineQuote> feedQuote(const QString& symbol) const;
+    static EngineQuote marked(EngineQuote feed, const EngineSpread& spread);
     EngineResult reject(EngineOrder order, const QString& reason, int status);
     // Why `order` breaks its symbol's whole lots (none: it keeps them); `held` is the profile's
     // net quantity in the symbol before it.

@@ -19,8 +19,9 @@ QString engineTimeText(const QDateTime& at) {
     return at.isValid() ? at.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
-// Amounts as the server writes them: plain decimals with at most four places, rounded from the
-// amount's exact decimal half away from zero (never through a binary product), "0" for none.
+// Prices and lots as the server writes them: plain decimals with at most four places (a price
+// below 10 has four), rounded from the exact decimal half away from zero (never through a
+// binary product), "0" for none. Amounts of money are `moneyText`'s, to the paisa.
 QString engineAmountText(double value) {
     const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(value);
     return amount ? amount->rounded(4).toText() : QStringLiteral("0");
@@ -35,8 +36,12 @@ QString engineAverageText(double value) {
 
 } // namespace
 
-QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) {
-    QJsonObject record = orderRecord(o);
+QJsonObject TradingEngine::pricedOrderRecord(const EngineOrder& o) const {
+    return withSpreadOf(orderRecord(o), o.profileId, o.symbolId, QStringLiteral("spread_use_floor_ceiling"));
+}
+
+QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) const {
+    QJsonObject record = pricedOrderRecord(o);
     const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
     record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
     record.insert(QStringLiteral("order_datetime"), engineTimeText(o.updatedAt.isValid() ? o.updatedAt : o.createdAt));
@@ -49,7 +54,7 @@ QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) {
 }
 
 QJsonObject TradingEngine::namedOrderRecord(const EngineOrder& o) const {
-    QJsonObject record = orderRecord(o);
+    QJsonObject record = pricedOrderRecord(o);
     const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
     record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
     const UserDirectory* directory = userDirectory(m_server);
@@ -72,9 +77,6 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         {QStringLiteral("stop_price"), o.type == EngineOrderType::stop ? engineAmountText(o.price) : QString()},
         {QStringLiteral("status"), statusText(o.status)},
         {QStringLiteral("time_in_force"), o.timeInForce},
-        // The symbol's spread the order is priced with, as its positions carry it.
-        {QStringLiteral("spread_pct"), positionSpreadPct(o.symbolId)},
-        {QStringLiteral("spread_use_floor_ceiling"), positionSpreadRounds(o.symbolId)},
         {QStringLiteral("created_at"), engineTimeText(o.createdAt)},
         {QStringLiteral("updated_at"), engineTimeText(o.updatedAt)}};
     if (o.status == EngineOrderStatus::filled) {
@@ -82,8 +84,8 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         record.insert(QStringLiteral("average_price"), engineAmountText(o.executionPrice));
         record.insert(QStringLiteral("filled_lots"), engineAmountText(o.lots));
         record.insert(QStringLiteral("executed_at"), engineTimeText(o.filledAt));
-        record.insert(QStringLiteral("brokerage_intraday_amount"), engineAmountText(o.brokerage));
-        record.insert(QStringLiteral("brokerage_total"), engineAmountText(o.brokerage));
+        record.insert(QStringLiteral("brokerage_intraday_amount"), moneyText(o.brokerage));
+        record.insert(QStringLiteral("brokerage_total"), moneyText(o.brokerage));
         // What the fill realised, to the paisa as the books show it (0 for an opening fill).
         record.insert(QStringLiteral("realized_gross_pnl"), moneyText(o.realisedPnl));
     }
@@ -119,68 +121,77 @@ QJsonObject TradingEngine::positionRecord(const EnginePosition& held) const {
     for (const LedgerPosition& booked : ledgerOpenPeriod(m_server, [profile](int id) { return id == profile; }))
         if (booked.symbolId == p.symbolId)
             brokerage += booked.brokerage;
-    const std::optional<EngineQuote> now = quote(p.symbol);
-    // A long position is valued at the bid it could sell at, a short one at the ask.
+    const EngineSpread spread = spreadOf(p.profileId, p.symbolId);
+    const std::optional<EngineQuote> now = quoteUnder(p.symbol, spread);
+    // A long position is valued at the bid it could sell at, a short one at the ask its user buys at.
     const double current = !now ? p.averagePrice : p.netQuantity >= 0 ? now->bid : now->ask;
-    const double unrealised = p.isOpen() ? (current - p.averagePrice) * double(p.netQuantity) : 0.0;
-    return QJsonObject{{QStringLiteral("id"), p.id},
-                       {QStringLiteral("profile_id"), p.profileId},
-                       {QStringLiteral("symbol_id"), p.symbolId},
-                       {QStringLiteral("symbol"), p.symbol},
-                       {QStringLiteral("exchange_name"), p.exchange},
-                       {QStringLiteral("lot_size"), p.lotSize},
-                       // Quantities in units and the net in lots beside them, as the positions
-                       // read and the net summary send them: a live message and a read agree
-                       // on every quantity of a position.
-                       {QStringLiteral("net_qty"), double(p.netQuantity)},
-                       {QStringLiteral("lots"), p.netLots},
-                       {QStringLiteral("net_units"), double(p.netQuantity)},
-                       {QStringLiteral("net_quantity"), QString::number(p.netQuantity)},
-                       {QStringLiteral("side"), p.netQuantity >= 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
-                       {QStringLiteral("quantity"), QString::number(std::llabs(p.netQuantity))},
-                       {QStringLiteral("total_buy_qty"), QString::number(p.boughtQuantity)},
-                       {QStringLiteral("total_sell_qty"), QString::number(p.soldQuantity)},
-                       {QStringLiteral("entry_price"), engineAverageText(p.averagePrice)},
-                       {QStringLiteral("net_avg_price"), engineAverageText(p.averagePrice)},
-                       {QStringLiteral("current_price"), engineAmountText(current)},
-                       {QStringLiteral("unrealized_pnl"), engineAmountText(unrealised)},
-                       {QStringLiteral("realized_pnl"), engineAmountText(p.realisedPnl)},
-                       {QStringLiteral("brokerage_realized"), ledgerMoney(brokerage)},
-                       {QStringLiteral("margin_used"),
-                        engineAmountText(marginOf(p.profileId, p.symbolId, p.netQuantity, p.averagePrice))},
-                       {QStringLiteral("opened_at"), engineTimeText(p.openedAt)},
-                       {QStringLiteral("updated_at"), engineTimeText(p.updatedAt)},
-                       {QStringLiteral("status"), p.isOpen() ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")},
-                       // The sell spread the position trades under: its symbol's.
-                       {QStringLiteral("spread_pct"), positionSpreadPct(p.symbolId)},
-                       {QStringLiteral("use_floor_ceiling"), positionSpreadRounds(p.symbolId)}};
+    // Worked in exact decimals: a binary product of a price and a quantity writes a tail.
+    const DecimalAmount unrealised = p.isOpen() ? (DecimalAmount::fromReal(current).value_or(DecimalAmount()) -
+                                                   DecimalAmount::fromReal(p.averagePrice).value_or(DecimalAmount()))
+                                                      .times(p.netQuantity)
+                                                      .value_or(DecimalAmount())
+                                                : DecimalAmount();
+    const QJsonObject record{
+        {QStringLiteral("id"), p.id},
+        {QStringLiteral("profile_id"), p.profileId},
+        {QStringLiteral("symbol_id"), p.symbolId},
+        {QStringLiteral("symbol"), p.symbol},
+        {QStringLiteral("exchange_name"), p.exchange},
+        {QStringLiteral("lot_size"), p.lotSize},
+        // Quantities in units and the net in lots beside them, as the positions
+        // read and the net summary send them: a live message and a read agree
+        // on every quantity of a position.
+        {QStringLiteral("net_qty"), double(p.netQuantity)},
+        {QStringLiteral("lots"), p.netLots},
+        {QStringLiteral("net_units"), double(p.netQuantity)},
+        {QStringLiteral("net_quantity"), QString::number(p.netQuantity)},
+        {QStringLiteral("side"), p.netQuantity >= 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
+        {QStringLiteral("quantity"), QString::number(std::llabs(p.netQuantity))},
+        {QStringLiteral("total_buy_qty"), QString::number(p.boughtQuantity)},
+        {QStringLiteral("total_sell_qty"), QString::number(p.soldQuantity)},
+        {QStringLiteral("entry_price"), engineAverageText(p.averagePrice)},
+        {QStringLiteral("net_avg_price"), engineAverageText(p.averagePrice)},
+        {QStringLiteral("current_price"), engineAmountText(current)},
+        {QStringLiteral("unrealized_pnl"), moneyText(unrealised)},
+        {QStringLiteral("realized_pnl"), moneyText(p.realisedPnl)},
+        {QStringLiteral("brokerage_realized"), ledgerMoney(brokerage)},
+        {QStringLiteral("margin_used"), moneyText(marginOf(p.profileId, p.symbolId, p.netQuantity, p.averagePrice))},
+        {QStringLiteral("opened_at"), engineTimeText(p.openedAt)},
+        {QStringLiteral("updated_at"), engineTimeText(p.updatedAt)},
+        {QStringLiteral("status"), p.isOpen() ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")}};
+    // The sell spread the position trades under: its user's.
+    return withSpread(record, spread, QStringLiteral("use_floor_ceiling"));
 }
 
-double TradingEngine::positionSpreadPct(qint64 symbolId) {
-    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
-    return symbol && symbol->spreadActive ? symbol->spreadPct : 0.0;
+QJsonObject TradingEngine::withSpreadOf(QJsonObject record, int profileId, qint64 symbolId,
+                                        const QString& roundingKey) const {
+    return withSpread(std::move(record), spreadOf(profileId, symbolId), roundingKey);
 }
 
-bool TradingEngine::positionSpreadRounds(qint64 symbolId) {
-    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
-    return symbol && symbol->spreadActive && symbol->floorCeiling;
+QJsonObject TradingEngine::withSpread(QJsonObject record, const EngineSpread& spread, const QString& roundingKey) {
+    record.insert(QStringLiteral("spread_pct"), spread.active ? spread.pct : 0.0);
+    if (record.contains(QLatin1String("spread_is_active")))
+        record.insert(QStringLiteral("spread_is_active"), spread.active);
+    if (!roundingKey.isEmpty())
+        record.insert(roundingKey, spread.wholeRupees);
+    return record;
 }
 
 QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
     // A settled bill is booked into the credit and the brokerage is the open period's, so that
     // credit + realised + unrealised - brokerage is the equity written beside them.
     return QJsonObject{{QStringLiteral("profile_id"), w.profileId},
-                       {QStringLiteral("credit_balance"), engineAmountText(w.bookedCredit())},
-                       {QStringLiteral("equity"), engineAmountText(w.equity())},
-                       {QStringLiteral("used_margin"), engineAmountText(w.usedMargin)},
-                       {QStringLiteral("free_margin"), engineAmountText(w.freeMargin())},
-                       {QStringLiteral("available_margin"), engineAmountText(w.freeMargin())},
-                       {QStringLiteral("realized_pnl"), engineAmountText(w.realisedPnl)},
+                       {QStringLiteral("credit_balance"), moneyText(w.bookedCredit())},
+                       {QStringLiteral("equity"), moneyText(w.equity())},
+                       {QStringLiteral("used_margin"), moneyText(w.usedMargin)},
+                       {QStringLiteral("free_margin"), moneyText(w.freeMargin())},
+                       {QStringLiteral("available_margin"), moneyText(w.freeMargin())},
+                       {QStringLiteral("realized_pnl"), moneyText(w.realisedPnl)},
                        // What the header's realised P&L reads from a wallet update.
-                       {QStringLiteral("released_pnl"), engineAmountText(w.realisedPnl)},
-                       {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
-                       {QStringLiteral("brokerage"), engineAmountText(w.periodBrokerage)},
-                       {QStringLiteral("binary_pnl"), engineAmountText(w.binaryPnl)},
+                       {QStringLiteral("released_pnl"), moneyText(w.realisedPnl)},
+                       {QStringLiteral("unrealized_pnl"), moneyText(w.unrealisedPnl)},
+                       {QStringLiteral("brokerage"), moneyText(w.periodBrokerage)},
+                       {QStringLiteral("binary_pnl"), moneyText(w.binaryPnl)},
                        {QStringLiteral("leverage"), w.leverage}};
 }
 

@@ -62,6 +62,8 @@ brakenvale_add_library(core_base
         utils/lock_file_takeover.cpp
         utils/decimal_amount.h
         utils/decimal_amount.cpp
+        utils/marked_up_price.h
+        utils/marked_up_price.cpp
         utils/number_readers.h
         utils/number_readers.cpp
         utils/api_json_helpers.h

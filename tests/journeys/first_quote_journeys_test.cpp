@@ -98,25 +98,10 @@ TEST_P(FirstQuoteJourney, TheFirstTicketOfASessionQuotesTheMarketWatchsPriceOnEv
     ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("market_depth_book")); }));
 
     // Modify of the resting order: its Bid and Ask boxes and its own depth.
-    row = openBookAndFindRow(QStringLiteral("Pending Orders"), {kGold});
-    ASSERT_GE(row, 0);
-    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-    ASSERT_TRUE(pressWithEnter(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
+    ASSERT_TRUE(openPendingAction(kGold, QStringLiteral("Modify Order"), QStringLiteral("Modify  Order")));
     QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
     tick();
-    const auto figure = [&](const char* name, bool box) {
-        QWidget* w = modify->findChild<QWidget*>(QString::fromLatin1(name));
-        QString text = !w ? QString() : box ? w->accessibleName() : static_cast<QLabel*>(w)->text();
-        return text.remove(u',').trimmed().toDouble();
-    };
-    EXPECT_TRUE(waitUntil([&] {
-        return figure("pendingBid", true) == kShownBid && figure("depthBidPrice0", false) == kShownBid &&
-               figure("pendingAsk", true) == kShownAsk && figure("depthAskPrice0", false) == kShownAsk;
-    })) << "Bid "
-        << figure("pendingBid", true) << " / depth " << figure("depthBidPrice0", false) << ", Ask "
-        << figure("pendingAsk", true) << " / depth " << figure("depthAskPrice0", false);
+    EXPECT_TRUE(waitUntil([&] { return modifyQuotes(modify, kShownBid, kShownAsk); })) << modifyQuotesText(modify);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, FirstQuoteJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);

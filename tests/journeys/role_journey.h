@@ -142,6 +142,42 @@ protected:
         return titles.join(u',');
     }
 
+    // From the Pending Orders book, the Trade Details of the resting order on `symbol` (its row's
+    // menu) and in them `action` pressed, until the dialog titled `opens` shows.
+    ::testing::AssertionResult openPendingAction(const QString& symbol, const QString& action, const QString& opens) {
+        const int row = openBookAndFindRow(QStringLiteral("Pending Orders"), {symbol});
+        if (row < 0)
+            return ::testing::AssertionFailure() << "no pending row of " << symbol.toStdString();
+        if (!clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton))
+            return ::testing::AssertionFailure() << "the row takes no right click";
+        if (auto details = waitForDialog(QStringLiteral("Trade Details")); !details)
+            return details;
+        if (auto pressed = pressWithEnter(action, dialogTitled(QStringLiteral("Trade Details"))); !pressed)
+            return pressed;
+        return waitForDialog(opens);
+    }
+
+    // What a Modify dialog shows by a widget's name: a box's accessible name or a label's text.
+    static double modifyFigure(QWidget* modify, const char* name, bool box) {
+        QWidget* w = modify ? modify->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+        QString text = !w ? QString() : box ? w->accessibleName() : static_cast<QLabel*>(w)->text();
+        return text.remove(u',').trimmed().toDouble();
+    }
+    // Whether Modify's Bid and Ask boxes and its own depth's best levels read `bid` and `ask`.
+    static bool modifyQuotes(QWidget* modify, double bid, double ask) {
+        return modifyFigure(modify, "pendingBid", true) == bid &&
+               modifyFigure(modify, "depthBidPrice0", false) == bid &&
+               modifyFigure(modify, "pendingAsk", true) == ask && modifyFigure(modify, "depthAskPrice0", false) == ask;
+    }
+    static std::string modifyQuotesText(QWidget* modify) {
+        return QStringLiteral("Bid %1 / depth %2, Ask %3 / depth %4")
+            .arg(modifyFigure(modify, "pendingBid", true))
+            .arg(modifyFigure(modify, "depthBidPrice0", false))
+            .arg(modifyFigure(modify, "pendingAsk", true))
+            .arg(modifyFigure(modify, "depthAskPrice0", false))
+            .toStdString();
+    }
+
     // The page of a View menu entry, and its table once it shows a row with all of `cells`.
     int openBookAndFindRow(const QString& entry, const QStringList& cells, std::chrono::milliseconds limit = 10s) {
         EXPECT_TRUE(openMenu({QStringLiteral("View"), entry}));

@@ -1,8 +1,11 @@
 // The ledger's fill-time rules by hand: the brokerage of every type a brokerage section may hold,
 // the margin by percentage and by amount a lot, the trade context the ticket reads for a chosen
-// client, and a master's ban, which binds its own tree and lands on no shared record.
+// client, a master's ban, which binds its own tree and lands on no shared record, a user's own
+// spread in every record it is told, and the money of every read as exact decimals.
+#include "core/utils/marked_up_price.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_charges.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -12,8 +15,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 
 #include <QCoroNetworkReply>
 
@@ -23,6 +28,66 @@ namespace brakenvale::test {
 namespace {
 
 using ChargesAnswer = SandboxJsonAnswer;
+
+// What a field's name says it holds: an amount of money, a price, or neither (a rate, a count,
+// a time). An average price is the exact quotient of its cost and quantity, which the M2M is
+// worked from on both sides, and is no tick price.
+enum class MoneyKind { none, amount, price };
+
+MoneyKind moneyKindOf(const QString& key) {
+    const QString k = key.toLower();
+    static const QRegularExpression notMoney(
+        QStringLiteral("(pct|percent|percentage|qty|quantity|units|lots?|count|_id|^id|size|sequence|_at|date|time|"
+                       "entry_price|leverage|ratio|factor|multiplier|version|page|tick)$|"
+                       "(^|_)(pct|percent)(_|$)|avg|average"));
+    if (notMoney.match(k).hasMatch())
+        return MoneyKind::none;
+    static const QRegularExpression price(QStringLiteral("price|rate|ltp|^bid|^ask|cmp|^open$|^high$|^low$|^close$"));
+    if (price.match(k).hasMatch())
+        return MoneyKind::price;
+    static const QRegularExpression amount(
+        QStringLiteral("pnl|p_l|m2m|margin|balance|brokerage|amount|amt|equity|credit|debit|profit|loss|charge|fee|"
+                       "turnover|value|total|commission|interest|deposit|withdraw|payout|bill|realised|realized"));
+    return amount.match(k).hasMatch() ? MoneyKind::amount : MoneyKind::none;
+}
+
+// The places after the point of a figure as it is written (a number as its shortest text).
+std::optional<int> placesOf(const QJsonValue& value) {
+    QString text;
+    if (value.isDouble())
+        text = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    else if (value.isString())
+        text = value.toString().trimmed().remove(u',');
+    else
+        return std::nullopt;
+    static const QRegularExpression plain(QStringLiteral("^-?\\d+(\\.(\\d+))?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return int(m.capturedLength(2));
+}
+
+void collectNoise(const QJsonValue& value, const QString& where, QStringList& noise) {
+    if (value.isArray()) {
+        const QJsonArray list = value.toArray();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            collectNoise(list.at(i), where + u'[' + QString::number(i) + u']', noise);
+        return;
+    }
+    if (!value.isObject())
+        return;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const MoneyKind kind = moneyKindOf(it.key());
+        const std::optional<int> places = kind == MoneyKind::none ? std::nullopt : placesOf(it.value());
+        if (places && *places > (kind == MoneyKind::amount ? 2 : 4))
+            noise << where + u'.' + it.key() + u'=' +
+                         (it.value().isString()
+                              ? it.value().toString()
+                              : QString::number(it.value().toDouble(), 'g', QLocale::FloatingPointShortest));
+        collectNoise(it.value(), where + u'.' + it.key(), noise);
+    }
+}
 
 class SandboxLedgerChargesTest : public SandboxFixture {
 protected:
@@ -56,6 +121,18 @@ protected:
              call("GET", "/api/v1/admin/script-settings/bans?pageSize=50", user).data().value("records").toArray())
             out.append(row.toObject().value("symbol").toString() + u':' + row.toObject().value("ban_by").toString());
         return out;
+    }
+
+    // The engine trading at the market stream's prices (held still) and the client (5) with its
+    // own spreads, as a spread import leaves them.
+    sandbox::MarketStream* onTheStreamWithOwnSpreads(const QJsonArray& spreads) {
+        sandbox::TradingEngine::of(server())->setPriceSource({});
+        sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+        stream->setTicking(false);
+        sandbox::DirectoryUser* client = sandbox::userDirectory(server())->byId(5);
+        client->sections = sandbox::directoryDefaultSections(*client, sandbox::userDirectory(server())->byId(3));
+        client->sections.insert("spread_settings", QJsonObject{{"symbols", spreads}});
+        return stream;
     }
 
     QNetworkAccessManager nam;
@@ -294,6 +371,126 @@ TEST_F(SandboxLedgerChargesTest, ARestingOrderOnASymbolBannedSinceIsRejectedWhen
     EXPECT_EQ(order->status, sandbox::EngineOrderStatus::rejected);
     EXPECT_EQ(order->rejectReason, QStringLiteral("GOLD is banned by the administrator."));
     EXPECT_FALSE(engine->position(5, 1) && engine->position(5, 1)->isOpen());
+}
+
+// A client's own spread, one above the catalogue's (GOLD: 0.5 % for 0.25 %, whole rupees) and
+// one below (CRUDEOIL: 1 % for 2 %, to the paisa), is what every record it or staff acting for
+// it is told, and what its fills take: the feed's ask marked up by the record's spread.
+TEST_F(SandboxLedgerChargesTest, AUsersOwnSpreadIsWhatItsRecordsSayAndWhatItsFillsTake) {
+    sandbox::MarketStream* stream =
+        onTheStreamWithOwnSpreads(QJsonArray{QJsonObject{{"exchange_id", 2}, {"symbol_id", 1}, {"spread_pct", 0.5}},
+                                             QJsonObject{{"exchange_id", 2}, {"symbol_id", 3}, {"spread_pct", "1"}}});
+    struct Case {
+        const char* symbol;
+        int id;
+        double bid;
+        double own;
+        double catalogue;
+        double buyFill; // the feed's ask marked up by the client's own spread
+    };
+    const Case cases[] = {
+        {"GOLD", 1, 71'000.76, 0.5, 0.25, 71'370}, // 71,014.96 × 1.005 = 71,370.03
+        {"CRUDEOIL", 3, 6'306.01, 1, 2, 6'370.34}, // 6,307.27 × 1.01 = 6,370.3427
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        stream->hold(QString::fromLatin1(c.symbol), c.bid);
+        const QString path = QStringLiteral("/api/v1/admin/symbol/%1").arg(c.id);
+        const QJsonObject own = call("GET", path, "client").data();
+        const QJsonObject forClient = call("GET", path + "?profile_id=5", "admin").data();
+        const QJsonObject admins = call("GET", path, "admin").data();
+        QJsonObject listed;
+        for (const QJsonValue& row :
+             call("GET", "/api/v1/admin/symbol?exchangeId=2&pageSize=500", "client").data().value("records").toArray())
+            if (row.toObject().value("symbol_id").toInteger() == c.id)
+                listed = row.toObject();
+        for (const QJsonObject& record : {own, forClient, listed}) {
+            EXPECT_DOUBLE_EQ(record.value("spread_pct").toDouble(), c.own);
+            EXPECT_TRUE(record.value("spread_is_active").toBool());
+        }
+        EXPECT_DOUBLE_EQ(admins.value("spread_pct").toDouble(), c.catalogue) << "staff's own record";
+
+        const ChargesAnswer bought =
+            call("POST", "/api/v1/orders", "admin",
+                 {{"symbol", c.symbol}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}, {"profile_id", 5}});
+        ASSERT_EQ(bought.status, 200) << bought.message().toStdString();
+        const double filled = bought.data().value("execution_price").toString().toDouble();
+        EXPECT_DOUBLE_EQ(filled, c.buyFill);
+        EXPECT_DOUBLE_EQ(filled, markedUpAsk(sandbox::MarketStream::askOf(c.bid), own.value("spread_pct").toDouble(),
+                                             own.value("use_floor_ceiling").toBool()));
+        EXPECT_DOUBLE_EQ(bought.data().value("spread_pct").toDouble(), c.own);
+
+        // Short, the position is valued at the ask the client would buy back at, and says so.
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", c.symbol}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 2}})
+                      .status,
+                  200);
+        const QJsonArray held = call("GET", QStringLiteral("/api/v1/positions?symbol_id=%1").arg(c.id), "client")
+                                    .data()
+                                    .value("records")
+                                    .toArray();
+        ASSERT_EQ(held.size(), 1);
+        EXPECT_DOUBLE_EQ(held.first().toObject().value("spread_pct").toDouble(), c.own);
+        EXPECT_DOUBLE_EQ(held.first().toObject().value("current_price").toString().toDouble(), c.buyFill);
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", c.symbol}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                      .status,
+                  200);
+    }
+}
+
+TEST(ReplyMoneyFigures, AFiguresPlacesAreJudgedByWhatItsNameHolds) {
+    QStringList noise;
+    collectNoise(QJsonObject{{"unrealized_pnl", "-754006.0848"},
+                             {"rows", QJsonArray{QJsonObject{{"current_price", 69085.82319191919}}}},
+                             {"margin_used", 1234.5},
+                             {"price", "6.1234"},
+                             {"net_avg_price", 69085.82319191919},
+                             {"spread_pct", 0.333333},
+                             {"total_balance", "1,00,000.10"}},
+                 QStringLiteral("reply"), noise);
+    EXPECT_EQ(noise,
+              (QStringList{"reply.rows[0].current_price=69085.82319191919", "reply.unrealized_pnl=-754006.0848"}));
+}
+
+// After fills at marked-up prices that leave odd paise (a client's own 1 % spread on Crude Oil,
+// part lots closed at another price), every read the access table lists, as the super
+// administrator, a master and the client, writes its money as exact decimals.
+TEST_F(SandboxLedgerChargesTest, EveryReadWritesItsMoneyAsExactDecimals) {
+    sandbox::MarketStream* stream =
+        onTheStreamWithOwnSpreads(QJsonArray{QJsonObject{{"exchange_id", 2}, {"symbol_id", 3}, {"spread_pct", 1.1}}});
+    const auto trade = [this](const char* symbol, const char* side, double lots) {
+        const ChargesAnswer placed =
+            call("POST", "/api/v1/orders", "client",
+                 {{"symbol", symbol}, {"side", side}, {"order_type", "MARKET"}, {"lots", lots}});
+        ASSERT_EQ(placed.status, 200) << symbol << " " << placed.message().toStdString();
+    };
+    stream->hold(QStringLiteral("CRUDEOIL"), 6'306.01);
+    stream->hold(QStringLiteral("GOLD"), 71'000.76);
+    trade("CRUDEOIL", "BUY", 3);
+    trade("GOLD", "SELL", 1);
+    stream->hold(QStringLiteral("CRUDEOIL"), 6'311.37);
+    stream->hold(QStringLiteral("GOLD"), 70'993.13);
+    trade("CRUDEOIL", "SELL", 1);
+    trade("CRUDEOIL", "SELL", 4);
+    trade("GOLD", "BUY", 3);
+
+    QStringList noise;
+    int read = 0;
+    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+        if (route.method != u"GET" || route.pattern.startsWith(u"/api/v1/test/"))
+            continue;
+        for (const char* user : {"superadmin", "master", "client"}) {
+            const QString path = sandboxSamplePath(route.pattern, QStringLiteral("5"));
+            const ChargesAnswer answer = call("GET", path, QString::fromLatin1(user));
+            if (answer.status != 200)
+                continue;
+            ++read;
+            collectNoise(answer.body, route.pattern + u' ' + QString::fromLatin1(user), noise);
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_TRUE(noise.isEmpty()) << noise.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -37,6 +37,9 @@ struct MarketQuoteTick {
     bool askIncludesSpread = false; // set exactly when the spread was active at the quote's making
     QDateTime receivedAt;
     std::optional<QDateTime> timestamp; // the tick's own time, UTC
+    // The ask as the feed sent it, before any sell spread (0: not known): another user's spread
+    // (a client staff trade for) is marked on it, never on an ask already rounded.
+    double feedAsk = 0;
 
     // A price above 0, or spread information that still tells how to adjust a fallback price.
     bool isUsable() const {

@@ -30,6 +30,38 @@ TEST(MarketSpread, RoundingAndSellSpread) {
     }
 }
 
+// A marked-up ask is the price the fill takes: marked up in exact decimals and rounded once, to
+// the paisa where the symbol is not quoted in whole rupees. A short of 100 Crude Oil sold at
+// 6,668.99, its feed asking 6,682.23 under a 2 % spread (6,815.8746 unrounded), is worth
+// 6,815.87 and its M2M is −14,688.00, never −14,688.46.
+TEST(MarketSpread, AMarkedUpAskIsRoundedOnceToTheFillsTick) {
+    struct Case {
+        double price;
+        double percent;
+        bool rounding;
+        double ask;
+    };
+    const Case cases[] = {
+        {6'682.23, 2, false, 6'815.87}, {71'014.96, 0.25, true, 71'192}, // 71,192.4974: not up by way of 71,192.50
+        {1'001, 0.5, false, 1'006.01}, // 1,006.005 exactly, which a binary product puts under the half
+        {1'000, 0.25, false, 1'002.5},  {8.1234, 1, false, 8.2046}, // below 10 the tick is four places: 8.204634
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.price << " " << c.percent);
+        EXPECT_DOUBLE_EQ(applyMarketWatchSellSpread(true, c.rounding, c.price, c.percent), c.ask);
+    }
+
+    WsTickData tick;
+    tick.bid = 6'680.89;
+    tick.ask = 6'682.23;
+    const MarketQuoteTick quote = marketQuoteTickFromWs(tick, SpreadParams{true, 2, false}, QDateTime());
+    const std::optional<double> cmp = CmpWithSpread::fromQuote(quote, true);
+    ASSERT_TRUE(cmp);
+    EXPECT_DOUBLE_EQ(*cmp, 6'815.87);
+    EXPECT_NEAR((6'668.99 - *cmp) * 100, -14'688.00, 1e-6);
+    EXPECT_DOUBLE_EQ(CmpWithSpread::fromLiveWithPositionSpread(true, quote, false, 0, 2), 6'815.87);
+}
+
 TEST(MarketSpread, QuoteFromTick) {
     WsTickData tick;
     tick.ask = 1000;

@@ -6,8 +6,12 @@
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_rows_pages.h"
+#include "features/market_watch/presentation/cmp_with_spread.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
@@ -319,6 +323,69 @@ TEST_F(MarketWatchSandboxTest, AnExchangeTooBigToReadWholeFindsItsSymbolsOnTheSe
                !shown()->exchangeSymbolsLoading;
     }));
     EXPECT_FALSE(shown()->exchangeSymbolsSearchable);
+}
+
+// A client with spreads of its own, one above the catalogue's (GOLD: 0.5 % for 0.25 %, whole
+// rupees) and one below (CRUDEOIL: 1 % for 2 %, to the paisa), signed in: the rows its market
+// watch reads price each quote's ask, and a short's CMP, as its fill takes them, to the paisa.
+TEST_F(MarketWatchSandboxTest, AClientsOwnSpreadPricesItsQuotesAsItsFillsTakeThem) {
+    signIn(QStringLiteral("client"));
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource({});
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+    stream->setTicking(false);
+    sandbox::DirectoryUser* client = sandbox::userDirectory(server())->byId(5);
+    client->sections = sandbox::directoryDefaultSections(*client, sandbox::userDirectory(server())->byId(3));
+    client->sections.insert(
+        "spread_settings",
+        QJsonObject{{"symbols", QJsonArray{QJsonObject{{"exchange_id", 2}, {"symbol_id", 1}, {"spread_pct", 0.5}},
+                                           QJsonObject{{"exchange_id", 2}, {"symbol_id", 3}, {"spread_pct", 1}}}}});
+    stream->hold(QStringLiteral("GOLD"), 71'000.76);
+    stream->hold(QStringLiteral("CRUDEOIL"), 6'680.89);
+
+    MarketRowsPageTable table(pageSource());
+    const std::optional<MarketRowsRead> read =
+        test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
+    ASSERT_TRUE(read);
+    test::GatedWatchlistRepository repo;
+    market_watch_test::FakePriceConnection connection;
+    market_watch_test::FakeMarketData marketData;
+    MarketWatchBloc::Options options;
+    options.flushInterval = std::chrono::milliseconds(5);
+    options.hasActiveAuthSession = [] { return true; };
+    MarketWatchBloc bloc{connection, marketData, nullptr, options};
+    MarketWatchData state;
+    state.items = read->rows;
+    state.filteredItems = state.items;
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
+    connection.connected = true;
+    bloc.add(StartWebSocketConnectionEvent{false});
+    for (const char* symbol : {"GOLD", "CRUDEOIL"}) {
+        const double bid = stream->priceOf(QString::fromLatin1(symbol));
+        connection.deliver(
+            WsFrame::fromTick(WsTick{QString::fromLatin1(symbol), bid, sandbox::MarketStream::askOf(bid), bid, 0}));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.pendingTickCount() == 0 && !bloc.flushPending(); }));
+
+    for (const char* symbol : {"GOLD", "CRUDEOIL"}) {
+        SCOPED_TRACE(symbol);
+        const MarketQuoteTick quote =
+            loadedStateOf(bloc.state())->liveQuotesBySymbol.value(QString::fromLatin1(symbol));
+        sandbox::EngineOrderRequest order;
+        order.symbol = QString::fromLatin1(symbol);
+        order.side = sandbox::EngineOrderSide::buy;
+        order.type = sandbox::EngineOrderType::market;
+        order.lots = 1;
+        order.profileId = 5;
+        const sandbox::EngineResult bought = engine->place(order);
+        ASSERT_TRUE(bought.ok()) << bought.message.toStdString();
+        EXPECT_DOUBLE_EQ(quote.ask, bought.order->executionPrice);
+        EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(bloc.state(), QString::fromLatin1(symbol), true, 0),
+                         bought.order->executionPrice)
+            << "a short's CMP";
+    }
+    EXPECT_DOUBLE_EQ(loadedStateOf(bloc.state())->liveQuotesBySymbol.value(QStringLiteral("GOLD")).ask, 71'370);
+    EXPECT_DOUBLE_EQ(loadedStateOf(bloc.state())->liveQuotesBySymbol.value(QStringLiteral("CRUDEOIL")).ask, 6'749.05);
 }
 
 } // namespace

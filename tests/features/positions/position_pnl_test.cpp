@@ -150,7 +150,7 @@ TEST(PositionLivePnl, MarkPricesAndM2m) {
         << "an included spread is not applied again";
     PositionQuote raw = included;
     raw.spreadIncluded = false;
-    EXPECT_NEAR(*PositionCmpWithSpread::fromQuote(raw, true), 101.404, 1e-9);
+    EXPECT_DOUBLE_EQ(*PositionCmpWithSpread::fromQuote(raw, true), 101.40) << "101.404 to the paisa, as it fills";
     raw.useFloorCeiling = true;
     EXPECT_DOUBLE_EQ(*PositionCmpWithSpread::fromQuote(raw, true), 101);
     EXPECT_DOUBLE_EQ(*PositionCmpWithSpread::fromQuote(raw, false), 99) << "a long position is marked at the bid";
@@ -162,6 +162,27 @@ TEST(PositionLivePnl, MarkPricesAndM2m) {
     shortLeg.entryPrice = 100;
     const PositionQuoteBook gold = bookWith("GOLD", PositionQuote{.bid = 89, .ask = 90, .last = 89.5});
     EXPECT_DOUBLE_EQ(OpenPositionSpreadPnl::m2m(shortLeg, gold), 50);
+    // 100 Crude Oil short at 6,668.99, the feed asking 6,682.23 under 2 %: worth 6,815.87 (not
+    // 6,815.8746), an M2M of −14,688.00.
+    ProfitAndLossOpenPosition crude = shortLeg;
+    crude.symbol = "CRUDEOIL";
+    crude.quantity = -100;
+    crude.entryPrice = 6'668.99;
+    crude.spreadPct = 2; // as the position's record carries its user's spread
+    const PositionQuoteBook crudeQuote =
+        bookWith("CRUDEOIL", PositionQuote{.bid = 6'680.89, .ask = 6'682.23, .spreadPct = 2, .spreadActive = true});
+    EXPECT_NEAR(OpenPositionSpreadPnl::m2m(crude, crudeQuote), -14'688.00, 1e-6);
+    // Staff's quote of Gold under the catalogue's 0.25 % (71,014.20 on the feed: 71,192 shown) and
+    // a client's short under its own 0.5 %: 71,369.271, 71,369 as the client buys back, where the
+    // shown ask divided back (71,014.46) would give 71,370.
+    const PositionQuote staffGold{.bid = 71'001,
+                                  .ask = 71'192,
+                                  .spreadPct = 0.25,
+                                  .spreadActive = true,
+                                  .useFloorCeiling = true,
+                                  .spreadIncluded = true,
+                                  .feedAsk = 71'014.20};
+    EXPECT_DOUBLE_EQ(PositionCmpWithSpread::fromLiveWithPositionSpread(true, staffGold, true, 0, 0.5), 71'369);
     shortLeg.unrealizedPnl = 12;
     EXPECT_DOUBLE_EQ(OpenPositionSpreadPnl::m2m(shortLeg, PositionQuoteBook()), 12) << "no mark: the stored P&L";
 

@@ -1,5 +1,7 @@
 #include "features/market_watch/domain/market_spread.h"
 
+#include "core/utils/marked_up_price.h"
+
 #include <cmath>
 
 namespace brakenvale {
@@ -19,14 +21,8 @@ double maybeRoundMarketPrice(bool active, bool rounding, double price) {
 double applyMarketWatchSellSpread(bool active, bool rounding, double price, double percent) {
     if (!active || !(price > 0))
         return price;
-    double marked = price;
-    if (percent != 0)
-        marked = price * (1 + percent / 100);
-    if (!rounding)
-        return marked;
-    if (marked == 0)
-        return 0;
-    return roundMarketPriceHalfAway(marked);
+    // The sandbox and the server fill at this same price: marked up, then rounded once.
+    return markedUpAsk(price, percent, rounding);
 }
 
 MarketQuoteTick marketQuoteTickFromWs(const WsTickData& tick, const SpreadParams& spread, const QDateTime& now) {
@@ -52,6 +48,7 @@ MarketQuoteTick marketQuoteTickFromWs(const WsTickData& tick, const SpreadParams
     quote.spreadIsActive = active;
     quote.useFloorCeiling = rounding;
     quote.askIncludesSpread = active;
+    quote.feedAsk = tick.ask;
     quote.receivedAt = now;
     quote.timestamp = tick.timestamp;
     return quote;

@@ -16,7 +16,8 @@ double roundMarketPriceHalfAway(double price);
 double maybeRoundMarketPrice(bool active, bool rounding, double price);
 
 // The price to show as the ask: with an active spread and a price above 0, marked up by the
-// percent and then rounded when rounding is asked for; otherwise unchanged.
+// percent by the one rule the fill follows (`markedUpAsk`: whole rupees when rounding is asked
+// for, else the tick); otherwise unchanged.
 double applyMarketWatchSellSpread(bool active, bool rounding, double price, double percent);
 
 // Turns a tick into the live quote shown for it, with the given spread parameters. `now` is

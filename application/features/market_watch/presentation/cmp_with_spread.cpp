@@ -48,6 +48,7 @@ MarketQuoteTick cmpCompletedQuote(const MarketQuoteTick& live, const std::functi
     quote.changePercent = live.changePercent;
     quote.receivedAt = live.receivedAt;
     quote.timestamp = live.timestamp;
+    quote.feedAsk = live.feedAsk;
     quote.spreadIsActive = spread.active;
     quote.spreadPct = spread.percent;
     quote.useFloorCeiling = spread.rounding;
@@ -115,6 +116,8 @@ std::optional<double> CmpWithSpread::fromQuote(const MarketQuoteTick& quote, boo
 }
 
 double CmpWithSpread::rawAskFromQuote(const MarketQuoteTick& quote) {
+    if (quote.ask > 0 && quote.feedAsk > 0)
+        return quote.feedAsk;
     if (quote.ask > 0 && quote.askIncludesSpread && quote.spreadIsActive && quote.spreadPct != 0) {
         const double divisor = 1 + quote.spreadPct / 100;
         if (divisor != 0)

@@ -16,6 +16,8 @@ namespace {
 // target), marked so that nobody adds it again.
 MarketQuoteTick orderFeedQuoteWithSpread(MarketQuoteTick quote) {
     if (quote.ask > 0 && !quote.askIncludesSpread) {
+        if (!(quote.feedAsk > 0))
+            quote.feedAsk = quote.ask;
         quote.ask = applyMarketWatchSellSpread(quote.spreadIsActive, quote.useFloorCeiling, quote.ask, quote.spreadPct);
         quote.askIncludesSpread = true;
     }

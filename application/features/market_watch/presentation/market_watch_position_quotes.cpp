@@ -14,7 +14,8 @@ positionQuotesLookupOver(std::shared_ptr<const PositionQuoteIndex> index) {
         if (!q)
             return std::nullopt;
         return PositionQuote{
-            q->bid, q->ask, q->last, q->spreadPct, q->spreadIsActive, q->useFloorCeiling, q->askIncludesSpread};
+            q->bid,    q->ask, q->last, q->spreadPct, q->spreadIsActive, q->useFloorCeiling, q->askIncludesSpread,
+            q->feedAsk};
     };
 }
 

@@ -7,13 +7,6 @@
 namespace brakenvale {
 namespace {
 
-// The ask without the spread the quote already carries.
-double pendingRawAsk(const PositionQuote& quote) {
-    if (quote.ask > 0 && quote.spreadIncluded && quote.spreadActive && quote.spreadPct != 0)
-        return quote.ask / (1 + quote.spreadPct / 100.0);
-    return quote.ask;
-}
-
 // A stored price over the market watch's quote of `symbol`: the live side when the quote has
 // one, else the stored price (with the quote's spread on the ask side).
 double pendingResolveStored(const PositionQuoteBook& book, const QString& symbol, bool askSide, double stored) {
@@ -77,7 +70,7 @@ std::optional<double> PendingOrderLiveCmp::askPrice(const std::optional<Position
     if (!quote || !pendingAboveZeroOrNan(quote->ask))
         return std::nullopt;
     if (spreadAware)
-        return applyPositionSpread(pendingRawAsk(*quote), order.spreadPct != 0, order.spreadPct,
+        return applyPositionSpread(positionRawAsk(*quote), order.spreadPct != 0, order.spreadPct,
                                    order.spreadUseFloorCeiling);
     if (quote->spreadIncluded)
         return quote->spreadActive && quote->useFloorCeiling ? std::round(quote->ask) : quote->ask;

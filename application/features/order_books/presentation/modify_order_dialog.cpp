@@ -277,6 +277,10 @@ public:
             m_depth = depth;
             const QString code = order.symbolCode.trimmed();
             depth->open(order.exchange.trimmed(), code.isEmpty() ? order.symbol.trimmed() : code);
+            // Where the boxes price the order under its own user's spread, its depth does too.
+            m_depthOwnSpread = book->context().spreadAware();
+            if (m_depthOwnSpread)
+                depth->priceFor(TradeSpread{order.spreadPct != 0, order.spreadPct, order.spreadUseFloorCeiling});
             connect(depth, &OrderDepthSession::changed, this, [this] {
                 if (m_depth && m_depth->data())
                     m_values.adoptLotSize(m_depth->data()->lotSize);
@@ -296,6 +300,8 @@ public:
         }
     }
     ~ModifyOrderContent() override {
+        if (m_depth && m_depthOwnSpread)
+            m_depth->priceFor(std::nullopt);
         if (m_depth)
             m_depth->close();
     }
@@ -472,6 +478,7 @@ private:
     bool m_positionLoading = false;
     ModifyDepthPanel* m_depthPanel = nullptr;
     QPointer<OrderDepthSession> m_depth;
+    bool m_depthOwnSpread = false;
 };
 
 } // namespace

@@ -135,6 +135,11 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
     c.groupSymbol.lotMax = lenientRealFromJson(group.value(QLatin1String("lot_max")));
     c.groupSymbol.breakQuantity = lenientRealFromJson(group.value(QLatin1String("break_quantity")));
     c.groupSymbol.quantityMax = lenientRealFromJson(group.value(QLatin1String("quantity_max")));
+    if (const std::optional<double> spread = realFromJson(data.value(QLatin1String("spread_pct")))) {
+        const QJsonValue active = data.value(QLatin1String("spread_is_active"));
+        c.spread = TradeSpread{active.isUndefined() || active.isNull() ? *spread != 0 : jsonLenientFlag(active),
+                               *spread, jsonLenientFlag(data.value(QLatin1String("use_floor_ceiling")))};
+    }
     return c;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/order_entry/domain/order_entry_types.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -53,6 +55,9 @@ public:
     virtual std::optional<OrderDepthData> data() const = 0;
     virtual void open(const QString& exchange, const QString& symbol) = 0;
     virtual void close() = 0;
+    // Prices the depth's ask rows under the spread of the user a staff ticket is for (the feed's
+    // rows marked by it, as that user's fills are), until cleared with none: the market watch's.
+    virtual void priceFor(std::optional<TradeSpread> spread) { Q_UNUSED(spread) }
 
 Q_SIGNALS:
     void changed();

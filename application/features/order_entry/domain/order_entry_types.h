@@ -79,6 +79,15 @@ struct SymbolTradeGroupSymbol {
     bool operator==(const SymbolTradeGroupSymbol&) const = default;
 };
 
+// A sell spread as a symbol record states it for the user it is read for: whether it applies,
+// its percent and whether the symbol's prices are whole rupees.
+struct TradeSpread {
+    bool active = false;
+    double percent = 0;
+    bool rounding = false;
+    bool operator==(const TradeSpread&) const = default;
+};
+
 struct SymbolTradeContext {
     qint64 symbolId = 0;
     QString symbol;
@@ -94,6 +103,8 @@ struct SymbolTradeContext {
     SymbolTradeMarginSummary marginSummary;
     SymbolTradeMarginSettings marginSettings;
     SymbolTradeGroupSymbol groupSymbol;
+    // The spread the context's user trades the symbol under, when the reply states one.
+    std::optional<TradeSpread> spread;
 
     bool operator==(const SymbolTradeContext&) const = default;
 };

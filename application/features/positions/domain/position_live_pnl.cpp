@@ -1,6 +1,7 @@
 #include "features/positions/domain/position_live_pnl.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/utils/marked_up_price.h"
 #include "core/utils/symbol_match.h"
 #include "features/orders/domain/book_json.h"
 
@@ -83,10 +84,16 @@ std::optional<PositionQuote> PositionQuoteBook::quoteForSymbol(const QString& sy
 double applyPositionSpread(double price, bool active, double percent, bool rounding) {
     if (!active || !(price > 0))
         return price;
-    double out = percent != 0 ? price * (1 + percent / 100.0) : price;
-    if (rounding)
-        out = std::round(out);
-    return out;
+    // The rule the fill is priced by: marked up, then rounded once (whole rupees or the tick).
+    return markedUpAsk(price, percent, rounding);
+}
+
+double positionRawAsk(const PositionQuote& quote) {
+    if (quote.ask > 0 && quote.feedAsk > 0)
+        return quote.feedAsk;
+    if (quote.ask > 0 && quote.spreadIncluded && quote.spreadActive && quote.spreadPct != 0)
+        return quote.ask / (1 + quote.spreadPct / 100.0);
+    return quote.ask;
 }
 
 std::optional<double> PositionCmpWithSpread::fromQuote(const PositionQuote& quote, bool isShort) {
@@ -114,8 +121,7 @@ double PositionCmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std
     if (isShort) {
         double base = fallback;
         if (quote && quote->ask > 0) {
-            base =
-                quote->spreadActive && quote->spreadIncluded ? quote->ask / (1 + quote->spreadPct / 100.0) : quote->ask;
+            base = positionRawAsk(*quote);
         } else if (quote && quote->last > 0) {
             base = quote->last;
         }

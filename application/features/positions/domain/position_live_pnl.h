@@ -21,6 +21,7 @@ struct PositionQuote {
     bool spreadActive = false;
     bool useFloorCeiling = false;
     bool spreadIncluded = false; // the prices already carry the sell spread
+    double feedAsk = 0;          // the ask as the feed sent it, before any spread (0: not known)
 
     bool hasPrice() const { return bid > 0 || ask > 0 || last > 0; }
     bool isUsable() const { return hasPrice() || spreadActive || spreadPct != 0 || spreadIncluded; }
@@ -67,9 +68,14 @@ private:
     bool m_exact = true;
 };
 
-// A price with a spread, as the market watch applies it: times 1 + percent / 100 when active and
-// above 0, then rounded to a whole number (halves away from zero) with the floor/ceiling flag.
+// A price with a spread, as the market watch applies it and the fill takes it: when active and
+// above 0, `markedUpAsk` (times 1 + percent / 100, then rounded once: to a whole number with the
+// floor/ceiling flag, else to the tick).
 double applyPositionSpread(double price, bool active, double percent, bool rounding);
+
+// The quote's ask without the spread it carries: the feed's own where the quote knows it (exact),
+// else the ask divided by 1 + percent / 100 (which whole-rupee rounding leaves up to a rupee off).
+double positionRawAsk(const PositionQuote& quote);
 
 class PositionCmpWithSpread {
 public:

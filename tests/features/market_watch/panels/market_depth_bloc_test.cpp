@@ -141,6 +141,8 @@ TEST_F(MarketDepthBlocTest, AfterCloseFramesOfTheOldSymbolChangeNothing) {
 // spread, the bid rows and the day's prices the whole-number rule, so the best rows are the
 // watch's bid and ask (Gold at 0.25 % in whole rupees: 71,014.96 marks up to 71,192.4974 and
 // shows 71,192; Crude Oil at 2 % to the paisa). A symbol without a spread keeps the feed's prices.
+// Under another user's spread (a staff ticket's client: Gold at 0.5 %) the frame shown is priced
+// again at once from the feed's rows, and back when the override goes.
 TEST_F(MarketDepthBlocTest, TheDepthQuotesThePricesTheMarketWatchShows) {
     const QHash<QString, SpreadParams> spreads{{QStringLiteral("GOLD"), {true, 0.25, true}},
                                                {QStringLiteral("CRUDEOIL"), {true, 2, false}}};
@@ -158,7 +160,7 @@ TEST_F(MarketDepthBlocTest, TheDepthQuotesThePricesTheMarketWatchShows) {
          71'001, 71'192, 71'001},
         {"CRUDEOIL",
          R"({"symbol":"CRUDEOIL","bid":6306.01,"ask":6307.27,"ltp":6306.01,"depth":{"buy":[{"price":6306.01,"quantity":4}],"sell":[{"price":6307.27,"quantity":6}]}})",
-         6'306.01, 6'307.27 * 1.02, 6'306.01},
+         6'306.01, 6'433.42, 6'306.01}, // 6,433.4154 to the paisa, as it fills
         {"SILVER",
          R"({"symbol":"SILVER","bid":88400,"ask":88417.68,"ltp":88400,"depth":{"buy":[{"price":88400,"quantity":4}],"sell":[{"price":88417.68,"quantity":6}]}})",
          88'400, 88'417.68, 88'400},
@@ -186,6 +188,17 @@ TEST_F(MarketDepthBlocTest, TheDepthQuotesThePricesTheMarketWatchShows) {
         EXPECT_DOUBLE_EQ(quote.bid, c.bestBid);
         EXPECT_DOUBLE_EQ(quote.ask, c.bestAsk);
     }
+    priced.add(OpenMarketDepthEvent{QStringLiteral("MCX"), QStringLiteral("GOLD")});
+    settle();
+    connection.deliver(streamFrame(cases[0].frame));
+    settle();
+    priced.setSpreadOverride(SpreadParams{true, 0.5, true});
+    settle();
+    EXPECT_DOUBLE_EQ(quoteFromDepth(*priced.state().marketDepthData, false), 71'370); // 71,370.0348
+    EXPECT_DOUBLE_EQ(quoteFromDepth(*priced.state().marketDepthData, true), 71'001);
+    priced.setSpreadOverride(std::nullopt);
+    settle();
+    EXPECT_DOUBLE_EQ(quoteFromDepth(*priced.state().marketDepthData, false), 71'192);
 }
 
 // The depth over the real market watch as a fresh sign-in leaves it: loading at first, then its

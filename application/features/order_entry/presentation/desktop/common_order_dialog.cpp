@@ -73,6 +73,8 @@ CommonOrderDialog::~CommonOrderDialog() {
             disconnect(source, nullptr, this, nullptr);
     if (m_services.market && !m_liveSymbols.isEmpty())
         m_services.market->keepSubscribed({});
+    if (m_services.depth && m_contextProfile && *m_contextProfile > 0)
+        m_services.depth->priceFor(std::nullopt);
     if (m_services.dialog) {
         m_services.dialog->dialogShown = false;
         if (m_services.dialog->state().isOpen())

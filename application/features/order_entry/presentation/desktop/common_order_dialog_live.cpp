@@ -285,6 +285,10 @@ QCoro::Task<> CommonOrderDialog::fetchTradeContext(QPointer<CommonOrderDialog> s
         self->m_askedTickSizes.insert(symbolId, result.value().tickSize);
         if (forMargin)
             self->m_tradeContext = result.value();
+        // A ticket staff hold for a client prices its depth, and so its market price, under the
+        // client's spread, the one its fill takes.
+        if (forMargin && profileId && *profileId > 0 && self->m_services.depth)
+            self->m_services.depth->priceFor(result.value().spread);
         self->takeServerLotSize(result.value(), symbolId);
         OrderDialogBloc* bloc = self->m_services.dialog;
         if (bloc && bloc->dialogShown && result.value().tickSize > 0 &&

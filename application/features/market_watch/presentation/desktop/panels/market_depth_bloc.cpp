@@ -126,6 +126,7 @@ MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, SpreadLookup
     : Bloc(MarketDepthState{}, parent), m_connection(connection), m_spread(std::move(spread)) {
     on<OpenMarketDepthEvent>(
         [this](OpenMarketDepthEvent e, Emitter<MarketDepthState> emit) {
+            m_lastFrame.reset();
             emit(MarketDepthState{true, e.exchange, e.symbol, MarketDepthData{}});
             startListener();
             ensureSubscribed(e.symbol);
@@ -134,6 +135,7 @@ MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, SpreadLookup
     on<CloseMarketDepthEvent>(
         [this](CloseMarketDepthEvent, Emitter<MarketDepthState> emit) {
             stopListener();
+            m_lastFrame.reset();
             emit(MarketDepthState{});
         },
         EventRule::sequential);
@@ -147,6 +149,7 @@ MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, SpreadLookup
         EventRule::sequential);
     on<DepthUpdateSymbolEvent>(
         [this](DepthUpdateSymbolEvent e, Emitter<MarketDepthState> emit) {
+            m_lastFrame.reset();
             emit.update([&e](MarketDepthState s) {
                 s.symbol = e.symbol;
                 s.marketDepthData = MarketDepthData{};
@@ -166,8 +169,11 @@ MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, SpreadLookup
         EventRule::sequential);
     on<WsDepthUpdateEvent>(
         [this](WsDepthUpdateEvent e, Emitter<MarketDepthState> emit) {
+            m_lastFrame = e;
             emit.update([this, &e](MarketDepthState s) {
-                const WsDepthUpdateEvent shown = m_spread ? displayedDepthFrame(e, m_spread(s.symbol)) : e;
+                const WsDepthUpdateEvent shown = m_spreadOverride ? displayedDepthFrame(e, *m_spreadOverride)
+                                                 : m_spread       ? displayedDepthFrame(e, m_spread(s.symbol))
+                                                                  : e;
                 s.marketDepthData = mergeDepthFrame(s.marketDepthData.value_or(MarketDepthData{}), shown);
                 return s;
             });
@@ -177,6 +183,14 @@ MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, SpreadLookup
 
 MarketDepthBloc::~MarketDepthBloc() {
     stopListener();
+}
+
+void MarketDepthBloc::setSpreadOverride(std::optional<SpreadParams> spread) {
+    if (spread == m_spreadOverride)
+        return;
+    m_spreadOverride = spread;
+    if (m_lastFrame && !isClosed())
+        add(*m_lastFrame);
 }
 
 void MarketDepthBloc::startListener() {

@@ -114,6 +114,9 @@ public:
 
     // Whether the frame listener is attached (tests).
     bool isListening() const { return bool(m_listener); }
+    // Frames priced under `spread` in place of the market watch's (a staff ticket's client's),
+    // until none; the frame shown is priced again at once from the frame as it came.
+    void setSpreadOverride(std::optional<SpreadParams> spread);
 
 private:
     void startListener();
@@ -123,6 +126,8 @@ private:
 
     MarketPriceConnection& m_connection;
     SpreadLookup m_spread;
+    std::optional<SpreadParams> m_spreadOverride;
+    std::optional<WsDepthUpdateEvent> m_lastFrame; // the last frame as it came, of the symbol shown
     QMetaObject::Connection m_listener;
     QString m_watchedKey; // the normalised symbol frames are matched against
 };

@@ -35,4 +35,11 @@ void MarketDepthOrderSession::close() {
         m_bloc->add(CloseMarketDepthEvent{});
 }
 
+void MarketDepthOrderSession::priceFor(std::optional<TradeSpread> spread) {
+    if (m_bloc)
+        m_bloc->setSpreadOverride(
+            spread ? std::optional<SpreadParams>(SpreadParams{spread->active, spread->percent, spread->rounding})
+                   : std::nullopt);
+}
+
 } // namespace brakenvale

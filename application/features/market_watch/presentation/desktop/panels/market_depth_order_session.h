@@ -21,6 +21,7 @@ public:
     std::optional<OrderDepthData> data() const override;
     void open(const QString& exchange, const QString& symbol) override;
     void close() override;
+    void priceFor(std::optional<TradeSpread> spread) override;
 
 private:
     QPointer<MarketDepthBloc> m_bloc;
