@@ -1,8 +1,11 @@
 // The order ticket as a trader meets it right after an order: the result card beside the page
 // never takes a click meant for the page, a cleared quantity is refused rather than sent as one
 // unit, a lot size edited in Symbol Settings is the ticket's lot, also for a ticket open while it
-// changes, and Escape in a chart window keeps its chart.
+// changes, and Escape in a chart window keeps its chart. Over a link that loses answers: an order
+// whose outcome is not known is asked again by the same ticket and told as that order, and a new
+// ticket for the same order is a new order.
 #include "tests/journeys/journey_harness.h"
+#include "tests/journeys/lossy_link_journey.h"
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/symbol_settings_routes.h"
@@ -321,6 +324,79 @@ TEST_F(OrderTicketJourney, EscapeInAChartWindowKeepsTheChart) {
         pressKey(Qt::Key_Escape);
     EXPECT_TRUE(chartPanelOf(chartWindow)) << "the chart stays in its window";
     EXPECT_FALSE(showsText(QStringLiteral("This page is not available yet."), chartWindow));
+}
+
+class OrderTicketJourneyOverALossyLink : public OverALossyLink<OrderTicketJourney> {
+protected:
+    // Place pressed on the open ticket with the order's answer and the look-up of its outcome
+    // lost: the ticket says it is not known and stays open.
+    void placeWithTheAnswerLost() {
+        link->dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"));
+        // Twice: the transport asks a look-up again once when its kept-alive connection closes.
+        link->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        QWidget* place = enabledPlaceButton();
+        ASSERT_TRUE(place);
+        click(place);
+        QWidget* card = waitForNamed(QStringLiteral("order_error_dialog"));
+        ASSERT_TRUE(card) << "the ticket answers (toast: " << toastText().toStdString() << ")";
+        EXPECT_TRUE(card->accessibleName().contains(QLatin1String("is not known")))
+            << card->accessibleName().toStdString();
+        EXPECT_TRUE(visibleNamed(QStringLiteral("common_order_dialog"))) << "the ticket stays open";
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("order_error_dialog")); }));
+        link->clearDrops();
+    }
+
+    // The result card of the next Place, once it shows.
+    QString placeAndReadTheCard() {
+        QWidget* place = enabledPlaceButton();
+        if (!place)
+            return QStringLiteral("no place button");
+        click(place);
+        QWidget* card = nullptr;
+        waitUntil([&] {
+            return (card = visibleNamed(QStringLiteral("order_success_dialog"))) ||
+                   (card = visibleNamed(QStringLiteral("order_error_dialog")));
+        });
+        return card ? card->accessibleName() : QStringLiteral("no result card");
+    }
+};
+
+// The answer and the look-up are lost; the trader checks the book (the order is there), closes the
+// ticket and buys another lot on purpose from a new ticket: a new order, booked and told as new.
+TEST_F(OrderTicketJourneyOverALossyLink, ANewTicketAfterAnOutcomeNotKnownPlacesANewOrder) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    placeWithTheAnswerLost();
+    ASSERT_EQ(clientOrders(), before + 1) << "the first order was booked";
+    QWidget* close = visibleNamed(QStringLiteral("order_close_button"));
+    ASSERT_TRUE(close);
+    click(close);
+    ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+
+    openTicketFor(kTicketGold);
+    const QString told = placeAndReadTheCard();
+    EXPECT_TRUE(told.startsWith(QLatin1String("Order Placed Successfully"))) << told.toStdString();
+    EXPECT_EQ(clientOrders(), before + 2) << "the new ticket's order is booked";
+}
+
+// The answer and the look-up are lost; Place pressed again in the same ticket asks under the
+// first press's key: nothing more is booked, and the card tells the order placed before, at its
+// own time.
+TEST_F(OrderTicketJourneyOverALossyLink, PlacePressedAgainInTheSameTicketIsToldAsTheOrderPlacedBefore) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    placeWithTheAnswerLost();
+    ASSERT_EQ(clientOrders(), before + 1);
+    const sandbox::EngineOrder first =
+        trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id)).last();
+
+    const QString told = placeAndReadTheCard();
+    EXPECT_TRUE(told.startsWith(QLatin1String("Order Already Placed"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(first.createdAt.toLocalTime().toString(QStringLiteral("hh:mm:ss AP"))))
+        << "at the first order's time: " << told.toStdString();
+    EXPECT_EQ(clientOrders(), before + 1) << "one booking";
 }
 
 } // namespace
