@@ -14,6 +14,7 @@
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/enter_presses_buttons.h"
@@ -142,7 +143,9 @@ void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, Storage
             QObject::connect(
                 database.get(), &DatabaseHelper::damagedFileKeptAside, shown, [shown](const QString& notice) {
                     if (shown)
-                        AppToast::show(shown, ToastOptions{.message = notice, .tone = SnackBarTone::warning});
+                        AppToast::show(
+                            shown,
+                            ToastOptions{.message = notice, .tone = SnackBarTone::warning, .staysUntilClosed = true});
                 });
         }
         if (!engine->isChartWindowEngine() && engine->registry().isRegistered<HiveStorage>() && shown) {
@@ -153,7 +156,9 @@ void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, Storage
                     return;
                 const QStringList notices = store->takeNotices();
                 if (!notices.isEmpty())
-                    AppToast::show(shown, ToastOptions{.message = notices.join(u' '), .tone = SnackBarTone::warning});
+                    AppToast::show(shown, ToastOptions{.message = notices.join(u' '),
+                                                       .tone = SnackBarTone::warning,
+                                                       .staysUntilClosed = true});
             };
             QObject::connect(hive.get(), &HiveStorage::noticed, shown, tell);
             tell();
@@ -200,6 +205,7 @@ BootstrapView* showBootstrapView(ApplicationWindow& app, const QString& failureT
     AppFonts::registerAll();
     installToolTipLook();
     installEnterPressesButtons();
+    installActingFormWatch();
     if (app.window && !ThemeController::of(app.window)) {
         auto* theme = new ThemeController(false);
         theme->attachTo(app.window);

@@ -124,10 +124,13 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
     const ToastTexts texts = toastTexts(options);
     const double width = toastCardWidth(window->width(), margin.left(), margin.right(), texts,
                                         options.accentColor.has_value());
-    auto* card = new ModernToastCard({.kind = toastKindFor(options.tone), .title = texts.title,
-                                      .message = texts.message, .accentColor = options.accentColor,
-                                      .duration = ctx->toastDuration},
-                                     window);
+    auto* card =
+        new ModernToastCard({.kind = toastKindFor(options.tone),
+                             .title = texts.title,
+                             .message = texts.message,
+                             .accentColor = options.accentColor,
+                             .duration = options.staysUntilClosed ? std::chrono::milliseconds(0) : ctx->toastDuration},
+                            window);
     card->setObjectName(QStringLiteral("app_toast"));
     card->fitToWidth(qRound(width));
     const int left = margin.left() > 0 ? margin.left() : 16;
@@ -154,7 +157,10 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
         if (guard)
             dismiss(guard);
     });
-    ctx->toastTimer.start(ctx->toastDuration);
+    if (!options.staysUntilClosed)
+        ctx->toastTimer.start(ctx->toastDuration);
+    else
+        ctx->toastTimer.stop();
 }
 
 void AppToast::dismiss(QWidget* context) {

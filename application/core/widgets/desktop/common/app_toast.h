@@ -23,6 +23,9 @@ struct ToastOptions {
     QString actionLabel{};
     std::optional<QColor> accentColor{};
     std::optional<QMargins> margin{};
+    // A notice the person must have read (what a damaged file lost): it stays until closed, or
+    // until a newer toast takes its place.
+    bool staysUntilClosed = false;
 };
 
 // The title and message line a toast shows for its options.
