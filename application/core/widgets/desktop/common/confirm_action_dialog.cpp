@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
@@ -74,14 +75,17 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
             guard->confirmOpen = false;
     };
     QPointer<QWidget> window(context->window());
+    // The form whose press asked for the confirmation: what Yes does is that form's action.
+    const ActingForm::Weak form = ActingForm::current();
     CommonDialog* dialog = CommonDialog::show(context, {.title = QStringLiteral("Confirm"),
                                                         .content = body,
                                                         .onCancel = clear,
                                                         .onSave =
-                                                            [window, action] {
+                                                            [window, action, form] {
                                                                 // Runs once the dialog has closed, outside the button's
-                                                                // handler.
-                                                                QTimer::singleShot(0, window, [window, action] {
+                                                                // handler, as a press of the form that asked.
+                                                                QTimer::singleShot(0, window, [window, action, form] {
+                                                                    const ActingForm::Scope pressed(form);
                                                                     if (window && action)
                                                                         action();
                                                                 });
