@@ -30,6 +30,7 @@
 #include "root/global_dependencies.h"
 #include "root/root_view.h"
 #include "root/startup_logging.h"
+#include "root/storage_notices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -138,31 +139,8 @@ void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, Storage
     runAfterNextFrame(window, kFirstPageFrameWait, [engine, storage, shown] {
         if (!engine)
             return;
-        if (!engine->isChartWindowEngine() && engine->registry().isRegistered<DatabaseHelper>() && shown) {
-            std::shared_ptr<DatabaseHelper> database = engine->registry().get<DatabaseHelper>();
-            QObject::connect(
-                database.get(), &DatabaseHelper::damagedFileKeptAside, shown, [shown](const QString& notice) {
-                    if (shown)
-                        AppToast::show(
-                            shown,
-                            ToastOptions{.message = notice, .tone = SnackBarTone::warning, .staysUntilClosed = true});
-                });
-        }
-        if (!engine->isChartWindowEngine() && engine->registry().isRegistered<HiveStorage>() && shown) {
-            std::shared_ptr<HiveStorage> hive = engine->registry().get<HiveStorage>();
-            QPointer<HiveStorage> store(hive.get());
-            const auto tell = [store, shown] {
-                if (!store || !shown)
-                    return;
-                const QStringList notices = store->takeNotices();
-                if (!notices.isEmpty())
-                    AppToast::show(shown, ToastOptions{.message = notices.join(u' '),
-                                                       .tone = SnackBarTone::warning,
-                                                       .staysUntilClosed = true});
-            };
-            QObject::connect(hive.get(), &HiveStorage::noticed, shown, tell);
-            tell();
-        }
+        if (shown)
+            tellStorageNotices(*engine, shown);
         auto credentials = readHeldCredentials(*engine, storage);
         auto database = openHeldDatabase(*engine, storage);
     });

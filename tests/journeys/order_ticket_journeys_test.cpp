@@ -6,6 +6,7 @@
 // ticket for the same order is a new order.
 #include "tests/journeys/journey_harness.h"
 #include "tests/journeys/lossy_link_journey.h"
+#include "tests/journeys/role_journey.h"
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/symbol_settings_routes.h"
@@ -15,6 +16,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +364,53 @@ protected:
         return card ? card->accessibleName() : QStringLiteral("no result card");
     }
 };
+
+// The program's files may grow no further, as on a full disk, from before the sign-in on: what
+// the session saves is not kept, but it answers from memory, so the market watch shows its
+// prices, the client's ticket is a client's (no client picker) with the day's figures, and the
+// window says what is not being kept.
+class OrderTicketJourneyOnAFullDisk : public OrderTicketJourney {
+protected:
+    void TearDown() override {
+        if (m_capped) {
+            ::setrlimit(RLIMIT_FSIZE, &m_before);
+            std::signal(SIGXFSZ, m_previousSignal);
+        }
+        OrderTicketJourney::TearDown();
+    }
+    void fillTheDisk() {
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &m_before), 0);
+        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = m_before;
+        capped.rlim_cur = 1;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+        m_capped = true;
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_previousSignal)(int) = SIG_DFL;
+    bool m_capped = false;
+};
+
+TEST_F(OrderTicketJourneyOnAFullDisk, TheWatchAndTheClientsTicketWorkFromMemoryAndTheWindowSaysWhatIsNotKept) {
+    fillTheDisk();
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    EXPECT_TRUE(waitUntil([&] { return toastText().contains(QLatin1String("is not kept after Brakenvale closes")); }))
+        << "the notice of what is not kept: " << toastText().toStdString();
+    int row = -1;
+    ASSERT_TRUE(waitForMarketRow(kTicketGold, &row));
+    EXPECT_TRUE(waitUntil([&] {
+        return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")).value_or(0) > 0;
+    })) << "Gold's row: "
+        << tableRows(marketWatchTable()).value(row).join(u'|').toStdString();
+    openTicketFor(kTicketGold);
+    EXPECT_FALSE(visibleNamed(QStringLiteral("order_client_picker"))) << "a client's ticket picks no client";
+    auto* open = visibleNamedAs<QLabel>(QStringLiteral("order_quote_open"));
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(waitUntil([&] { return !open->text().contains(QStringLiteral("—")); }))
+        << "the day's open: " << open->text().toStdString();
+}
 
 // The answer and the look-up are lost; the trader checks the book (the order is there), closes the
 // ticket and buys another lot on purpose from a new ticket: a new order, booked and told as new.

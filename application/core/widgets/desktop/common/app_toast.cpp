@@ -146,17 +146,29 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
     // Tied to the window, not to `context`: a page that raised the toast may be replaced by the
     // next navigation, and the toast must still expire and close.
     QPointer<QWidget> guard(window);
-    QObject::connect(card, &ModernToastCard::closeRequested, card, [guard] {
-        if (guard)
-            dismiss(guard);
+    // A notice that stays comes back once a passing toast over it has gone; closed, it is done.
+    const bool stays = options.staysUntilClosed;
+    if (stays)
+        ctx->heldNotice = [guard, options] {
+            if (guard)
+                showNow(guard, options);
+        };
+    const auto gone = [guard] {
+        if (!guard)
+            return;
+        dismiss(guard);
+        if (const std::function<void()> notice = WindowContext::of(guard)->heldNotice)
+            notice();
+    };
+    QObject::connect(card, &ModernToastCard::closeRequested, card, [guard, stays, gone] {
+        if (stays && guard)
+            WindowContext::of(guard)->heldNotice = {};
+        gone();
     });
     ctx->overlay()->insert(card);
     ctx->currentToast = card;
     ctx->toastTimer.disconnect();
-    QObject::connect(&ctx->toastTimer, &QTimer::timeout, card, [guard] {
-        if (guard)
-            dismiss(guard);
-    });
+    QObject::connect(&ctx->toastTimer, &QTimer::timeout, card, gone);
     if (!options.staysUntilClosed)
         ctx->toastTimer.start(ctx->toastDuration);
     else

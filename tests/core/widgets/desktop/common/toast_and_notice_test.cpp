@@ -118,6 +118,37 @@ TEST(Toast, ExpiresAndClosesAfterThePageThatShowedItIsGone) {
     }
 }
 
+// A notice the person must read (a damaged or unwritable local store) stays past the toast time,
+// while another window's toast of the same time comes and goes, comes back after a toast shown
+// over it, and goes once it is closed.
+TEST(Toast, ANoticeThatStaysGoesOnlyWhenClosed) {
+    auto win = makeWindow();
+    auto other = makeWindow();
+    WindowContext::of(win.get())->toastDuration = std::chrono::milliseconds(1);
+    WindowContext::of(other.get())->toastDuration = std::chrono::milliseconds(1);
+    AppToast::showNow(win.get(), {.message = "Brakenvale could not save its settings.",
+                                  .tone = SnackBarTone::warning,
+                                  .staysUntilClosed = true});
+    ModernToastCard* notice = card(win.get());
+    ASSERT_TRUE(notice);
+    AppToast::showNow(other.get(), {.message = "short"});
+    ASSERT_TRUE(waitUntil([&] { return AppToast::current(other.get()) == nullptr; }));
+    EXPECT_EQ(AppToast::current(win.get()), notice) << "the notice went by itself";
+
+    // A passing toast over it: the notice comes back once it has gone.
+    const auto shown = [&] {
+        ModernToastCard* now = card(win.get());
+        return now ? now->options().title + u' ' + now->options().message : QString();
+    };
+    AppToast::showNow(win.get(), {.message = "Order placed."});
+    EXPECT_TRUE(shown().contains(QStringLiteral("Order placed.")));
+    ASSERT_TRUE(waitUntil([&] { return shown().contains(QStringLiteral("could not save its settings")); }))
+        << "the notice did not come back: " << shown().toStdString();
+    notice = card(win.get());
+    Q_EMIT notice->closeRequested();
+    EXPECT_TRUE(waitUntil([&] { return AppToast::current(win.get()) == nullptr; }));
+}
+
 TEST(Toast, ErrorsPassTheSuppressionFilterOthersDoNot) {
     auto win = makeWindow();
     WindowContext::of(win.get())->toastSuppression = [](const QString& m) { return m.contains("revoked"); };
