@@ -17,6 +17,7 @@ namespace brakenvale {
 namespace {
 
 const char kFormHolderName[] = "acting_form";
+const char kOpenerHolderName[] = "acting_form_opener";
 
 // The form of one dialog, kept as its child so that it goes with it.
 class FormHolder final : public QObject {
@@ -24,6 +25,21 @@ public:
     using QObject::QObject;
     ActingForm form;
 };
+
+// The form whose press opened a question dialog, kept as the dialog's child.
+class OpenerHolder final : public QObject {
+public:
+    OpenerHolder(ActingForm::Weak opener, QObject* parent) : QObject(parent), opener(std::move(opener)) {}
+    ActingForm::Weak opener;
+};
+
+// The opener of the question dialog `widget` sits in, when it sits in one.
+const OpenerHolder* openerOf(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<CommonDialog*>(w))
+            return w->findChild<OpenerHolder*>(QLatin1String(kOpenerHolderName), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
 
 // The form `widget` sits in: its in-window dialog, else the page or tab it is on (the nearest
 // widget shown as one of a stack's pages); none outside both.
@@ -58,12 +74,17 @@ protected:
         if ((type != QEvent::MouseButtonRelease && type != QEvent::KeyPress) || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        ActingForm* form = actingFormOf(widget);
-        if (type == QEvent::KeyPress && form && typesText(watched) && !isPressKey(*static_cast<QKeyEvent*>(event)) &&
-            !static_cast<QKeyEvent*>(event)->text().isEmpty())
-            form->changed();
-        // The press's handling runs before the queued clear; a press in no form belongs to none.
-        ActingForm::setPressedIn(form ? form->weak() : ActingForm::Weak());
+        // The press's handling runs before the queued clear; a press in no form belongs to none,
+        // and one in a question dialog to the form that asked it.
+        if (const OpenerHolder* asked = openerOf(widget)) {
+            ActingForm::setPressedIn(asked->opener);
+        } else {
+            ActingForm* form = actingFormOf(widget);
+            if (type == QEvent::KeyPress && form && typesText(watched) &&
+                !isPressKey(*static_cast<QKeyEvent*>(event)) && !static_cast<QKeyEvent*>(event)->text().isEmpty())
+                form->changed();
+            ActingForm::setPressedIn(form ? form->weak() : ActingForm::Weak());
+        }
         if (!m_clearQueued) {
             m_clearQueued = true;
             QTimer::singleShot(0, this, [this] {
@@ -90,6 +111,11 @@ ActingForm* actingFormOf(QWidget* widget) {
         holder->setObjectName(QLatin1String(kFormHolderName));
     }
     return &holder->form;
+}
+
+void actsForItsOpener(QWidget* dialog) {
+    if (dialog && !dialog->findChild<OpenerHolder*>(QLatin1String(kOpenerHolderName), Qt::FindDirectChildrenOnly))
+        (new OpenerHolder(ActingForm::current(), dialog))->setObjectName(QLatin1String(kOpenerHolderName));
 }
 
 void installActingFormWatch() {

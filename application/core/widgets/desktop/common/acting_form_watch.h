@@ -13,6 +13,11 @@ class ActingForm;
 // process; later calls do nothing.
 void installActingFormWatch();
 
+// `dialog` (an in-window dialog) asks a question for the form whose press is being handled as it
+// opens: a press in it (its Yes) is that form's press, so a Yes again after an outcome not known
+// asks again under the first key. Called by the question dialogs as they open.
+void actsForItsOpener(QWidget* dialog);
+
 // The form `widget` sits in, made on first use; none outside every dialog and page.
 ActingForm* actingFormOf(QWidget* widget);
 

@@ -6,6 +6,7 @@
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
@@ -103,8 +104,10 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
                                                         .spreadButtons = true,
                                                         .duplicateKey = QStringLiteral("confirm_action_dialog"),
                                                         .preventDuplicate = true});
-    if (dialog)
+    if (dialog) {
+        actsForItsOpener(dialog);
         answerOnEnter(dialog);
+    }
 }
 
 void ConfirmActionDialog::confirmAdd(QWidget* context, std::function<void()> action) {
