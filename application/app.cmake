@@ -35,6 +35,8 @@ brakenvale_add_library(app
         root/live_connections.cpp
         root/storage_startup.h
         root/storage_startup.cpp
+        root/storage_notices.h
+        root/storage_notices.cpp
         root/after_next_frame.h
         root/after_next_frame.cpp
         root/global_dependencies.h

@@ -14,6 +14,7 @@
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/enter_presses_buttons.h"
@@ -29,6 +30,7 @@
 #include "root/global_dependencies.h"
 #include "root/root_view.h"
 #include "root/startup_logging.h"
+#include "root/storage_notices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,27 +139,8 @@ void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, Storage
     runAfterNextFrame(window, kFirstPageFrameWait, [engine, storage, shown] {
         if (!engine)
             return;
-        if (!engine->isChartWindowEngine() && engine->registry().isRegistered<DatabaseHelper>() && shown) {
-            std::shared_ptr<DatabaseHelper> database = engine->registry().get<DatabaseHelper>();
-            QObject::connect(
-                database.get(), &DatabaseHelper::damagedFileKeptAside, shown, [shown](const QString& notice) {
-                    if (shown)
-                        AppToast::show(shown, ToastOptions{.message = notice, .tone = SnackBarTone::warning});
-                });
-        }
-        if (!engine->isChartWindowEngine() && engine->registry().isRegistered<HiveStorage>() && shown) {
-            std::shared_ptr<HiveStorage> hive = engine->registry().get<HiveStorage>();
-            QPointer<HiveStorage> store(hive.get());
-            const auto tell = [store, shown] {
-                if (!store || !shown)
-                    return;
-                const QStringList notices = store->takeNotices();
-                if (!notices.isEmpty())
-                    AppToast::show(shown, ToastOptions{.message = notices.join(u' '), .tone = SnackBarTone::warning});
-            };
-            QObject::connect(hive.get(), &HiveStorage::noticed, shown, tell);
-            tell();
-        }
+        if (shown)
+            tellStorageNotices(*engine, shown);
         auto credentials = readHeldCredentials(*engine, storage);
         auto database = openHeldDatabase(*engine, storage);
     });
@@ -200,6 +183,7 @@ BootstrapView* showBootstrapView(ApplicationWindow& app, const QString& failureT
     AppFonts::registerAll();
     installToolTipLook();
     installEnterPressesButtons();
+    installActingFormWatch();
     if (app.window && !ThemeController::of(app.window)) {
         auto* theme = new ThemeController(false);
         theme->attachTo(app.window);

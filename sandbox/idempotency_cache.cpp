@@ -42,14 +42,19 @@ SandboxReply IdempotencyCache::run(const SandboxRequest& request, const SandboxH
     if (m_givenUp.contains(scope))
         return SandboxReply::error(409, QString::fromLatin1(kGivenUpMessage));
     const QByteArray bound = fingerprint(request);
-    if (const auto kept = m_kept.constFind(scope); kept != m_kept.cend()) {
+    if (const auto kept = m_kept.find(scope); kept != m_kept.end()) {
         if (kept->request != bound)
-            return SandboxReply::error(422, QString::fromLatin1(kOtherRequestMessage));
+            return SandboxReply::json(QJsonObject{{"success", false},
+                                                  {"message", QString::fromLatin1(kOtherRequestMessage)},
+                                                  {"code", QString::fromLatin1(kOtherRequestCode)}},
+                                      422);
         if (kept->running)
             return handler(request);
+        ++kept->arrivals;
         SandboxReply again = kept->reply;
         again.delayMs = 0;
         again.stall = false;
+        again.replayed = true;
         return again;
     }
     m_kept.insert(scope, Kept{bound, {}, true});
@@ -72,8 +77,9 @@ SandboxReply IdempotencyCache::lookUp(const SandboxRequest& request, const QStri
     QJsonValue value = body.isObject() ? QJsonValue(body.object()) : QJsonValue(body.array());
     if (error.error != QJsonParseError::NoError)
         value = QString::fromUtf8(kept->reply.body);
-    return SandboxReply::ok(
-        QJsonObject{{QStringLiteral("status"), kept->reply.status}, {QStringLiteral("body"), value}});
+    return SandboxReply::ok(QJsonObject{{QStringLiteral("status"), kept->reply.status},
+                                        {QStringLiteral("body"), value},
+                                        {QStringLiteral("replayed"), kept->arrivals > 1}});
 }
 
 SandboxHandler idempotent(SandboxServer& server, SandboxHandler handler) {

@@ -15,8 +15,9 @@ namespace brakenvale::sandbox {
 // and does nothing. "GET /api/v1/requests/{key}" answers what became of a key; a key that no
 // request has brought yet is given up there, and a request that brings it later is refused, so a
 // client told "nothing was done" stays right. A request without a key is carried out and nothing
-// is kept of it. One per server; the router runs every route its access table marks as acting
-// through it.
+// is kept of it. A reply given again is marked `SandboxReply::replayed`, and the look-up says
+// "replayed" when the request under the key came more than once. One per server; the router
+// runs every route its access table marks as acting through it.
 class IdempotencyCache : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
     // The refusal of a key brought again with another request.
     static constexpr auto kOtherRequestMessage =
         "This Idempotency-Key was already used for another request; nothing was done.";
+    // The refusal's "code", which tells it from the server's other 422s.
+    static constexpr auto kOtherRequestCode = "idempotency_key_reused";
     static constexpr auto kGivenUpMessage = "This request was given up before it arrived; nothing was done.";
 
     SandboxReply run(const SandboxRequest& request, const SandboxHandler& handler);
@@ -37,6 +40,7 @@ private:
         QByteArray request; // what the key is bound to: method, path, query and a hash of the body
         SandboxReply reply;
         bool running = true; // the handler is still at work (a route wrapped twice passes through)
+        int arrivals = 1;    // how often a request brought the key
     };
 
     explicit IdempotencyCache(QObject* parent) : QObject(parent) {}

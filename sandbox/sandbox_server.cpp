@@ -127,8 +127,11 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
         auto send = [reply, peer](QHttpServerResponder& out) {
             if (!peer)
                 return;
-            out.write(reply.body, {{"Content-Type", reply.contentType}},
-                      static_cast<QHttpServerResponder::StatusCode>(reply.status));
+            const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+            if (reply.replayed)
+                out.write(reply.body, {{"Content-Type", reply.contentType}, {"Idempotent-Replayed", "true"}}, status);
+            else
+                out.write(reply.body, {{"Content-Type", reply.contentType}}, status);
         };
         if (reply.stall) {
             m_stalled.append(std::make_shared<QHttpServerResponder>(std::move(responder)));

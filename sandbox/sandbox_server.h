@@ -89,6 +89,9 @@ struct SandboxReply {
     QByteArray contentType = "application/json";
     int delayMs = 0;    // answer later: lets tests reach the client's time-outs
     bool stall = false; // never answer: the request stays open until the server closes
+    // What an earlier request under the same idempotency key was answered, given again: written
+    // with the "Idempotent-Replayed: true" header.
+    bool replayed = false;
 
     static SandboxReply json(const QJsonValue& value, int status = 200);
     // The server's envelope: {"success": true, "message": ..., "data": ...}.

@@ -12,6 +12,7 @@ if(TARGET app AND TARGET host_lib)
         journeys/journey_harness.h
         support/program_stores.h
         journeys/journey_harness_support.h
+        journeys/lossy_link_journey.h
         journeys/journey_stall_watch.h
         journeys/journey_harness.cpp
         journeys/journey_pointer_keys.cpp

@@ -1,6 +1,8 @@
 brakenvale_add_library(core_base
     SOURCES
         errors/failure.h
+        network/acting_form.h
+        network/acting_form.cpp
         errors/result.h
         errors/app_exception.h
         errors/app_exception.cpp

@@ -24,6 +24,8 @@ brakenvale_add_library(core_request
         network/token_refresh_reply_reader.cpp
         network/request_headers.h
         network/request_headers.cpp
+        network/request_outcome_reader.h
+        network/request_outcome_reader.cpp
         network/api_type.h
         network/guarded_send.h
         network/api_type.cpp

@@ -91,6 +91,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/search_input_field.cpp
         widgets/desktop/common/tool_tip_look.h
         widgets/desktop/common/tool_tip_look.cpp
+        widgets/desktop/common/acting_form_watch.h
+        widgets/desktop/common/acting_form_watch.cpp
     DEPENDS core_mobile_widgets core_themes core_base Qt6::Svg Qt6::SvgWidgets
 )
 set_target_properties(core_widgets PROPERTIES AUTORCC ON)

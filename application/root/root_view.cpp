@@ -3,6 +3,7 @@
 #include "core/socket/connection_status_cubit.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/enter_presses_buttons.h"
 #include "core/widgets/desktop/common/tool_tip_look.h"
@@ -33,6 +34,7 @@ const char* layerName(FrameLayer which) {
 RootView::RootView(Dependencies dependencies, QWidget* parent) : QWidget(parent), m_deps(std::move(dependencies)) {
     setObjectName(QStringLiteral("root_view"));
     installEnterPressesButtons();
+    installActingFormWatch();
     installToolTipLook();
     m_pages = new QStackedWidget(this);
     m_startPage = buildStartPage();

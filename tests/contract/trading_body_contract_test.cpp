@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace brakenvale::test {
 namespace {
 
@@ -244,7 +246,6 @@ std::function<ContractCall(ContractFixture&)> ticket(PlaceOrderParams params) {
 TEST_F(TradingContract, AnOrderPlacedIsReadWholeBothWays) {
     // The client's own market order, and an administrator's limit order for the client with a remark.
     const QStringList placedUnread{kWriteMessage,
-                                   "data.created_at: the ticket reports the order; the books show its times",
                                    "data.updated_at: the ticket reports the order; the books show its times",
                                    "data.exchange_name: the ticket names the symbol it traded",
                                    "data.id: the ticket reports the order; the books are read again",
@@ -305,9 +306,10 @@ TEST_F(TradingContract, TheTradingExportsQueryIsReadWhole) {
                .holds = ContractSides::request}});
 }
 
-// What the caller of a request whose answer was lost is given: the answer the server kept.
-std::pair<int, QJsonValue> keptAnswer(const ApiResponse& response) {
-    return {response.status(), response.data};
+// What the caller of a request whose answer was lost is given: the answer the server kept, and
+// whether it was an earlier request's.
+std::tuple<int, QJsonValue, bool> keptAnswer(const ApiResponse& response) {
+    return {response.status(), response.data, response.replayed};
 }
 
 // The client's market order of GOLD under a fixed key, its answer lost on the way back.

@@ -1,9 +1,11 @@
 // Every request the client sends that acts, with its answer and the look-up of its outcome both
 // lost: the call that sent it tells the request layer's words for an outcome not known (no
-// failure words of its own), and the same call made again, as a second press makes it, goes under
-// the same idempotency key. The rows are the client's own call sites, found in its sources, so a
-// new one without a row fails.
+// failure words of its own), the same call made again from the same form, as a second press makes
+// it, goes under the same idempotency key, and the same call from a new form is a new action
+// under a new key. The rows are the client's own call sites, found in its sources, so a new one
+// without a row fails.
 #include "brakenvale_source_dir.h"
+#include "core/network/acting_form.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/network/device_identity.h"
@@ -780,8 +782,10 @@ QList<Site> sites() {
              // The inactivity dialog's holder: the policies read, then the typed days set.
              auto source = std::make_shared<operations::InactivityPoliciesRemoteDataSourceImpl>(t.api(), t.endpoints());
              auto& model = t.keep<operations::InactivityManagementModel>([source] { return source; });
+             const ActingForm::Weak form = ActingForm::current();
              auto reading = model.load();
              co_await reading;
+             const ActingForm::Scope pressed(form);
              auto setting = model.set(QStringLiteral("45"));
              const operations::InactivityManagementModel::SetOutcome set = co_await setting;
              EXPECT_EQ(model.daysField(), u"45") << "the typed days are kept";
@@ -798,7 +802,7 @@ const sandbox::SandboxRequest* firstActing(const QList<sandbox::SandboxRequest>&
     return nullptr;
 }
 
-TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAndAsksAgainUnderItsKey) {
+TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAsksAgainUnderItsKeyAndANewFormIsNew) {
     const QList<Site> table = sites();
     QSet<QString> rows;
     for (const Site& site : table)
@@ -814,13 +818,21 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAndAsksAgainUn
         SCOPED_TRACE(site.name);
         signIn(QLatin1String(site.user));
         QStringList keys;
-        for (int press = 0; press < 2; ++press) {
+        auto ticket = std::make_unique<ActingForm>();
+        // Two presses in one form, then a third in a new form with the same content.
+        for (int press = 0; press < 3; ++press) {
+            if (press == 2)
+                ticket = std::make_unique<ActingForm>();
             proxy->clearDrops();
             for (const char* method : {"POST", "PUT", "PATCH", "DELETE"})
                 proxy->dropAnswers(QLatin1String(method), QStringLiteral("/api/v1/"));
             proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
             const qsizetype from = server().captured().size();
-            const std::optional<QString> said = runTask(site.press(*this));
+            QCoro::Task<QString> pressing = [&] {
+                const ActingForm::Scope pressed(*ticket);
+                return site.press(*this);
+            }();
+            const std::optional<QString> said = runTask(std::move(pressing));
             ASSERT_TRUE(said.has_value());
             EXPECT_EQ(*said, QString(ApiType::kOutcomeUnknownMessage)) << "press " << press + 1;
             const sandbox::SandboxRequest* sent = firstActing(server().captured(), from);
@@ -829,6 +841,7 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAndAsksAgainUn
         }
         EXPECT_FALSE(keys[0].isEmpty());
         EXPECT_EQ(keys[0], keys[1]) << "the second press is a new request";
+        EXPECT_NE(keys[2], keys[0]) << "a new form went under the old form's key";
     }
 }
 

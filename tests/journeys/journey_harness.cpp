@@ -2,6 +2,7 @@
 // and settling, the UI thread's watch and the held typing pauses, signing in and out, and the menus.
 #include "tests/journeys/journey_harness.h"
 
+#include "root/storage_notices.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/journeys/journey_stall_watch.h"
 
@@ -108,6 +109,7 @@ void JourneyTest::startProgram() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_root);
     mountDesktopSession(engine, *m_root);
+    tellStorageNotices(engine, main);
     main->resize(1440, 900);
     main->show();
     QApplication::setActiveWindow(main);

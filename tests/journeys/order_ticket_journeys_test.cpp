@@ -2,8 +2,12 @@
 // never takes a click meant for the page, a cleared quantity is refused rather than sent as one
 // unit, a lot size edited in Symbol Settings is the ticket's lot, also for a ticket open while it
 // changes, Escape in a chart window keeps its chart, and a contract's expiry follows the
-// sandbox's day.
+// sandbox's day. Over a link that loses answers: an order whose outcome is not known is asked
+// again by the same ticket and told as that order, and a new ticket for the same order is a new
+// order.
 #include "tests/journeys/journey_harness.h"
+#include "tests/journeys/lossy_link_journey.h"
+#include "tests/journeys/role_journey.h"
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -14,6 +18,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +348,126 @@ TEST_F(OrderTicketJourney, EscapeInAChartWindowKeepsTheChart) {
         pressKey(Qt::Key_Escape);
     EXPECT_TRUE(chartPanelOf(chartWindow)) << "the chart stays in its window";
     EXPECT_FALSE(showsText(QStringLiteral("This page is not available yet."), chartWindow));
+}
+
+class OrderTicketJourneyOverALossyLink : public OverALossyLink<OrderTicketJourney> {
+protected:
+    // Place pressed on the open ticket with the order's answer and the look-up of its outcome
+    // lost: the ticket says it is not known and stays open.
+    void placeWithTheAnswerLost() {
+        link->dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"));
+        // Twice: the transport asks a look-up again once when its kept-alive connection closes.
+        link->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        QWidget* place = enabledPlaceButton();
+        ASSERT_TRUE(place);
+        click(place);
+        QWidget* card = waitForNamed(QStringLiteral("order_error_dialog"));
+        ASSERT_TRUE(card) << "the ticket answers (toast: " << toastText().toStdString() << ")";
+        EXPECT_TRUE(card->accessibleName().contains(QLatin1String("is not known")))
+            << card->accessibleName().toStdString();
+        EXPECT_TRUE(visibleNamed(QStringLiteral("common_order_dialog"))) << "the ticket stays open";
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("order_error_dialog")); }));
+        link->clearDrops();
+    }
+
+    // The result card of the next Place, once it shows.
+    QString placeAndReadTheCard() {
+        QWidget* place = enabledPlaceButton();
+        if (!place)
+            return QStringLiteral("no place button");
+        click(place);
+        QWidget* card = nullptr;
+        waitUntil([&] {
+            return (card = visibleNamed(QStringLiteral("order_success_dialog"))) ||
+                   (card = visibleNamed(QStringLiteral("order_error_dialog")));
+        });
+        return card ? card->accessibleName() : QStringLiteral("no result card");
+    }
+};
+
+// The program's files may grow no further, as on a full disk, from before the sign-in on: what
+// the session saves is not kept, but it answers from memory, so the market watch shows its
+// prices, the client's ticket is a client's (no client picker) with the day's figures, and the
+// window says what is not being kept.
+class OrderTicketJourneyOnAFullDisk : public OrderTicketJourney {
+protected:
+    void TearDown() override {
+        if (m_capped) {
+            ::setrlimit(RLIMIT_FSIZE, &m_before);
+            std::signal(SIGXFSZ, m_previousSignal);
+        }
+        OrderTicketJourney::TearDown();
+    }
+    void fillTheDisk() {
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &m_before), 0);
+        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = m_before;
+        capped.rlim_cur = 1;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+        m_capped = true;
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_previousSignal)(int) = SIG_DFL;
+    bool m_capped = false;
+};
+
+TEST_F(OrderTicketJourneyOnAFullDisk, TheWatchAndTheClientsTicketWorkFromMemoryAndTheWindowSaysWhatIsNotKept) {
+    fillTheDisk();
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    EXPECT_TRUE(waitUntil([&] { return toastText().contains(QLatin1String("is not kept after Brakenvale closes")); }))
+        << "the notice of what is not kept: " << toastText().toStdString();
+    int row = -1;
+    ASSERT_TRUE(waitForMarketRow(kTicketGold, &row));
+    EXPECT_TRUE(waitUntil([&] {
+        return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")).value_or(0) > 0;
+    })) << "Gold's row: "
+        << tableRows(marketWatchTable()).value(row).join(u'|').toStdString();
+    openTicketFor(kTicketGold);
+    EXPECT_FALSE(visibleNamed(QStringLiteral("order_client_picker"))) << "a client's ticket picks no client";
+    auto* open = visibleNamedAs<QLabel>(QStringLiteral("order_quote_open"));
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(waitUntil([&] { return !open->text().contains(QStringLiteral("—")); }))
+        << "the day's open: " << open->text().toStdString();
+}
+
+// The answer and the look-up are lost; the trader checks the book (the order is there), closes the
+// ticket and buys another lot on purpose from a new ticket: a new order, booked and told as new.
+TEST_F(OrderTicketJourneyOverALossyLink, ANewTicketAfterAnOutcomeNotKnownPlacesANewOrder) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    placeWithTheAnswerLost();
+    ASSERT_EQ(clientOrders(), before + 1) << "the first order was booked";
+    QWidget* close = visibleNamed(QStringLiteral("order_close_button"));
+    ASSERT_TRUE(close);
+    click(close);
+    ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+
+    openTicketFor(kTicketGold);
+    const QString told = placeAndReadTheCard();
+    EXPECT_TRUE(told.startsWith(QLatin1String("Order Placed Successfully"))) << told.toStdString();
+    EXPECT_EQ(clientOrders(), before + 2) << "the new ticket's order is booked";
+}
+
+// The answer and the look-up are lost; Place pressed again in the same ticket asks under the
+// first press's key: nothing more is booked, and the card tells the order placed before, at its
+// own time.
+TEST_F(OrderTicketJourneyOverALossyLink, PlacePressedAgainInTheSameTicketIsToldAsTheOrderPlacedBefore) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    placeWithTheAnswerLost();
+    ASSERT_EQ(clientOrders(), before + 1);
+    const sandbox::EngineOrder first =
+        trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id)).last();
+
+    const QString told = placeAndReadTheCard();
+    EXPECT_TRUE(told.startsWith(QLatin1String("Order Already Placed"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(first.createdAt.toLocalTime().toString(QStringLiteral("hh:mm:ss AP"))))
+        << "at the first order's time: " << told.toStdString();
+    EXPECT_EQ(clientOrders(), before + 1) << "one booking";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // card, the notification switches (kept across a restart), About, the total volume of all
 // exchanges and of one, and the placeholder pages of the tools routes.
 #include "tests/journeys/journey_harness.h"
+#include "tests/journeys/lossy_link_journey.h"
 
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -9,7 +10,6 @@
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
-#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 
 #include <QLabel>
@@ -198,25 +198,7 @@ TEST_F(ToolsJourney, AClientFindsAHolidayInTheCalendarAndTheDialogFollowsAStatus
 
 // The program's requests go through a link that can lose the answer of a request the server
 // carried out (its streams go straight to the sandbox).
-class ToolsJourneyOverALossyLink : public ToolsJourney {
-protected:
-    void seedSandbox(sandbox::SandboxServer& server) override {
-        link = std::make_unique<ReplyDroppingProxy>(server.port());
-        ASSERT_TRUE(link->start());
-    }
-    // The sandbox's own environment with its REST address moved onto the lossy link.
-    QString programEnv() override {
-        QString env = programEnvText();
-        env.replace(QStringLiteral("Live_URL=") + baseUrl().toString(),
-                    QStringLiteral("Live_URL=") + link->baseUrl().toString());
-        return env;
-    }
-    void TearDown() override {
-        ToolsJourney::TearDown();
-        link.reset();
-    }
-    std::unique_ptr<ReplyDroppingProxy> link;
-};
+using ToolsJourneyOverALossyLink = OverALossyLink<ToolsJourney>;
 
 // The answer of the change is lost on the way back: the page says what the server did (the
 // password changed), not that the server could not be reached.

@@ -25,6 +25,7 @@ namespace {
 struct Sent {
     int status = 0;
     QByteArray body;
+    bool replayed = false; // the answer said it is given again ("Idempotent-Replayed: true")
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
@@ -37,7 +38,8 @@ QCoro::Task<Sent> keyedSend(QNetworkAccessManager& nam, QString method, QUrl url
         request.setRawHeader("Idempotency-Key", key.toUtf8());
     std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
     co_await reply.get();
-    co_return Sent{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    co_return Sent{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                   reply->rawHeader("Idempotent-Replayed") == "true"};
 }
 
 class IdempotencyTest : public SandboxFixture {
@@ -107,9 +109,12 @@ TEST_F(IdempotencyTest, EveryActingRouteAnswersItsKeyAgainWithTheFirstReplyAndRe
             const Sent again = send(route.method, path, body, key, type);
             EXPECT_EQ(again.status, first.status);
             EXPECT_EQ(again.body, first.body);
+            EXPECT_FALSE(first.replayed);
+            EXPECT_TRUE(again.replayed) << "the answer given again says it is the first's";
             const std::optional<QJsonObject> kept = outcome(key);
             ASSERT_TRUE(kept.has_value());
             EXPECT_EQ(kept->value("status").toInt(), first.status);
+            EXPECT_TRUE(kept->value("replayed").toBool());
             EXPECT_EQ(QJsonDocument::fromJson(first.body).object(), kept->value("body").toObject());
 
             // The key with another body, and with another route, acts nowhere.
@@ -117,6 +122,8 @@ TEST_F(IdempotencyTest, EveryActingRouteAnswersItsKeyAgainWithTheFirstReplyAndRe
             EXPECT_EQ(otherBody.status, 422);
             EXPECT_EQ(otherBody.json().value("message").toString(),
                       QLatin1String(sandbox::IdempotencyCache::kOtherRequestMessage));
+            EXPECT_EQ(otherBody.json().value("code").toString(),
+                      QLatin1String(sandbox::IdempotencyCache::kOtherRequestCode));
             const sandbox::SandboxRouteKey& next = acting.at((i + 1) % acting.size());
             const Sent otherRoute = send(next.method, sandboxSamplePath(next.pattern), body, key, type);
             EXPECT_EQ(otherRoute.status, 422);

@@ -86,6 +86,9 @@ struct ApiResponse {
     QString statusMessage;
     QUrl redirectTarget;
     ApiRequestOptions request;
+    // The server answered with what it kept of an earlier request under the same idempotency key:
+    // the answer tells what that earlier action did, not a new one.
+    bool replayed = false;
 
     int status() const { return statusCode.value_or(0); }
 };

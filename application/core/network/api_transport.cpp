@@ -9,13 +9,13 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <QUuid>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -60,6 +60,49 @@ QByteArray multipartBody(const ApiFormData& form, const QByteArray& boundary) {
     body += "--" + boundary + "--\r\n";
     return body;
 }
+
+} // namespace
+
+QByteArray ApiTransport::multipartBoundary(const ApiFormData& form) {
+    QCryptographicHash content(QCryptographicHash::Sha256);
+    const auto add = [&content](const QByteArray& part) {
+        content.addData(QByteArray(QByteArray::number(part.size()) + ':'));
+        content.addData(part);
+    };
+    for (const auto& [name, value] : form.fields) {
+        add(name.toUtf8());
+        add(value.toUtf8());
+    }
+    for (const ApiFormFile& file : form.files) {
+        add(file.field.toUtf8());
+        add(file.fileName.toUtf8());
+        add(file.contentType.toUtf8());
+        add(file.bytes);
+    }
+    const QByteArray digest = content.result();
+    const auto inside = [&form](const QByteArray& boundary) {
+        const auto has = [&boundary](const QByteArray& bytes) { return bytes.contains(boundary); };
+        for (const auto& [name, value] : form.fields)
+            if (has(name.toUtf8()) || has(value.toUtf8()))
+                return true;
+        for (const ApiFormFile& file : form.files)
+            if (has(file.bytes) || has(file.fileName.toUtf8()) || has(file.field.toUtf8()))
+                return true;
+        return false;
+    };
+    // A part that holds the first candidate (a file that quotes its own form) moves on to the
+    // next, still made from the content alone.
+    for (quint32 round = 0;; ++round) {
+        QCryptographicHash candidate(QCryptographicHash::Sha256);
+        candidate.addData(digest);
+        candidate.addData(QByteArray::number(round));
+        const QByteArray boundary = "brakenvale-" + candidate.result().toHex().left(32);
+        if (!inside(boundary))
+            return boundary;
+    }
+}
+
+namespace {
 
 // A request body that can be read once and never rewound. Qt's HTTP stack sends a request again
 // on a fresh connection when the first closed without an answer, rewinding the body first; a
@@ -255,7 +298,7 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         // again on a fresh connection.
         QByteArray bytes;
         if (const auto* form = std::get_if<ApiFormData>(&attempt.body)) {
-            const QByteArray boundary = "brakenvale-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+            const QByteArray boundary = multipartBoundary(*form);
             bytes = multipartBody(*form, boundary);
             request.setHeader(QNetworkRequest::ContentTypeHeader,
                               QByteArray("multipart/form-data; boundary=" + boundary));

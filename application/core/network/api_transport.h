@@ -80,6 +80,11 @@ public:
     // whatever status its head gave).
     static bool brokenMidAnswer(QNetworkReply::NetworkError code);
 
+    // The boundary a form is sent with: made from the form's own content, so every attempt at
+    // one form sends the same bytes (the server binds a key to the bytes it first brought), and
+    // never found inside any of its parts.
+    static QByteArray multipartBoundary(const ApiFormData& form);
+
 private:
     QPointer<QNetworkAccessManager> m_network;
     NetworkConfig m_config;

@@ -4,9 +4,8 @@
 #include "core/network/api_diagnostics.h"
 #include "core/network/auth_handler.h"
 #include "core/network/request_headers.h"
+#include "core/network/request_outcome_reader.h"
 #include "core/network/token_refresh_service.h"
-
-#include "core/utils/checked_number.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -104,6 +103,11 @@ QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, Ap
     if (mode != ApiTransport::BodyMode::bytes)
         attempt.overallTimeout = call.requestTimeout.value_or(m_transport.config().overallTimeout);
     TransportOutcome outcome = co_await m_transport.send(std::move(attempt));
+    if (outcome.answered())
+        outcome.response.replayed = outcome.response.headers.value(kReplayedHeader)
+                                        .value_or(QString())
+                                        .trimmed()
+                                        .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 
     // Diagnostics: every outcome; the body of an answer that is not a 200; the replay command of
     // a request that got no answer.
@@ -142,12 +146,13 @@ QCoro::Task<TransportOutcome> ApiType::settleLostAnswer(Call call, ApiHeaders se
     const TransportOutcome asked = co_await m_transport.send(std::move(ask));
     ApiDiagnostics::debugApiOutcome(m_requestOutcomeUrl(*key), asked.elapsedMs, QStringLiteral("GET"),
                                     asked.answered() ? asked.response.status() : 0);
-    const QJsonObject kept = asked.response.data.toObject().value(QLatin1String("data")).toObject();
-    const std::optional<qint64> status = checkedExactWholeNumber(kept.value(QLatin1String("status")).toDouble(-1));
-    if (asked.answered() && asked.response.status() == 200 && status && *status >= 100 && *status <= 599) {
+    const std::optional<KeptOutcome> kept =
+        asked.answered() && asked.response.status() == 200 ? readKeptOutcome(asked.response.data) : std::nullopt;
+    if (kept) {
         TransportOutcome found;
-        found.response.statusCode = int(*status);
-        found.response.data = kept.value(QLatin1String("body"));
+        found.response.statusCode = kept->status;
+        found.response.data = kept->body;
+        found.response.replayed = kept->replayed;
         found.response.request = ApiRequestOptions{call.method, call.url, sent, call.body};
         found.elapsedMs = lost.elapsedMs + asked.elapsedMs;
         co_return found;
@@ -214,24 +219,48 @@ QByteArray ApiType::requestIdentity(const Call& call) {
     return hash.result();
 }
 
+// The server refuses a key it bound to other bytes. That says nothing of what the request first
+// sent under the key did, so it is told as an outcome not known, never as "nothing was done".
+ApiResponse ApiType::toldOfKeyRefusal(ApiResponse response) {
+    if (response.status() != 422 || !isKeyReuseRefusal(response.data))
+        return response;
+    response.statusCode = 0;
+    response.data = QJsonObject{{QStringLiteral("error"), kOutcomeUnknownMessage}};
+    return response;
+}
+
 QCoro::Task<ApiResponse> ApiType::send(Call call) {
-    if (!ApiTransport::actsOnServer(call.method) || call.header.contains(kIdempotencyKeyHeader))
+    if (!ApiTransport::actsOnServer(call.method))
         co_return co_await sendKeyed(std::move(call));
-    // A second press of a request whose outcome is not known asks again under the first's key,
-    // in the session of tokens it was sent in (another user's identical request is its own).
+    if (call.header.contains(kIdempotencyKeyHeader))
+        co_return toldOfKeyRefusal(co_await sendKeyed(std::move(call)));
+    // A second press in the form whose press met an outcome not known asks again under that
+    // press's key, in the session of tokens it was sent in (another user's identical request is
+    // its own); any other press is new. The form is taken now, before the first wait.
+    const ActingForm::Weak form = ActingForm::current();
     const QByteArray identity = requestIdentity(call) + ':' + QByteArray::number(m_tokenRefresh.tokenSession());
-    call.idempotencyKey = m_unsettledKeys.value(identity, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QString kept;
+    if (const std::shared_ptr<ActingForm::Keys> keys = form.lock())
+        kept = keys->unsettled.value(identity);
+    call.idempotencyKey = kept.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : kept;
     const QString key = call.idempotencyKey;
-    const QPointer<ApiType> self(this);
-    ApiResponse response = co_await sendKeyed(std::move(call));
-    if (!self)
+    ApiResponse sent = co_await sendKeyed(std::move(call));
+    const bool refused = sent.status() == 422;
+    ApiResponse response = toldOfKeyRefusal(std::move(sent));
+    const std::shared_ptr<ActingForm::Keys> keys = form.lock();
+    if (!keys)
         co_return response;
+    if (refused && response.status() == 0) {
+        // The key is spent on other bytes: the next press goes under a new one.
+        keys->unsettled.remove(identity);
+        co_return response;
+    }
     const bool answered = response.status() != 0;
     const QString failure = answered ? QString() : networkFailureMessageFromResponse(response);
     if (failure == kOutcomeUnknownMessage)
-        m_unsettledKeys.insert(identity, key);
+        keys->unsettled.insert(identity, key);
     else if (answered || failure == kNothingDoneMessage)
-        m_unsettledKeys.remove(identity);
+        keys->unsettled.remove(identity);
     co_return response;
 }
 
@@ -360,30 +389,13 @@ QCoro::Task<ApiParser<QJsonValue>> ApiType::runApi(QString url, bool disableAuth
     }
     result.data = response.data;
     result.statusType = ApiResponseType::failure;
-    result.message = QStringLiteral("Something went wrong.");
-    if (response.data.isObject()) {
-        const QJsonObject body = response.data.toObject();
-        for (const char* key : {"message", "detail", "error", "errMessage"}) {
-            const QJsonValue value = body.value(QLatin1String(key));
-            if (value.isUndefined() || value.isNull())
-                continue;
-            const QString text = (value.isString() ? value.toString() : value.toVariant().toString()).trimmed();
-            if (!text.isEmpty())
-                result.message = text;
-            break;
-        }
-    }
+    result.message = refusalMessageText(response.data).value_or(QStringLiteral("Something went wrong."));
     co_return result;
 }
 
 QString ApiType::networkFailureMessageFromResponse(const ApiResponse& response) {
-    if (response.data.isObject()) {
-        const QJsonValue error = response.data.toObject().value(QStringLiteral("error"));
-        const QString text = error.isString() ? error.toString() : error.toVariant().toString();
-        if (!error.isUndefined() && !error.isNull() && !text.isEmpty())
-            return text;
-    }
-    return QStringLiteral("Unable to reach the server. Please check your connection.");
+    return lostAnswerErrorText(response.data)
+        .value_or(QStringLiteral("Unable to reach the server. Please check your connection."));
 }
 
 } // namespace brakenvale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/api_parser.h"
+#include "core/network/acting_form.h"
 #include "core/network/api_response.h"
 #include "core/network/api_transport.h"
 #include "core/utils/lost_answer_words.h"
@@ -40,10 +41,12 @@ struct ApiCallFlags {
 // session on a 410, logs its outcome, and resolves to a response: it never throws. A call that
 // acts (any method but GET, HEAD and OPTIONS) carries an idempotency key and is sent once; when
 // its answer is lost, the layer asks the server what became of the key and answers with the
-// reply the server kept, or says that nothing was done, or that it is not known. The same request
-// sent again while its outcome is not known goes under the same key, so the server answers what
-// the first did instead of doing it twice; once an answer (or "nothing was done") settles it, the
-// next one is a new request with a new key. Time-outs,
+// reply the server kept, or says that nothing was done, or that it is not known. The key belongs
+// to the form the person pressed in (`ActingForm`): the same request pressed again in that form
+// while its outcome is not known goes under the same key, so the server answers what the first
+// did instead of doing it twice; any other press, from another form or from none, is a new
+// request with a new key. An answer the server replays from an earlier request under the key
+// says so (`ApiResponse::replayed`). Time-outs,
 // refusals, TLS failures and cancellation come back as status 0 with the message under "error".
 // One per engine, over the engine's QNetworkAccessManager, on its UI thread.
 class ApiType : public QObject {
@@ -53,8 +56,10 @@ public:
     using RequestOutcomeUrl = std::function<QString(const QString& idempotencyKey)>;
 
     // A request that acts carries this header: one key per call, kept on its retry and on the
-    // same request sent again while the outcome under the key is not known.
+    // same request pressed again in the same form while the outcome under the key is not known.
     static constexpr QLatin1StringView kIdempotencyKeyHeader{"Idempotency-Key"};
+    // The server's mark on an answer it replays from an earlier request under the same key.
+    static constexpr QLatin1StringView kReplayedHeader{"Idempotent-Replayed"};
     static constexpr QLatin1StringView kNothingDoneMessage = lost_answer::kNothingDone;
     static constexpr QLatin1StringView kOutcomeUnknownMessage = lost_answer::kOutcomeUnknown;
 
@@ -113,6 +118,7 @@ private:
 
     QCoro::Task<ApiResponse> send(Call call);
     QCoro::Task<ApiResponse> sendKeyed(Call call);
+    static ApiResponse toldOfKeyRefusal(ApiResponse response);
     // What makes two acting calls the same request: method, URL and body.
     static QByteArray requestIdentity(const Call& call);
     QCoro::Task<TransportOutcome> attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode);
@@ -128,9 +134,6 @@ private:
     AuthHandler& m_authHandler;
     RequestOutcomeUrl m_requestOutcomeUrl;
     SessionScopeSource* m_scopes = nullptr;
-    // The key of each acting request whose last outcome is not known, by `requestIdentity` and
-    // the session of tokens it was sent in.
-    QHash<QByteArray, QString> m_unsettledKeys;
 };
 
 } // namespace brakenvale

@@ -363,7 +363,30 @@ std::optional<QCborValue> HiveStorage::rawValue(const QString& key) const {
     }
     if (!m_box)
         return std::nullopt;
+    if (const auto held = m_unkept.constFind(key); held != m_unkept.constEnd())
+        return *held;
     return m_box->value(key);
+}
+
+quint64 HiveStorage::beginWrite(const QString& key) {
+    m_unkept.remove(key);
+    const quint64 sequence = ++m_writeSequence;
+    m_lastWrite.insert(key, sequence);
+    return sequence;
+}
+
+void HiveStorage::holdUnkept(const QList<std::pair<QString, std::optional<QCborValue>>>& written, bool landed,
+                             quint64 sequence) {
+    for (const auto& [key, value] : written) {
+        // A later write of the key answers for it now, whatever became of this one.
+        if (m_lastWrite.value(key) != sequence)
+            continue;
+        m_lastWrite.remove(key);
+        if (landed)
+            m_unkept.remove(key);
+        else
+            m_unkept.insert(key, value);
+    }
 }
 
 void HiveStorage::discardUnreadable(const QString& key, const QString& error) {
@@ -417,13 +440,17 @@ QCoro::Task<> HiveStorage::save(QString key, QCborValue value) {
     if (!m_box)
         co_return;
     QPointer<HiveStorage> self(this);
-    // Reads answer the value at once; the task ends once it is on disk.
+    // Reads answer the value at once (the box's own queue holds it meanwhile); the task ends once
+    // it is on disk, or holds it in memory when the disk did not take it.
+    const quint64 sequence = beginWrite(key);
     auto writing = m_box->queuePut(QCborValue(key), value);
     const Result<Unit> written = co_await writing;
     if (!written)
         logStorageWarning(QStringLiteral("Error saving ") + key + QStringLiteral(": ") + written.failure().message());
-    if (self)
-        noteWritten(written);
+    if (!self)
+        co_return;
+    holdUnkept({{key, value}}, written.isOk(), sequence);
+    noteWritten(written);
 }
 
 QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values) {
@@ -448,8 +475,16 @@ QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values)
     if (plain.isEmpty() && secrets.isEmpty())
         co_return;
     std::optional<QCoro::Task<Result<Unit>>> writing;
-    if (m_box && !plain.isEmpty())
+    QList<std::pair<QString, std::optional<QCborValue>>> sent;
+    const quint64 sequence = ++m_writeSequence;
+    if (m_box && !plain.isEmpty()) {
+        for (const auto& [key, value] : std::as_const(plain)) {
+            m_unkept.remove(key.toString());
+            m_lastWrite.insert(key.toString(), sequence);
+            sent.append({key.toString(), value});
+        }
         writing.emplace(m_box->queuePutAll(std::move(plain)));
+    }
     QPointer<HiveStorage> self(this);
     for (const auto& [key, value] : secrets) {
         co_await writeSecret(key, value);
@@ -460,8 +495,10 @@ QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values)
         const Result<Unit> written = co_await *writing;
         if (!written)
             logStorageWarning(QStringLiteral("Error saveAll: ") + written.failure().message());
-        if (self)
+        if (self) {
+            holdUnkept(sent, written.isOk(), sequence);
             noteWritten(written);
+        }
     }
 }
 
@@ -477,10 +514,13 @@ QCoro::Task<Result<Unit>> HiveStorage::remove(QString key) {
     QList<QCborValue> keys;
     keys.append(QCborValue(key));
     QPointer<HiveStorage> self(this);
+    const quint64 sequence = beginWrite(key);
     auto removing = m_box->queueRemoveAll(std::move(keys));
     Result<Unit> removed = co_await removing;
-    if (self)
+    if (self) {
+        holdUnkept({{key, std::nullopt}}, removed.isOk(), sequence);
         noteWritten(removed);
+    }
     co_return removed;
 }
 
@@ -509,17 +549,28 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
         co_return Unit{};
     }
     QList<QCborValue> doomed;
+    QList<std::pair<QString, std::optional<QCborValue>>> gone;
     for (const QCborValue& key : m_box->keys()) {
         if (!key.isString() || !kept(key.toString()))
             doomed.append(key);
+        if (key.isString() && !kept(key.toString()))
+            gone.append({key.toString(), std::nullopt});
     }
+    const quint64 sequence = ++m_writeSequence;
+    for (const auto& entry : std::as_const(gone))
+        m_lastWrite.insert(entry.first, sequence);
+    // What only memory held goes at once: the disk has nothing of it to remove.
+    for (auto it = m_unkept.begin(); it != m_unkept.end();)
+        it = kept(it.key()) ? std::next(it) : m_unkept.erase(it);
     // Queued: reads answer without the keys at once, whatever the writer still has in hand.
     std::shared_ptr<BoxFile> box = m_box;
     auto removing = box->queueRemoveAll(std::move(doomed));
     QPointer<HiveStorage> self(this);
     const Result<Unit> removed = co_await removing;
-    if (self)
+    if (self) {
+        holdUnkept(gone, removed.isOk(), sequence);
         noteWritten(removed);
+    }
     if (!removed)
         co_return removed;
     if (!self)
@@ -544,9 +595,12 @@ QStringList HiveStorage::keys() const {
     QStringList out;
     if (m_box) {
         for (const QCborValue& key : m_box->keys()) {
-            if (key.isString())
+            if (key.isString() && !m_unkept.contains(key.toString()))
                 out.append(key.toString());
         }
+        for (auto it = m_unkept.constBegin(); it != m_unkept.constEnd(); ++it)
+            if (it.value())
+                out.append(it.key());
     }
     for (auto it = m_secrets.constBegin(); it != m_secrets.constEnd(); ++it)
         out.append(it.key());

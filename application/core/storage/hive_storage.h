@@ -40,7 +40,9 @@ struct HiveStorageTimeouts {
 //
 // Reads are synchronous and answered from memory. Writes go to the box's writer thread in the
 // order they are made and are read back at once; `save` and `saveAll` complete once the values
-// are on disk, `remove` and `deleteAllExcept` with the write's outcome.
+// are on disk, `remove` and `deleteAllExcept` with the write's outcome. A write the disk does not
+// take (full, read-only) still holds in memory for the rest of the run, so that what the session
+// saved (its sign-in, its role) keeps answering; the notice says it is not kept.
 //
 // The values of the secret keys never reach the box file: they are kept in memory and written
 // through to the credential store under "<box>/<key>"; `init` loads them from there (and moves
@@ -135,6 +137,11 @@ private:
     void noteWritten(const Result<Unit>& written);
     // Brings the credential store's entry in line with memory (removed when absent there).
     QCoro::Task<Result<Unit>> writeThrough(QString key);
+    // What the write of `keys` leaves in memory: the values (none: removed) held for the run when
+    // the disk did not take them, dropped once it did.
+    // `sequence` is the write's number (`beginWrite`): a later write of a key answers for it.
+    void holdUnkept(const QList<std::pair<QString, std::optional<QCborValue>>>& written, bool landed, quint64 sequence);
+    quint64 beginWrite(const QString& key);
 
     std::shared_ptr<HivePath> m_path;
     std::shared_ptr<SecureStorage> m_secure;
@@ -151,6 +158,12 @@ private:
     QString m_failure;
     QStringList m_notices;
     bool m_writeFailureTold = false;
+    // Values written this run that the disk did not take, by key; none: removed. Reads answer them
+    // before the box.
+    QHash<QString, std::optional<QCborValue>> m_unkept;
+    // The number of the last write of each key still in flight.
+    QHash<QString, quint64> m_lastWrite;
+    quint64 m_writeSequence = 0;
 };
 
 namespace hive_detail {

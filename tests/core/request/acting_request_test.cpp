@@ -1,5 +1,6 @@
 // Requests that act, over a network that loses their answers: each is carried out once, the
 // transport never sends it again, and the caller gets what the server did.
+#include "core/network/acting_form.h"
 #include "sandbox/access_policy.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/multipart_form.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace brakenvale::test {
@@ -43,7 +45,9 @@ protected:
     }
     QString at(const QString& path) const { return proxy->baseUrl().toString() + path; }
     ApiResponse run(QCoro::Task<ApiResponse> task) { return runTask(std::move(task)).value_or(ApiResponse{}); }
+    // A press in `ticket`, the form the fixture's orders are placed from.
     ApiResponse placeMarket() {
+        const ActingForm::Scope pressed(*ticket);
         return run(
             api().postApi(at(QStringLiteral("/api/v1/orders/")),
                           ApiBody(QJsonValue(QJsonObject{
@@ -102,6 +106,7 @@ protected:
 
     sandbox::TradingEngine* engine = nullptr;
     std::unique_ptr<ReplyDroppingProxy> proxy;
+    std::unique_ptr<ActingForm> ticket = std::make_unique<ActingForm>();
 };
 
 TEST_F(ActingRequestTest, ALostAnswerIsAskedForNotSentAgainAndTheRequestIsCarriedOutOnce) {
@@ -248,18 +253,21 @@ TEST_F(ActingRequestTest, OneKeyPerCallAndTheServerAnswersARepeatedKeyWithTheFir
                                                    ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
     EXPECT_EQ(repeated.status(), 200);
     EXPECT_EQ(repeated.data, first.data);
+    EXPECT_TRUE(repeated.replayed) << "a replayed answer is told as a new one";
+    EXPECT_FALSE(first.replayed);
     EXPECT_EQ(engine->orders().size(), 2); // nothing booked again
 
-    // The key is bound to its request: another body, or another route, under it acts nowhere.
+    // The key is bound to its request: another body, or another route, under it acts nowhere, and
+    // the caller is not told that nothing was done (what the key first brought is not known).
     const ApiResponse otherBody =
         run(api().postApi(at(QStringLiteral("/api/v1/orders/")), ApiBody(QJsonValue(QJsonObject{{"symbol", "GOLD"}})),
                           ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
-    EXPECT_EQ(otherBody.status(), 422);
-    EXPECT_EQ(message(otherBody), QLatin1String(sandbox::IdempotencyCache::kOtherRequestMessage));
+    EXPECT_EQ(ApiType::networkFailureMessageFromResponse(otherBody), ApiType::kOutcomeUnknownMessage);
+    EXPECT_EQ(otherBody.status(), 0);
     const ApiResponse otherRoute = run(api().postApi(at(QStringLiteral("/api/v1/orders/cancel/bulk")),
                                                      ApiBody(QJsonValue(QJsonObject{{"order_ids", QJsonArray{1}}})),
                                                      ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
-    EXPECT_EQ(otherRoute.status(), 422);
+    EXPECT_EQ(ApiType::networkFailureMessageFromResponse(otherRoute), ApiType::kOutcomeUnknownMessage);
     EXPECT_EQ(engine->orders().size(), 2);
     EXPECT_EQ(engine->pendingOrders().size(), 0);
 }
@@ -385,9 +393,9 @@ TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt)
 }
 
 // Every acting route of the server's table, its answer and the look-up of its outcome both lost:
-// the caller is told that it is not known, the same request sent again goes under the same key
-// (the server answers it what the first did, or carries it out if the first never arrived), and
-// once an answer has settled it the next one is a new request with a new key.
+// the caller is told that it is not known, the same request pressed again in the same form goes
+// under the same key (the server answers it what the first did, or carries it out if the first
+// never arrived), and once an answer has settled it the next one is a new request with a new key.
 TEST_F(ActingRequestTest, ARequestWhoseOutcomeIsNotKnownGoesAgainUnderItsKeyUntilAnAnswerSettlesIt) {
     ApiFormData form;
     form.fields.append({QStringLiteral("note"), QStringLiteral("sample")});
@@ -408,21 +416,28 @@ TEST_F(ActingRequestTest, ARequestWhoseOutcomeIsNotKnownGoesAgainUnderItsKeyUnti
         server().clearCaptured();
         proxy->dropAnswers(send.method, send.path, 1);
         proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
-        const ApiResponse unknown = run(send.act());
+        const auto press = [&] {
+            const ActingForm::Scope pressed(*ticket);
+            return run(send.act());
+        };
+        const ApiResponse unknown = press();
         EXPECT_EQ(unknown.status(), 0);
         EXPECT_EQ(ApiType::networkFailureMessageFromResponse(unknown), ApiType::kOutcomeUnknownMessage);
         const QStringList first = keysSent();
         ASSERT_FALSE(first.isEmpty());
         ASSERT_FALSE(first.first().isEmpty());
 
-        const ApiResponse asked = run(send.act());
+        const ApiResponse asked = press();
         EXPECT_NE(asked.status(), 0) << message(asked).toStdString();
+        // The first arrived: the second brings the same bytes (a form its same boundary) and is
+        // answered what the first did.
+        EXPECT_TRUE(asked.replayed) << message(asked).toStdString();
         const QStringList again = keysSent().mid(first.size());
         ASSERT_FALSE(again.isEmpty());
         for (const QString& key : again)
             EXPECT_EQ(key, first.first());
 
-        run(send.act());
+        press();
         const QStringList next = keysSent().mid(first.size() + again.size());
         ASSERT_FALSE(next.isEmpty());
         EXPECT_NE(next.first(), first.first());
@@ -448,13 +463,60 @@ TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKn
     EXPECT_EQ(engine->orders().size(), 1);
     EXPECT_EQ(proxy->requestsTo("POST", "/api/v1/orders"), 1);
 
-    // Pressed again while it is not known: the server answers what the first did, and books
-    // nothing more; a press after that answer is a new order.
+    // Pressed again in the same form while it is not known: the server answers what the first
+    // did, told as that earlier order, and books nothing more; a press after that answer is a new
+    // order.
     const ApiResponse again = placeMarket();
     EXPECT_EQ(again.status(), 200) << message(again).toStdString();
+    EXPECT_TRUE(again.replayed);
     EXPECT_EQ(engine->orders().size(), 1);
-    EXPECT_EQ(placeMarket().status(), 200);
+    const ApiResponse next = placeMarket();
+    EXPECT_EQ(next.status(), 200);
+    EXPECT_FALSE(next.replayed);
     EXPECT_EQ(engine->orders().size(), 2);
+}
+
+// A form is sent with a boundary made from its content: the same form, the same bytes; another
+// form, another boundary.
+TEST(MultipartBoundaryTest, TheSameFormIsSentUnderTheSameBoundary) {
+    ApiFormData form;
+    form.fields.append({QStringLiteral("exchange"), QStringLiteral("MCX")});
+    form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("symbols.xlsx"), "PK\x03\x04",
+                                  QStringLiteral("application/octet-stream")});
+    const QByteArray boundary = ApiTransport::multipartBoundary(form);
+    EXPECT_EQ(ApiTransport::multipartBoundary(form), boundary);
+    ApiFormData other = form;
+    other.fields[0].second = QStringLiteral("NSE");
+    EXPECT_NE(ApiTransport::multipartBoundary(other), boundary);
+}
+
+// The same order from a new form, after one whose outcome is not known: a new order, booked and
+// told as new; the old form keeps its key until it goes.
+TEST_F(ActingRequestTest, ANewFormAfterAnOutcomeNotKnownIsANewAction) {
+    proxy->dropAnswers("POST", "/api/v1/orders", 1);
+    proxy->dropAnswers("GET", "/api/v1/requests/", 1);
+    EXPECT_EQ(ApiType::networkFailureMessageFromResponse(placeMarket()), ApiType::kOutcomeUnknownMessage);
+    ASSERT_EQ(engine->orders().size(), 1);
+    const std::unique_ptr<ActingForm> lost = std::exchange(ticket, std::make_unique<ActingForm>());
+    EXPECT_TRUE(lost->hasUnsettled());
+
+    const ApiResponse fresh = placeMarket();
+    EXPECT_EQ(fresh.status(), 200) << message(fresh).toStdString();
+    EXPECT_FALSE(fresh.replayed);
+    EXPECT_EQ(engine->orders().size(), 2);
+
+    // A press from no form at all is new too.
+    ticket.reset();
+    const ApiResponse bare =
+        run(api().postApi(at(QStringLiteral("/api/v1/orders/")),
+                          ApiBody(QJsonValue(QJsonObject{
+                              {"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "100"}}))));
+    EXPECT_EQ(bare.status(), 200);
+    EXPECT_EQ(engine->orders().size(), 3);
+
+    // The form changed by the person: its pending key ends.
+    lost->changed();
+    EXPECT_FALSE(lost->hasUnsettled());
 }
 
 TEST_F(ActingRequestTest, AKeyGivenUpIsRefusedWhenItsRequestArrivesLate) {

@@ -128,6 +128,48 @@ TEST_F(HiveStorageTest, ADamagedFileMovedAsideAndAFailedWriteAreTold) {
     EXPECT_EQ(store->takeNotices().size(), 1);
 }
 
+// On a full disk the session's values still answer from memory for the rest of the run (the
+// sign-in and role that the live screens ask for), a removal holds too, and nothing of it is
+// kept: the next start reads what the disk took.
+TEST_F(HiveStorageTest, WhatTheDiskDoesNotTakeHoldsInMemoryForTheRun) {
+    seedBox({{QStringLiteral("brakenvale_user_role"), QStringLiteral("admin")}});
+    auto store = openStore();
+    const QString path = BoxFile::filePath(folder(), QLatin1String(HiveStorage::kMainBox));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto underACap = [&](auto write) {
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = before;
+        capped.rlim_cur = rlim_t(QFileInfo(path).size());
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+        write();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousSignal);
+    };
+    underACap([&] {
+        test::runTask(store->saveAll({{QStringLiteral("brakenvale_is_logged_in"), true},
+                                      {QStringLiteral("brakenvale_user_role"), QStringLiteral("client")}}));
+        test::runTask(store->save(QStringLiteral("brakenvale_user_id"), 5));
+    });
+    EXPECT_EQ(store->read<bool>(QStringLiteral("brakenvale_is_logged_in")), true);
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_user_role")), QStringLiteral("client"));
+    EXPECT_EQ(store->read<qint64>(QStringLiteral("brakenvale_user_id")), 5);
+    EXPECT_TRUE(store->keys().contains(QStringLiteral("brakenvale_is_logged_in")));
+    underACap([&] { test::runTask(store->remove(QStringLiteral("brakenvale_user_id"))); });
+    EXPECT_FALSE(store->read<qint64>(QStringLiteral("brakenvale_user_id")).has_value()) << "the removal holds";
+    const QStringList told = store->takeNotices();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("not kept"))) << told[0].toStdString();
+
+    // A write that lands answers from the disk again.
+    test::runTask(store->save(QStringLiteral("brakenvale_user_role"), QStringLiteral("master")));
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_user_role")), QStringLiteral("master"));
+    store.reset();
+    store = openStore();
+    EXPECT_FALSE(store->read<bool>(QStringLiteral("brakenvale_is_logged_in")).has_value()) << "not kept";
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_user_role")), QStringLiteral("master"));
+}
+
 TEST_F(HiveStorageTest, SizeCapsOnSaveAndAtStartUp) {
     seedBox({{QStringLiteral("brakenvale_user_data"), QString(6000, QLatin1Char('u'))},
              {QStringLiteral("brakenvale_wl_order_desktop_7"), QString(6000, QLatin1Char('w'))},

@@ -1,3 +1,4 @@
+#include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -168,6 +169,7 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
     const QDateTime end = holiday_time::fromIndiaWallClock(QDate(2025, 11, 5), QTime(23, 0));
     const QString firstPath = QStringLiteral("/api/v1/admin/exchanges/1/holidays");
     std::optional<QString> told;
+    ActingForm dialog; // the holiday dialog Save is pressed in, twice
     const auto save = [&] {
         told.reset();
         bool submitted = false;
@@ -176,7 +178,10 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
             if (submitted && !told)
                 told = bloc->state().errorMessage ? bloc->state().errorMessage : bloc->state().successMessage;
         });
-        bloc->add(CreateExchangeHolidayEvent{{1, 2}, QStringLiteral("Guru Nanak Jayanti"), start, end});
+        {
+            const ActingForm::Scope pressed(dialog);
+            bloc->add(CreateExchangeHolidayEvent{{1, 2}, QStringLiteral("Guru Nanak Jayanti"), start, end});
+        }
         EXPECT_TRUE(
             waitUntil([&] { return submitted && !bloc->state().holidaySubmitting && !bloc->state().holidaysLoading; }));
         QObject::disconnect(watch);
@@ -224,10 +229,14 @@ TEST_F(ExchangeSettingsSandboxTest, ASwitchWhoseOutcomeIsNotKnownKeepsItsExchang
                 sent.append(request.header(QStringLiteral("idempotency-key")));
         return sent;
     };
+    ActingForm page; // the tab's page, Update pressed on it twice; Yes acts for it
     const auto update = [&](qsizetype sent) {
         proxy.dropAnswers(QStringLiteral("PUT"), path);
         proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
-        QTest::mouseClick(tab->findChild<QAbstractButton*>(QStringLiteral("exchangeSwitchUpdate")), Qt::LeftButton);
+        {
+            const ActingForm::Scope pressed(page);
+            QTest::mouseClick(tab->findChild<QAbstractButton*>(QStringLiteral("exchangeSwitchUpdate")), Qt::LeftButton);
+        }
         QAbstractButton* yes = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             for (CommonDialog* dialog : CommonDialog::openDialogs(window.get()))

@@ -1,5 +1,6 @@
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
+#include "core/network/acting_form.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
@@ -218,10 +219,14 @@ TEST_F(UserAccountingSandboxTest, APaymentWhoseOutcomeIsNotKnownIsSaidSoAndSaved
     const auto loaded = [&] { return bloc.state().status == LoadStatus::loaded ? &bloc.state() : nullptr; };
     bloc.add(LoadUserAccounting{{3}});
     ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
+    ActingForm tab; // the accounting tab Save is pressed on
     const auto save = [&] {
         bloc.add(ClearUserAccountingFeedback{});
-        bloc.add(SubmitUserAccountingPayment{QStringLiteral("500"), SettlementPaymentEntryType::credit,
-                                             QStringLiteral("cash")});
+        {
+            const ActingForm::Scope pressed(tab);
+            bloc.add(SubmitUserAccountingPayment{QStringLiteral("500"), SettlementPaymentEntryType::credit,
+                                                 QStringLiteral("cash")});
+        }
         EXPECT_TRUE(waitUntil([&] { return !loaded()->isSubmitting && loaded()->feedbackMessage; }));
         return *loaded();
     };

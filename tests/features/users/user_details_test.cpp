@@ -1,6 +1,7 @@
 // One user's details: the sections read leniently, one read per user shared by its callers and
 // kept until cleared, section saves with their checks, the rental quota and the spread import.
 #include "core/di/engine.h"
+#include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "core/session/session_hub.h"
 #include "core/utils/env_file.h"
@@ -347,12 +348,17 @@ TEST_F(UserDetailsSandboxTest, ABrokerageSaveWhoseOutcomeIsNotKnownIsSaidSoAndAs
          QJsonArray{QJsonObject{{"exchange_id", 1}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 47}}}}};
     proxy.dropAnswers(QStringLiteral("PATCH"), path);
     proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
-    const auto unknown = runTask(repository->updateBrokerageSection(QStringLiteral("5"), brokerage));
+    ActingForm tab; // the brokerage tab Save is pressed on, twice
+    const auto save = [&] {
+        const ActingForm::Scope pressed(tab);
+        return runTask(repository->updateBrokerageSection(QStringLiteral("5"), brokerage));
+    };
+    const auto unknown = save();
     ASSERT_TRUE(unknown && unknown->isFailure());
     EXPECT_EQ(unknown->failure().message(), QString(ApiType::kOutcomeUnknownMessage));
     EXPECT_FALSE(source->isCached(QStringLiteral("5"))) << "the save may have changed the user";
 
-    const auto asked = runTask(repository->updateBrokerageSection(QStringLiteral("5"), brokerage));
+    const auto asked = save();
     ASSERT_TRUE(asked && asked->isOk()) << asked->failure().message().toStdString();
     ASSERT_TRUE(asked->value().entries);
     EXPECT_EQ(asked->value().entries->value(0).brokeragePerLot, 47);

@@ -265,7 +265,7 @@ QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
 
     auto signingIn = m_deps.service.login(event.password, serverId, userName);
     const Result<SignInReply> reply = co_await signingIn;
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (reply.isFailure()) {
         apply(emit, failureChange(reply.failure().message()));
@@ -289,7 +289,7 @@ QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
     completion.serverId = serverId;
     completion.userName = userName;
     const Result<Unit> opened = co_await m_session.complete(completion, generation, emit);
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (opened.isFailure())
         apply(emit, failureChange(opened.failure().message()));
@@ -318,7 +318,7 @@ QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
 
     auto verifying = m_deps.service.loginMfa(code, pending.mfaToken);
     const Result<LoginData> session = co_await verifying;
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (session.isFailure()) {
         apply(emit, mfaErrorChange(session.failure().message()));
@@ -333,7 +333,7 @@ QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
     completion.serverId = serverId;
     completion.userName = userName;
     const Result<Unit> opened = co_await m_session.complete(completion, generation, emit);
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (opened.isFailure()) {
         AuthStateChange change = failureChange(opened.failure().message());
@@ -348,7 +348,7 @@ QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
     const quint64 generation = beginSignIn(emit);
     auto signingIn = m_deps.service.demoLogin();
     const Result<LoginData> session = co_await signingIn;
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (session.isFailure()) {
         apply(emit, failureChange(session.failure().message()));
@@ -361,7 +361,7 @@ QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
     completion.userName = nonBlank(session.value().username).value_or(QStringLiteral("demo"));
     completion.isDemoSession = true;
     const Result<Unit> opened = co_await m_session.complete(completion, generation, emit);
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (opened.isFailure())
         apply(emit, failureChange(opened.failure().message()));
@@ -371,7 +371,7 @@ QCoro::Task<Result<Unit>> AuthBloc::establishLoggedInSession(QString password, q
                                                              quint64 generation, Emit emit) {
     auto signingIn = m_deps.service.signInDirectly(password, serverId, userName);
     const Result<LoginData> session = co_await signingIn;
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return Result<Unit>(Unit());
     if (session.isFailure()) {
         if (session.failure().kind() == FailureKind::unknown)
@@ -482,7 +482,7 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
     };
     const Result<SavedAccountSignOut> done = co_await m_accounts.signOutAccount(
         event.accountId, sessionAccountKey(), stillCurrent(generation, emit), std::move(sessionEnding));
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (done.isFailure()) {
         authWarn(QStringLiteral("Logout managed account error: ") + done.failure().message());
@@ -509,7 +509,7 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
         co_return;
     }
     QList<ManagedAccount> left = co_await m_accounts.load();
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     AuthStateChange change = statusChange(AuthStatus::loggedIn);
     change.managedAccounts = left;
@@ -526,14 +526,14 @@ QCoro::Task<> AuthBloc::switchToNextAccount(quint64 generation, Emit emit) {
     if (hub) {
         QCoro::Task<> ended = hub->runSigningOut(SignOutStep::streams, kFirstSessionCache);
         co_await ended;
-        if (!attemptCurrent(generation, emit))
+        if (!emit.isActive() || !attemptCurrent(generation, emit))
             co_return;
     }
     co_await m_session.clearLocal();
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     QList<ManagedAccount> left = co_await m_accounts.load();
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (left.isEmpty()) {
         AuthStateChange change = signedOutChange();
@@ -552,11 +552,11 @@ QCoro::Task<> AuthBloc::switchToNextAccount(quint64 generation, Emit emit) {
     }
     // The password is read again with its row: the state holds none.
     const QString nextPassword = co_await m_accounts.firstSavedPassword();
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     const Result<Unit> switched =
         co_await establishLoggedInSession(nextPassword, nextServer, left.first().userName.trimmed(), generation, emit);
-    if (!attemptCurrent(generation, emit))
+    if (!emit.isActive() || !attemptCurrent(generation, emit))
         co_return;
     if (switched.isFailure()) {
         AuthStateChange change = signedOutChange();

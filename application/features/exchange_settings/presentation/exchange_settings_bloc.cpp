@@ -241,7 +241,7 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateExchange(UpdateExchangeEvent event, 
     auto update = exchangeRowWrite<ExchangeSettingApiRecord>(
         emit, &ExchangeState::exchangeUpdatingId, event.exchangeId, QStringLiteral("Failed to update exchange."),
         [repository, event, name] { return repository->updateExchange(event.exchangeId, event.schedule, name); });
-    if (!co_await update)
+    if (!co_await update) // lives: nothing once the emitter is inactive
         co_return;
     co_await reloadExchangeList(event.search, QStringLiteral("Exchange updated."),
                                 QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites,
@@ -254,7 +254,7 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteExchange(DeleteExchangeEvent event, 
         emit, &ExchangeState::exchangeDeletingId, event.exchangeId, QStringLiteral("Failed to delete exchange."),
         [repository, event] { return repository->deleteExchange(event.exchangeId, event.remark); });
     const std::optional<ApiParser<QString>> removed = co_await remove;
-    if (!removed)
+    if (!removed) // lives: nothing once the emitter is inactive
         co_return;
     co_await reloadExchangeList(event.search, exchangeTrimmedOr(*removed->data, QStringLiteral("Exchange deleted.")),
                                 QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites,
@@ -349,7 +349,7 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteSymbol(DeleteAdminSymbolEvent event,
         emit, &ExchangeState::symbolDeletingId, event.symbolId, QStringLiteral("Failed to delete symbol."),
         [repository, event, remark] { return repository->deleteAdminSymbol(event.symbolId, remark); });
     const std::optional<ApiParser<QString>> removed = co_await remove;
-    if (!removed)
+    if (!removed) // lives: nothing once the emitter is inactive
         co_return;
     clearSymbolCache();
     const QString text = exchangeTrimmedOr(*removed->data, QStringLiteral("Symbol deleted."));

@@ -29,7 +29,7 @@ QCoro::Task<> ExchangeSettingsBloc::onLoadMarketTimings(LoadMarketTimingsEvent e
         emit, &ExchangeState::marketTimingStatusUpdatingId, row.exchangeId,
         QStringLiteral("Failed to update market timing status"),
         [repository, row, schedule] { return repository->updateExchangeMarketSchedule(row.exchangeId, schedule); });
-    if (!co_await update)
+    if (!co_await update) // lives: nothing once the emitter is inactive
         co_return;
     exchangeApply(emit, [](ExchangeState& s) {
         exchangeSucceededWith(s, QStringLiteral("Market timing status updated."));

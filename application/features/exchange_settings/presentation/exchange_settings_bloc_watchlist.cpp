@@ -97,7 +97,7 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateWatchlist(UpdateDefaultSymbolWatchli
                                                             event.showInWatchlist, event.symbolId);
         });
     const std::optional<ApiParser<DefaultSymbolWatchlistUpdateResult>> updated = co_await update;
-    if (!updated)
+    if (!updated) // lives: nothing once the emitter is inactive
         co_return;
     clearSymbolCache();
     const QString text = exchangeTrimmedOr(updated->data->message, QStringLiteral("Watchlist setting updated."));
@@ -143,7 +143,7 @@ QCoro::Task<> ExchangeSettingsBloc::onBulkWatchlist(BulkUpdateDefaultSymbolWatch
     auto sending = sendWatchlistBulk(event.exchange, event.exchangeId, event.items,
                                      QStringLiteral("Failed to update watchlist"), emit);
     const std::optional<DefaultSymbolWatchlistBulkUpdateResult> updated = co_await sending;
-    if (!updated)
+    if (!updated) // lives: nothing once the emitter is inactive
         co_return;
     clearSymbolCache();
     if (!event.reload) {
@@ -181,7 +181,7 @@ QCoro::Task<> ExchangeSettingsBloc::onSubmitSymbolSequence(SubmitDefaultSymbolSe
     auto sending = sendWatchlistBulk(event.exchange, event.exchangeId, event.items,
                                      QStringLiteral("Failed to update symbol sequence"), emit);
     const std::optional<DefaultSymbolWatchlistBulkUpdateResult> updated = co_await sending;
-    if (!updated)
+    if (!updated) // lives: nothing once the emitter is inactive
         co_return;
     clearSymbolCache();
     QHash<qint64, DefaultSymbol> returned;

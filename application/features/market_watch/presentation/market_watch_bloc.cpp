@@ -84,6 +84,9 @@ MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRe
 }
 
 MarketWatchBloc::~MarketWatchBloc() {
+    // Closed before its members go: a wait that their release ends resumes its coroutine at once,
+    // and that coroutine must find its emitter inactive, not a holder half taken apart.
+    close();
     // The connect callback and the frame listener point at this holder.
     m_connection.setOnConnected({});
     QObject::disconnect(m_frameListener);

@@ -96,8 +96,11 @@ void MarketWatchBloc::emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketW
 }
 
 QCoro::Task<TradeExchangeLoad> MarketWatchBloc::loadTradeExchanges() {
+    const QPointer<MarketWatchBloc> self(this);
     auto reading = loadAllTradeExchangesUnique(m_rows->exchanges, this);
     TradeExchangeLoad loaded = co_await reading;
+    if (!self || self->isClosed())
+        co_return TradeExchangeLoad(loaded);
     if (loaded.succeeded && m_rows && m_rows->exchangesLoaded)
         m_rows->exchangesLoaded(loaded.exchanges);
     co_return TradeExchangeLoad(loaded);

@@ -373,7 +373,8 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
 
     auto reading = readExchangeSymbols(*exchangeId, name, filterReadWanted(generation));
     const Result<QList<SymbolSetting>> got = co_await reading;
-    if (exchangeFilterStale(generation, emit))
+    // The emitter first: the holder may have gone while the symbols were read.
+    if (!emit.isActive() || exchangeFilterStale(generation, emit))
         co_return;
     const MarketWatchData* current = loadedStateOf(state());
     if (!current || current->selectedExchange != std::optional<QString>(name))
@@ -461,12 +462,14 @@ QCoro::Task<> MarketWatchBloc::onSearchExchangeSymbols(SearchExchangeSymbolsEven
     if (!exchangeId)
         co_return;
     const int generation = m_exchangeFilterGeneration;
+    // Kept by value: the state read before the wait may have been replaced by the time it ends.
+    const std::optional<QString> searchedExchange = loaded->selectedExchange;
     auto reading = m_rows->searchSymbols(QString::number(*exchangeId), text);
     const Result<MarketRowsPage> got = co_await reading;
-    if (exchangeFilterStale(generation, emit))
+    if (!emit.isActive() || exchangeFilterStale(generation, emit))
         co_return;
     const MarketWatchData* current = loadedStateOf(state());
-    if (!current || current->selectedExchange != loaded->selectedExchange || !current->exchangeSymbolsSearchable)
+    if (!current || current->selectedExchange != searchedExchange || !current->exchangeSymbolsSearchable)
         co_return;
     if (got.isFailure()) {
         emitLoadedTelling(emit, *current, got.failure().message());
@@ -502,7 +505,7 @@ QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketW
     const MarketRowsPageSource pages = m_rows->pages;
     auto reading = pages(1, true, QString());
     const Result<MarketRowsPage> got = co_await reading;
-    if (exchangeFilterStale(generation, emit))
+    if (!emit.isActive() || exchangeFilterStale(generation, emit))
         co_return;
     const MarketWatchData* current = loadedStateOf(state());
     if (!current)

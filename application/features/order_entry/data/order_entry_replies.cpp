@@ -71,6 +71,7 @@ PlacedOrder placedOrderFromJson(const QJsonObject& map) {
     order.rawPrice = placedText(map, {"execution_price", "placement_market_price", "raw_price"});
     order.stopPrice = placedText(map, {"stop_price"});
     order.status = placedText(map, {"status"});
+    order.placedAt = placedText(map, {"created_at"});
     return order;
 }
 

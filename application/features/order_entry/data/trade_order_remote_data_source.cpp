@@ -1,6 +1,7 @@
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/order_entry_replies.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/checked_number.h"
@@ -104,13 +105,20 @@ QCoro::Task<LoginDeviceDetails> TradeOrderRemoteDataSourceImpl::deviceInfo() {
 QCoro::Task<Result<PlacedOrder>> TradeOrderRemoteDataSourceImpl::placeOrder(PlaceOrderParams params) {
     const QJsonObject body = buildPlaceOrderBody(params);
     const QString url = OrderEntryEndpoints(m_endpoints).orders();
+    // The ticket the order is placed from, taken before the wait for the device.
+    const ActingForm::Weak ticket = ActingForm::current();
     auto resolving = deviceInfo();
     const LoginDeviceDetails device = co_await resolving;
+    const ActingForm::Scope pressed(ticket);
     auto sending = m_api.postApi(url, ApiBody(QJsonValue(body)), device.toApiHeaders());
     const ApiResponse reply = co_await sending;
     // No answer: the request layer's message says whether the order reached the server.
-    co_return placedOrderFromReply(reply.status(), reply.data,
-                                   reply.status() == 0 ? ApiType::networkFailureMessageFromResponse(reply) : QString());
+    Result<PlacedOrder> placed =
+        placedOrderFromReply(reply.status(), reply.data,
+                             reply.status() == 0 ? ApiType::networkFailureMessageFromResponse(reply) : QString());
+    if (placed.isOk())
+        placed.value().replayed = reply.replayed;
+    co_return placed;
 }
 
 QCoro::Task<Result<PlacedOrder>> TradeOrderRepositoryImpl::placeOrder(PlaceOrderParams params) {

@@ -33,6 +33,11 @@ struct PlacedOrder {
     QString rawPrice{};
     QString stopPrice{};
     QString status{};
+    // When the server took the order ("created_at"), as it wrote it.
+    QString placedAt{};
+    // The server answered what it did for an earlier press under the same key: this is that
+    // earlier order, not a new one.
+    bool replayed = false;
 
     // The price to show for the order: the execution price of a market order, the stop price of
     // a stop order, else the first meaningful of price, average, execution and stop; "—" when none.

@@ -1,6 +1,7 @@
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 
 #include "core/export/export_file_saver.h"
+#include "core/network/acting_form.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/worker_pool.h"
@@ -22,11 +23,13 @@ BhavCopyRepositoryImpl::BhavCopyRepositoryImpl(ApiType& api, const Api& endpoint
 
 QCoro::Task<Result<BhavCopyImportResult>> BhavCopyRepositoryImpl::importBhavCopy(ImportBhavCopyParams params) {
     // The price file (up to 25 MB) is read and checked on a worker thread, not on the UI thread.
+    const ActingForm::Weak pressedIn = ActingForm::current();
     auto building = QtConcurrent::run(workerPool(), [params] { return bhavCopyUploadForm(params); });
     const Result<ApiFormData> form = co_await building;
     if (!form)
         co_return ServerFailure(form.failure().message());
     const std::optional<std::chrono::milliseconds> timeout = std::chrono::seconds(180);
+    const ActingForm::Scope pressed(pressedIn);
     auto request =
         m_api.postMultipartApi(SettlementEndpoints(m_endpoints).adminBhavcopyImport(), form.value(), timeout);
     const ApiResponse reply = co_await request;

@@ -1,5 +1,6 @@
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/lost_answer_words.h"
@@ -71,11 +72,14 @@ QCoro::Task<Result<bool>> DateSettingsRepositoryImpl::updateDateSettings(QString
     }
     if (ids.isEmpty())
         co_return dsrException(QStringLiteral("No valid symbols selected."));
+    // The dates are saved from the form they were pressed in, after the exchange is looked up.
+    const ActingForm::Weak form = ActingForm::current();
     auto finding = exchangeIdForName(exchange);
     const std::optional<qint64> exchangeId = co_await finding;
     if (!exchangeId)
         co_return dsrException(QStringLiteral("Could not resolve exchange id for ") + exchange + u'.');
     std::shared_ptr<SymbolMasterSource> symbols = m_symbols;
+    const ActingForm::Scope pressed(form);
     auto sending = symbols->bulkUpdateSymbolDatesOnly(dates, *exchangeId, ids);
     const Result<SymbolBulkUpdateResult> sent = co_await sending;
     if (sent.isFailure())

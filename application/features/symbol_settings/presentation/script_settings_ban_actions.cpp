@@ -134,6 +134,8 @@ QCoro::Task<> ScriptSettingsBloc::sendBulkBans(BanScriptFilterState shown, QStri
     std::shared_ptr<ScriptSettingsUseCases> useCases = m_useCases;
     auto sending = useCases->bulkUpdateScriptBans(rows, banBy ? masterProfileIdFor(*banBy) : std::nullopt);
     Result<SymbolBulkUpdateResult> answer = co_await sending;
+    if (!emit.isActive())
+        co_return;
     auto applying = applyBulkResult(std::move(answer), std::move(doneMessage), emit);
     co_await applying;
 }

@@ -1,5 +1,6 @@
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/trade_settings/data/trade_settings_endpoints.h"
@@ -92,8 +93,11 @@ TradeSettingsRemoteDataSourceImpl::putSymbolChunks(QJsonObject fields, QList<int
     run.result.success = true;
     run.chunkCount = int((symbolIds.size() + kSymbolChunk - 1) / kSymbolChunk);
     const QString url = TradeSettingsEndpoints(m_endpoints).tradeSettingsSymbolsBulk();
+    // Every chunk belongs to the form the save was pressed in.
+    const ActingForm::Weak form = ActingForm::current();
     for (qsizetype at = 0; at < symbolIds.size(); at += kSymbolChunk) {
         const QList<int> chunk = symbolIds.mid(at, kSymbolChunk);
+        const ActingForm::Scope pressed(form);
         auto request = m_api.putApi(url, QJsonValue(tradeBulkBody("symbol_ids", chunk, fields)));
         const ApiResponse reply = co_await request;
         Result<TradeSettingsBulkUpdateResult> accepted = tradeBulkReply(reply.status(), reply.data);
@@ -134,11 +138,13 @@ TradeSettingsRemoteDataSourceImpl::updateTradeSettings(TradeSettingsUpdatePayloa
         co_return run.result;
     }
 
+    const ActingForm::Weak form = ActingForm::current();
     auto collecting = collectSymbolIds(exchangeIds);
     Result<QList<int>> collected = co_await collecting;
     if (collected.isFailure())
         co_return collected.failure();
 
+    const ActingForm::Scope pressed(form);
     auto request = m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangesBulk(),
                                 QJsonValue(tradeBulkBody("exchange_ids", exchangeIds, payload.toJson())));
     const ApiResponse reply = co_await request;

@@ -161,7 +161,7 @@ QCoro::Task<> GroupBloc::reloadAfterChange(std::optional<Reopen> reopen) {
     m_exchangeRequests.voidAll();
     m_symbolRequests.voidAll();
     auto reading = readGroups(ticket, QStringLiteral("Failed to reload groups"), true);
-    const bool read = co_await reading;
+    const bool read = co_await reading; // lives: false unless the ticket is current
     if (read && reopen && !reopen->exchangeId.isEmpty() && !reopen->exchangeName.isEmpty())
         co_await loadExchangeGroups(reopen->exchangeId, reopen->exchangeName);
 }

@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_readers.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -462,7 +463,10 @@ CommonDialog* ManualTradeConfirmDialog::show(QWidget* context, ManualTradeBloc* 
         column->addWidget(box);
         return content;
     };
-    return CommonDialog::show(context, std::move(options));
+    CommonDialog* dialog = CommonDialog::show(context, std::move(options));
+    // Yes is the press of the form that asked: pressed again, it goes under the first key.
+    actsForItsOpener(dialog);
+    return dialog;
 }
 
 } // namespace brakenvale

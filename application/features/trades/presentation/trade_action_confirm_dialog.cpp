@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 
@@ -88,7 +89,10 @@ CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& ti
         });
         return content;
     };
-    return CommonDialog::show(context, std::move(options));
+    CommonDialog* dialog = CommonDialog::show(context, std::move(options));
+    // Yes is the press of the form that asked: pressed again, it goes under the first key.
+    actsForItsOpener(dialog);
+    return dialog;
 }
 
 } // namespace brakenvale

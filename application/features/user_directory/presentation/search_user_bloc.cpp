@@ -337,7 +337,7 @@ QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
     if (eligible && !f.forceRefresh && m_cache) {
         auto reading = showCached(f, ticket, emit);
         const CachedTree cached = co_await reading;
-        if (cached == CachedTree::gone)
+        if (cached == CachedTree::gone) // lives: gone once the holder or its load has ended
             co_return;
         if (cached != CachedTree::none) {
             finish(cached == CachedTree::stale);

@@ -124,10 +124,13 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
     const ToastTexts texts = toastTexts(options);
     const double width = toastCardWidth(window->width(), margin.left(), margin.right(), texts,
                                         options.accentColor.has_value());
-    auto* card = new ModernToastCard({.kind = toastKindFor(options.tone), .title = texts.title,
-                                      .message = texts.message, .accentColor = options.accentColor,
-                                      .duration = ctx->toastDuration},
-                                     window);
+    auto* card =
+        new ModernToastCard({.kind = toastKindFor(options.tone),
+                             .title = texts.title,
+                             .message = texts.message,
+                             .accentColor = options.accentColor,
+                             .duration = options.staysUntilClosed ? std::chrono::milliseconds(0) : ctx->toastDuration},
+                            window);
     card->setObjectName(QStringLiteral("app_toast"));
     card->fitToWidth(qRound(width));
     const int left = margin.left() > 0 ? margin.left() : 16;
@@ -143,18 +146,33 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
     // Tied to the window, not to `context`: a page that raised the toast may be replaced by the
     // next navigation, and the toast must still expire and close.
     QPointer<QWidget> guard(window);
-    QObject::connect(card, &ModernToastCard::closeRequested, card, [guard] {
-        if (guard)
-            dismiss(guard);
+    // A notice that stays comes back once a passing toast over it has gone; closed, it is done.
+    const bool stays = options.staysUntilClosed;
+    if (stays)
+        ctx->heldNotice = [guard, options] {
+            if (guard)
+                showNow(guard, options);
+        };
+    const auto gone = [guard] {
+        if (!guard)
+            return;
+        dismiss(guard);
+        if (const std::function<void()> notice = WindowContext::of(guard)->heldNotice)
+            notice();
+    };
+    QObject::connect(card, &ModernToastCard::closeRequested, card, [guard, stays, gone] {
+        if (stays && guard)
+            WindowContext::of(guard)->heldNotice = {};
+        gone();
     });
     ctx->overlay()->insert(card);
     ctx->currentToast = card;
     ctx->toastTimer.disconnect();
-    QObject::connect(&ctx->toastTimer, &QTimer::timeout, card, [guard] {
-        if (guard)
-            dismiss(guard);
-    });
-    ctx->toastTimer.start(ctx->toastDuration);
+    QObject::connect(&ctx->toastTimer, &QTimer::timeout, card, gone);
+    if (!options.staysUntilClosed)
+        ctx->toastTimer.start(ctx->toastDuration);
+    else
+        ctx->toastTimer.stop();
 }
 
 void AppToast::dismiss(QWidget* context) {

@@ -23,6 +23,9 @@ struct ToastOptions {
     QString actionLabel{};
     std::optional<QColor> accentColor{};
     std::optional<QMargins> margin{};
+    // A notice the person must have read (what a damaged file lost): it stays until closed; a
+    // toast shown over it takes its place while it lasts, and the notice comes back after.
+    bool staysUntilClosed = false;
 };
 
 // The title and message line a toast shows for its options.

@@ -1,10 +1,12 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
@@ -74,14 +76,17 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
             guard->confirmOpen = false;
     };
     QPointer<QWidget> window(context->window());
+    // The form whose press asked for the confirmation: what Yes does is that form's action.
+    const ActingForm::Weak form = ActingForm::current();
     CommonDialog* dialog = CommonDialog::show(context, {.title = QStringLiteral("Confirm"),
                                                         .content = body,
                                                         .onCancel = clear,
                                                         .onSave =
-                                                            [window, action] {
+                                                            [window, action, form] {
                                                                 // Runs once the dialog has closed, outside the button's
-                                                                // handler.
-                                                                QTimer::singleShot(0, window, [window, action] {
+                                                                // handler, as a press of the form that asked.
+                                                                QTimer::singleShot(0, window, [window, action, form] {
+                                                                    const ActingForm::Scope pressed(form);
                                                                     if (window && action)
                                                                         action();
                                                                 });
@@ -99,8 +104,10 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
                                                         .spreadButtons = true,
                                                         .duplicateKey = QStringLiteral("confirm_action_dialog"),
                                                         .preventDuplicate = true});
-    if (dialog)
+    if (dialog) {
+        actsForItsOpener(dialog);
         answerOnEnter(dialog);
+    }
 }
 
 void ConfirmActionDialog::confirmAdd(QWidget* context, std::function<void()> action) {

@@ -63,6 +63,8 @@ public:
     QTimer toastTimer;
     std::chrono::milliseconds toastDuration{4000};
     ToastSuppression toastSuppression;
+    // Shows again the notice that stays until closed, when a passing toast took its place.
+    std::function<void()> heldNotice;
 
     // Dropdowns: force-close operations of the open lists, and the keyboard travel flag.
     QHash<QObject*, std::function<void()>> openDropdowns;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/acting_form.h"
 #include "features/order_entry/domain/order_depth.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
 #include "features/order_entry/domain/order_market_feed.h"
@@ -181,6 +182,9 @@ private:
     QString m_lastSide;
     QString m_lastOrderType;
     PlaceOrderState m_lastPlacement;
+    // This ticket's presses: a Place pressed again after an outcome not known asks again under
+    // the first press's key; a new ticket is a new order.
+    ActingForm m_ticketForm;
 
     QWidget* m_marketArea = nullptr;
     QWidget* m_panel = nullptr;

@@ -114,6 +114,7 @@ void CommonOrderDialog::submitOrder() {
         checkLotSizeThenSubmit(QPointer<CommonOrderDialog>(this), m_services.wallet, std::move(params), id);
         return;
     }
+    const ActingForm::Scope pressed(m_ticketForm);
     m_services.placement->add(SubmitPlaceOrderEvent{params});
 }
 
@@ -144,6 +145,7 @@ QCoro::Task<> CommonOrderDialog::checkLotSizeThenSubmit(QPointer<CommonOrderDial
     }
     if (self->m_services.placement->state().status == LoadStatus::loading)
         co_return;
+    const ActingForm::Scope pressed(self->m_ticketForm);
     self->m_services.placement->add(SubmitPlaceOrderEvent{params});
 }
 
@@ -181,12 +183,17 @@ void CommonOrderDialog::onPlacementState() {
         shown.remove(QStringLiteral("—"));
         details.price = realFromText(shown).value_or(s.price);
         details.clientName = client;
+        details.earlier = now.order->replayed;
+        // An order the server had already taken under this press's key is told with its own time.
+        const QDateTime placedAt = QDateTime::fromString(now.order->placedAt, Qt::ISODateWithMs);
         QPointer<QWidget> window = this->window();
         m_services.dialog->add(CloseOrderDialogEvent{});
         m_services.placement->add(ResetPlaceOrderEvent{});
         closeToMarketWatch();
         if (window)
-            OrderResultDialog::showSuccess(window, details);
+            OrderResultDialog::showSuccess(window, details,
+                                           details.earlier && placedAt.isValid() ? placedAt.toLocalTime()
+                                                                                 : QDateTime::currentDateTime());
         return;
     }
     const QString message = cleanPlaceOrderErrorMessage(now.errorMessage.value_or(QStringLiteral("Order failed.")));

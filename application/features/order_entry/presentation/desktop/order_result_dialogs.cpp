@@ -43,7 +43,7 @@ OrderResultDialog* OrderResultDialog::showSuccess(QWidget* context, const OrderS
     if (!window)
         return nullptr;
     auto* dialog = new OrderResultDialog(window, true, std::chrono::milliseconds(2000));
-    dialog->m_title = QStringLiteral("Order Placed Successfully");
+    dialog->m_title = d.earlier ? QStringLiteral("Order Already Placed") : QStringLiteral("Order Placed Successfully");
     dialog->m_subtitle = d.symbol + QStringLiteral("  ·  ") + now.toString(QStringLiteral("dd/MM/yy")) +
                          QStringLiteral("  ") + now.toString(QStringLiteral("hh:mm:ss AP"));
     dialog->m_details.append(
@@ -52,6 +52,7 @@ OrderResultDialog* OrderResultDialog::showSuccess(QWidget* context, const OrderS
     dialog->m_details.append({QStringLiteral("Price"), d.price ? realToFixed(*d.price) : QStringLiteral("-")});
     if (!d.clientName.trimmed().isEmpty())
         dialog->m_details.append({QStringLiteral("Client"), d.clientName.trimmed()});
+    dialog->nameForReaders();
     dialog->show();
     dialog->raise();
     return dialog;
@@ -66,9 +67,15 @@ OrderResultDialog* OrderResultDialog::showError(QWidget* context, const QString&
     dialog->m_subtitle = message;
     if (!clientName.trimmed().isEmpty())
         dialog->m_details.append({QStringLiteral("Client"), clientName.trimmed()});
+    dialog->nameForReaders();
     dialog->show();
     dialog->raise();
     return dialog;
+}
+
+void OrderResultDialog::nameForReaders() {
+    // The card is painted: a screen reader reads what it shows from its name.
+    setAccessibleName((QStringList{m_title, m_subtitle} + details()).join(QStringLiteral(" · ")));
 }
 
 QStringList OrderResultDialog::details() const {

@@ -20,6 +20,9 @@ struct OrderSuccessDetails {
     std::optional<double> price;
     std::optional<qint64> quantity;
     QString symbol;
+    // The order was placed by an earlier press of the same ticket (the server replayed its answer):
+    // told as that order, at its own time, not as a new one.
+    bool earlier = false;
 };
 
 // A short-lived result card at the bottom-right corner of the window over a modal backdrop: it
@@ -54,6 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void nameForReaders();
+
     struct Detail {
         QString label;
         QString value;

@@ -1,3 +1,5 @@
+#include "core/network/acting_form.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTest>
 #include <QToolTip>
@@ -118,6 +122,37 @@ TEST(Toast, ExpiresAndClosesAfterThePageThatShowedItIsGone) {
     }
 }
 
+// A notice the person must read (a damaged or unwritable local store) stays past the toast time,
+// while another window's toast of the same time comes and goes, comes back after a toast shown
+// over it, and goes once it is closed.
+TEST(Toast, ANoticeThatStaysGoesOnlyWhenClosed) {
+    auto win = makeWindow();
+    auto other = makeWindow();
+    WindowContext::of(win.get())->toastDuration = std::chrono::milliseconds(1);
+    WindowContext::of(other.get())->toastDuration = std::chrono::milliseconds(1);
+    AppToast::showNow(win.get(), {.message = "Brakenvale could not save its settings.",
+                                  .tone = SnackBarTone::warning,
+                                  .staysUntilClosed = true});
+    ModernToastCard* notice = card(win.get());
+    ASSERT_TRUE(notice);
+    AppToast::showNow(other.get(), {.message = "short"});
+    ASSERT_TRUE(waitUntil([&] { return AppToast::current(other.get()) == nullptr; }));
+    EXPECT_EQ(AppToast::current(win.get()), notice) << "the notice went by itself";
+
+    // A passing toast over it: the notice comes back once it has gone.
+    const auto shown = [&] {
+        ModernToastCard* now = card(win.get());
+        return now ? now->options().title + u' ' + now->options().message : QString();
+    };
+    AppToast::showNow(win.get(), {.message = "Order placed."});
+    EXPECT_TRUE(shown().contains(QStringLiteral("Order placed.")));
+    ASSERT_TRUE(waitUntil([&] { return shown().contains(QStringLiteral("could not save its settings")); }))
+        << "the notice did not come back: " << shown().toStdString();
+    notice = card(win.get());
+    Q_EMIT notice->closeRequested();
+    EXPECT_TRUE(waitUntil([&] { return AppToast::current(win.get()) == nullptr; }));
+}
+
 TEST(Toast, ErrorsPassTheSuppressionFilterOthersDoNot) {
     auto win = makeWindow();
     WindowContext::of(win.get())->toastSuppression = [](const QString& m) { return m.contains("revoked"); };
@@ -179,6 +214,37 @@ TEST(ConfirmActionDialog, OneAtATimeAndYesRunsAfterClose) {
     EXPECT_EQ(ran, 0); // not inside the button's handler
     EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
     EXPECT_FALSE(openWhenRan);
+}
+
+// A confirmation's Yes is a press of the form that asked it (the page its Update is on): pressed
+// twice, both go as that page's presses, so the second asks again under the first's key. A new
+// confirmation is no new form.
+TEST(ConfirmActionDialog, YesActsForTheFormWhosePressAskedIt) {
+    installActingFormWatch();
+    auto win = makeWindow();
+    auto* stack = new QStackedWidget(win.get());
+    stack->setGeometry(win->rect());
+    auto* page = new QWidget;
+    stack->addWidget(page);
+    auto* update = new QPushButton(QStringLiteral("Update"), page);
+    update->setGeometry(20, 20, 120, 32);
+    std::vector<std::shared_ptr<ActingForm::Keys>> actedFor;
+    QObject::connect(update, &QPushButton::clicked, update, [&] {
+        ConfirmActionDialog::confirmUpdate(win.get(), [&] { actedFor.push_back(ActingForm::current().lock()); });
+    });
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    for (std::size_t press = 1; press <= 2; ++press) {
+        QTest::mouseClick(update, Qt::LeftButton);
+        ASSERT_EQ(CommonDialog::openDialogs(win.get()).size(), 1);
+        auto* yes = CommonDialog::openDialogs(win.get()).first()->findChild<QAbstractButton*>("dialog_save");
+        ASSERT_TRUE(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return actedFor.size() == press; }));
+    }
+    ASSERT_TRUE(actedFor[0]) << "Yes acted for no form";
+    EXPECT_EQ(actedFor[0], actedFor[1]);
+    EXPECT_EQ(actedFor[0], actingFormOf(update)->weak().lock()) << "not the page's form";
 }
 
 // Enter answers "Yes" (the square-off's confirmation among others), or the button the keyboard

@@ -1,6 +1,7 @@
 #include "features/auth/data/change_password_remote_data_source.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/acting_form.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/api_type.h"
 #include "core/network/request_layer.h"
@@ -257,9 +258,13 @@ TEST_F(ChangePasswordRemoteTest, AChangeWhoseOutcomeIsNotKnownIsSaidSoAndAskedAg
     server().clearCaptured();
     proxy.dropAnswers(QStringLiteral("POST"), kPath);
     proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
-    EXPECT_EQ(behindProxy.change(own("client123", "fresh1")),
-              QStringLiteral("failed: ") + QString(ApiType::kOutcomeUnknownMessage));
-    EXPECT_EQ(behindProxy.change(own("client123", "fresh1")), QStringLiteral("ok: Password changed successfully."));
+    ActingForm page; // the page Update is pressed on, twice
+    const auto press = [&] {
+        const ActingForm::Scope pressed(page);
+        return behindProxy.change(own("client123", "fresh1"));
+    };
+    EXPECT_EQ(press(), QStringLiteral("failed: ") + QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_EQ(press(), QStringLiteral("ok: Password changed successfully."));
     const QList<sandbox::SandboxRequest> sent = server().captured(kPath);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
