@@ -93,6 +93,7 @@ if(TARGET app AND TARGET host_lib)
     brakenvale_add_test(journey_contrast_sweep_test
         SOURCES
             journeys/contrast_sweep_test.cpp
+            journeys/first_focus_sweep_test.cpp
             journeys/contrast_sweep.h
             journeys/contrast_sweep.cpp
             journeys/shown_surfaces.h

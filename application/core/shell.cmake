@@ -13,6 +13,8 @@ brakenvale_add_library(core_shell
         navigation/desktop_open_pages_bar.cpp
         router/navigator.h
         router/navigator.cpp
+        router/page_first_focus.h
+        router/page_first_focus.cpp
         router/desktop_navigation.h
         router/desktop_navigation.cpp
         router/market_watch_tools_dialog.h

@@ -1135,14 +1135,21 @@ void ContrastSweep::sweepButtons(const QString& route, QWidget* page) {
     }
 }
 
+QStringList ContrastSweep::walkedRoutes() const {
+    QStringList routes;
+    if (Navigator* nav = navigator())
+        for (const QString& route : nav->routes().names())
+            if (!sweepSkipsRoute(route))
+                routes << route;
+    return routes;
+}
+
 void ContrastSweep::sweepRoutes() {
     Navigator* nav = navigator();
     ASSERT_NE(nav, nullptr);
     const bool startDark = m_dark;
     int place = -1;
-    for (const QString& route : nav->routes().names()) {
-        if (sweepSkipsRoute(route))
-            continue;
+    for (const QString& route : walkedRoutes()) {
         if (++place % (m_parts - 1) != m_part - 1)
             continue;
         sweepRoute(route, startDark);

@@ -202,6 +202,10 @@ protected:
 
     void sweepRoutes();
 
+    // The routes of the route table the route walk opens, in table order: every screen of the
+    // signed-in window (the sign-in page and the chart window's own page left out).
+    QStringList walkedRoutes() const;
+
     // The walk of one route of the route table, as the route walk reads it: the page in both
     // themes with its lists, then its buttons, tabs and first rows (`startDark` the theme the
     // presses start in). False when the route is refused to the role.

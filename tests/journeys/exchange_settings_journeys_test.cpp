@@ -298,6 +298,21 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     ASSERT_TRUE(clickButton(QStringLiteral("Add Holiday")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Add Holiday")));
     EXPECT_TRUE(showsText(QStringLiteral("Enter Start Time in IST."), topDialog()));
+    // Saved without a name: the dialog says so under the name, and the keyboard is there to type it.
+    // (The field's own hint reads the same words: the message is the line shown under it.)
+    const auto nameRefusedInDialog = [this] {
+        for (QLabel* line : topDialog()->findChildren<QLabel*>())
+            if (line->isVisible() && line->text() == QLatin1String("Enter holiday name"))
+                return true;
+        return false;
+    };
+    click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
+    ASSERT_TRUE(waitUntil(nameRefusedInDialog));
+    EXPECT_TRUE(focusName().contains(QStringLiteral("holidayNameEdit"))) << focusName().toStdString();
+    EXPECT_EQ(dialogTitles(), QStringList{QStringLiteral("Add Holiday")}) << "nothing is asked yet";
+    typeKeys(QStringLiteral("Diwali"));
+    settle();
+    EXPECT_FALSE(nameRefusedInDialog()) << "typing takes the message away";
     ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Diwali"), topDialog()));
     // A 12-hour time refuses an hour past 12 and a letter, and gets its colon as it is typed.
     ASSERT_TRUE(typeInto(QStringLiteral("holidayStartTimeEdit"), QStringLiteral("13"), topDialog()));

@@ -15,10 +15,54 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+
 namespace brakenvale::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The field of the personal details step that holds `widget` (a box to type in, a list, a
+// switch), by its name; else the widget's own name, or its class.
+QString stopName(const QWidget* widget) {
+    for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
+        const QString name = at->objectName();
+        if (name.endsWith(QLatin1String("_input")) || name.endsWith(QLatin1String("_choice")) ||
+            name.endsWith(QLatin1String("_switch")))
+            return name;
+    }
+    if (!widget)
+        return QStringLiteral("nothing");
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+// The step's fields a person fills, as shown, in reading order: row by row from the top, and left
+// to right within a row.
+QStringList fieldsInReadingOrder(QWidget* step) {
+    struct Field {
+        QString name;
+        QRect place;
+    };
+    QList<Field> fields;
+    for (QWidget* widget : step->findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (!widget->isVisible() || !widget->isEnabled() ||
+            !(name.endsWith(QLatin1String("_input")) || name.endsWith(QLatin1String("_choice")) ||
+              name.endsWith(QLatin1String("_switch"))))
+            continue;
+        fields.append({name, QRect(widget->mapTo(step, QPoint()), widget->size())});
+    }
+    std::sort(fields.begin(), fields.end(), [](const Field& one, const Field& other) {
+        if (std::abs(one.place.top() - other.place.top()) > one.place.height() / 2)
+            return one.place.top() < other.place.top();
+        return one.place.left() < other.place.left();
+    });
+    QStringList names;
+    for (const Field& field : fields)
+        names << field.name;
+    return names;
+}
 
 // A master whose own P&L share is 40 % creates a Master: from the start the sharing fields know
 // the upline's share, the hint reads the 60 % left, more is refused as it is typed, 60 goes through.
@@ -264,6 +308,49 @@ TEST_F(UserWizardTradingJourney, TheClientsWizardKeepsOneSizeFromPageToPage) {
     settle();
     EXPECT_EQ(rectText(placeOf(QStringLiteral("user_form_wizard"))), rectText(wizard)) << "on Brokerage & Broker";
     EXPECT_EQ(rectText(placeOf(QStringLiteral("wizard_next"))), rectText(next)) << "on Brokerage & Broker";
+}
+
+// Tab from the first field of a Master's Client's personal details reaches every field of the step
+// in reading order (Cut Off, Leverage, the devices and the remark too) before the wizard's close
+// and minimise, and what is typed after a Tab lands in the next field.
+TEST_F(UserWizardTradingJourney, TabReachesEveryFieldOfTheClientStepInReadingOrder) {
+    ASSERT_GT(sandbox::seedDetailsTree(*sandbox::userDirectory(sandbox()), 3).subMasterId, 0);
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Master's Client")));
+    QWidget* step = waitForNamed(QStringLiteral("personalDetailsStep"));
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("cutOff_input")));
+    settle();
+    // From the name on: the master's list above it opens its list on a click.
+    const QStringList shown = fieldsInReadingOrder(step);
+    const QStringList expected = shown.mid(std::max<qsizetype>(0, shown.indexOf(QStringLiteral("name_input"))));
+    ASSERT_TRUE(expected.contains(QStringLiteral("cutOff_input")));
+    ASSERT_TRUE(expected.contains(QStringLiteral("leverage_choice")));
+    ASSERT_TRUE(expected.contains(QStringLiteral("remark_input")));
+    ASSERT_TRUE(typeInto(visibleNamed(expected.first(), step), QString()));
+    QStringList reached{stopName(QApplication::focusWidget())};
+    for (int press = 0; press < 2 * expected.size() && reached.size() < expected.size(); ++press) {
+        pressKey(Qt::Key_Tab);
+        settle();
+        const QString now = stopName(QApplication::focusWidget());
+        if (now == QLatin1String("dialog_close") || now == QLatin1String("dialog_minimize")) {
+            reached << now;
+            break;
+        }
+        if (expected.contains(now) && !reached.contains(now))
+            reached << now;
+    }
+    EXPECT_EQ(reached, expected);
+
+    // Tab from Confirm Password, then typing: the digits land in the field after it.
+    const qsizetype confirm = expected.indexOf(QStringLiteral("confirmPassword_input"));
+    ASSERT_GE(confirm, 0);
+    ASSERT_LT(confirm + 1, expected.size());
+    ASSERT_TRUE(typeInto(visibleNamed(QStringLiteral("confirmPassword_input"), step), QStringLiteral("Pass#123")));
+    pressKey(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(stopName(QApplication::focusWidget()), expected.at(confirm + 1));
+    EXPECT_TRUE(visibleNamed(QStringLiteral("user_form_wizard")));
 }
 
 // A master creates a Master's Client under one of its sub-masters, without a broker: it is

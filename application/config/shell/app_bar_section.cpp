@@ -7,6 +7,7 @@
 #include "core/navigation/desktop_open_pages_bar.h"
 #include "core/navigation/shell_palette.h"
 #include "core/router/navigator.h"
+#include "core/router/page_first_focus.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/filter_corner_button.h"
@@ -61,6 +62,7 @@ AppBarSection::AppBarSection(ShellServices services, AppBarSectionInputs inputs,
     row->setContentsMargins(10, 10, 0, 10);
     row->setSpacing(10);
     m_rail = new CommonAppBar({}, m_services.rail, this);
+    m_rail->setProperty(PageFirstFocus::kChromeProperty, true);
     row->addWidget(m_rail);
     m_column = new QVBoxLayout;
     m_column->setContentsMargins(0, 0, 10, 0);
@@ -83,6 +85,7 @@ AppBarSection::AppBarSection(ShellServices services, AppBarSectionInputs inputs,
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("app_bar_strip_row"));
     strip->setFixedHeight(38);
+    strip->setProperty(PageFirstFocus::kChromeProperty, true);
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
     stripRow->setSpacing(8);

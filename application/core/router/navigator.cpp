@@ -1,6 +1,7 @@
 #include "core/router/navigator.h"
 
 #include "core/navigation/shell_logging.h"
+#include "core/router/page_first_focus.h"
 #include "core/utils/soft_assert.h"
 
 #include <QStackedWidget>
@@ -57,8 +58,10 @@ void Navigator::discard(Entry& entry) {
 }
 
 void Navigator::showTop() {
-    if (!m_entries.isEmpty() && m_entries.last().page)
+    if (!m_entries.isEmpty() && m_entries.last().page) {
         m_view->setCurrentWidget(m_entries.last().page);
+        PageFirstFocus::place(m_entries.last().page, m_view);
+    }
 }
 
 bool Navigator::pushNamed(const QString& name, const QVariant& argument) {

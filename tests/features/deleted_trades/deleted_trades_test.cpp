@@ -89,7 +89,11 @@ TEST(DeletedTradeRules, RowTotalsAndFilters) {
     EXPECT_EQ(text("deletedAt"), QStringLiteral("-"));
     EXPECT_EQ(text("userName"), QString());
     EXPECT_EQ(text("qty"), QStringLiteral("-5"));
-    EXPECT_EQ(text("lot"), QStringLiteral("1.00"));
+    // Lots in the one quantity text of every book: whole bare, a part with two places.
+    EXPECT_EQ(text("lot"), QStringLiteral("1"));
+    DeletedTrade half = bare;
+    half.lot = 0.5;
+    EXPECT_EQ(columns.exportText(half, columns.find("lot")->column), QStringLiteral("0.50"));
     test::expectExportShowsTheCells(columns, std::vector<DeletedTrade>{row, bare});
     // The table's order by the deletion time: a row without one first, as the epoch's start.
     test::expectTableOrderByColumn<DeletedTrade, double>(

@@ -193,7 +193,7 @@ TEST(NetPositionOrderTargets, QuantityLotSizeAndPrice) {
 
 TEST_F(NetPositionViewsTest, FooterButtonsAreWhollyVisibleFromTheNarrowestWindow) {
     place(sandbox::EngineOrderSide::buy, QStringLiteral("GOLD"));
-    for (const int width : {1280, 1312, 1344, 1600}) {
+    for (const int width : {960, 1280, 1312, 1344, 1600}) {
         for (const bool client : {true, false}) {
             SCOPED_TRACE(std::to_string(width) + (client ? " client" : " staff"));
             auto window = makeWindow({width, 720});
@@ -208,7 +208,8 @@ TEST_F(NetPositionViewsTest, FooterButtonsAreWhollyVisibleFromTheNarrowestWindow
             summary.freeMargin = QStringLiteral("1234567890.75");
             book->takeResult(*book->lastResult(), summary);
             book->quotesChanged();
-            // The footer's figures are drawn whole, scaled down where the buttons leave less room.
+            // The footer's figures are drawn whole at their own size, on a second row where the
+            // buttons leave less room, none over another.
             NetPositionMarginFooterBar* stats = book->marginStats();
             waitUntil([&] { return stats->width() > 0; }, std::chrono::seconds(2));
             QStringList seen;
@@ -218,6 +219,16 @@ TEST_F(NetPositionViewsTest, FooterButtonsAreWhollyVisibleFromTheNarrowestWindow
                 const QRectF drawn = stats->statRect(i);
                 EXPECT_GE(drawn.left(), -0.5) << stats->stats()[i].label.toStdString();
                 EXPECT_LE(drawn.right(), stats->width() + 0.5) << stats->stats()[i].label.toStdString();
+                EXPECT_GE(drawn.top(), -0.5) << stats->stats()[i].label.toStdString();
+                EXPECT_LE(drawn.bottom(), stats->height() + 0.5) << stats->stats()[i].label.toStdString();
+                if (client) {
+                    EXPECT_EQ(qRound(drawn.width()), NetPositionMarginFooterBar::clientStatWidth())
+                        << stats->stats()[i].label.toStdString() << " is drawn smaller than its own size";
+                }
+                for (int j = 0; j < i; ++j) {
+                    EXPECT_FALSE(drawn.intersects(stats->statRect(j)))
+                        << stats->stats()[i].label.toStdString() << " over " << stats->stats()[j].label.toStdString();
+                }
             }
             for (QAbstractButton* button : book->footer()->findChildren<QAbstractButton*>()) {
                 seen << button->text();

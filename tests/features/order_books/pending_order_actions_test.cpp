@@ -262,7 +262,7 @@ TEST_F(PendingOrderActionsTest, ModifyWithATypedLotSendsItsQuantityAndPrice) {
     QTest::keyClick(lot, Qt::Key_Up);
     EXPECT_EQ(quantity->text(), QString::number(4 * lotSize)) << "the up arrow adds a lot";
     QTest::keyClick(lot, Qt::Key_Down);
-    EXPECT_EQ(lot->text(), "3.00");
+    EXPECT_EQ(lot->text(), "3") << "lots read as in every book: whole without places";
     price->setFocus();
     price->selectAll();
     QTest::keyClicks(price, "91500");

@@ -272,8 +272,9 @@ TEST_F(OrderDialogTest, TheTicketFollowsTheWindowAndKeepsThePlaceButtonInView) {
     CommonOrderDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
-    dialogBloc.add(UpdateQuantityEvent{100000}); // a required margin in crores too
-    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(1366, 768), QSize(900, 700)}) {
+    dialogBloc.add(UpdateQuantityEvent{999999999}); // nine digits: a required margin in thousands of crores
+    for (const QSize size :
+         {QSize(1920, 1080), QSize(1280, 720), QSize(1366, 768), QSize(960, 1000), QSize(900, 700)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         window->resize(size);
         QApplication::processEvents();
@@ -296,6 +297,11 @@ TEST_F(OrderDialogTest, TheTicketFollowsTheWindowAndKeepsThePlaceButtonInView) {
             EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), value->contentsRect().width())
                 << "figure " << i << " (" << value->text().toStdString() << ") shows whole";
         }
+        const auto placeOf = [&](int i) {
+            auto* value = margin->findChild<QLabel*>(QStringLiteral("margin_value_%1").arg(i));
+            return QRect(value->mapTo(window.get(), QPoint(0, 0)), value->size());
+        };
+        EXPECT_FALSE(placeOf(0).intersects(placeOf(1))) << "Free and Req Margin apart";
 
         AppToast::dismiss(window.get());
         dialogBloc.add(UpdateClientNameEvent{}); // no client: Enter warns

@@ -2,6 +2,8 @@
 // parent.
 #include "tests/features/users/brokerage_rules_test_support.h"
 
+#include "features/users/domain/user_form_edit_checks.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -420,6 +422,38 @@ TEST(BrokerageFloorStateTest, NamesMissingAmountsAndExchangesWithoutBrokerage) {
     EXPECT_EQ(F::parentSourceBrokerageTypeForPayload(master, 1, &master.brokerageTradeSettings[0]),
               QStringLiteral("LOT_WISE"));
     EXPECT_EQ(F::parentSourceBrokerageTypeForPayload(master, 2, nullptr), QStringLiteral("TURNOVER_WISE"));
+}
+
+// An edit's Save refuses, before writing any section, an equity amount below its parent's: the
+// amounts the edit loaded (applied without the step's own check) count as much as those typed.
+TEST(UserFormEditChecksTest, AnAmountBelowTheParentsIsRefusedBeforeAnythingIsWritten) {
+    UserFormState client = brokerageFixture("Client");
+    UserDetailsBrokerageSettingConstraint parent = parentConstraint(4, "TURNOVER");
+    parent.intradayPerCr = 30;
+    parent.carryForwardPerCr = 60;
+    client.parentBrokerageSettingsByExchangeId.insert(QStringLiteral("4"), parent);
+    client.appliedEquityExchanges.insert(QStringLiteral("NSEEQ"));
+    struct Case {
+        const char* intraday;
+        const char* carryForward;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {{"10", "60", QStringLiteral("Brokerage cannot be less than parent value (30)")},
+                          {"30", "59", QStringLiteral("Brokerage cannot be less than parent value (60)")},
+                          {"30", "60", std::nullopt},
+                          {"45", "", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.intraday) + "/" + c.carryForward);
+        EquitySettingValues values;
+        values.intradayPerCr = QString::fromLatin1(c.intraday);
+        values.carryForwardPerCr = QString::fromLatin1(c.carryForward);
+        client.equityExchangeData.insert(QStringLiteral("NSEEQ"), values);
+        EXPECT_EQ(UserFormEditChecks::refusalBeforeWriting(client), c.refusal);
+    }
+    // An exchange the edit did not apply is not judged.
+    client.appliedEquityExchanges.clear();
+    client.equityExchangeData.insert(QStringLiteral("NSEEQ"), EquitySettingValues{QStringLiteral("1"), {}, {}, {}});
+    EXPECT_EQ(UserFormEditChecks::refusalBeforeWriting(client), std::nullopt);
 }
 
 } // namespace

@@ -111,6 +111,7 @@ TEST(CreateUserWizardAdvance, KindLabelAndPressByKindModeAndStep) {
         {"admin create last step", at(kWizAdmin, false, 1), "validatePreview", next, true},
         {"admin edit last step", at(kWizAdmin, true, 1), "saveEditTriggers", "Update", true},
         {"client edit last step", at(kWizClient, true, 6), "next", "Save", true},
+        {"client edit last page's first step", at(kWizClient, true, 4), "next", "Save", true},
         {"client edit middle step", at(kWizClient, true, 2), "next", next, true},
         {"busy", at(kWizMaster, false, 0, [](UserFormState& s) { s.isSubmitting = true; }), "next", next, false},
     };

@@ -6,6 +6,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/utils/number_readers.h"
+#include "core/utils/quantity_text.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
@@ -357,7 +358,7 @@ private:
         if (all || !m_quantity->hasFocus())
             m_quantity->setText(QString::number(m_values.quantity()));
         if (all || !m_lot->hasFocus())
-            m_lot->setText(realToFixed(m_values.lot()));
+            m_lot->setText(quantityText(m_values.lot()));
         if (all && !m_price->hasFocus())
             m_price->setText(priceText(m_values.price()));
         m_quantityCaption->setText(QStringLiteral("Q.") + NumberFormatter::formatWithCommas(m_values.quantity()));

@@ -19,6 +19,7 @@ constexpr double kClientBoxHeight = 46;
 constexpr double kInlineHeight = 35;
 constexpr double kInlinePadding = 12;
 constexpr double kDividerWidth = 1;
+constexpr double kRowGap = 4;
 
 QFont marginFooterFont(double size, int weight) {
     return widget_tokens::openSans({.fontSize = size, .fontWeight = weight}).font;
@@ -33,7 +34,9 @@ QColor marginFooterValueColor(const ThemePalette& palette, const QString& value)
 NetPositionMarginFooterBar::NetPositionMarginFooterBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("netPositionMarginStats"));
     setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     new ThemeFollower(this, [this] { update(); });
 }
 
@@ -107,27 +110,61 @@ QSize NetPositionMarginFooterBar::sizeHint() const {
 }
 
 QSize NetPositionMarginFooterBar::minimumSizeHint() const {
-    const QSize natural = naturalSize();
-    return QSize(std::min(natural.width(), 120), natural.height());
+    // As narrow as its widest box: the boxes go on to further rows rather than shrink.
+    double widest = 0;
+    for (const QRectF& r : naturalRects())
+        widest = std::max(widest, r.width());
+    return QSize(int(std::ceil(widest)), naturalSize().height());
 }
 
-double NetPositionMarginFooterBar::drawScale() const {
-    const QSize natural = naturalSize();
-    if (natural.width() <= 0 || width() >= natural.width())
-        return 1;
-    return double(width()) / natural.width();
+bool NetPositionMarginFooterBar::hasHeightForWidth() const {
+    return true;
+}
+
+int NetPositionMarginFooterBar::heightForWidth(int width) const {
+    const QList<QRectF> rects = laidRects(width);
+    double bottom = 0;
+    for (const QRectF& r : rects)
+        bottom = std::max(bottom, r.bottom());
+    return int(std::ceil(bottom));
+}
+
+QList<QRectF> NetPositionMarginFooterBar::laidRects(int width) const {
+    const QList<QRectF> natural = naturalRects();
+    QList<QRectF> out;
+    QList<qsizetype> rowStarts;
+    double x = 0;
+    double y = 0;
+    for (const QRectF& r : natural) {
+        if (!out.isEmpty() && x + r.width() > width) {
+            x = 0;
+            y += r.height() + kRowGap;
+        }
+        if (x == 0)
+            rowStarts << out.size();
+        out << QRectF(x, y, r.width(), r.height());
+        x += r.width() + kDividerWidth;
+    }
+    // Each row right-aligned, as the single row is.
+    rowStarts << out.size();
+    for (qsizetype row = 0; row + 1 < rowStarts.size(); ++row) {
+        const qsizetype first = rowStarts[row];
+        const qsizetype end = rowStarts[row + 1];
+        if (first >= end)
+            continue;
+        const double shift = std::max(0.0, width - out[end - 1].right());
+        for (qsizetype i = first; i < end; ++i)
+            out[i].translate(shift, 0);
+    }
+    return out;
 }
 
 QRectF NetPositionMarginFooterBar::statRect(int index) const {
-    const QList<QRectF> rects = naturalRects();
+    const QList<QRectF> rects = laidRects(width());
     if (index < 0 || index >= rects.size())
         return {};
-    const double scale = drawScale();
-    const QSize natural = naturalSize();
-    const double left = width() - natural.width() * scale; // right-aligned
-    const double top = (height() - natural.height() * scale) / 2;
-    const QRectF r = rects[index];
-    return QRectF(left + r.x() * scale, top + r.y() * scale, r.width() * scale, r.height() * scale);
+    const double top = std::max(0.0, (height() - heightForWidth(width())) / 2.0);
+    return rects[index].translated(0, top);
 }
 
 int NetPositionMarginFooterBar::clickableAt(const QPointF& point) const {
@@ -155,29 +192,38 @@ void NetPositionMarginFooterBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QSize natural = naturalSize();
-    const double scale = drawScale();
-    p.translate(width() - natural.width() * scale, (height() - natural.height() * scale) / 2);
-    p.scale(scale, scale);
-    const QRectF frame(0.5, 0.5, natural.width() - 1, natural.height() - 1);
-    p.setPen(QPen(palette.role(VisualRole::border), 1));
-    p.setBrush(palette.role(VisualRole::surfaceRaised));
-    p.drawRoundedRect(frame, 10, 10);
-    const QList<QRectF> rects = naturalRects();
+    // The boxes at their own size, each row of them framed: a window too narrow for one row
+    // gets two, never smaller text.
+    const QList<QRectF> laid = laidRects(width());
+    p.translate(0, std::max(0.0, (height() - heightForWidth(width())) / 2.0));
+    const auto frameRow = [&](qsizetype first, qsizetype last) {
+        const QRectF row(laid[first].left() + 0.5, laid[first].top() + 0.5, laid[last].right() - laid[first].left() - 1,
+                         laid[first].height() - 1);
+        p.setPen(QPen(palette.role(VisualRole::border), 1));
+        p.setBrush(palette.role(VisualRole::surfaceRaised));
+        p.drawRoundedRect(row, 10, 10);
+    };
+    qsizetype rowFirst = 0;
+    for (qsizetype i = 1; i <= laid.size(); ++i)
+        if (i == laid.size() || laid[i].top() != laid[rowFirst].top()) {
+            frameRow(rowFirst, i - 1);
+            rowFirst = i;
+        }
+    const QList<QRectF>& rects = laid;
     for (int i = 0; i < m_stats.size(); ++i) {
         const NetPositionMarginStat& stat = m_stats[i];
         const QRectF r = rects[i];
-        if (i > 0) {
+        if (i > 0 && rects[i - 1].top() == r.top()) {
             p.setPen(Qt::NoPen);
             p.setBrush(palette.role(VisualRole::border));
-            p.drawRect(QRectF(r.left() - kDividerWidth, 6, kDividerWidth, natural.height() - 12));
+            p.drawRect(QRectF(r.left() - kDividerWidth, r.top() + 6, kDividerWidth, r.height() - 12));
         }
         const QColor valueColor = marginFooterValueColor(palette, stat.value);
         if (m_client) {
             const QFont labelFont = marginFooterFont(10, 500);
             p.setFont(labelFont);
             p.setPen(palette.role(VisualRole::mutedText));
-            const QRectF labelBox(r.left() + 4, 5, r.width() - 8, QFontMetricsF(labelFont).height());
+            const QRectF labelBox(r.left() + 4, r.top() + 5, r.width() - 8, QFontMetricsF(labelFont).height());
             p.drawText(labelBox, Qt::AlignCenter,
                        QFontMetricsF(labelFont).elidedText(stat.label, Qt::ElideRight, labelBox.width()));
             const QFont valueFont = marginFooterFont(12, 600); // Qt 6.4 offers no tabular-figure feature
@@ -201,11 +247,11 @@ void NetPositionMarginFooterBar::paintEvent(QPaintEvent*) {
             double x = r.left() + kInlinePadding;
             p.setFont(labelFont);
             p.setPen(palette.role(VisualRole::mutedText));
-            p.drawText(QRectF(x, 0, r.width(), natural.height()), Qt::AlignVCenter | Qt::AlignLeft, caption);
+            p.drawText(QRectF(x, r.top(), r.width(), r.height()), Qt::AlignVCenter | Qt::AlignLeft, caption);
             x += QFontMetricsF(labelFont).horizontalAdvance(caption);
             p.setFont(valueFont);
             p.setPen(valueColor);
-            p.drawText(QRectF(x, 0, r.right() - x, natural.height()), Qt::AlignVCenter | Qt::AlignLeft, stat.value);
+            p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, stat.value);
         }
     }
 }

@@ -20,7 +20,8 @@ struct NetPositionMarginStat {
 // The account statistics under the net positions table: for a client fixed-width boxes (label
 // over value) in the order Equity, Credit, Used Margin, Financed, CF Margin, Free Margin, Margin
 // (each optional one only when given), else one inline line of Equity, Credit, Used Margin and
-// Financed. Painted at its natural size, and scaled down as a whole where the footer is narrower.
+// Financed. Painted at its own size: where the footer is narrower, the boxes go on to a second row
+// (the bar grows in height), so the text never shrinks below the theme's size.
 // A click on a clickable used margin reports `usedMarginClicked`.
 class NetPositionMarginFooterBar final : public QWidget {
     Q_OBJECT
@@ -32,14 +33,14 @@ public:
     const QList<NetPositionMarginStat>& stats() const { return m_stats; }
     // Where statistic `index` is drawn, in this widget's coordinates.
     QRectF statRect(int index) const;
-    // The scale the bar is drawn at (1 at its natural size).
-    double drawScale() const;
 
     static int clientStatWidth() { return 120; }
     static int clientFooterWidth(bool cfMargin, bool financed, bool margin, bool freeMargin);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     void usedMarginClicked();
@@ -51,6 +52,8 @@ protected:
 
 private:
     QList<QRectF> naturalRects() const;
+    // The boxes laid out in rows of at most `width`, each row right-aligned.
+    QList<QRectF> laidRects(int width) const;
     QSize naturalSize() const;
     int clickableAt(const QPointF& point) const;
 
@@ -59,8 +62,8 @@ private:
 };
 
 // The page's footer: the bulk action buttons at their full size on the left and, right-aligned,
-// the margin statistics, scaled down when they do not fit beside the buttons, so that no button
-// is ever squeezed or cut at the narrowest window the shell allows.
+// the margin statistics, in more rows when they do not fit beside the buttons, so that no button
+// is ever squeezed or cut and no figure shrinks at the narrowest window the shell allows.
 class NetPositionFooterBar final : public QWidget {
 public:
     explicit NetPositionFooterBar(QWidget* parent = nullptr);

@@ -293,7 +293,7 @@ QList<ViewTableColumn> TradesBook::tableColumns() {
         HeaderContent box;
         box.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
             const bool all = self && self->allVisibleSelected();
-            TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
+            TableSelectionCheckbox::paintOnHeader(p, cell, all ? 1.0 : 0.0, dark);
         };
         box.onTap = [self] {
             if (self && !self->m_bulkActioning)

@@ -42,7 +42,13 @@ CreateUserWizardActionKind CreateUserWizardAdvance::kindOf(const UserFormState& 
 QString CreateUserWizardAdvance::labelOf(const UserFormState& state, bool reviewOpen) {
     if (reviewOpen || kindOf(state) == CreateUserWizardActionKind::submit)
         return QStringLiteral("Submit");
-    if (!state.isEditMode || !advanceIsLastStep(state))
+    if (!state.isEditMode)
+        return QStringLiteral("Next  \u2192");
+    // An edit's last page saves everything held: its button says so from the page's first
+    // section, not only once the page's last section is reached.
+    const std::optional<CreateUserWizardPage> page =
+        CreateUserWizardPages::pageForStep(CreateUserWizardPages::fromTitles(state.stepTitles), state.currentStep);
+    if (!advanceIsLastStep(state) && !(page && page->lastStepIndex >= state.totalSteps - 1))
         return QStringLiteral("Next  \u2192");
     return state.userType == QLatin1String("Admin") ? QStringLiteral("Update") : QStringLiteral("Save");
 }

@@ -2,6 +2,7 @@
 
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 #include "features/users/domain/rental_quota_rules.h"
+#include "features/users/domain/user_form_edit_checks.h"
 #include "features/users/domain/user_form_personal_details.h"
 #include "features/users/domain/user_form_sharing_rules.h"
 
@@ -280,6 +281,10 @@ QCoro::Task<Result<Unit>> UserFormBloc::writeEditStep(UserFormEmitter emit, Edit
         m_heldEdit.append({state.currentStep, std::move(write)});
         co_return Unit{};
     }
+    // The held sections and this one go in one by one: what is known to be refused stops them
+    // all before the first is written.
+    if (const std::optional<QString> refused = UserFormEditChecks::refusalBeforeWriting(state))
+        co_return ValidationFailure(*refused);
     QPointer<UserFormBloc> self(this);
     if (const std::optional<QString> refused = co_await writeHeldEditSections(emit, state.currentStep))
         co_return ServerFailure(*refused);

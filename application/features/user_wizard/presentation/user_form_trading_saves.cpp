@@ -7,6 +7,7 @@
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
 #include "features/users/domain/exchange_settings_rules.h"
+#include "features/users/domain/user_form_edit_checks.h"
 #include "features/users/domain/user_form_equity_getters.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 
@@ -93,6 +94,10 @@ QCoro::Task<bool> UserFormTradingSteps::finishEditWithHeldSections(UserFormBloc&
     const UserFormState state = emit.state();
     if (!state.isEditMode || state.currentStep != state.totalSteps - 1 || !bloc.holdsEditSections())
         co_return true;
+    if (const std::optional<QString> known = UserFormEditChecks::refusalBeforeWriting(state)) {
+        bloc.emitError(emit, *known);
+        co_return false;
+    }
     QPointer<UserFormBloc> self(&bloc);
     emitChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
     const std::optional<QString> refused = co_await bloc.writeHeldEditSections(emit);

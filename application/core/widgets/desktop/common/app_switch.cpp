@@ -4,6 +4,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +16,8 @@ AppSwitch::AppSwitch(bool value, Options options, QWidget* parent)
     : QWidget(parent), m_value(value), m_options(options) {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
+    // A field of its form like any other: Tab reaches it and Space flips it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void AppSwitch::setValue(bool value) {
@@ -29,11 +32,33 @@ QColor AppSwitch::activeColor() const {
     return *m_options.activeColor;
 }
 
-QSize AppSwitch::sizeHint() const { return {qCeil(m_options.width), qCeil(m_options.height)}; }
+QSize AppSwitch::sizeHint() const {
+    return {qCeil(m_options.width), qCeil(m_options.height)};
+}
 
 void AppSwitch::mouseReleaseEvent(QMouseEvent* event) {
     if (m_enabled && rect().contains(event->position().toPoint()))
         Q_EMIT changed(!m_value);
+}
+
+void AppSwitch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (m_enabled)
+            Q_EMIT changed(!m_value);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppSwitch::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AppSwitch::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void AppSwitch::paintEvent(QPaintEvent*) {
@@ -51,6 +76,8 @@ void AppSwitch::paintEvent(QPaintEvent*) {
     p.drawEllipse(knob.translated(0, 1));
     p.setBrush(wt::white());
     p.drawEllipse(knob);
+    if (hasFocus() && wt::showsFocusRing(this))
+        wt::paintFocusRing(p, track, m_options.height / 2, palette);
 }
 
 } // namespace brakenvale

@@ -15,14 +15,13 @@ struct AppSwitchOptions {
     double thumbSize = 20;
 };
 
-// An on/off switch. It reports the negated value through `changed` and shows a new value
-// only when the owner sets it.
+// An on/off switch. It reports the negated value through `changed` (on a click, or Space while
+// it has the keyboard) and shows a new value only when the owner sets it.
 class AppSwitch : public QWidget {
     Q_OBJECT
 
 public:
     using Options = AppSwitchOptions;
-
 
     explicit AppSwitch(bool value, Options options = {}, QWidget* parent = nullptr);
 
@@ -38,6 +37,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool m_value;

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
@@ -46,6 +47,38 @@ void answerOnEnter(CommonDialog* dialog) {
                          });
     }
 }
+
+// Closes `dialog` (without its answers) once `asker` is hidden or gone.
+class AskerWatch final : public QObject {
+public:
+    AskerWatch(QWidget* asker, CommonDialog* dialog, std::function<void()> clear)
+        : QObject(dialog), m_asker(asker), m_dialog(dialog), m_clear(std::move(clear)) {
+        asker->installEventFilter(this);
+        connect(asker, &QObject::destroyed, this, [this] { dismiss(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_asker && event->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_asker || !m_asker->isVisible())
+                    dismiss();
+            });
+        return false;
+    }
+
+private:
+    void dismiss() {
+        if (m_clear)
+            m_clear();
+        if (m_dialog)
+            CommonDialog::closeDialogs({m_dialog});
+    }
+
+    QPointer<QWidget> m_asker;
+    QPointer<CommonDialog> m_dialog;
+    std::function<void()> m_clear;
+};
 
 } // namespace
 
@@ -104,10 +137,14 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
                                                         .spreadButtons = true,
                                                         .duplicateKey = QStringLiteral("confirm_action_dialog"),
                                                         .preventDuplicate = true});
-    if (dialog) {
-        actsForItsOpener(dialog);
-        answerOnEnter(dialog);
-    }
+    if (!dialog)
+        return;
+    actsForItsOpener(dialog);
+    answerOnEnter(dialog);
+    // A question asked from a part of the window (a slot's card) goes with that part: closed or
+    // hidden under it, it is no longer the person's to answer.
+    if (context != context->window())
+        new AskerWatch(context, dialog, clear);
 }
 
 void ConfirmActionDialog::confirmAdd(QWidget* context, std::function<void()> action) {

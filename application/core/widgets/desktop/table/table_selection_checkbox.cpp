@@ -54,15 +54,18 @@ void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progr
     paint(p, area, progress, ThemePalette(dark));
 }
 
-void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progress, const ThemePalette& palette) {
-    const double t = std::clamp(progress, 0.0, 1.0);
-    const QColor accent = palette.color(ColorRole::accent);
-    const QRectF box(area.center().x() - kSize / 2, area.center().y() - kSize / 2, kSize, kSize);
+namespace {
+
+// The box in given inks: `outline` while empty, `fill` once checked, `markInk` the tick.
+void paintBox(QPainter& p, const QRectF& area, double t, const QColor& outline, const QColor& fill,
+              const QColor& markInk) {
+    const QRectF box(area.center().x() - TableSelectionCheckbox::kSize / 2,
+                     area.center().y() - TableSelectionCheckbox::kSize / 2, TableSelectionCheckbox::kSize,
+                     TableSelectionCheckbox::kSize);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    // The empty box's outline reads on a row and on the selected fill (the divider's tone would not).
-    p.setPen(QPen(blend(palette.color(ColorRole::mutedText), accent, t), kBorder));
-    p.setBrush(withOpacity(accent, accent.alphaF() * t));
+    p.setPen(QPen(blend(outline, fill, t), kBorder));
+    p.setBrush(withOpacity(fill, fill.alphaF() * t));
     const QRectF inner = box.adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
     p.drawRoundedRect(inner, kRadius, kRadius);
     if (t > 0) {
@@ -72,11 +75,26 @@ void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progr
         path.lineTo(mark.left() + 0.41 * kMarkSize, mark.top() + 0.75 * kMarkSize);
         path.lineTo(mark.left() + 0.84 * kMarkSize, mark.top() + 0.28 * kMarkSize);
         p.setBrush(Qt::NoBrush);
-        p.setPen(
-            QPen(withOpacity(palette.color(ColorRole::onAccent), t), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(withOpacity(markInk, t), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(path);
     }
     p.restore();
+}
+
+} // namespace
+
+void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progress, const ThemePalette& palette) {
+    const QColor accent = palette.color(ColorRole::accent);
+    // The empty box's outline reads on a row and on the selected fill (the divider's tone would not).
+    paintBox(p, area, std::clamp(progress, 0.0, 1.0), palette.color(ColorRole::mutedText), accent,
+             palette.color(ColorRole::onAccent));
+}
+
+void TableSelectionCheckbox::paintOnHeader(QPainter& p, const QRectF& area, double progress, bool dark) {
+    const ThemePalette palette(dark);
+    const QColor ink = palette.color(ColorRole::onAccent);
+    // The tick in the band's own deeper tone: the plain accent is too near the white fill in dark.
+    paintBox(p, area, std::clamp(progress, 0.0, 1.0), ink, ink, palette.color(ColorRole::headerGradientEnd));
 }
 
 void TableSelectionCheckbox::paintEvent(QPaintEvent*) {

@@ -81,6 +81,10 @@ CustomInputFieldAuth::CustomInputFieldAuth(Options options, QWidget* parent)
         bindInputFormatters(m_field, m_options.formatters);
     if (m_options.onSubmitted)
         connect(m_field, &QLineEdit::returnPressed, this, [this] { m_options.onSubmitted(); });
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        if (m_message || m_wanted)
+            validate();
+    });
     row->addWidget(m_field, 1);
 
     const std::optional<AuthGlyph> glyph = m_options.iconButton ? m_options.iconButton : m_options.icon;
@@ -135,11 +139,17 @@ void CustomInputFieldAuth::setIconButtonGlyph(AuthGlyph glyph) {
 
 bool CustomInputFieldAuth::validate() {
     const std::optional<QString> result = m_options.validator ? m_options.validator(m_field->text()) : std::nullopt;
-    if (result != m_message) {
-        QTimer::singleShot(0, this, [this, result] {
-            m_message = result;
-            m_error->setText(result.value_or(QString()));
-            m_error->setVisible(result && !result->isEmpty());
+    m_wanted = result;
+    // Two validations within one event turn show the later one's message, never the earlier.
+    if (!m_showQueued && m_wanted != m_message) {
+        m_showQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_showQueued = false;
+            if (m_wanted == m_message)
+                return;
+            m_message = m_wanted;
+            m_error->setText(m_message.value_or(QString()));
+            m_error->setVisible(m_message && !m_message->isEmpty());
         });
     }
     return !result.has_value();

@@ -14,7 +14,8 @@ class QLineEdit;
 namespace brakenvale {
 
 // The text field of the desktop sign-in form, with its own error line. The message under the
-// field changes only when the form validates, and stays until the next validation.
+// field comes when the form validates; once shown, it follows the text as it is typed (a filled
+// field loses its "Please enter ..."), and goes with the next validation that finds none.
 class CustomInputFieldAuth : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +23,8 @@ public:
 
     struct Options {
         QString hint{};
-        std::optional<AuthGlyph> icon{};          // shown at the end, not tappable
-        std::optional<AuthGlyph> iconButton{};    // shown at the end in place of `icon`, tappable
+        std::optional<AuthGlyph> icon{};       // shown at the end, not tappable
+        std::optional<AuthGlyph> iconButton{}; // shown at the end in place of `icon`, tappable
         std::function<void()> onIconPressed{};
         bool obscure = false;
         Validator validator{};
@@ -42,7 +43,7 @@ public:
     void setIconButtonGlyph(AuthGlyph glyph);
 
     // Runs the validator on the text; true when it answers no message. The line under the
-    // field follows after the current event turn, and only when the message changed.
+    // field follows after the current event turn with the last validation's message.
     bool validate();
     // The message under the field now (empty when none).
     QString errorText() const;
@@ -59,6 +60,8 @@ private:
     QLabel* m_error = nullptr;
     EndIcon* m_endIcon = nullptr;
     std::optional<QString> m_message;
+    std::optional<QString> m_wanted; // the last validation's message, shown after the event turn
+    bool m_showQueued = false;
 };
 
 } // namespace brakenvale

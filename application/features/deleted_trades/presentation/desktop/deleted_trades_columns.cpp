@@ -62,7 +62,7 @@ TableColumnDescriptions<DeletedTrade> deletedTradesColumns(bool administrator) {
                     [](const DeletedTrade& r) { return std::optional<QDateTime>(r.orderDateTime); }),
         buySell,
         numberColumnDescription<DeletedTrade>(tableColumn("qty", "QTY", 100, true), &AdminOrderRow::qty, std::nullopt),
-        numberColumnDescription<DeletedTrade>(tableColumn("lot", "LOT", 80, true), &AdminOrderRow::lot, 2),
+        numberColumnDescription<DeletedTrade>(tableColumn("lot", "LOT", 80, true), &AdminOrderRow::lot, std::nullopt),
         deletedText(tableColumn("type", "TYPE", 100), [](const DeletedTrade& r) { return r.type; }),
         deletedText(tableColumn("deletedBy", "DELETED BY", 140),
                     [](const DeletedTrade& r) { return deletedOrDash(r.actedBy); }),

@@ -203,6 +203,12 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, Hol
         auto* nameRow = new QHBoxLayout;
         QLineEdit* name = ehdField(QStringLiteral("holidayName"), QStringLiteral("Enter holiday name"), body, nameRow);
         bindInputFormatters(name, ExchangeSettingsInputFormatters::holidayName());
+        auto* nameField = body->findChild<CustomInputField*>(QStringLiteral("holidayName"));
+        // A refused name is said under the field, where the person is looking; typing clears it.
+        QObject::connect(name, &QLineEdit::textEdited, body, [nameField] {
+            if (nameField)
+                nameField->setError(false);
+        });
         if (change && holiday)
             name->setText(holiday->name);
         column->addLayout(nameRow);
@@ -223,7 +229,7 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, Hol
 
         QObject::connect(
             save, &QAbstractButton::clicked, body,
-            [body, holder, holidayIds, change, label, name, start, end, records] {
+            [body, holder, holidayIds, change, label, name, nameField, start, end, records] {
                 if (!holder || holder->state().holidaySubmitting)
                     return;
                 const auto warn = [body](const QString& text) {
@@ -240,13 +246,19 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, Hol
                     }
                 }
                 const QString trimmed = name->text().trimmed();
-                if (trimmed.isEmpty()) {
-                    warn(QStringLiteral("Enter holiday name"));
-                    return;
-                }
                 static const QRegularExpression lettersOnly(QStringLiteral("^[A-Za-z ]+$"));
-                if (!lettersOnly.match(trimmed).hasMatch()) {
-                    warn(QStringLiteral("Holiday name must contain letters only (no numbers or symbols)."));
+                const QString refused =
+                    trimmed.isEmpty() ? QStringLiteral("Enter holiday name")
+                    : !lettersOnly.match(trimmed).hasMatch()
+                        ? QStringLiteral("Holiday name must contain letters only (no numbers or symbols).")
+                        : QString();
+                if (!refused.isEmpty()) {
+                    if (!nameField) {
+                        warn(refused);
+                        return;
+                    }
+                    nameField->setError(true, refused);
+                    name->setFocus(Qt::OtherFocusReason);
                     return;
                 }
                 if (!start.date->selectedDate()) {

@@ -63,7 +63,7 @@ ViewTableColumn espSelectColumn(double width, std::function<bool()> allTicked, s
     ViewTableColumn column = espColumn("checkbox", "", width, false, true);
     HeaderContent header;
     header.paint = [allTicked](QPainter& p, const QRectF& cell, bool dark) {
-        TableSelectionCheckbox::paint(p, cell, allTicked && allTicked() ? 1.0 : 0.0, dark);
+        TableSelectionCheckbox::paintOnHeader(p, cell, allTicked && allTicked() ? 1.0 : 0.0, dark);
     };
     header.onTap = std::move(onTap);
     column.headerContent = header;

@@ -366,7 +366,7 @@ void ExchangeSwitchTab::renderDetail() {
             });
         };
         header.paint = [self, allTicked](QPainter& p, const QRectF& cell, bool dark) {
-            TableSelectionCheckbox::paint(p, cell, self && allTicked(*self) ? 1.0 : 0.0, dark);
+            TableSelectionCheckbox::paintOnHeader(p, cell, self && allTicked(*self) ? 1.0 : 0.0, dark);
         };
         header.onTap = [self, allTicked] {
             if (!self)

@@ -270,8 +270,8 @@ void ExternalSettingPage::buildTradeTab(QWidget* tab) {
     QPointer<ExternalSettingPage> self(this);
     HeaderContent header;
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
-        TableSelectionCheckbox::paint(p, externalSettingTickBoxIn(cell), self && self->allShownTicked() ? 1.0 : 0.0,
-                                      dark);
+        TableSelectionCheckbox::paintOnHeader(p, externalSettingTickBoxIn(cell),
+                                              self && self->allShownTicked() ? 1.0 : 0.0, dark);
     };
     header.onTap = whileAlive(this, &ExternalSettingPage::tickAllShown);
     m_tradeColumns =

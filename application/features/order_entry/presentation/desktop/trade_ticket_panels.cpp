@@ -90,7 +90,9 @@ void TradeMarginStatsRow::arrangeTiles() {
         widest = std::max(widest, value->fontMetrics().horizontalAdvance(value->text()));
     const int gap = grid->horizontalSpacing();
     const int room = contentsRect().width();
-    const int columns = room <= 0 || 4 * widest + 3 * gap <= room ? 4 : 2;
+    // Four tiles a row where the widest value fits, else two, else one a row: a long figure (a
+    // nine-digit quantity's margin) is shown whole rather than cut.
+    const int columns = room <= 0 || 4 * widest + 3 * gap <= room ? 4 : 2 * widest + gap <= room ? 2 : 1;
     if (columns == m_columns)
         return;
     m_columns = columns;

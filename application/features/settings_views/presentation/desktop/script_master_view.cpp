@@ -265,7 +265,7 @@ QList<ViewTableColumn> ScriptMasterView::columns() const {
         header.paint = [allTicked](QPainter& p, const QRectF& cell, bool dark) {
             const QRectF box(cell.left() + 8, cell.center().y() - TableSelectionCheckbox::kSize / 2,
                              TableSelectionCheckbox::kSize, TableSelectionCheckbox::kSize);
-            TableSelectionCheckbox::paint(p, box, allTicked() ? 1.0 : 0.0, dark);
+            TableSelectionCheckbox::paintOnHeader(p, box, allTicked() ? 1.0 : 0.0, dark);
             p.save();
             p.setPen(themeColor(ColorRole::onAccent, dark));
             p.drawText(cell.adjusted(8 + TableSelectionCheckbox::kSize + 8, 0, 0, 0),

@@ -111,7 +111,7 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
         const bool all = self && self->m_list.table->model().rowCount() > 0 &&
                          self->m_selected.size() == self->m_list.table->model().rowCount();
-        TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
+        TableSelectionCheckbox::paintOnHeader(p, cell, all ? 1.0 : 0.0, dark);
     };
     header.onTap = [self] {
         if (!self || !self->m_bloc->loaded())

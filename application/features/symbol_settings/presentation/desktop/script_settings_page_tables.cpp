@@ -31,7 +31,8 @@ void ScriptSettingsPage::setListColumns() {
             return;
         const int rows = self->m_ban.table->model().rowCount();
         const bool all = rows > 0 && self->m_selected.size() == rows;
-        TableSelectionCheckbox::paint(p, QRectF(cell.left() + 4, cell.top(), 20, cell.height()), all ? 1.0 : 0.0, dark);
+        TableSelectionCheckbox::paintOnHeader(p, QRectF(cell.left() + 4, cell.top(), 20, cell.height()),
+                                              all ? 1.0 : 0.0, dark);
         // On the header's accent band, in the white the header's own labels take.
         p.save();
         p.setPen(themeColor(ColorRole::onAccent, dark));
@@ -55,7 +56,7 @@ void ScriptSettingsPage::setListColumns() {
         if (!self)
             return;
         const int rows = self->m_split.table->model().rowCount();
-        TableSelectionCheckbox::paint(p, cell, rows > 0 && self->m_selected.size() == rows ? 1.0 : 0.0, dark);
+        TableSelectionCheckbox::paintOnHeader(p, cell, rows > 0 && self->m_selected.size() == rows ? 1.0 : 0.0, dark);
     };
     splitHeader.onTap = [self] {
         if (!self)

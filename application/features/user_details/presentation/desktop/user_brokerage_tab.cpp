@@ -287,7 +287,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageState& state) {
                                             any = true;
                                             all = all && look.selected;
                                         }
-                                    TableSelectionCheckbox::paint(painter, cell, any && all ? 1.0 : 0.0, dark);
+                                    TableSelectionCheckbox::paintOnHeader(painter, cell, any && all ? 1.0 : 0.0, dark);
                                 },
                                 [this] { toggleAll(); }};
         m_columns = std::make_shared<const TableColumnDescriptions<Look>>(userBrokerageColumns(

@@ -233,7 +233,7 @@ void UserQuantitySettingsTab::renderTable(const UserQuantitySettingsState* loade
     HeaderContent selectAll;
     const bool all = m_selectAll;
     selectAll.paint = [all](QPainter& p, const QRectF& cell, bool dark) {
-        TableSelectionCheckbox::paint(p, cell, all ? 1 : 0, dark);
+        TableSelectionCheckbox::paintOnHeader(p, cell, all ? 1 : 0, dark);
     };
     selectAll.onTap = [self, all] {
         if (self)

@@ -430,7 +430,7 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginState& state) {
                                     bool all = !m_drawnRows.looks().empty();
                                     for (const Look& look : m_drawnRows.looks())
                                         all = all && look.selected;
-                                    TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
+                                    TableSelectionCheckbox::paintOnHeader(painter, cell, all ? 1.0 : 0.0, dark);
                                 },
                                 [this] { toggleAll(); }};
         m_columns = std::make_shared<const TableColumnDescriptions<Look>>(userTradeMarginColumns(

@@ -475,18 +475,31 @@ void PersonalDetailsStepView::relayout(const UserFormState& state) {
         focused->setFocus(Qt::OtherFocusReason);
     m_equityLimitCell->setVisible(state.userType == QStringLiteral("Master") &&
                                   personalDetailsShowsCreditLimit(state, sessionRole()));
-    // The tab order follows the reading order.
-    QWidget* previous = nullptr;
-    for (const QStringList& keys : rows) {
-        for (const QString& key : keys) {
-            QWidget* stop = m_fields.contains(key) ? m_fields[key]->lineEdit() : cellFor(key);
-            if (!stop)
-                continue;
-            if (previous)
-                QWidget::setTabOrder(previous, stop);
-            previous = stop;
+    // The tab order follows the reading order. A cell that is no stop itself (the leverage's
+    // column, the investor switch's row) is stood for by the stops it holds: the focus chain
+    // ignores an order given to a widget that takes no focus.
+    QWidgetList stops;
+    const auto addStops = [&stops, this](QWidget* cell) {
+        if (!cell)
+            return;
+        if (cell->focusPolicy() & Qt::TabFocus) {
+            stops << cell;
+            return;
         }
-    }
+        for (QWidget* inner : cell->findChildren<QWidget*>())
+            if ((inner->focusPolicy() & Qt::TabFocus) && inner->isVisibleTo(this) && !stops.contains(inner))
+                stops << inner;
+    };
+    for (const QStringList& keys : rows)
+        for (const QString& key : keys)
+            if (!key.isEmpty()) {
+                // A field shown as a choice instead (the devices under a parent's maximum) is
+                // stood for by its choice.
+                QLineEdit* edit = m_fields.contains(key) ? m_fields[key]->lineEdit() : nullptr;
+                addStops(edit && edit->isVisibleTo(this) ? edit : cellFor(key));
+            }
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
 } // namespace brakenvale

@@ -194,10 +194,11 @@ bool allUserFormStepRowsTicked(const QStringList& rows, const std::function<bool
 ViewTableColumn userFormStepTickColumn(std::function<bool()> allTicked, std::function<void()> tap) {
     ViewTableColumn tick{QStringLiteral("checkbox"), QString(), 44};
     tick.sortable = false;
-    tick.headerContent = HeaderContent{[allTicked](QPainter& painter, const QRectF& cell, bool dark) {
-                                           TableSelectionCheckbox::paint(painter, cell, allTicked() ? 1.0 : 0.0, dark);
-                                       },
-                                       std::move(tap)};
+    tick.headerContent =
+        HeaderContent{[allTicked](QPainter& painter, const QRectF& cell, bool dark) {
+                          TableSelectionCheckbox::paintOnHeader(painter, cell, allTicked() ? 1.0 : 0.0, dark);
+                      },
+                      std::move(tap)};
     return tick;
 }
 

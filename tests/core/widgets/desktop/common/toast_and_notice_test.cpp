@@ -247,6 +247,34 @@ TEST(ConfirmActionDialog, YesActsForTheFormWhosePressAskedIt) {
     EXPECT_EQ(actedFor[0], actingFormOf(update)->weak().lock()) << "not the page's form";
 }
 
+// A question asked from a card inside the window opens on its Yes, and goes with the card: hidden
+// or deleted under it, it closes unanswered and the next question may be asked.
+TEST(ConfirmActionDialog, AQuestionAskedFromACardGoesWithTheCard) {
+    auto win = makeWindow();
+    QApplication::setActiveWindow(win.get());
+    int ran = 0;
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "card deleted" : "card hidden");
+        auto* card = new QWidget(win.get());
+        card->setGeometry(20, 20, 200, 100);
+        card->show();
+        ConfirmActionDialog::confirmUpdate(card, [&] { ++ran; });
+        ASSERT_EQ(CommonDialog::openDialogs(win.get()).size(), 1);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "dialog_save");
+        if (deleted)
+            delete card;
+        else
+            card->hide();
+        EXPECT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(win.get()).isEmpty(); }));
+        EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
+        if (!deleted)
+            delete card;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 0);
+}
+
 // Enter answers "Yes" (the square-off's confirmation among others), or the button the keyboard
 // is on ("No", the close cross).
 TEST(ConfirmActionDialog, EnterAnswersYesUnlessTheKeyboardIsOnAnotherButton) {

@@ -241,6 +241,36 @@ TEST(TableBottomPaginationLoaderTest, TakesNoSpaceUnlessLoading) {
     EXPECT_EQ(page.sizeHint().height(), 300);
 }
 
+// A select-all box on the table's accent header reads there in both themes and both states: the
+// empty outline and the checked fill at 3:1 against the header's band, the tick against its fill.
+TEST(TableSelectionCheckboxTest, TheHeadersBoxReadsOnTheAccentBand) {
+    using brakenvale::test::contrastRatio;
+    const auto opaque = [](QRgb pixel) { return QColor(qRed(pixel), qGreen(pixel), qBlue(pixel)); };
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        for (double progress : {0.0, 1.0}) {
+            SCOPED_TRACE(progress);
+            QImage image(18, 18, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            TableSelectionCheckbox::paintOnHeader(p, QRectF(0, 0, 18, 18), progress, dark);
+            p.end();
+            QRgb edge = 0;
+            for (int y = 0; y < 4; ++y)
+                if (qAlpha(image.pixel(9, y)) > qAlpha(edge))
+                    edge = image.pixel(9, y);
+            const QColor box = opaque(progress > 0 ? image.pixel(3, 9) : edge);
+            for (ColorRole band : {ColorRole::headerGradientStart, ColorRole::headerGradientEnd}) {
+                EXPECT_GE(contrastRatio(box, QColor::fromRgba(rgb(band, dark))), 3.0) << box.name().toStdString();
+            }
+            if (progress > 0) {
+                EXPECT_GE(contrastRatio(box, QColor::fromRgba(rgb(ColorRole::headerGradientEnd, dark))), 3.0)
+                    << "the tick on the checked fill";
+            }
+        }
+    }
+}
+
 TEST(TableSelectionCheckboxTest, FillsWithTheAccentOnlyWhenChecked) {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");

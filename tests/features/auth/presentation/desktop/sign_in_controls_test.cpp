@@ -47,6 +47,32 @@ TEST(CustomInputFieldAuthTest, TheMessageFollowsTheValidatorAfterTheEventTurn) {
     EXPECT_TRUE(field.errorText().isEmpty());
 }
 
+// "Please enter username" goes as soon as the field is filled, also when the filling came within
+// the event turn of the validation that found it empty.
+TEST(CustomInputFieldAuthTest, AFilledFieldLosesItsMessage) {
+    CustomInputFieldAuth field({.validator = [](const QString& text) -> std::optional<QString> {
+                                    if (text.trimmed().isEmpty())
+                                        return QStringLiteral("Please enter username");
+                                    return std::nullopt;
+                                },
+                                .identifier = QStringLiteral("u")});
+    auto* edit = field.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(field.validate());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field.errorText(), QStringLiteral("Please enter username"));
+    QTest::keyClicks(edit, "ravi");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field.errorText().isEmpty()) << "typing into the field takes its message away";
+
+    edit->clear();
+    EXPECT_FALSE(field.validate());
+    field.setText(QStringLiteral("ravi"));
+    EXPECT_TRUE(field.validate());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field.errorText().isEmpty()) << "the later validation of one event turn is the one shown";
+}
+
 TEST(CustomInputFieldAuthTest, AnIconButtonWinsOverAPlainIcon) {
     int presses = 0;
     CustomInputFieldAuth field({.icon = AuthGlyph::profile,

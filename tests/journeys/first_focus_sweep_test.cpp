@@ -1,0 +1,120 @@
+// Where the keyboard stands when a page opens: on every route each role reaches, the first focused
+// widget is the page's own table or one of its fields, never a button (which, on a book, acts on
+// every row at once: Enter on a focused "Cancel All Orders" asked to cancel every order) and never
+// a control of the window around the page.
+#include "tests/journeys/contrast_sweep.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
+#include "tests/journeys/journey_harness_support.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <iostream>
+
+namespace brakenvale::test {
+namespace {
+
+bool inWindowControls(const QWidget* widget, const QWidget* page) {
+    for (const QWidget* at = widget; at != nullptr && at != page; at = at->parentWidget())
+        if (at->inherits("brakenvale::CommonAppBar") || at->objectName() == QLatin1String("app_bar_strip_row") ||
+            at->objectName() == QLatin1String("dialog_close") || at->objectName() == QLatin1String("dialog_minimize"))
+            return true;
+    return false;
+}
+
+// Empty when the keyboard stands where a person starts on `page` (its table or a field of it), or
+// when a dialog shows over the page and the keyboard is not on a window control; else what it
+// stands on instead.
+QString misplacedFocus(QWidget* page, QWidget* dialog) {
+    QWidget* focus = QApplication::focusWidget();
+    const QString name = journeyDescribe(focus);
+    if (focus && inWindowControls(focus, page))
+        return QStringLiteral("the window's control ") + name;
+    if (dialog)
+        return {}; // the dialog's own keys are the dialog sweeps' to judge
+    if (!focus)
+        return QStringLiteral("nothing");
+    if (!page || !page->isAncestorOf(focus))
+        return QStringLiteral("%1, outside the page").arg(name);
+    if (qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QCheckBox*>(focus) ||
+        qobject_cast<QRadioButton*>(focus))
+        return {};
+    if (qobject_cast<QAbstractButton*>(focus) || qobject_cast<QAbstractScrollArea*>(focus))
+        return name;
+    return {};
+}
+
+class FirstFocusSweepTest : public ContrastSweep, public ::testing::WithParamInterface<const char*> {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{GetParam(), false, 1, 2}; }
+};
+
+TEST_P(FirstFocusSweepTest, EveryPageOpensWithTheKeyboardOnItsTableOrFirstField) {
+    ASSERT_TRUE(signIn(QString::fromLatin1(GetParam())));
+    QStringList faults;
+    int pages = 0;
+    for (const QString& route : walkedRoutes()) {
+        navigator()->pushNamedAndRemoveAll(route);
+        settle();
+        if (topRoute() != route)
+            continue; // refused to the role
+        settleScreen();
+        if (!navigator()->topPage() || !navigator()->topPage()->isVisible()) {
+            // The route's page stands on top but something else shows in its place.
+            std::cout << "[ focus ] " << GetParam() << " " << route.toStdString() << ": its page is not shown"
+                      << std::endl;
+            continue;
+        }
+        ++pages;
+        const QString misplaced = misplacedFocus(navigator()->topPage(), topDialog());
+        std::cout << "[ focus ] " << GetParam() << " " << route.toStdString() << ": "
+                  << journeyDescribe(QApplication::focusWidget()).section(QStringLiteral(" in "), 0, 1).toStdString()
+                  << std::endl;
+        if (!misplaced.isEmpty())
+            faults << QStringLiteral("%1 opens with the keyboard on %2").arg(route, misplaced);
+        closeDialogs();
+    }
+    EXPECT_GT(pages, 0);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRole, FirstFocusSweepTest,
+                         ::testing::Values("superadmin", "admin", "master", "broker", "client"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+class PendingOrdersKeysTest : public ContrastSweep {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{"client", true, 1, 2}; }
+};
+
+// The client's Pending Orders, opened from its menu in both themes: the keyboard is on the book,
+// not on "Cancel All Orders", and three presses of Enter leave the resting order resting.
+TEST_F(PendingOrdersKeysTest, EnterOnTheOpenedPageCancelsNothing) {
+    const int client = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    ASSERT_FALSE(sandbox::TradingEngine::of(sandbox())->pendingOrders(client).isEmpty());
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setTheme(dark);
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Pending Orders")}));
+        settleScreen();
+        EXPECT_EQ(misplacedFocus(navigator()->topPage(), topDialog()), QString());
+        for (int press = 0; press < 3; ++press) {
+            pressKey(Qt::Key_Return);
+            settleScreen();
+        }
+        EXPECT_FALSE(sandbox::TradingEngine::of(sandbox())->pendingOrders(client).isEmpty());
+        EXPECT_FALSE(showsText(QStringLiteral("Delete All Orders?")));
+        closeDialogs();
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    }
+}
+
+} // namespace
+} // namespace brakenvale::test
