@@ -185,6 +185,9 @@ TEST_F(DesktopSessionTest, TabGoesDownTheRailThenAlongTheStripAndEveryStopDrawsI
     settle();
     QPointer<QWidget> first = section->findChild<QWidget*>(shell[0]);
     ASSERT_TRUE(first);
+    // The page opened on its own first field, which it keeps until the person acts: a key pressed
+    // (a lone Shift) ends that, as a person's first key does, before the walk starts on the rail.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : section, Qt::Key_Shift);
     // Past the shell's stops the walk goes on into the trades page's own controls.
     const QStringList chain = tabChain(first, int(shell.size()));
     EXPECT_EQ(chain.mid(0, shell.size()).join(", ").toStdString(), shell.join(", ").toStdString());
