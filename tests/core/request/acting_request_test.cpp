@@ -1,5 +1,6 @@
 // Requests that act, over a network that loses their answers: each is carried out once, the
 // transport never sends it again, and the caller gets what the server did.
+#include "core/network/api.h"
 #include "sandbox/access_policy.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/multipart_form.h"

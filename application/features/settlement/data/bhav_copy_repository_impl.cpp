@@ -1,7 +1,6 @@
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 
 #include "core/export/export_file_saver.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/worker_pool.h"
 #include "features/settlement/data/bhav_copy_replies.h"
