@@ -3,7 +3,7 @@
 
 #include "core/network/api_type.h"
 #include "features/app_version/data/app_version_endpoints.h"
-#include "features/app_version/data/app_version_logging.h"
+#include "features/app_version/domain/app_version_logging.h"
 
 #include <QPointer>
 
