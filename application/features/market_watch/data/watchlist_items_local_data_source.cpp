@@ -2,7 +2,7 @@
 
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
-#include "features/market_watch/data/market_item_json.h"
+#include "features/market_watch/domain/market_item_json.h"
 
 #include "features/market_watch/domain/watchlist_logging.h"
 
