@@ -12,12 +12,6 @@ namespace brakenvale {
 class ApiType;
 class Api;
 
-struct GetSettlementReportParams {
-    qint64 settlementPeriodId = 0;
-    std::optional<qint64> profileId;
-    bool operator==(const GetSettlementReportParams&) const = default;
-};
-
 // Reads "/reports/settlement/statement" of one period, for the signed-in account or (with a
 // profile id above 0) one user below it.
 class SettlementReportRemoteDataSource : public OneGetSource<SettlementReport, std::optional<qint64>, qint64> {
