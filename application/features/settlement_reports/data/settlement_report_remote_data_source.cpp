@@ -49,4 +49,13 @@ SettlementSharingRemoteDataSource::getSettlementSharing(QString period, std::opt
     return fetch(std::move(period), profile);
 }
 
+QCoro::Task<Result<SettlementSharingReport>>
+GetSettlementSharingReport::operator()(GetSettlementSharingReportParams params) {
+    bool ok = false;
+    const qint64 id = params.userId.value_or(QString()).toLongLong(&ok);
+    auto pending = m_source->getSettlementSharing(params.period, ok ? std::optional<qint64>(id) : std::nullopt);
+    Result<SettlementSharingReport> out = co_await pending;
+    co_return out;
+}
+
 } // namespace brakenvale

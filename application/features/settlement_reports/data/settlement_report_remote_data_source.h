@@ -44,4 +44,16 @@ public:
     QCoro::Task<Result<SettlementSharingReport>> getSettlementSharing(QString period, std::optional<qint64> profileId);
 };
 
+// One call into the data source with the parameters' period choice and user (a user id that is
+// not a number asks for the signed-in account's own report).
+class GetSettlementSharingReport final : public SettlementSharingUseCase {
+public:
+    explicit GetSettlementSharingReport(std::shared_ptr<SettlementSharingRemoteDataSource> source)
+        : m_source(std::move(source)) {}
+    QCoro::Task<Result<SettlementSharingReport>> operator()(GetSettlementSharingReportParams params) override;
+
+private:
+    std::shared_ptr<SettlementSharingRemoteDataSource> m_source;
+};
+
 } // namespace brakenvale

@@ -2,33 +2,12 @@
 
 #include "core/state/bloc.h"
 #include "core/state/load_states.h"
-#include "core/usecases/use_case.h"
-#include "features/settlement_reports/data/settlement_report_remote_data_source.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 
 #include <memory>
 #include <optional>
 
 namespace brakenvale {
-
-struct GetSettlementSharingReportParams {
-    QString period; // "This Week", "Previous Week" or "Custom Period"
-    std::optional<QString> userId;
-    bool operator==(const GetSettlementSharingReportParams&) const = default;
-};
-using SettlementSharingUseCase = UseCase<SettlementSharingReport, GetSettlementSharingReportParams>;
-
-// One call into the data source with the parameters' period choice and user (a user id that is
-// not a number asks for the signed-in account's own report).
-class GetSettlementSharingReport final : public SettlementSharingUseCase {
-public:
-    explicit GetSettlementSharingReport(std::shared_ptr<SettlementSharingRemoteDataSource> source)
-        : m_source(std::move(source)) {}
-    QCoro::Task<Result<SettlementSharingReport>> operator()(GetSettlementSharingReportParams params) override;
-
-private:
-    std::shared_ptr<SettlementSharingRemoteDataSource> m_source;
-};
 
 struct SettlementSharingReportState {
     LoadStatus status = LoadStatus::initial;
