@@ -3,10 +3,10 @@
 // and the replies' readers (the pages of trades, timeframes and administrator symbols, a placed
 // trade, the administrators' trades and the price steers), over any JSON body or a reply's text.
 #include "features/binary_trading/data/binary_replies.h"
-#include "features/binary_trading/data/binary_trades_stream_protocol.h"
 #include "features/binary_trading/domain/binary_json.h"
 #include "features/binary_trading/domain/binary_price_steer.h"
 #include "features/binary_trading/domain/binary_records.h"
+#include "features/binary_trading/domain/binary_trades_stream_protocol.h"
 #include "features/operations/data/binary_price_steer_repository.h"
 #include "fuzz/fuzz_support.h"
 

@@ -3,9 +3,9 @@
 // dates, the order books' rows and a bulk cancel's outcome, margin history, a trade import's
 // result and a user's rejection log, over any JSON body or a reply's text.
 #include "features/account_stream/data/exchange_symbol_filter_replies.h"
-#include "features/account_stream/data/stream_json.h"
 #include "features/account_stream/domain/account_stream_records.h"
 #include "features/account_stream/domain/order_rejection_record.h"
+#include "features/account_stream/domain/stream_json.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/order_books/domain/order_book_rows.h"

@@ -5,11 +5,11 @@
 // delivers it, by its own name or by one of the stream's.
 #include "features/account_stream/data/account_stream_feed_parser.h"
 #include "features/account_stream/data/orders_stream_event_reader.h"
-#include "features/account_stream/data/orders_stream_message_decoder.h"
 #include "features/account_stream/data/ws_deal_payload_mapper.h"
 #include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
 #include "features/account_stream/data/ws_wallet_payload_mapper.h"
+#include "features/account_stream/domain/orders_stream_message_decoder.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace brakenvale;

@@ -2,9 +2,9 @@
 // live stream carries it with the stream's frames, and the settings list, over structured JSON built from the fuzz
 // bytes or over a reply's text (the seeds are the sandbox's replies).
 #include "core/ws_service/ws_frame.h"
-#include "features/surveillance/data/surveillance_frame_reader.h"
 #include "features/surveillance/domain/live_surveillance_alert.h"
 #include "features/surveillance/domain/surveillance_alert.h"
+#include "features/surveillance/domain/surveillance_frame_reader.h"
 #include "features/surveillance/domain/surveillance_setting.h"
 #include "fuzz/fuzz_support.h"
 

@@ -29,6 +29,7 @@ brakenvale_add_library(core_network
         network/api_reports.cpp
         network/api_admin.cpp
         network/url.h
+        network/url.cpp
         network/environment_proxy.h
         network/environment_proxy.cpp
     DEPENDS core_base

@@ -1,6 +1,7 @@
 // The contracts of the back office's remaining reads: the volume report, the change logs of the
 // back office and of one profile, and the master list the user forms fall back on, each
 // through the client's own data source and the sandbox's own routes.
+#include "core/network/api.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/tools/data/total_volume_repository_impl.h"

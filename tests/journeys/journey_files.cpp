@@ -3,6 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/network_byte_downloader.h"
+#include "core/network/api.h"
 #include "core/network/request_layer.h"
 #include "core/network/session_value_store.h"
 #include "core/session/session_hub.h"

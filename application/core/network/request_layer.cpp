@@ -1,20 +1,22 @@
 #include "core/network/request_layer.h"
 
+#include "core/network/api.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/environment_proxy.h"
 
 namespace brakenvale {
 
 RequestLayer::RequestLayer(Dependencies deps, QObject* parent)
-    : QObject(parent), m_environment(deps.environment), m_config(deps.config), m_api(deps.environment) {
+    : QObject(parent), m_environment(deps.environment), m_config(deps.config),
+      m_api(std::make_unique<Api>(deps.environment)) {
     // Every request's proxy is answered at once (the network takes the factory).
     m_network.setProxyFactory(new EnvironmentProxyFactory);
     m_authHandler = std::make_unique<AuthHandler>(&deps.store, deps.handover, deps.isChartWindowEngine, deps.clock);
-    m_tokenRefresh = std::make_unique<TokenRefreshService>(deps.config, m_api, deps.store, *m_authHandler,
+    m_tokenRefresh = std::make_unique<TokenRefreshService>(deps.config, *m_api, deps.store, *m_authHandler,
                                                            deps.reconnector, deps.isChartWindowEngine, deps.clock);
     m_authHandler->setCancelScheduledRefresh([refresh = m_tokenRefresh.get()] { refresh->cancelScheduledRefresh(); });
     m_headers = std::make_unique<HeaderType>(deps.store, *m_tokenRefresh, *m_authHandler);
-    const Api* endpoints = &m_api;
+    const Api* endpoints = m_api.get();
     m_apiType =
         std::make_unique<ApiType>(ApiTransport(m_network, deps.config), *m_headers, *m_tokenRefresh, *m_authHandler,
                                   nullptr, [endpoints](const QString& key) { return endpoints->requestOutcome(key); });

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/network/api.h"
 #include "core/network/api_cache_manager.h"
 #include "core/network/api_client.h"
+#include "core/network/api_fwd.h"
 #include "core/network/api_type.h"
 #include "core/network/auth_handler.h"
 #include "core/network/device_identity.h"
@@ -48,7 +48,8 @@ public:
     ~RequestLayer() override;
 
     QNetworkAccessManager& network() { return m_network; }
-    const Api& api() const { return m_api; }
+    // The shared endpoint catalogue; a caller of its builders includes core/network/api.h.
+    const Api& api() const { return *m_api; }
     ApiType& apiType() { return *m_apiType; }
     // Made on first use, over the environment state (see ApiClient).
     ApiClient& apiClient();
@@ -63,7 +64,8 @@ private:
     const ApiEnvironmentState& m_environment;
     NetworkConfig m_config;
     QNetworkAccessManager m_network;
-    Api m_api;
+    // Held by pointer so that this header does not carry the catalogue's builders to its includers.
+    std::unique_ptr<Api> m_api;
     ApiCacheManager m_cacheManager;
     std::unique_ptr<AuthHandler> m_authHandler;
     std::unique_ptr<TokenRefreshService> m_tokenRefresh;

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/network/api.h"
-#include "core/network/api_environment_state.h"
+#include "core/network/api_fwd.h"
 #include "core/network/websocket_urls.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace brakenvale {
 
@@ -12,15 +13,17 @@ namespace brakenvale {
 // of the saved-accounts table. Built over the engine's environment state, which must outlive it.
 class Url {
 public:
-    explicit Url(const ApiEnvironmentState& state) : m_api(state), m_websocket(state) {}
+    explicit Url(const ApiEnvironmentState& state);
+    ~Url();
 
-    const Api& api() const { return m_api; }
+    // The shared endpoint catalogue; a caller of its builders includes core/network/api.h.
+    const Api& api() const { return *m_api; }
     const WebsocketUrls& websocket() const { return m_websocket; }
     // The saved-accounts table of the local database.
     static QString dbtName() { return QStringLiteral("manage_acc"); }
 
 private:
-    Api m_api;
+    std::unique_ptr<Api> m_api;
     WebsocketUrls m_websocket;
 };
 

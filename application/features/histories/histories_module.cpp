@@ -235,7 +235,8 @@ private:
         ServiceRegistry& sl = m_sl;
         const QString role = sessionRole(sl);
         LoginHistoryPageContext context;
-        context.source = sl.get<LoginHistoryRemoteSource>().get();
+        LoginHistoryRemoteSource* source = sl.get<LoginHistoryRemoteSource>().get();
+        context.source = source;
         context.isClient = UserRoles::isClientSessionRole(role);
         context.isAdministrator = UserRoles::isAdminOrSuperAdminSessionRole(role);
         if (page) {
@@ -245,7 +246,6 @@ private:
         std::shared_ptr<BookFilterOptions> options = optionalService<BookFilterOptions>(sl);
         context.filterOptions = options.get();
         context.profileOf = profileLookup(options);
-        LoginHistoryRemoteSource* source = context.source;
         context.services.logoutSession = [source](qint64 id) { return source->logoutSession(id); };
         context.services.logoutSessions = [source](QList<qint64> ids) { return source->logoutSessions(ids); };
         std::shared_ptr<DeviceIdentity> identity = optionalService<DeviceIdentity>(sl);

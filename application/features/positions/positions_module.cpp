@@ -219,7 +219,7 @@ public:
         if (!context || profileId < 1)
             return;
         auto books = std::make_shared<const NetPositionBookContext>(netPositionBookContextOf(m_sl));
-        PositionsRemoteDataSourceImpl* positions = books->positions;
+        PositionsRepository* positions = books->positions;
         if (!positions)
             return;
         PositionActionHost host;

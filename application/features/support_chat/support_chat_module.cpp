@@ -1,6 +1,7 @@
 #include "features/support_chat/support_chat_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/api.h"
 #include "core/network/held_with_layer.h"
 #include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"

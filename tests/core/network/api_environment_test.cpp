@@ -1,3 +1,4 @@
+#include "core/network/api.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/api_environment_store.h"

@@ -1,6 +1,7 @@
 // Requests that act, over a network that loses their answers: each is carried out once, the
 // transport never sends it again, and the caller gets what the server did.
 #include "core/network/acting_form.h"
+#include "core/network/api.h"
 #include "sandbox/access_policy.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/multipart_form.h"

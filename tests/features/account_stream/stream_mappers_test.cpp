@@ -1,9 +1,9 @@
 #include "features/account_stream/data/account_stream_feed_parser.h"
-#include "features/account_stream/data/orders_stream_message_decoder.h"
 #include "features/account_stream/data/ws_deal_payload_mapper.h"
 #include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
 #include "features/account_stream/data/ws_wallet_payload_mapper.h"
+#include "features/account_stream/domain/orders_stream_message_decoder.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "tests/support/json_text.h"
 

@@ -1,7 +1,7 @@
 // The lenient readers of binary trading: trades from any alias, the status tests, the number
 // readers, the stream's event kinds, payload unwrapping and window percentages.
-#include "features/binary_trading/data/binary_trades_stream_protocol.h"
 #include "features/binary_trading/domain/binary_records.h"
+#include "features/binary_trading/domain/binary_trades_stream_protocol.h"
 #include "tests/support/json_text.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // The binary requests against the sandbox: the BINARY exchange lookup over paged exchange
 // lists, symbols, timeframes and placement (refused for non-clients).
 #include "features/binary_trading/data/binary_remote_data_source.h"
-#include "features/binary_trading/data/binary_trades_stream_protocol.h"
+#include "features/binary_trading/domain/binary_trades_stream_protocol.h"
 #include "features/binary_trading/presentation/widgets/binary_trade_window_overlay.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"

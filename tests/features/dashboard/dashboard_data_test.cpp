@@ -1,5 +1,5 @@
-#include "features/dashboard/data/dashboard_mapper.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
+#include "features/dashboard/domain/dashboard_mapper.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"

@@ -3,6 +3,7 @@
 // the book's columns, its live rows through the registry slot, the order duration link and
 // the order duration dialog's views, with pictures.
 #include "core/di/service_registry.h"
+#include "core/network/api.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"

@@ -1,5 +1,6 @@
 // The market watch's readers against the sandbox: the default rows page by page, the census,
 // the trade exchanges' defaults, the spot-index choice and an exchange's symbols for the filters.
+#include "core/network/api.h"
 #include "core/network/request_layer.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"

@@ -7,6 +7,7 @@
 #include "core/export/export_file_saver.h"
 #include "core/export/network_byte_downloader.h"
 #include "core/export/table_export_service.h"
+#include "core/network/api.h"
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"

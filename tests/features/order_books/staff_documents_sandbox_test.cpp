@@ -6,6 +6,7 @@
 #include "core/export/admin_trading_export_service.h"
 #include "core/export/network_byte_downloader.h"
 #include "core/export/table_export_service.h"
+#include "core/network/api.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/desktop/deals_book.h"
 #include "features/deals/presentation/desktop/deals_book_columns.h"

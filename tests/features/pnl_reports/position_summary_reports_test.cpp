@@ -3,6 +3,7 @@
 // the position reads it), and the screen over a hand-driven market: live columns only on a held
 // quote, the row's dialogs with its exchange, symbol and ids, the holds released, the export
 // read back.
+#include "features/pnl_reports/data/position_summary_remote_data_source.h"
 #include "features/pnl_reports/presentation/desktop/position_summary_columns.h"
 #include "features/pnl_reports/presentation/desktop/position_summary_report_view.h"
 #include "features/pnl_reports/presentation/desktop/realised_pl_dialog.h"

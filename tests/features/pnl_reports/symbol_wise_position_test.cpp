@@ -1,6 +1,7 @@
 // The symbol-wise position report: its reader's keys and defaults, the W.B.A. rule, the local
 // name filters, the live figures of a row with and without open positions, and the screen that
 // fetches nothing before "View" and opens a row's positions only with a symbol id.
+#include "features/pnl_reports/data/position_summary_remote_data_source.h"
 #include "features/pnl_reports/presentation/desktop/symbol_wise_position_columns.h"
 #include "features/pnl_reports/presentation/desktop/symbol_wise_position_view.h"
 #include "features/positions/domain/open_position_dialog_opener.h"

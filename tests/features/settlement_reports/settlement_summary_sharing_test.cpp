@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/user_filter_controls.h"
+#include "features/settlement_reports/data/settlement_report_remote_data_source.h"
 #include "features/settlement_reports/presentation/desktop/settlement_sharing_exports.h"
 #include "features/settlement_reports/presentation/desktop/settlement_sharing_screen.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"

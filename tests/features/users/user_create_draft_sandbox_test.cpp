@@ -1,3 +1,4 @@
+#include "core/network/api.h"
 #include "tests/features/users/user_create_draft_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The user wizard's holder driven by events alone against the sandbox.
 #include "core/di/engine.h"
+#include "core/network/api.h"
 #include "core/session/session_hub.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/trade_settings/trade_settings_module.h"

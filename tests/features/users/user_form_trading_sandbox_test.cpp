@@ -1,6 +1,7 @@
 // Users created and edited through the trading steps over the sandbox.
 #include "tests/features/users/user_form_trading_test_support.h"
 
+#include "core/network/api.h"
 #include "sandbox/sandbox_catalogue.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "features/account_stream/data/account_stream_feed_parser.h"
 
 #include "core/utils/date_formatter.h"
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonArray>
 

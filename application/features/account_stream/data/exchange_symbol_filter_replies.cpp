@@ -4,7 +4,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonArray>
 

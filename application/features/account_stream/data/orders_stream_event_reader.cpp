@@ -3,12 +3,12 @@
 #include "features/account_stream/data/orders_stream_event_reader.h"
 
 #include "features/account_stream/data/account_stream_feed_parser.h"
-#include "features/account_stream/data/orders_stream_message_decoder.h"
-#include "features/account_stream/data/stream_json.h"
 #include "features/account_stream/data/ws_deal_payload_mapper.h"
 #include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
 #include "features/account_stream/data/ws_wallet_payload_mapper.h"
+#include "features/account_stream/domain/orders_stream_message_decoder.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonArray>
 

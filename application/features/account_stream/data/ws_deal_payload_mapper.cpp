@@ -2,8 +2,8 @@
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/number_readers.h"
-#include "features/account_stream/data/stream_json.h"
 #include "features/account_stream/domain/order_rejection_record.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_readers.h"
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonValue>
 #include <QStringList>

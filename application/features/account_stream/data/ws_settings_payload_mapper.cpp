@@ -2,8 +2,8 @@
 
 #include "core/utils/json_readers.h"
 #include "core/utils/number_readers.h"
-#include "features/account_stream/data/orders_stream_message_decoder.h"
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/orders_stream_message_decoder.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonArray>
 

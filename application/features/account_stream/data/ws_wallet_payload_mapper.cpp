@@ -3,7 +3,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/json_readers.h"
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonArray>
 #include <QStringList>

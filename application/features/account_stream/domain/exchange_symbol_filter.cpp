@@ -1,6 +1,6 @@
 #include "features/account_stream/domain/exchange_symbol_filter.h"
 
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QSet>
 

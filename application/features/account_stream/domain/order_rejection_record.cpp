@@ -4,7 +4,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/number_readers.h"
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonArray>
 

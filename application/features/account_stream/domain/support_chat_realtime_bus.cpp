@@ -1,7 +1,7 @@
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 
 #include "core/utils/date_formatter.h"
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 namespace brakenvale {
 

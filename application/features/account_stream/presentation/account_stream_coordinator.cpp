@@ -1,8 +1,8 @@
 #include "features/account_stream/presentation/account_stream_coordinator.h"
 
 #include "core/utils/number_readers.h"
-#include "features/account_stream/data/stream_json.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/account_stream/domain/stream_json.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
 
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 #include "features/account_stream/presentation/orders_stream_service.h"
 
 #include "core/ws_service/ws_service.h"
-#include "features/account_stream/data/account_stream_logging.h"
-#include "features/account_stream/data/orders_stream_message_decoder.h"
+#include "features/account_stream/domain/account_stream_logging.h"
+#include "features/account_stream/domain/orders_stream_message_decoder.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 
 #include <QJsonArray>

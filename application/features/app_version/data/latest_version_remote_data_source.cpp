@@ -1,10 +1,9 @@
 #include "features/app_version/data/latest_version_remote_data_source.h"
 #include "features/app_version/data/latest_version_reply.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/app_version/data/app_version_endpoints.h"
-#include "features/app_version/data/app_version_logging.h"
+#include "features/app_version/domain/app_version_logging.h"
 
 #include <QPointer>
 

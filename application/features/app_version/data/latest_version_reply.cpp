@@ -1,7 +1,7 @@
 #include "features/app_version/data/latest_version_reply.h"
 
 #include "core/utils/checked_number.h"
-#include "features/app_version/data/app_version_logging.h"
+#include "features/app_version/domain/app_version_logging.h"
 
 #include <QJsonObject>
 

@@ -1,8 +1,8 @@
 #include "features/app_version/data/version_repository.h"
 
-#include "features/app_version/data/app_version_logging.h"
 #include "features/app_version/data/latest_version_remote_data_source.h"
 #include "features/app_version/data/patch_updater.h"
+#include "features/app_version/domain/app_version_logging.h"
 
 namespace brakenvale {
 

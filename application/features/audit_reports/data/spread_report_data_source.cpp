@@ -1,6 +1,5 @@
 #include "features/audit_reports/data/spread_report_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/audit_reports/data/audit_report_query.h"
 #include "features/audit_reports/data/audit_report_replies.h"

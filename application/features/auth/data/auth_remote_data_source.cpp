@@ -5,9 +5,9 @@
 #include "core/network/device_identity.h"
 #include "core/network/request_headers.h"
 #include "features/auth/data/auth_endpoints.h"
-#include "features/auth/data/auth_logging.h"
 #include "features/auth/data/auth_request.h"
 #include "features/auth/data/login_reply.h"
+#include "features/auth/domain/auth_logging.h"
 
 #include <QJsonObject>
 

@@ -3,7 +3,7 @@
 #include "core/network/api_transport.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
-#include "features/auth/data/auth_logging.h"
+#include "features/auth/domain/auth_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

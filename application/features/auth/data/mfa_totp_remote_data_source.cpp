@@ -1,7 +1,6 @@
 #include "features/auth/data/mfa_totp_remote_data_source.h"
 
 #include "core/errors/exception_results.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/network/guarded_send.h"
 #include "core/utils/api_json_helpers.h"

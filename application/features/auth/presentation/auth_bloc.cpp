@@ -7,7 +7,7 @@
 #include "core/network/token_refresh_service.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/storage/hive_storage.h"
-#include "features/auth/data/auth_logging.h"
+#include "features/auth/domain/auth_logging.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/user_data.h"
 #include "features/auth/presentation/auth_flow_support.h"

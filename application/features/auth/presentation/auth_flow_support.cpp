@@ -2,7 +2,7 @@
 
 #include "core/network/session_value_store.h"
 #include "core/storage/hive_storage.h"
-#include "features/auth/data/auth_logging.h"
+#include "features/auth/domain/auth_logging.h"
 
 #include <QCborValue>
 

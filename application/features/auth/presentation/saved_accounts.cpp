@@ -2,7 +2,7 @@
 
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
-#include "features/auth/data/auth_logging.h"
+#include "features/auth/domain/auth_logging.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/login_response.h"
 #include "features/auth/presentation/auth_flow_support.h"

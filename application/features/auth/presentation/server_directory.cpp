@@ -1,7 +1,7 @@
 #include "features/auth/presentation/server_directory.h"
 
 #include "core/storage/hive_storage.h"
-#include "features/auth/data/auth_logging.h"
+#include "features/auth/domain/auth_logging.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_flow_support.h"
 #include "features/auth/presentation/auth_session_hooks.h"

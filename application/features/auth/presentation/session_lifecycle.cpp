@@ -9,7 +9,7 @@
 #include "core/session/session_trigger_settings_store.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
-#include "features/auth/data/auth_logging.h"
+#include "features/auth/domain/auth_logging.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/server_data.h"
 #include "features/auth/domain/user_data.h"

@@ -1,7 +1,6 @@
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_replies.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/binary_trading/data/binary_trading_endpoints.h"
 

@@ -1,7 +1,7 @@
 #include "features/binary_trading/presentation/binary_trading_bloc.h"
 
 #include "core/utils/cut_short_text.h"
-#include "features/binary_trading/data/binary_trades_stream_protocol.h"
+#include "features/binary_trading/domain/binary_trades_stream_protocol.h"
 #include "features/binary_trading/presentation/binary_trading_bloc_internal.h"
 
 #include <algorithm>

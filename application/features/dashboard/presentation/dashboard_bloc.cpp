@@ -1,6 +1,6 @@
 #include "features/dashboard/presentation/dashboard_bloc.h"
 
-#include "features/dashboard/data/dashboard_mapper.h"
+#include "features/dashboard/domain/dashboard_mapper.h"
 
 #include <QSet>
 

@@ -1,6 +1,5 @@
 #include "features/deals/data/deals_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
 #include "features/deals/data/deals_endpoints.h"

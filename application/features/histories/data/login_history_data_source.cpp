@@ -1,6 +1,5 @@
 #include "features/histories/data/login_history_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/histories/data/histories_endpoints.h"
 #include "features/histories/data/history_replies.h"

@@ -2,8 +2,8 @@
 
 #include "core/storage/box_file.h"
 #include "features/market_watch/data/add_symbol_catalog_reader.h"
-#include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/market_symbol_images.h"
+#include "features/market_watch/domain/watchlist_logging.h"
 
 #include <QCborValue>
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
-#include "features/market_watch/data/market_item_json.h"
+#include "features/market_watch/domain/market_item_json.h"
 
-#include "features/market_watch/data/watchlist_logging.h"
+#include "features/market_watch/domain/watchlist_logging.h"
 
 #include <exception>
 

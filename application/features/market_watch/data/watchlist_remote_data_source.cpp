@@ -1,7 +1,6 @@
 #include "features/market_watch/data/watchlist_remote_data_source.h"
 #include "features/market_watch/data/watchlist_replies.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"

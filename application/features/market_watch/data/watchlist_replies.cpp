@@ -9,8 +9,8 @@
 #include "core/utils/json_readers.h"
 #include "core/utils/number_readers.h"
 #include "core/utils/url_opener.h"
-#include "features/market_watch/data/market_item_json.h"
 #include "features/market_watch/data/watchlist_remote_data_source.h"
+#include "features/market_watch/domain/market_item_json.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -5,13 +5,13 @@
 
 #include "core/state/paged_list_loader.h"
 #include "core/utils/cut_short_text.h"
-#include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_rows_enrich.h"
 #include "features/market_watch/domain/market_rows_merge.h"
 #include "features/market_watch/domain/market_rows_pages.h"
+#include "features/market_watch/domain/watchlist_logging.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
 

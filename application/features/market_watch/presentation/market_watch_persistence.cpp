@@ -3,10 +3,10 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/json_readers.h"
-#include "features/market_watch/data/market_item_json.h"
-#include "features/market_watch/data/watchlist_logging.h"
+#include "features/market_watch/domain/market_item_json.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_rows_merge.h"
+#include "features/market_watch/domain/watchlist_logging.h"
 #include "features/market_watch/domain/watchlist_repository.h"
 
 #include <QCborValue>

@@ -1,9 +1,9 @@
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
 
-#include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_rows_merge.h"
 #include "features/market_watch/domain/watchlist_id_utils.h"
+#include "features/market_watch/domain/watchlist_logging.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 
 #include <QHash>

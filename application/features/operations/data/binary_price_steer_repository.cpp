@@ -1,6 +1,5 @@
 #include "features/operations/data/binary_price_steer_repository.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/operations/data/operations_endpoints.h"
 

@@ -1,6 +1,5 @@
 #include "features/operations/data/inactivity_policies_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/operations/data/operations_endpoints.h"
 #include "features/operations/data/operations_replies.h"

@@ -1,6 +1,5 @@
 #include "features/operations/data/rules_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
 #include "features/operations/data/operations_endpoints.h"

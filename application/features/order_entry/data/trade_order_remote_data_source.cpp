@@ -2,7 +2,6 @@
 #include "features/order_entry/data/order_entry_replies.h"
 
 #include "core/network/acting_form.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/decimal_amount.h"

@@ -1,7 +1,6 @@
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/order_entry/data/order_entry_replies.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"

@@ -16,14 +16,6 @@ struct SymbolTradeLog;
 class ApiType;
 class Api;
 
-// What a symbol-wise report is asked for: an exchange (by name; "All" or empty for every
-// exchange) and a symbol (empty for every symbol).
-struct SymbolWisePLQuery {
-    QString exchange;
-    QString symbol;
-    bool operator==(const SymbolWisePLQuery&) const = default;
-};
-
 // Reads "/reports/positions/summary" grouped by symbol or by exchange, with the pending carry.
 class PositionSummaryRemoteDataSource {
 public:
@@ -46,16 +38,6 @@ public:
 private:
     Get m_get;
     Url m_url;
-};
-
-// What a symbol-wise position report is asked for: ids above 0 narrow the request, names
-// (where no id is known) are matched on the rows.
-struct SymbolWisePositionQuery {
-    QString exchange;
-    std::optional<qint64> exchangeId;
-    QString symbol;
-    std::optional<qint64> symbolId;
-    bool operator==(const SymbolWisePositionQuery&) const = default;
 };
 
 // Reads the open net summary ("/positions/net-summary?status=open", the ids above 0, the pending

@@ -1,6 +1,5 @@
 #include "features/pnl_reports/data/script_position_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/pnl_reports/data/pnl_reports_endpoints.h"
 

@@ -10,14 +10,6 @@ namespace brakenvale {
 class ApiType;
 class Api;
 
-// What one page of the user-wise report is asked for: the days ("yyyy-MM-dd") and the user.
-struct UserWisePnlQuery {
-    QString from;
-    QString to;
-    std::optional<qint64> profileId; // sent when 1 or more
-    bool operator==(const UserWisePnlQuery&) const = default;
-};
-
 // Reads "/reports/users/pnl", 100 a page.
 class UserWisePnlRemoteDataSource : public OneGetSource<UserWiseProfitAndLossPage, UserWisePnlQuery, int> {
 public:

@@ -99,4 +99,12 @@ public:
     static QStringList collectSymbols(const QList<PositionSummaryPLRow>& rows);
 };
 
+// What a symbol-wise report is asked for: an exchange (by name; "All" or empty for every
+// exchange) and a symbol (empty for every symbol).
+struct SymbolWisePLQuery {
+    QString exchange;
+    QString symbol;
+    bool operator==(const SymbolWisePLQuery&) const = default;
+};
+
 } // namespace brakenvale

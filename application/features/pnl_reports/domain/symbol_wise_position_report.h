@@ -55,4 +55,14 @@ public:
                                                     std::optional<qint64> symbolId);
 };
 
+// What a symbol-wise position report is asked for: ids above 0 narrow the request, names
+// (where no id is known) are matched on the rows.
+struct SymbolWisePositionQuery {
+    QString exchange;
+    std::optional<qint64> exchangeId;
+    QString symbol;
+    std::optional<qint64> symbolId;
+    bool operator==(const SymbolWisePositionQuery&) const = default;
+};
+
 } // namespace brakenvale

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace brakenvale {
 
 // One user of the user-wise profit-and-loss report between two dates: MTM, released P&L,
@@ -66,6 +68,14 @@ public:
     // The report's first range: Monday of `today`'s week (the Monday six days before a Sunday)
     // to `today`.
     static QDate mondayOf(const QDate& today);
+};
+
+// What one page of the user-wise report is asked for: the days ("yyyy-MM-dd") and the user.
+struct UserWisePnlQuery {
+    QString from;
+    QString to;
+    std::optional<qint64> profileId; // sent when 1 or more
+    bool operator==(const UserWisePnlQuery&) const = default;
 };
 
 } // namespace brakenvale

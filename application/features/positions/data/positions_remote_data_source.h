@@ -4,8 +4,8 @@
 #include "core/network/api_response.h"
 #include "core/state/shared_outcome.h"
 #include "features/positions/domain/margin_history.h"
-#include "features/positions/domain/position_reads.h"
 #include "features/positions/domain/position_records.h"
+#include "features/positions/domain/positions_repository.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,7 +33,7 @@ struct PositionsClientScope {
 // The positions reads and the square-off and roll-over requests over the REST client, and the
 // net positions of the net positions screen (a client's own open positions, or the server's net
 // summary for everyone else) with their header totals.
-class PositionsRemoteDataSourceImpl : public PositionReads {
+class PositionsRemoteDataSourceImpl : public PositionsRepository {
 public:
     using Scope = PositionsClientScope;
     static constexpr int kOpenPositionsPageSize = 100;
@@ -50,17 +50,17 @@ public:
                                                              std::optional<qint64> exchangeId = std::nullopt,
                                                              std::optional<qint64> profileId = std::nullopt,
                                                              std::optional<qint64> symbolId = std::nullopt,
-                                                             QString username = {});
+                                                             QString username = {}) override;
     // A client's own open positions, or the net summary for everyone else, with the header totals.
-    QCoro::Task<Result<NetPositionsResult>> getNetPositions(bool isClient);
+    QCoro::Task<Result<NetPositionsResult>> getNetPositions(bool isClient) override;
     // Every open position of one profile as net-position rows, in pages of 100 until a short
     // page (at most the page cap); any failed page fails the whole read.
-    QCoro::Task<Result<QList<NetPosition>>> fetchClientPositions(qint64 profileId);
+    QCoro::Task<Result<QList<NetPosition>>> fetchClientPositions(qint64 profileId) override;
     QCoro::Task<Result<BulkClosePositionsResult>> closePositions(QList<qint64> positionIds,
-                                                                 std::optional<QString> squareOffFilter);
-    QCoro::Task<Result<BulkRolloverPositionsResult>> rolloverPositions(QList<qint64> positionIds);
+                                                                 std::optional<QString> squareOffFilter) override;
+    QCoro::Task<Result<BulkRolloverPositionsResult>> rolloverPositions(QList<qint64> positionIds) override;
     // One page (20 rows) of the signed-in account's margin movements; blank filters are none.
-    QCoro::Task<Result<MarginHistoryPage>> fetchMarginHistory(QString exchange, int page, QString symbol);
+    QCoro::Task<Result<MarginHistoryPage>> fetchMarginHistory(QString exchange, int page, QString symbol) override;
 
     // The body of a square-off: the ids, else the trimmed filter; none when neither is given.
     static std::optional<QJsonObject> closeBody(const QList<qint64>& positionIds,

@@ -3,7 +3,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
-#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/margin_history_columns.h"
 
 #include <QPointer>
@@ -17,7 +17,7 @@ QString marginFilterValue(const ScreenFilters& filters, const char* id) {
     return filters.value(QString::fromLatin1(id)).trimmed();
 }
 
-QCoro::Task<Result<ListPage<MarginHistory>>> fetchMarginHistoryRows(PositionsRemoteDataSourceImpl* positions,
+QCoro::Task<Result<ListPage<MarginHistory>>> fetchMarginHistoryRows(PositionsRepository* positions,
                                                                     ScreenFilters filters, int page) {
     auto read = positions->fetchMarginHistory(marginFilterValue(filters, book_filter::kExchange), page,
                                               marginFilterValue(filters, book_filter::kSymbol));
@@ -53,7 +53,7 @@ ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext contex
     o.choices.dateRange = false;
     o.choices.fields = exchangeSymbolFilterFields(200, true);
     o.pageSize = 20;
-    PositionsRemoteDataSourceImpl* positions = context.positions;
+    PositionsRepository* positions = context.positions;
     o.source = [positions](ScreenFilters filters, int page) {
         return fetchMarginHistoryRows(positions, std::move(filters), page);
     };

@@ -9,10 +9,10 @@
 namespace brakenvale {
 
 class CommonDialog;
-class PositionsRemoteDataSourceImpl;
+class PositionsRepository;
 
 struct MarginHistoryContext {
-    PositionsRemoteDataSourceImpl* positions = nullptr;
+    PositionsRepository* positions = nullptr;
     // The exchange and symbol lists (the user list is not used).
     BookFilterOptions* filterOptions = nullptr;
 };

@@ -7,7 +7,8 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
-#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/net_position_book_read.h"
+#include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
@@ -29,36 +30,9 @@ namespace {
 // burst of fills (a square-off of many positions) costs one read.
 constexpr std::chrono::milliseconds kResyncPause{600};
 
-// What one read of the book gives: the rows with the header totals, the account summary and,
-// for staff choosing one user, that user's own header totals.
-struct NetPositionBookRead {
-    Result<NetPositionsResult> result = ServerFailure(QString());
-    std::optional<PositionSummary> summary;
-    std::optional<NetPositionUserTotals> userTotals;
-};
-
-QCoro::Task<NetPositionBookRead> readNetPositionBook(PositionsRemoteDataSourceImpl* positions, bool isClient,
-                                                     ScreenFilters filters) {
-    auto read = positions->getNetPositions(isClient);
-    auto summaryRead = positions->fetchPositionSummary();
-    NetPositionBookRead out;
-    // Staff choosing one user: that user's own header totals, its closed legs' realised P&L and
-    // brokerage too (the rows hold its open legs only).
-    const std::optional<QString> user = filters.chosen(QString::fromLatin1(book_filter::kUser));
-    if (!isClient && user) {
-        GetPositionsParams params;
-        params.pageSize = 1;
-        params.username = *user;
-        auto totalsRead = positions->fetchPositions(params);
-        if (Result<PositionsPage> totals = co_await totalsRead)
-            out.userTotals =
-                NetPositionUserTotals{*user, totals.value().totalRealisedPnl, totals.value().totalBrokerage};
-    }
-    out.result = co_await read;
-    Result<PositionSummary> summary = co_await summaryRead;
-    if (summary)
-        out.summary = summary.value();
-    co_return out;
+// The user a staff book's filters choose, whose own header totals the read brings too.
+std::optional<QString> chosenUser(const ScreenFilters& filters) {
+    return filters.chosen(QString::fromLatin1(book_filter::kUser));
 }
 
 std::vector<NetPosition> netPositionRowsUnder(const NetPositionsResult& result, const ScreenFilters& filters) {
@@ -71,11 +45,11 @@ std::vector<NetPosition> netPositionRowsUnder(const NetPositionsResult& result, 
 }
 
 QCoro::Task<Result<ListPage<NetPosition>>> fetchNetPositionsList(QPointer<NetPositionBook> book,
-                                                                 PositionsRemoteDataSourceImpl* positions,
-                                                                 bool isClient, ScreenFilters filters, int page) {
+                                                                 PositionsRepository* positions, bool isClient,
+                                                                 ScreenFilters filters, int page) {
     if (page > 1)
         co_return ListPage<NetPosition>{{}, false, std::nullopt};
-    auto reading = readNetPositionBook(positions, isClient, filters);
+    auto reading = readNetPositionBook(positions, isClient, chosenUser(filters));
     NetPositionBookRead read = co_await reading;
     if (!read.result)
         co_return Failure(read.result.failure());
@@ -150,7 +124,7 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     if (m_context.today)
         o.choices.today = m_context.today;
     o.pageSize = 100000;
-    PositionsRemoteDataSourceImpl* positions = m_context.positions;
+    PositionsRepository* positions = m_context.positions;
     std::function<bool()> isClient = m_context.isClient;
     o.source = [self, positions, isClient](ScreenFilters filters, int page) {
         return fetchNetPositionsList(self, positions, isClient(), std::move(filters), page);
@@ -454,7 +428,7 @@ QCoro::Task<> NetPositionBook::runResync(QPointer<NetPositionBook> self) {
     // Opened before the request: a row a message moves while the read is out keeps what the
     // message made of it (the pause after that message reads again).
     LiveRead read = self->m_screen->openRead();
-    auto reading = readNetPositionBook(self->m_context.positions, self->m_context.isClient(), filters);
+    auto reading = readNetPositionBook(self->m_context.positions, self->m_context.isClient(), chosenUser(filters));
     NetPositionBookRead got = co_await reading;
     if (!self || self->m_screen->isClosed() || !got.result || !(self->m_screen->appliedFilters() == filters))
         co_return;
@@ -556,9 +530,8 @@ void NetPositionBook::updateFooter() {
         m_stats->setFigures(in.client, netPositionMarginFigures(in, formula));
 }
 
-QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPointer<NetPositionBook> self,
-                                                                            PositionsRemoteDataSourceImpl* positions,
-                                                                            QList<qint64> ids) {
+QCoro::Task<Result<BulkClosePositionsResult>>
+NetPositionBook::runSquareOff(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids) {
     auto request = positions->closePositions(ids, std::nullopt);
     Result<BulkClosePositionsResult> result = co_await request;
     if (result && self && !self->m_screen->isClosed())
@@ -566,9 +539,8 @@ QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPoi
     co_return result;
 }
 
-QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOffAll(QPointer<NetPositionBook> self,
-                                                                               PositionsRemoteDataSourceImpl* positions,
-                                                                               QString filter) {
+QCoro::Task<Result<BulkClosePositionsResult>>
+NetPositionBook::runSquareOffAll(QPointer<NetPositionBook> self, PositionsRepository* positions, QString filter) {
     auto request = positions->closePositions({}, filter);
     Result<BulkClosePositionsResult> result = co_await request;
     if (!self || self->m_screen->isClosed())
@@ -588,9 +560,8 @@ QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOffAll(Q
     co_return result;
 }
 
-QCoro::Task<Result<BulkRolloverPositionsResult>> NetPositionBook::runRollOver(QPointer<NetPositionBook> self,
-                                                                              PositionsRemoteDataSourceImpl* positions,
-                                                                              QList<qint64> ids) {
+QCoro::Task<Result<BulkRolloverPositionsResult>>
+NetPositionBook::runRollOver(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids) {
     auto request = positions->rolloverPositions(ids);
     Result<BulkRolloverPositionsResult> result = co_await request;
     if (result && self && !self->m_screen->isClosed())

@@ -26,11 +26,11 @@ namespace brakenvale {
 class AdminTradingExportLauncher;
 class NetPositionMarginFooterBar;
 class NetPositionPnlFormulaBar;
-class PositionsRemoteDataSourceImpl;
+class PositionsRepository;
 class TableExportService;
 
 struct NetPositionBookContext {
-    PositionsRemoteDataSourceImpl* positions = nullptr;
+    PositionsRepository* positions = nullptr;
     StreamPagesHold pages; // none: no live feed
     // Read at every load, retry and reload: a client sees its own open positions, everyone
     // else the net summary.
@@ -155,11 +155,11 @@ private:
     void moveStaffTotals(const NetPosition& was, const NetPosition& now);
     static QCoro::Task<> runResync(QPointer<NetPositionBook> self);
     static QCoro::Task<Result<BulkClosePositionsResult>>
-    runSquareOff(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
+    runSquareOff(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids);
     static QCoro::Task<Result<BulkClosePositionsResult>>
-    runSquareOffAll(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QString filter);
+    runSquareOffAll(QPointer<NetPositionBook> self, PositionsRepository* positions, QString filter);
     static QCoro::Task<Result<BulkRolloverPositionsResult>>
-    runRollOver(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
+    runRollOver(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids);
 
     NetPositionBookContext m_context;
     BookScreen<NetPosition>* m_screen = nullptr;

@@ -1,20 +1,12 @@
 #pragma once
 
 #include "features/account_stream/domain/account_stream_messages.h"
+#include "features/positions/domain/net_position_book_read.h"
 #include "features/positions/domain/position_live_pnl.h"
 
 #include <optional>
 
 namespace brakenvale {
-
-// One user's header totals for the open period (its closed legs too), as a read for that user
-// gave them.
-struct NetPositionUserTotals {
-    QString userName;
-    double realised = 0;
-    double brokerage = 0;
-    bool operator==(const NetPositionUserTotals&) const = default;
-};
 
 // What the P&L formula and the margin footer of the net positions book are computed from.
 struct NetPositionFooterInputs {

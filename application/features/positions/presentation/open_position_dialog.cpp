@@ -2,8 +2,8 @@
 
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/list_screen.h"
-#include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/position_live_pnl.h"
+#include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/open_position_columns.h"
 
@@ -12,7 +12,7 @@
 namespace brakenvale {
 namespace {
 
-QCoro::Task<Result<ListPage<NetPosition>>> openPositionPage(PositionsRemoteDataSourceImpl* positions, NetPosition row,
+QCoro::Task<Result<ListPage<NetPosition>>> openPositionPage(PositionsRepository* positions, NetPosition row,
                                                             bool nested, std::optional<qint64> scope, int page) {
     if (page > 1)
         co_return ListPage<NetPosition>{{}, false, std::nullopt};
@@ -36,7 +36,7 @@ bool netPositionDrillable(const NetPosition& row) {
            !row.userName.trimmed().isEmpty() || row.userCount > 0;
 }
 
-QCoro::Task<Result<QList<NetPosition>>> openPositionChildren(PositionsRemoteDataSourceImpl* positions, NetPosition row,
+QCoro::Task<Result<QList<NetPosition>>> openPositionChildren(PositionsRepository* positions, NetPosition row,
                                                              bool nested, std::optional<qint64> scopeProfileId) {
     const bool drillable = row.canDrill || row.hasChildren;
     const bool group = row.nodeType.trimmed().compare(u"group", Qt::CaseInsensitive) == 0;
@@ -83,7 +83,7 @@ CommonDialog* OpenPositionDialog::show(QWidget* parent, std::shared_ptr<const Op
     const bool client = context.isClient();
     std::function<PositionQuoteBook()> quotes = context.quotes;
     std::function<bool()> spreadAware = context.spreadAware;
-    PositionsRemoteDataSourceImpl* positions = context.positions;
+    PositionsRepository* positions = context.positions;
     QPointer<QWidget> owner(parent);
 
     ListScreen<NetPosition>::Options o;

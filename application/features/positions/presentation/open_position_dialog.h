@@ -18,7 +18,7 @@ namespace brakenvale {
 
 class CommonDialog;
 class NetPositionBook;
-class PositionsRemoteDataSourceImpl;
+class PositionsRepository;
 struct NetPositionBookContext;
 
 // Whether a net-position row opens into the rows beneath it from the book's NET QTY: it has a
@@ -30,7 +30,7 @@ bool netPositionDrillable(const NetPosition& row);
 // (no request); otherwise the net summary of the symbol, for the row's profile in a nested
 // drill of a drillable row, else for `scopeProfileId` when above 0 (the shared filter's choice
 // when neither applies).
-QCoro::Task<Result<QList<NetPosition>>> openPositionChildren(PositionsRemoteDataSourceImpl* positions, NetPosition row,
+QCoro::Task<Result<QList<NetPosition>>> openPositionChildren(PositionsRepository* positions, NetPosition row,
                                                              bool nested, std::optional<qint64> scopeProfileId);
 
 // What an open-position dialog reads besides its row: the reads and prices of a book, and the

@@ -10,8 +10,8 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
-#include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/position_live_pnl.h"
+#include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/net_position_book.h"
 
 #include <QHash>
@@ -252,7 +252,7 @@ double positionActionDialogWidth(const QList<ViewTableColumn>& columns) {
 }
 
 // A user's open positions into the dialog once read; nothing when the dialog went meanwhile.
-QCoro::Task<> loadPositionActionRows(PositionsRemoteDataSourceImpl* positions, qint64 profileId,
+QCoro::Task<> loadPositionActionRows(PositionsRepository* positions, qint64 profileId,
                                      QPointer<PositionActionContent> content) {
     auto reading = positions->fetchClientPositions(profileId);
     Result<QList<NetPosition>> rows = co_await reading;
@@ -297,7 +297,7 @@ CommonDialog* openPositionActionOver(QWidget* at, PositionActionHost host, bool 
                                      std::optional<qint64> profileId, std::function<QList<NetPosition>()> shown) {
     const PositionActionType action = rollOver ? PositionActionType::rollover : PositionActionType::squareOff;
     auto self = std::make_shared<QPointer<CommonDialog>>();
-    PositionsRemoteDataSourceImpl* positions = host.context ? host.context->positions : nullptr;
+    PositionsRepository* positions = host.context ? host.context->positions : nullptr;
     auto* content = new PositionActionContent(std::move(host), action, [self] {
         if (*self)
             CommonDialog::closeDialogs({*self});

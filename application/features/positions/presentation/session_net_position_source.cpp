@@ -1,13 +1,13 @@
 #include "features/positions/presentation/session_net_position_source.h"
 
-#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/net_position_book.h"
 
 #include <QThread>
 
 namespace brakenvale {
 
-SessionNetPositionSource::SessionNetPositionSource(std::shared_ptr<PositionsRemoteDataSourceImpl> positions,
+SessionNetPositionSource::SessionNetPositionSource(std::shared_ptr<PositionsRepository> positions,
                                                    StreamPagesHold pages, QObject* parent)
     : NetPositionSource(parent), m_positions(std::move(positions)), m_pages(pages) {}
 
@@ -42,7 +42,7 @@ QCoro::Task<Result<QList<NetPosition>>> SessionNetPositionSource::refresh() {
 
 QCoro::Task<Result<QList<NetPosition>>>
 SessionNetPositionSource::runRead(QPointer<SessionNetPositionSource> self,
-                                  std::shared_ptr<PositionsRemoteDataSourceImpl> positions, quint64 generation) {
+                                  std::shared_ptr<PositionsRepository> positions, quint64 generation) {
     // Every open position, as the book reads a client's own (one row each).
     auto reading = positions->getNetPositions(true);
     Result<NetPositionsResult> result = co_await reading;

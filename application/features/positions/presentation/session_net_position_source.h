@@ -10,7 +10,7 @@
 
 namespace brakenvale {
 
-class PositionsRemoteDataSourceImpl;
+class PositionsRepository;
 
 // The engine's net position source over the positions client (every open position of the
 // session, as the net positions book reads a client's) and the page registry's source slot
@@ -20,7 +20,7 @@ class SessionNetPositionSource final : public NetPositionSource {
 public:
     // `pages` may be null: the rows then follow the reads only. A read in flight keeps the
     // positions client alive until its reply, even when the engine that made it is gone.
-    SessionNetPositionSource(std::shared_ptr<PositionsRemoteDataSourceImpl> positions, StreamPagesHold pages,
+    SessionNetPositionSource(std::shared_ptr<PositionsRepository> positions, StreamPagesHold pages,
                              QObject* parent = nullptr);
     ~SessionNetPositionSource() override;
 
@@ -41,14 +41,14 @@ public:
 
 private:
     static QCoro::Task<Result<QList<NetPosition>>> runRead(QPointer<SessionNetPositionSource> self,
-                                                           std::shared_ptr<PositionsRemoteDataSourceImpl> positions,
+                                                           std::shared_ptr<PositionsRepository> positions,
                                                            quint64 generation);
     bool apply(const PositionStreamMessage& message);
     void takeRows(QList<NetPosition> rows);
     void fillSlot();
     void releaseSlot();
 
-    std::shared_ptr<PositionsRemoteDataSourceImpl> m_positions;
+    std::shared_ptr<PositionsRepository> m_positions;
     StreamPagesHold m_pages;
     QList<NetPosition> m_rows;
     QHash<QString, qsizetype> m_index;

@@ -1,6 +1,5 @@
 #include "features/settings_views/data/client_breakdown_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/settings_views/data/settings_views_endpoints.h"
 

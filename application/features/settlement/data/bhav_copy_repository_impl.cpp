@@ -2,7 +2,6 @@
 
 #include "core/export/export_file_saver.h"
 #include "core/network/acting_form.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/worker_pool.h"
 #include "features/settlement/data/bhav_copy_replies.h"

@@ -1,6 +1,5 @@
 #include "features/settlement/data/master_sharing_repository_impl.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/settlement/data/settlement_endpoints.h"
 

@@ -2,7 +2,6 @@
 #include "features/settlement/data/settlement_progress_replies.h"
 
 #include "core/errors/api_parser.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/json_readers.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"

@@ -1,6 +1,5 @@
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/settlement/data/settlement_endpoints.h"
 

@@ -1,6 +1,5 @@
 #include "features/settlement_reports/data/settlement_report_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/settlement_reports/data/settlement_reports_endpoints.h"
 
@@ -50,6 +49,15 @@ SettlementSharingRemoteDataSource::getSettlementSharing(SettlementSharingPeriod 
                                                         std::optional<qint64> profileId) {
     const std::optional<qint64> profile = profileId && *profileId > 0 ? profileId : std::nullopt;
     return fetch(std::move(period), profile);
+}
+
+QCoro::Task<Result<SettlementSharingReport>>
+GetSettlementSharingReport::operator()(GetSettlementSharingReportParams params) {
+    bool ok = false;
+    const qint64 id = params.userId.value_or(QString()).toLongLong(&ok);
+    auto pending = m_source->getSettlementSharing(params.period, ok ? std::optional<qint64>(id) : std::nullopt);
+    Result<SettlementSharingReport> out = co_await pending;
+    co_return out;
 }
 
 } // namespace brakenvale

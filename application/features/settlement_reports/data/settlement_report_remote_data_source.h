@@ -12,12 +12,6 @@ namespace brakenvale {
 class ApiType;
 class Api;
 
-struct GetSettlementReportParams {
-    qint64 settlementPeriodId = 0;
-    std::optional<qint64> profileId;
-    bool operator==(const GetSettlementReportParams&) const = default;
-};
-
 // Reads "/reports/settlement/statement" of one period, for the signed-in account or (with a
 // profile id above 0) one user below it.
 class SettlementReportRemoteDataSource : public OneGetSource<SettlementReport, std::optional<qint64>, qint64> {
@@ -50,6 +44,18 @@ public:
 
     QCoro::Task<Result<SettlementSharingReport>> getSettlementSharing(SettlementSharingPeriod period,
                                                                       std::optional<qint64> profileId);
+};
+
+// One call into the data source with the parameters' period choice and user (a user id that is
+// not a number asks for the signed-in account's own report).
+class GetSettlementSharingReport final : public SettlementSharingUseCase {
+public:
+    explicit GetSettlementSharingReport(std::shared_ptr<SettlementSharingRemoteDataSource> source)
+        : m_source(std::move(source)) {}
+    QCoro::Task<Result<SettlementSharingReport>> operator()(GetSettlementSharingReportParams params) override;
+
+private:
+    std::shared_ptr<SettlementSharingRemoteDataSource> m_source;
 };
 
 } // namespace brakenvale

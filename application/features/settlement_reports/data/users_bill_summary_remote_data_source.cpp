@@ -1,6 +1,5 @@
 #include "features/settlement_reports/data/users_bill_summary_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/settlement_reports/data/settlement_reports_endpoints.h"
 

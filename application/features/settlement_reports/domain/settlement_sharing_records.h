@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/use_case.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -78,5 +79,14 @@ struct SettlementSharingReport {
 // The sharing reply: "success" true with a "data" record read strictly (above); else the
 // server's message, or "Failed to fetch settlement sharing.".
 Result<SettlementSharingReport> readSettlementSharingReply(const QJsonValue& body);
+
+// Which sharing report to read: the period choice and the user (an id that is not a number, or
+// none: the signed-in account's own).
+struct GetSettlementSharingReportParams {
+    SettlementSharingPeriod period;
+    std::optional<QString> userId;
+    bool operator==(const GetSettlementSharingReportParams&) const = default;
+};
+using SettlementSharingUseCase = UseCase<SettlementSharingReport, GetSettlementSharingReportParams>;
 
 } // namespace brakenvale

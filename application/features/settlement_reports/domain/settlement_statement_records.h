@@ -60,6 +60,13 @@ struct SettlementTotalModel {
     bool operator==(const SettlementTotalModel&) const = default;
 };
 
+// Which statement to read: the settlement period and, for staff, the user (none: the caller).
+struct GetSettlementReportParams {
+    qint64 settlementPeriodId = 0;
+    std::optional<qint64> profileId;
+    bool operator==(const GetSettlementReportParams&) const = default;
+};
+
 struct SettlementReport {
     QList<SettlementEntry> profitRows;
     QList<SettlementEntry> lossRows;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
-#include "features/settlement_reports/data/settlement_bill_remote_data_source.h"
+#include "features/settlement_reports/domain/settlement_bill_records.h"
 #include "features/settlement_reports/presentation/settlement_report_bloc.h"
 
 #include <functional>

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/usecases/use_case.h"
 #include "features/settlement/domain/settlement_records.h"
-#include "features/settlement_reports/data/settlement_report_remote_data_source.h"
+#include "features/settlement_reports/domain/settlement_statement_records.h"
 
 #include <memory>
 #include <optional>

@@ -33,15 +33,6 @@ SettlementSharingReportState sharingError(const QString& message, const LoadSett
 
 } // namespace
 
-QCoro::Task<Result<SettlementSharingReport>>
-GetSettlementSharingReport::operator()(GetSettlementSharingReportParams params) {
-    bool ok = false;
-    const qint64 id = params.userId.value_or(QString()).toLongLong(&ok);
-    auto pending = m_source->getSettlementSharing(params.period, ok ? std::optional<qint64>(id) : std::nullopt);
-    Result<SettlementSharingReport> out = co_await pending;
-    co_return out;
-}
-
 SettlementSharingReportBloc::SettlementSharingReportBloc(std::shared_ptr<SettlementSharingUseCase> load,
                                                          std::shared_ptr<SettlementPeriodsUseCase> weeks,
                                                          QObject* parent)

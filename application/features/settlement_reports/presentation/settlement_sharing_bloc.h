@@ -4,7 +4,6 @@
 #include "core/state/load_states.h"
 #include "core/usecases/use_case.h"
 #include "features/settlement/domain/settlement_records.h"
-#include "features/settlement_reports/data/settlement_report_remote_data_source.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 
 #include <memory>
@@ -12,25 +11,8 @@
 
 namespace brakenvale {
 
-struct GetSettlementSharingReportParams {
-    SettlementSharingPeriod period;
-    std::optional<QString> userId;
-    bool operator==(const GetSettlementSharingReportParams&) const = default;
-};
-using SettlementSharingUseCase = UseCase<SettlementSharingReport, GetSettlementSharingReportParams>;
+// The settled and open weeks the chooser names.
 using SettlementPeriodsUseCase = UseCase<QList<SettlementPeriod>, NoParams>;
-
-// One call into the data source with the parameters' period choice and user (a user id that is
-// not a number asks for the signed-in account's own report).
-class GetSettlementSharingReport final : public SettlementSharingUseCase {
-public:
-    explicit GetSettlementSharingReport(std::shared_ptr<SettlementSharingRemoteDataSource> source)
-        : m_source(std::move(source)) {}
-    QCoro::Task<Result<SettlementSharingReport>> operator()(GetSettlementSharingReportParams params) override;
-
-private:
-    std::shared_ptr<SettlementSharingRemoteDataSource> m_source;
-};
 
 struct SettlementSharingReportState {
     LoadStatus status = LoadStatus::initial;

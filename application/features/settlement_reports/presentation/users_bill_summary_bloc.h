@@ -2,7 +2,7 @@
 
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
-#include "features/settlement_reports/data/users_bill_summary_remote_data_source.h"
+#include "features/settlement_reports/domain/users_bill_summary_records.h"
 #include "features/settlement_reports/presentation/settlement_report_bloc.h"
 
 #include <memory>

@@ -1,6 +1,5 @@
 #include "features/support_chat/data/support_repository_impl.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/network/session_value_store.h"
 #include "core/utils/user_roles.h"

@@ -1,6 +1,5 @@
 #include "features/surveillance/data/surveillance_alert_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/surveillance/data/surveillance_endpoints.h"
 #include "features/surveillance/data/surveillance_replies.h"

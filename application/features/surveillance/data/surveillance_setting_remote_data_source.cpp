@@ -1,6 +1,5 @@
 #include "features/surveillance/data/surveillance_setting_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/network/form_file_type.h"
 #include "features/surveillance/data/surveillance_endpoints.h"

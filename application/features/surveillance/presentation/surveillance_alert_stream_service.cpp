@@ -2,7 +2,7 @@
 
 #include "core/ws_service/ws_frame.h"
 #include "core/ws_service/ws_service.h"
-#include "features/surveillance/data/surveillance_frame_reader.h"
+#include "features/surveillance/domain/surveillance_frame_reader.h"
 
 #include <QJsonObject>
 

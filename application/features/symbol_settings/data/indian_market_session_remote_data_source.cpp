@@ -1,6 +1,5 @@
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/symbol_settings/data/symbol_settings_endpoints.h"
 #include "features/symbol_settings/data/symbol_settings_replies.h"

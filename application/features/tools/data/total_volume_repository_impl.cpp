@@ -1,6 +1,5 @@
 #include "features/tools/data/total_volume_repository_impl.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/tools/data/tools_endpoints.h"
 #include "features/tools/data/tools_replies.h"

@@ -2,7 +2,6 @@
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_replies.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/network/form_file_type.h"
 

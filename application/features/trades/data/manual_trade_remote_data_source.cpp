@@ -1,6 +1,5 @@
 #include "features/trades/data/manual_trade_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "features/trades/data/trades_endpoints.h"

@@ -1,6 +1,5 @@
 #include "features/user_activity/data/user_accounting_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/user_activity/data/settlement_payment_model.h"
 #include "features/user_activity/data/user_activity_endpoints.h"

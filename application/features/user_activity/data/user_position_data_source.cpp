@@ -1,6 +1,5 @@
 #include "features/user_activity/data/user_position_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
 #include "features/orders/domain/book_json.h"

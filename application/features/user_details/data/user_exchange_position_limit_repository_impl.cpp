@@ -1,6 +1,5 @@
 #include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/user_details/data/allowed_exchange_reads.h"
 #include "features/user_details/data/user_details_endpoints.h"

@@ -1,6 +1,5 @@
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/user_details/data/user_details_endpoints.h"
 #include "features/users/domain/user_details_repository.h"

@@ -1,6 +1,5 @@
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_diagnostics.h"
 #include "core/network/api_type.h"
 #include "features/users/data/users_endpoints.h"

@@ -1,6 +1,5 @@
 #include "features/users/data/user_create_draft_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/users/data/user_create_draft_model.h"
 #include "features/users/data/user_details_remote_data_source.h"

@@ -6,7 +6,7 @@
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "features/app_version/data/app_version_logging.h"
+#include "features/app_version/domain/app_version_logging.h"
 #include "features/app_version/presentation/desktop/app_bottom_sheet.h"
 
 #include <QHBoxLayout>

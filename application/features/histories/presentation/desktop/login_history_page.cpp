@@ -8,7 +8,7 @@
 #include "core/widgets/desktop/screens/report_screen.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/book_filter_options.h"
-#include "features/histories/data/login_history_data_source.h"
+#include "features/histories/domain/history_reads.h"
 #include "features/histories/presentation/desktop/login_history_columns.h"
 
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@ std::optional<qint64> profileFor(const LoginHistoryPageContext& context, const S
     return context.profileOf(user);
 }
 
-QCoro::Task<Result<ListPage<LoginHistoryEntry>>> fetchHistoryPage(LoginHistoryRemoteSource* source,
+QCoro::Task<Result<ListPage<LoginHistoryEntry>>> fetchHistoryPage(LoginHistoryReads* source,
                                                                   std::optional<qint64> profile, int page) {
     auto request = source->getLoginHistory(page, LoginHistoryPage::kPageSize, profile);
     const Result<LoginHistoryPageData> reply = co_await request;
@@ -43,7 +43,7 @@ QCoro::Task<Result<ListPage<LoginHistoryEntry>>> fetchHistoryPage(LoginHistoryRe
     co_return out;
 }
 
-QCoro::Task<Result<ListPage<ActiveSessionEntry>>> fetchSessions(LoginHistoryRemoteSource* source,
+QCoro::Task<Result<ListPage<ActiveSessionEntry>>> fetchSessions(LoginHistoryReads* source,
                                                                 std::optional<qint64> profile) {
     auto request = source->getActiveSessions(profile);
     const Result<ActiveSessionsData> reply = co_await request;
@@ -93,7 +93,7 @@ QString LoginHistoryPage::sessionsChipText(int total) {
 LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)) {
     m_bloc = new LoginHistoryBloc(m_context.services, this);
-    LoginHistoryRemoteSource* source = m_context.source;
+    LoginHistoryReads* source = m_context.source;
     const LoginHistoryPageContext* self = &m_context;
 
     // The history: pages of 50, every column sortable over the rows held.

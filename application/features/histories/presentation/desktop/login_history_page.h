@@ -20,10 +20,10 @@ class AppTabBar;
 
 class CustomOutlinedActionButton;
 class BookFilterOptions;
-class LoginHistoryRemoteSource;
+class LoginHistoryReads;
 
 struct LoginHistoryPageContext {
-    LoginHistoryRemoteSource* source = nullptr;
+    LoginHistoryReads* source = nullptr;
     LoginHistoryServices services{};
     bool isClient = false;
     bool isAdministrator = false;

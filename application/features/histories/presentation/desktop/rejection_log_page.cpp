@@ -9,7 +9,7 @@
 #include "features/account_stream/domain/live_profile_scope.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
-#include "features/histories/data/rejection_log_data_source.h"
+#include "features/histories/domain/history_reads.h"
 #include "features/histories/domain/login_history_records.h"
 #include "features/histories/presentation/desktop/rejection_log_columns.h"
 #include "features/order_books/domain/cancelled_orders_book_maker.h"
@@ -34,7 +34,7 @@ bool rejectionPasses(const RejectionLogModel& row, const ScreenFilters& filters,
                 .isEmpty();
 }
 
-QCoro::Task<Result<ListPage<RejectionLogModel>>> fetchRejectionsPage(RejectionLogRemoteSource* source, DateRange days,
+QCoro::Task<Result<ListPage<RejectionLogModel>>> fetchRejectionsPage(RejectionLogReads* source, DateRange days,
                                                                      std::optional<qint64> profile,
                                                                      ScreenFilters filters, int page) {
     auto request = source->getRejectionLogsPage(days.start, days.end, page, RejectionLogPage::kPageSize, profile);
@@ -86,7 +86,7 @@ RejectionLogPage::RejectionLogPage(RejectionLogPageContext context, QWidget* par
     o.choices.orderType = false;
     o.choices.today = m_context.today;
     o.pageSize = kPageSize;
-    RejectionLogRemoteSource* source = m_context.source;
+    RejectionLogReads* source = m_context.source;
     const RejectionLogPageContext* self = &m_context;
     o.source = [source, self](ScreenFilters filters, int page) {
         const DateRange days = clampedDays(filters.from, filters.to, self->today());

@@ -20,12 +20,12 @@ class AppTabBar;
 class AccountStreamBroadcasts;
 class BookFilterOptions;
 class CancelledOrdersBookMaker;
-class RejectionLogRemoteSource;
+class RejectionLogReads;
 class TableExportService;
 struct RejectionLogStreamMessage;
 
 struct RejectionLogPageContext {
-    RejectionLogRemoteSource* source = nullptr;
+    RejectionLogReads* source = nullptr;
     StreamPagesHold pages;                         // none: no registry slot
     AccountStreamBroadcasts* broadcasts = nullptr; // none: no broadcast stream
     CancelledOrdersBookMaker* cancelled = nullptr; // none: no "Cancel Order" tab

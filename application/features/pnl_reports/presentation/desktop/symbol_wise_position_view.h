@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/pnl_reports/domain/symbol_wise_position_report.h"
 #include "features/pnl_reports/presentation/desktop/position_summary_report_view.h"
 
 namespace brakenvale {

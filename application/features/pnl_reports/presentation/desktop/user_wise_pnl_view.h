@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/pnl_reports/data/user_wise_pnl_remote_data_source.h"
+#include "core/errors/result.h"
+#include "features/pnl_reports/domain/user_wise_pnl.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
 
 namespace brakenvale {

@@ -1,6 +1,6 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
 
-#include "features/market_watch/data/depth_frame_reader.h"
+#include "features/market_watch/domain/depth_frame_reader.h"
 #include "features/market_watch/domain/market_spread.h"
 #include "features/market_watch/domain/ws_tick_model.h"
 #include "features/market_watch/presentation/market_price_connection.h"

@@ -1,4 +1,4 @@
-#include "features/app_version/data/app_version_logging.h"
+#include "features/app_version/domain/app_version_logging.h"
 
 Q_LOGGING_CATEGORY(lcAppVersion, "app_version")
 

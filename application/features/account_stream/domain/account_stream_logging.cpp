@@ -1,4 +1,4 @@
-#include "features/account_stream/data/account_stream_logging.h"
+#include "features/account_stream/domain/account_stream_logging.h"
 
 Q_LOGGING_CATEGORY(lcAccountStream, "account_stream")
 

@@ -1,4 +1,4 @@
-#include "features/dashboard/data/dashboard_mapper.h"
+#include "features/dashboard/domain/dashboard_mapper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "features/auth/data/auth_logging.h"
+#include "features/auth/domain/auth_logging.h"
 
 Q_LOGGING_CATEGORY(lcAuth, "auth")
 

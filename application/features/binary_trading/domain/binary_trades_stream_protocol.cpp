@@ -1,4 +1,4 @@
-#include "features/binary_trading/data/binary_trades_stream_protocol.h"
+#include "features/binary_trading/domain/binary_trades_stream_protocol.h"
 #include "core/utils/number_readers.h"
 #include "features/binary_trading/domain/binary_json.h"
 

@@ -1,6 +1,6 @@
-#include "features/account_stream/data/orders_stream_message_decoder.h"
+#include "features/account_stream/domain/orders_stream_message_decoder.h"
 
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "features/market_watch/data/market_item_json.h"
+#include "features/market_watch/domain/market_item_json.h"
 
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"

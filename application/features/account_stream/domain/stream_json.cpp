@@ -1,4 +1,4 @@
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/domain/stream_json.h"
 
 #include "core/utils/checked_number.h"
 

@@ -1,4 +1,4 @@
-#include "features/market_watch/data/watchlist_logging.h"
+#include "features/market_watch/domain/watchlist_logging.h"
 
 Q_LOGGING_CATEGORY(lcWatchlists, "watchlists")
 

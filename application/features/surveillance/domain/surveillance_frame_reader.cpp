@@ -1,4 +1,4 @@
-#include "features/surveillance/data/surveillance_frame_reader.h"
+#include "features/surveillance/domain/surveillance_frame_reader.h"
 
 #include "core/ws_service/ws_frame.h"
 

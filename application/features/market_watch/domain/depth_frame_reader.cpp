@@ -1,4 +1,4 @@
-#include "features/market_watch/data/depth_frame_reader.h"
+#include "features/market_watch/domain/depth_frame_reader.h"
 
 #include "core/ws_service/ws_frame.h"
 #include "features/market_watch/domain/ws_tick_model.h"
