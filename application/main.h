@@ -19,16 +19,16 @@ struct ApplicationWindow {
     Engine& engine;
     PlatformMessenger& messenger;
     // The top-level window, and the area inside it that the application fills.
-    QPointer<QWidget> window;
-    QPointer<QWidget> pageArea;
+    QPointer<QWidget> window{};
+    QPointer<QWidget> pageArea{};
     // The launch arguments (JSON text; empty for the main window).
-    QString arguments;
+    QString arguments{};
     // Closes every chart and binary-trading window (not awaited).
     std::function<void()> closeSubWindows;
     // The process's credential store, shared by every engine.
-    std::shared_ptr<SecureStorage> secureStorage;
+    std::shared_ptr<SecureStorage> secureStorage{};
     // The folder of ".env" (the executable's folder).
-    QString programFolder;
+    QString programFolder{};
 };
 
 // The application's entry in one engine: network settings, the environment file, production

@@ -23,10 +23,10 @@ struct GlobalDependencyOptions {
 // What the entry point hands to the global configuration.
 struct GlobalDependencyInputs {
     // The environment file, read when the engine has none loaded yet.
-    QString envFilePath;
-    StorageStartup storage;
+    QString envFilePath{};
+    StorageStartup storage{};
     // The window to size and show.
-    QPointer<QWidget> window;
+    QPointer<QWidget> window{};
     // The registry set-up; the application's own unless a test replaces it.
     std::function<QCoro::Task<>(Engine&)> registerServices;
 };

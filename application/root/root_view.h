@@ -38,8 +38,8 @@ class RootView : public QWidget {
     Q_OBJECT
 public:
     struct Dependencies {
-        std::shared_ptr<SocketBootstrap> socketBootstrap;
-        std::shared_ptr<SocketManager> socketManager;
+        std::shared_ptr<SocketBootstrap> socketBootstrap{};
+        std::shared_ptr<SocketManager> socketManager{};
     };
 
     explicit RootView(Dependencies dependencies, QWidget* parent = nullptr);

@@ -25,7 +25,7 @@ struct StorageStartup {
     // Opens a helper's database (the helper's own `open` unless a test says otherwise).
     std::function<QCoro::Task<Result<Unit>>(std::shared_ptr<DatabaseHelper>)> openDatabase;
     // The process's credential store.
-    std::shared_ptr<SecureStorage> secureStorage;
+    std::shared_ptr<SecureStorage> secureStorage{};
     std::chrono::milliseconds hiveTimeout{5000};
     std::chrono::milliseconds databaseTimeout{5000};
     // The main engine's database stays closed through the start: its helper is registered at

@@ -22,13 +22,13 @@ class SessionActions;
 
 // The version of the running program, from the platform's package information.
 struct RailVersion {
-    QString version;
-    QString build;
+    QString version{};
+    QString build{};
 };
 
 // What the page frame hands the rail.
 struct CommonAppBarInputs {
-    QString shownUserName;
+    QString shownUserName{};
     int selectedIndex = -1;
     std::function<void(int)> onTabSelected{};
     QList<AppBarTab> tabs{};

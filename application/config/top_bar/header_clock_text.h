@@ -9,8 +9,8 @@ namespace brakenvale {
 // "dd MMM yyyy  ·  IST" (upper-cased), always India Standard Time (UTC + 5 h 30 min) whatever
 // the machine's zone. The clock widget reads the instant from an injectable clock.
 struct HeaderClockText {
-    QString time;
-    QString date;
+    QString time{};
+    QString date{};
 
     static HeaderClockText at(const QDateTime& instant);
 };

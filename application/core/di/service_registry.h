@@ -210,19 +210,19 @@ private:
     struct Entry {
         Kind kind = Kind::instance;
         ServiceScope scope = ServiceScope::application;
-        std::shared_ptr<void> object;
+        std::shared_ptr<void> object{};
         std::function<std::shared_ptr<void>()> build;
         std::function<std::shared_ptr<void>(const QString&)> buildWithParam;
         bool constructing = false;
     };
     struct Scope {
-        std::shared_ptr<SessionScopeState> state;
-        std::unordered_map<std::type_index, std::shared_ptr<void>> objects;
-        std::vector<std::shared_ptr<void>> order; // build order, released in reverse
+        std::shared_ptr<SessionScopeState> state{};
+        std::unordered_map<std::type_index, std::shared_ptr<void>> objects{};
+        std::vector<std::shared_ptr<void>> order{}; // build order, released in reverse
     };
     struct Live {
-        std::type_index type;
-        std::weak_ptr<void> object;
+        std::type_index type{typeid(void)};
+        std::weak_ptr<void> object{};
         quint64 scope = 0;
     };
 

@@ -17,9 +17,9 @@ QString toString(ApiResponseType type);
 // for failures the body as received, where kept).
 template <class T>
 struct ApiParser {
-    std::optional<QString> message;
-    std::optional<QString> exception;
-    std::optional<T> data;
+    std::optional<QString> message{};
+    std::optional<QString> exception{};
+    std::optional<T> data{};
     ApiResponseType statusType = ApiResponseType::exception;
 
     bool operator==(const ApiParser&) const = default;

@@ -13,7 +13,7 @@ namespace brakenvale {
 // A symbol option of a list's filter bar as an export reads it: the symbol text and its numeric
 // id (the filter bars' own option, with its title, is the account stream's SymbolFilterOption).
 struct ExportSymbolOption {
-    QString symbol;
+    QString symbol{};
     int symbolId = 0;
 };
 

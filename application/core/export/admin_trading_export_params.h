@@ -10,9 +10,9 @@ namespace brakenvale {
 
 // The filters of one server-side export, in the order they go into the request.
 struct AdminTradingExportParams {
-    QString type;   // "rejection_logs", "cancelled_orders", "pending_orders", "deals", "trades",
-                    // "net_position" or "user_wise_pnl"
-    QString format; // "xlsx" or "pdf"
+    QString type{};                // "rejection_logs", "cancelled_orders", "pending_orders", "deals", "trades",
+                                   // "net_position" or "user_wise_pnl"
+    QString format{};              // "xlsx" or "pdf"
     std::optional<QString> from{}; // "yyyy-MM-dd"
     std::optional<QString> to{};
     std::optional<int> profileId{}; // sent only when at least 1

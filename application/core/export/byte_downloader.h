@@ -12,7 +12,7 @@ namespace brakenvale {
 // A reply as bytes: every status comes back as a value (0 for a transport failure).
 struct ByteReply {
     int status = 0;
-    QByteArray body;
+    QByteArray body{};
     bool cancelled = false; // stopped by its watch's cancel: the body is whatever had arrived
 };
 

@@ -16,15 +16,15 @@ namespace brakenvale {
 // screen's rows, then handed to a worker thread by value.
 struct ExportTable {
     struct Column {
-        QString label; // as declared, not upper-cased
+        QString label{}; // as declared, not upper-cased
         bool numeric = false;
     };
-    QString title;
+    QString title{};
     // The period the rows cover ("01-12-2026 to 29-12-2026"), shown after the title; empty when
     // the list has none.
-    QString period;
-    QList<Column> columns;
-    QList<QStringList> rows; // one text per column
+    QString period{};
+    QList<Column> columns{};
+    QList<QStringList> rows{}; // one text per column
     // Set on the UI thread to stop the export; the writers read it on their worker between rows
     // and give up (none: the export runs to its end).
     std::shared_ptr<const std::atomic<bool>> cancel{};

@@ -19,10 +19,10 @@ inline constexpr char kWorkbookModuleEntry[] = "brakenvale_write_workbook";
 // One workbook to write: what the module needs of the table and how it looks.
 struct WorkbookRequest {
     const ExportTable* table = nullptr;
-    QByteArray path;   // the .xlsx file
-    QByteArray tmpdir; // the writer's scratch folder
-    QByteArray sheetName;
-    QList<double> widths;
+    QByteArray path{};   // the .xlsx file
+    QByteArray tmpdir{}; // the writer's scratch folder
+    QByteArray sheetName{};
+    QList<double> widths{};
     quint32 headerText = 0; // 0xRRGGBB
     quint32 headerFill = 0; // 0xRRGGBB
     // A cell text of a numeric column as a number (the program's reading, shared with the tests).

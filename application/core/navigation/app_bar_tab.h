@@ -33,14 +33,14 @@ struct MenuAction {
 // One menu entry. The label is also the title of its page's chip and the entry marked as
 // chosen. `onTap` is bound by the top bar section when it builds the tabs.
 struct MenuItemData {
-    QString label;
+    QString label{};
     MenuAction action{};
     std::function<void()> onTap{};
 };
 
 // A top-level tab: a page (no items) or a pop-out menu.
 struct AppBarTab {
-    QString label;
+    QString label{};
     std::optional<QList<MenuItemData>> items{};
 
     bool hasDropdown() const { return items && !items->isEmpty(); }

@@ -10,8 +10,8 @@ namespace brakenvale {
 
 // One chip of the open-pages strip; both texts are fixed at creation.
 struct DesktopOpenPage {
-    QString routeName;
-    QString title;
+    QString routeName{};
+    QString title{};
 
     bool operator==(const DesktopOpenPage&) const = default;
 };

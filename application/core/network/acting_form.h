@@ -22,7 +22,7 @@ class ActingForm {
 public:
     // What the request layer keeps of a form while a call is in flight.
     struct Keys {
-        QHash<QByteArray, QString> unsettled; // by request identity
+        QHash<QByteArray, QString> unsettled{}; // by request identity
     };
     using Weak = std::weak_ptr<Keys>;
 

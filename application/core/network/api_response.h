@@ -42,9 +42,9 @@ private:
 
 // One file of a multipart form.
 struct ApiFormFile {
-    QString field;
-    QString fileName;
-    QByteArray bytes;
+    QString field{};
+    QString fileName{};
+    QByteArray bytes{};
     QString contentType = QStringLiteral("application/octet-stream");
 
     bool operator==(const ApiFormFile&) const = default;
@@ -52,8 +52,8 @@ struct ApiFormFile {
 
 // A multipart form body: text fields and files, in order.
 struct ApiFormData {
-    QList<QPair<QString, QString>> fields;
-    QList<ApiFormFile> files;
+    QList<QPair<QString, QString>> fields{};
+    QList<ApiFormFile> files{};
 
     bool operator==(const ApiFormData&) const = default;
 };
@@ -64,28 +64,28 @@ using ApiBody = std::variant<std::monostate, QJsonValue, ApiFormData>;
 
 // The request as it was sent; for a response made up by the layer, only the URL is known.
 struct ApiRequestOptions {
-    QString method;
-    QString url;
-    ApiHeaders headers;
-    ApiBody body;
+    QString method{};
+    QString url{};
+    ApiHeaders headers{};
+    ApiBody body{};
 };
 
 // What every request-layer call resolves to. The status is 0 when the request never got an
 // answer (transport failure, time-out, TLS failure; the message is under "error" in `data`) and
 // 500 for a failure that is neither; it is absent only when the client delivered no status.
 struct ApiResponse {
-    std::optional<int> statusCode;
+    std::optional<int> statusCode{};
     // The decoded JSON value when the body, trimmed, starts with "{" or "[", else the body text.
-    QJsonValue data;
+    QJsonValue data{};
     // The body of a byte download.
-    QByteArray bytes;
+    QByteArray bytes{};
     // A 200's body as it came, undecoded, for a call that reads it on a worker itself
     // (`ApiCallFlags::undecodedOkBody`); `data` is then empty.
-    QList<QByteArray> bodyPieces;
-    ApiHeaders headers;
-    QString statusMessage;
-    QUrl redirectTarget;
-    ApiRequestOptions request;
+    QList<QByteArray> bodyPieces{};
+    ApiHeaders headers{};
+    QString statusMessage{};
+    QUrl redirectTarget{};
+    ApiRequestOptions request{};
     // The server answered with what it kept of an earlier request under the same idempotency key:
     // the answer tells what that earlier action did, not a new one.
     bool replayed = false;

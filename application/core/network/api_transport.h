@@ -25,10 +25,10 @@ enum class TransportEnd {
 
 // One attempt and how it ended; `label` is set for every end but answered.
 struct TransportOutcome {
-    ApiResponse response;
+    ApiResponse response{};
     TransportEnd end = TransportEnd::answered;
     ApiFailureLabel label = ApiFailureLabel::error;
-    QString errorText;
+    QString errorText{};
     qint64 elapsedMs = 0;
 
     bool answered() const { return end == TransportEnd::answered; }
@@ -36,8 +36,8 @@ struct TransportOutcome {
 
 // The transport message and diagnostics label of a client error that got no answer.
 struct TransportFailureText {
-    QString message;
-    ApiFailureLabel label;
+    QString message{};
+    ApiFailureLabel label{};
     bool noAnswer; // status 0; otherwise an unclassified client error (status 500)
 };
 
@@ -51,12 +51,12 @@ public:
     enum class BodyMode { text, bytes, undecodedWhenOk };
 
     struct Attempt {
-        QString method;
-        QString url;
-        ApiHeaders headers;
-        ApiBody body;
+        QString method{};
+        QString url{};
+        ApiHeaders headers{};
+        ApiBody body{};
         std::chrono::milliseconds transferTimeout{20'000};
-        std::optional<std::chrono::milliseconds> overallTimeout;
+        std::optional<std::chrono::milliseconds> overallTimeout{};
         BodyMode mode = BodyMode::text;
     };
 

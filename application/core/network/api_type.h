@@ -103,15 +103,15 @@ public:
 
 private:
     struct Call {
-        QString method;
-        QString url;
-        ApiBody body;
-        ApiHeaders header;
+        QString method{};
+        QString url{};
+        ApiBody body{};
+        ApiHeaders header{};
         bool multipart = false;
-        ApiCallFlags flags;
-        std::optional<std::chrono::milliseconds> requestTimeout;
+        ApiCallFlags flags{};
+        std::optional<std::chrono::milliseconds> requestTimeout{};
         // The key an acting call goes under when none is given in `header`; empty: a new one.
-        QString idempotencyKey;
+        QString idempotencyKey{};
     };
 
     struct CallWatch;

@@ -21,10 +21,10 @@ namespace brakenvale {
 
 // The device identity that sign-in and some trading requests send.
 struct LoginDeviceDetails {
-    QString deviceId;
+    QString deviceId{};
     // The wire contract of this client on every platform.
     QString deviceType = QStringLiteral("windows");
-    QString model;
+    QString model{};
 
     // "X-Device-Id" and "X-Device-Type".
     ApiHeaders toApiHeaders() const;
@@ -36,8 +36,8 @@ struct LoginDeviceDetails {
 
 // One network interface with its IPv4 addresses, as the platform lists them.
 struct NetworkInterfaceAddresses {
-    QString name;
-    QStringList ipv4;
+    QString name{};
+    QStringList ipv4{};
 };
 
 // The readings of the machine the identity is made from. The system implementation reads the
@@ -61,8 +61,8 @@ public:
 
 // A session listed by the server, as far as telling the current one apart needs.
 struct AuthSessionRecord {
-    QString id;
-    QString deviceId;
+    QString id{};
+    QString deviceId{};
     bool isCurrent = false;
 };
 

@@ -22,7 +22,7 @@ struct NetworkConfig {
     // The two long imports (symbol master, price file) pass this as their request time-out.
     std::chrono::milliseconds longImportTimeout{180'000};
     // Trusted in addition to the system's authorities.
-    QList<QSslCertificate> extraCaCertificates;
+    QList<QSslCertificate> extraCaCertificates{};
 
     // The system's TLS configuration with the extra authorities added; peer verification on.
     QSslConfiguration sslConfiguration() const;

@@ -9,14 +9,14 @@ namespace brakenvale {
 
 // The tokens and session values of a sign-in or refresh reply.
 struct AuthTokenValues {
-    QString accessToken;
-    QString refreshToken;
-    QString accessExpiresAt;
-    QString refreshExpiresAt;
-    QString role;
-    std::optional<qint64> userId;
-    std::optional<qint64> profileId;
-    QString userName;
+    QString accessToken{};
+    QString refreshToken{};
+    QString accessExpiresAt{};
+    QString refreshExpiresAt{};
+    QString role{};
+    std::optional<qint64> userId{};
+    std::optional<qint64> profileId{};
+    QString userName{};
 
     bool operator==(const AuthTokenValues&) const = default;
 };
@@ -25,8 +25,8 @@ struct AuthTokenValues {
 // "message" trimmed when a text.
 struct TokenRefreshReply {
     bool success = false;
-    std::optional<QJsonObject> data;
-    QString message;
+    std::optional<QJsonObject> data{};
+    QString message{};
 };
 TokenRefreshReply readTokenRefreshReply(const QJsonObject& reply);
 
@@ -45,11 +45,11 @@ std::optional<QJsonObject> tokenClaims(const QString& token);
 
 // What the session takes from a token's claims.
 struct TokenClaimValues {
-    std::optional<qint64> expiresAt; // "exp", whole seconds since 1970 UTC, when a number
-    std::optional<qint64> issuedAt;  // "iat", likewise
-    QString subject;                 // "sub": a text trimmed, a number in its whole form
-    QString profileId;               // "profile_id", as "sub"
-    QString role;                    // "role" trimmed, when a text
+    std::optional<qint64> expiresAt{}; // "exp", whole seconds since 1970 UTC, when a number
+    std::optional<qint64> issuedAt{};  // "iat", likewise
+    QString subject{};                 // "sub": a text trimmed, a number in its whole form
+    QString profileId{};               // "profile_id", as "sub"
+    QString role{};                    // "role" trimmed, when a text
 };
 TokenClaimValues readTokenClaims(const QJsonObject& claims);
 

@@ -16,8 +16,8 @@ class PlatformMessenger;
 // One call on a native channel: the method name and its arguments (a QVariantMap in the
 // usual case; handlers read it leniently and treat anything else as no arguments).
 struct MethodCall {
-    QString method;
-    QVariant arguments;
+    QString method{};
+    QVariant arguments{};
 };
 
 // The one answer to a call: success with a value (possibly none), an error with a code in

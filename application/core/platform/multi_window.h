@@ -13,7 +13,7 @@ namespace brakenvale {
 // arguments (JSON text; empty for the main window).
 struct WindowListing {
     qint64 id = 0;
-    QString arguments;
+    QString arguments{};
 
     bool operator==(const WindowListing&) const = default;
 };

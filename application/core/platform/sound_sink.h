@@ -12,7 +12,7 @@ namespace brakenvale {
 enum class SoundMode { single, overlapping };
 
 struct SoundRequest {
-    QString filePath;
+    QString filePath{};
     SoundMode mode = SoundMode::single;
     // An overlapping sound is stopped and its player released this long after it started;
     // zero lets it play to its end.

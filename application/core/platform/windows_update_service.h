@@ -17,7 +17,7 @@ class ProcessControl;
 // "update-available" and "update-downloaded" (with the item's versions), "update-not-available",
 // "before-quit-for-update".
 struct AppcastEvent {
-    QString type;
+    QString type{};
     QString error{};
     QString version{};
     QString displayVersion{};

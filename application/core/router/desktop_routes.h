@@ -14,8 +14,8 @@ class PageRegistry;
 
 // The named routes of the main window, in table order, with the title a route shows.
 struct DesktopRouteEntry {
-    QString name;
-    QString title;
+    QString name{};
+    QString title{};
 };
 
 class DesktopRoutes {

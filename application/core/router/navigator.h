@@ -19,7 +19,7 @@ class Navigator;
 
 // One route on the stack: its name and the argument it was opened with.
 struct RouteInfo {
-    QString name;
+    QString name{};
     QVariant argument{};
 
     bool operator==(const RouteInfo& other) const { return name == other.name && argument == other.argument; }
@@ -82,8 +82,8 @@ Q_SIGNALS:
 
 private:
     struct Entry {
-        RouteInfo route;
-        QPointer<QWidget> page;
+        RouteInfo route{};
+        QPointer<QWidget> page{};
     };
 
     QWidget* build(const RouteInfo& route);

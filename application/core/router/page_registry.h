@@ -18,8 +18,8 @@ class Navigator;
 // page decodes itself (each route documents the argument it takes).
 struct PageRequest {
     Navigator* navigator = nullptr;
-    QString routeName;
-    QString title;       // the route's title, for pages that show one
+    QString routeName{};
+    QString title{};     // the route's title, for pages that show one
     QVariant argument{}; // the route argument as pushed
     QWidget* parent = nullptr;
 };

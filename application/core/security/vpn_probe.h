@@ -47,8 +47,8 @@ const QStringList& tunnelPrefixes();
 
 // One network interface as the probe sees it.
 struct NetworkInterfaceEntry {
-    QString name;
-    QList<QHostAddress> addresses;
+    QString name{};
+    QList<QHostAddress> addresses{};
 };
 
 // The addresses of the interfaces grouped by the interface name in lower case.
@@ -62,8 +62,8 @@ QList<NetworkInterfaceEntry> systemNetworkInterfaces();
 struct ChildRun {
     bool started = false;  // false: the program could not be started, or did not end in time
     int exitCode = -1;
-    QString output;        // standard output as text
-    QString error;         // why it failed to start or run
+    QString output{}; // standard output as text
+    QString error{};  // why it failed to start or run
 };
 
 // Runs child programs with a fixed argument list (never through a shell) without blocking the

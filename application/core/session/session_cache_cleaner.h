@@ -22,13 +22,13 @@ using SessionClearHook = std::function<QCoro::Task<Result<Unit>>()>;
 
 // What the cleaner reaches. Absent stores (not registered in this engine) are skipped.
 struct SessionCacheCleanerDependencies {
-    std::shared_ptr<HiveStorage> storage;
-    std::shared_ptr<DatabaseHelper> database;
+    std::shared_ptr<HiveStorage> storage{};
+    std::shared_ptr<DatabaseHelper> database{};
     bool isChartWindowEngine = false;
     // Forgets this engine's chart-window session stamp.
     std::function<void()> forgetChartSessionStamp;
     // The dedicated cache boxes (symbol catalogue, candle cache, user hierarchy cache).
-    QList<SessionClearHook> dedicatedBoxClears;
+    QList<SessionClearHook> dedicatedBoxClears{};
     // The in-memory stores cleared with every session; these do not fail.
     QList<std::function<void()>> memoryStoreClears;
     // Ends the registry's session scope: every session service built in it goes (once the

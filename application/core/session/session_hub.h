@@ -18,7 +18,7 @@ class SessionHubRun;
 
 // The signed-in session as features see it.
 struct SignedInSession {
-    QString userId;
+    QString userId{};
     QString userName{};
     QString role{};
     bool demo = false;
@@ -39,7 +39,7 @@ struct SignedInSession {
 struct SessionSnapshot {
     enum class Status { other, loggedIn, unauthenticated };
     Status status = Status::other;
-    QString userId;
+    QString userId{};
 
     bool operator==(const SessionSnapshot&) const = default;
 };
@@ -138,16 +138,16 @@ public:
 
 private:
     struct StepEntry {
-        QPointer<QObject> owner;
-        SignOutStep place;
-        Step step;
-        std::chrono::milliseconds limit;
+        QPointer<QObject> owner{};
+        SignOutStep place{};
+        Step step{};
+        std::chrono::milliseconds limit{};
         quint64 order;
     };
     template <class Listener>
     struct Subscription {
-        QPointer<QObject> owner;
-        Listener listener;
+        QPointer<QObject> owner{};
+        Listener listener{};
     };
 
     void dropReleased();

@@ -14,17 +14,17 @@ enum class SocketConnectionState { offline, connecting, reconnecting, connected 
 // The status of one supervised connection at one moment. A new connection starts offline,
 // changed at the epoch, without detail.
 struct ConnectionStatus {
-    QString key;
+    QString key{};
     SocketConnectionState state = SocketConnectionState::offline;
     QDateTime changedAt = QDateTime::fromMSecsSinceEpoch(0);
-    std::optional<QString> detail;
+    std::optional<QString> detail{};
 
     bool operator==(const ConnectionStatus&) const = default;
 };
 
 // The statuses of the live session's connections, in key order, and the state they fold into.
 struct AggregateConnectionStatus {
-    QList<ConnectionStatus> statuses;
+    QList<ConnectionStatus> statuses{};
     SocketConnectionState overall = SocketConnectionState::offline;
 
     // The status of `key`, or none when the aggregate does not hold it.

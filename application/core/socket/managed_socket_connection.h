@@ -22,7 +22,7 @@ class WSService;
 
 struct ManagedConnectionOptions {
     std::chrono::milliseconds watchdogInterval{20000};
-    BackoffPolicy backoff;
+    BackoffPolicy backoff{};
     RandomSource random = defaultRandomSource();
 };
 

@@ -35,8 +35,8 @@ struct MarketQuoteTick {
     bool spreadIsActive = false;
     bool useFloorCeiling = false;
     bool askIncludesSpread = false; // set exactly when the spread was active at the quote's making
-    QDateTime receivedAt;
-    std::optional<QDateTime> timestamp; // the tick's own time, UTC
+    QDateTime receivedAt{};
+    std::optional<QDateTime> timestamp{}; // the tick's own time, UTC
     // The ask as the feed sent it, before any sell spread (0: not known): another user's spread
     // (a client staff trade for) is marked on it, never on an ask already rounded.
     double feedAsk = 0;
@@ -67,10 +67,10 @@ enum class PriceTickSource { socket };
 // UTC: reading the local zone per tick costs more than the rest of the tick); a view turns it
 // into local time when it shows it.
 struct PriceTick {
-    QString symbol; // trimmed, never empty
-    MarketQuoteTick quote;
+    QString symbol{}; // trimmed, never empty
+    MarketQuoteTick quote{};
     PriceTickSource source = PriceTickSource::socket;
-    QDateTime receivedAt;
+    QDateTime receivedAt{};
 
     bool operator==(const PriceTick&) const = default;
 

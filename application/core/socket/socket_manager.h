@@ -18,7 +18,7 @@ class WSService;
 class WsCompletion;
 
 struct SocketManagerOptions {
-    ManagedConnectionOptions connection;
+    ManagedConnectionOptions connection{};
     std::function<std::chrono::milliseconds(const QString&)> staleAfter = SocketKeys::staleAfterFor;
 };
 

@@ -32,7 +32,7 @@ enum class TradeSound {
 // How one trade sound is played: its asset, whether it overlaps the others (else it waits in
 // the queue of one) and whether a repeat of it within the collapse window is dropped.
 struct TradeSoundProfile {
-    QString assetPath;
+    QString assetPath{};
     bool overlapping = false;
     bool collapse = false;
 };
@@ -46,13 +46,13 @@ struct TradeSoundPlayerOptions {
     // player (a sound it does not play is lost). The program passes a QtSoundSink.
     std::function<std::unique_ptr<SoundSink>()> fallbackSink;
     // The present time, for the collapse window and the settlement claims.
-    SteadyClock clock;
+    SteadyClock clock{};
     // Runs `callback` once after `delay`; the player's own QTimer when empty. Tests fire it
     // themselves. The callback checks that the player still exists.
     std::function<void(std::chrono::milliseconds delay, std::function<void()> callback)> schedule;
     // The folder holding "assets/..."; when empty, "data" beside the program if its
     // "data/assets" exists, else "data" under the working directory.
-    QString assetsRoot;
+    QString assetsRoot{};
 
     std::chrono::milliseconds collapseWindow{400};
     std::chrono::milliseconds overlapRelease{6000};

@@ -125,9 +125,9 @@ protected:
 private:
     struct Slot {
         EventRule rule = EventRule::concurrent;
-        Handler handler;
-        std::vector<std::shared_ptr<bool>> running;
-        std::deque<Event> queue;
+        Handler handler{};
+        std::vector<std::shared_ptr<bool>> running{};
+        std::deque<Event> queue{};
     };
 
     void start(std::type_index type, Event event) {

@@ -25,8 +25,8 @@ struct PagedListStatus {
     bool loadingMore = false; // ... and it is a next page, not the first
     bool hasMore = false;     // a next page may exist
     int pagesLoaded = 0;
-    std::optional<int> totalCount;  // the server's count of all matching rows, when it sends one
-    std::optional<Failure> failure; // the last load failed; the rows shown were kept
+    std::optional<int> totalCount{};  // the server's count of all matching rows, when it sends one
+    std::optional<Failure> failure{}; // the last load failed; the rows shown were kept
     bool operator==(const PagedListStatus&) const = default;
 };
 
@@ -36,8 +36,8 @@ struct PagedListStatus {
 // (through `take`), so a filter that hides a whole page still pages on past it.
 template <class Row>
 struct ListPage {
-    std::vector<Row> rows;
-    std::optional<bool> hasNextPage;
+    std::vector<Row> rows{};
+    std::optional<bool> hasNextPage{};
     std::optional<int> totalCount{}; // all rows of the query, when the source knows it
     // The keys of every record of the server's page, in its order, when `rows` leave some out;
     // none: `rows` are the server's page.
@@ -94,10 +94,10 @@ public:
     static constexpr int kDefaultPageCap = 50;
 
     struct ErasedPage {
-        std::shared_ptr<void> page; // the typed side's page
+        std::shared_ptr<void> page{}; // the typed side's page
         int count = 0;              // records of the server's page
-        std::optional<bool> hasNextPage;
-        std::optional<int> totalCount;
+        std::optional<bool> hasNextPage{};
+        std::optional<int> totalCount{};
     };
     // Loads page `page` (from 1) of the current query.
     using Fetch = std::function<QCoro::Task<Result<ErasedPage>>(int page)>;
@@ -146,7 +146,7 @@ public:
 private:
     struct InFlight {
         int page = 0;
-        std::shared_ptr<Settle> settle;
+        std::shared_ptr<Settle> settle{};
     };
     // Reads `page`: the next page, or (`again`) a page read before, whose rows are added to the
     // list while the paging stays where it is.

@@ -28,7 +28,7 @@ public:
     }
 
     struct Awaiter {
-        std::shared_ptr<SharedOutcome> shared;
+        std::shared_ptr<SharedOutcome> shared{};
         bool await_ready() const noexcept { return shared->settled(); }
         void await_suspend(std::coroutine_handle<> handle) { shared->m_waiters.push_back(handle); }
         T await_resume() const { return *shared->m_value; }

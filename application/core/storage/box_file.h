@@ -29,8 +29,8 @@ class BoxFile;
 
 // What an open that waits for the lock gave: the box, or why not.
 struct BoxOpenOutcome {
-    std::shared_ptr<BoxFile> box;
-    QString error;
+    std::shared_ptr<BoxFile> box{};
+    QString error{};
     bool timedOut = false; // another live instance held the lock for the whole wait
 };
 
@@ -78,7 +78,7 @@ public:
 
     struct Recovery {
         qint64 droppedTailBytes = 0; // torn tail cut off at open
-        QString movedAsidePath;      // where a damaged file was kept, empty when none
+        QString movedAsidePath{};    // where a damaged file was kept, empty when none
     };
 
     ~BoxFile();
@@ -148,11 +148,11 @@ private:
     using Entries = BoxEntries;
     struct Pending {
         quint64 sequence = 0;
-        std::optional<QCborValue> value; // none: removed
+        std::optional<QCborValue> value{}; // none: removed
     };
     struct InFlight {
-        std::shared_ptr<BoxWriteJob> job;
-        std::shared_ptr<WriteTicket> ticket;
+        std::shared_ptr<BoxWriteJob> job{};
+        std::shared_ptr<WriteTicket> ticket{};
     };
 
     BoxFile(QString folder, QString name, std::unique_ptr<QLockFile> lock);

@@ -48,8 +48,8 @@ Result<Unit> writeFresh(const QString& path, const QString& folder, const QStrin
 // One operation of a write: a put of `value`, or (without one) a removal of the key. Values go to
 // the writer as they are (implicitly shared); the record is made there.
 struct BoxOperation {
-    QCborValue key;
-    std::optional<QCborValue> value;
+    QCborValue key{};
+    std::optional<QCborValue> value{};
 };
 using BoxOperations = std::vector<BoxOperation>;
 
@@ -59,8 +59,8 @@ struct BoxWriteJob {
     enum class Kind { append, compact };
     Kind kind = Kind::append;
     quint64 sequence = 0;
-    BoxOperations operations;
-    QList<QCborValue> keys; // the keys the operations touch, for superseding
+    BoxOperations operations{};
+    QList<QCborValue> keys{}; // the keys the operations touch, for superseding
     bool awaited = false;   // a queued write: its end is told to the owner's thread
     // Set by the writer.
     bool started = false;
@@ -69,7 +69,7 @@ struct BoxWriteJob {
     qint64 fileOperations = -1; // the file's record operations once this job ended (-1: never run)
     // Queued jobs this one made needless (each of their keys is written again here): they end
     // with this one and share its outcome.
-    std::vector<std::shared_ptr<BoxWriteJob>> superseded;
+    std::vector<std::shared_ptr<BoxWriteJob>> superseded{};
 };
 
 // The serial writer of one box file: appends, syncs and compacts on a thread of its own, one job

@@ -11,8 +11,8 @@ namespace brakenvale {
 
 // One box shadow; a `Shadow` is a list of them, and an empty list draws nothing.
 struct BoxShadow {
-    QColor color;
-    QPointF offset;
+    QColor color{};
+    QPointF offset{};
     qreal blurRadius = 0;
 
     bool operator==(const BoxShadow&) const = default;

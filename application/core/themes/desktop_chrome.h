@@ -22,8 +22,8 @@ enum class FilterIcon { calendarMonth, person, accountBalance, ssidChart, swapHo
 QString materialName(FilterIcon icon);
 
 struct FilterAccent {
-    QColor background;
-    QColor accent;
+    QColor background{};
+    QColor accent{};
     FilterIcon icon = FilterIcon::filterList;
 
     bool operator==(const FilterAccent&) const = default;

@@ -10,14 +10,14 @@ namespace brakenvale {
 
 // A resolved text style: what a painter or a label needs to draw a text.
 struct TextStyle {
-    QColor color;
-    QFont font;
+    QColor color{};
+    QFont font{};
     // The line height as a multiple of the font size; empty means the font's own.
-    std::optional<double> height;
-    QColor decorationColor;
+    std::optional<double> height{};
+    QColor decorationColor{};
     double decorationThickness = 1;
     // A soft shadow behind the text (blur radius, zero means none).
-    QColor shadowColor;
+    QColor shadowColor{};
     double shadowBlur = 0;
 };
 

@@ -14,8 +14,8 @@ namespace brakenvale {
 
 template <class Item>
 struct FeedDateGroup {
-    QString label;
-    QList<Item> items; // newest first
+    QString label{};
+    QList<Item> items{}; // newest first
 
     bool operator==(const FeedDateGroup&) const = default;
 };

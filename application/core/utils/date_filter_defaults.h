@@ -14,8 +14,8 @@ QDateTime todayDateOnly();
 
 // An inclusive range of local calendar days.
 struct DateRange {
-    QDate start;
-    QDate end;
+    QDate start{};
+    QDate end{};
 
     bool operator==(const DateRange&) const = default;
 };

@@ -15,7 +15,7 @@ namespace brakenvale {
 
 // The value of a text field: its text and the caret position (UTF-16 code units).
 struct EditValue {
-    QString text;
+    QString text{};
     int caret = 0;
 
     bool operator==(const EditValue&) const = default;

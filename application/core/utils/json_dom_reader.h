@@ -134,8 +134,8 @@ public:
 
 private:
     struct Field {
-        std::string_view key;
-        simdjson::dom::element value;
+        std::string_view key{};
+        simdjson::dom::element value{};
     };
 
     // Whether the key is the text `wanted` ends at (its length is not needed: a key holding a

@@ -17,7 +17,7 @@ enum class LockFault {
 // What became of an attempt to take a lock file.
 struct LockTakeover {
     LockFault fault = LockFault::none;
-    QString cause; // the system's words for the fault ("Read-only file system"), empty when taken
+    QString cause{}; // the system's words for the fault ("Read-only file system"), empty when taken
 
     bool taken() const { return fault == LockFault::none; }
 };

@@ -10,12 +10,12 @@ namespace brakenvale {
 // sits, and what the server said about the rest (when it said anything).
 template <class T>
 struct PagedListResult {
-    QList<T> items;
+    QList<T> items{};
     int itemCount = 0;
     int pageNumber = 1;
     int pageSize = 0;
-    std::optional<int> totalRecordCount;
-    std::optional<bool> hasNextPage;
+    std::optional<int> totalRecordCount{};
+    std::optional<bool> hasNextPage{};
 
     bool operator==(const PagedListResult&) const = default;
 };

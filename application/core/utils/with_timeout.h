@@ -20,8 +20,8 @@ enum class WaitOutcome { finished, timedOut };
 template <class T>
 struct TimedWait {
     WaitOutcome outcome = WaitOutcome::timedOut;
-    std::optional<T> value;
-    std::exception_ptr error;
+    std::optional<T> value{};
+    std::exception_ptr error{};
 
     bool finished() const { return outcome == WaitOutcome::finished; }
     bool timedOut() const { return outcome == WaitOutcome::timedOut; }
@@ -48,10 +48,10 @@ Q_SIGNALS:
 
 template <class T>
 struct State {
-    Race race;
+    Race race{};
     bool workFinished = false;
-    std::optional<std::conditional_t<std::is_void_v<T>, TimedWaitNoValue, T>> value;
-    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, TimedWaitNoValue, T>> value{};
+    std::exception_ptr error{};
 };
 
 template <class T>

@@ -36,7 +36,7 @@ WsSymbolId wsSymbolId(const QString& symbol);
 // the worker to the UI thread without a JSON value (no allocation of the worker is freed on the UI
 // thread per tick; a tick without depth carries two empty lists, which allocate nothing).
 struct WsTick {
-    QString symbol; // trimmed, never empty
+    QString symbol{}; // trimmed, never empty
     double bid = 0;
     double ask = 0;
     double last = 0;
@@ -133,10 +133,10 @@ struct WsFrame {
     enum class Kind { object, list, text, tick };
 
     Kind kind = Kind::text;
-    QJsonObject object;
-    QJsonArray list;
-    QString text;
-    WsTick tick;
+    QJsonObject object{};
+    QJsonArray list{};
+    QString text{};
+    WsTick tick{};
 
     static WsFrame fromObject(QJsonObject value);
     static WsFrame fromList(QJsonArray value);

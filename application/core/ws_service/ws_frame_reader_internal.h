@@ -140,9 +140,9 @@ inline int tickKeyIndex(std::string_view key) {
 // What one key of one object held.
 struct TickSlot {
     enum class State : quint8 { absent, null, number, text, boolean, other };
-    State state;
+    State state{};
     double number;
-    std::string_view text; // in the parser's string buffer, valid for the present frame
+    std::string_view text{}; // in the parser's string buffer, valid for the present frame
 };
 
 // The slots of one object. Only `seen` is set up front (one bit per key given): a slot is
@@ -152,7 +152,7 @@ enum LevelList { llBuy, llBids, llSell, llAsks, llCount };
 
 struct TickBook {
     quint8 seen = 0; // one bit per list that was an array
-    std::array<QList<WsDepthLevel>, llCount> lists;
+    std::array<QList<WsDepthLevel>, llCount> lists{};
 
     // The first list present of the two names of a side (bids: buy, bids; asks: sell, asks).
     const QList<WsDepthLevel>* side(LevelList first, LevelList second) const {
@@ -166,14 +166,14 @@ struct TickBook {
 
 struct TickSlots {
     quint64 seen = 0;
-    std::array<TickSlot, tkCount> slot;
+    std::array<TickSlot, tkCount> slot{};
     // Made when the object carries a book: its own "buy", "bids", "sell", "asks" lists and the
     // lists of its "depth" object. Plain ticks never pay for it.
     struct Books {
-        TickBook levels;
-        TickBook depth;
+        TickBook levels{};
+        TickBook depth{};
     };
-    std::unique_ptr<Books> books;
+    std::unique_ptr<Books> books{};
     Books& ensureBooks() {
         if (!books)
             books = std::make_unique<Books>();

@@ -31,12 +31,12 @@ struct WsTimings {
     std::chrono::milliseconds workerStart{10000};   // the worker thread must report ready within this
     std::chrono::milliseconds closeWait{8000};      // disconnect waits this long for "closed"
     std::chrono::milliseconds teardown{2000};       // a closing socket is aborted after this
-    BackoffPolicy backoff;
+    BackoffPolicy backoff{};
 };
 
 // What a WSService is built with besides its name, URL and headers.
 struct WsServiceOptions {
-    WsTimings timings;
+    WsTimings timings{};
     RandomSource random = defaultRandomSource();
 };
 

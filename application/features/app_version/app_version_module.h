@@ -13,7 +13,7 @@ class VersionBloc;
 // new version holder for its footer, and the patch prompts' restart and exit.
 struct AppVersionPrompts {
     std::function<VersionBloc*()> makeVersionBloc;
-    PatchUpdateListener::Options patchOptions;
+    PatchUpdateListener::Options patchOptions{};
 };
 
 // The version: the latest-release check offered on the market watch, the patch prompts and the

@@ -24,9 +24,9 @@ void registerWatchlistServices(ServiceRegistry& registry);
 // What one market watch holder keeps of its watchlists: the persistence, the personal
 // watchlist sync and the tab switch (which the holder handles SelectWatchlistFilterEvent with).
 struct MarketWatchWatchlists {
-    std::shared_ptr<MarketWatchPersistence> persistence;
-    std::shared_ptr<PersonalWatchlistSync> sync;
-    std::shared_ptr<WatchlistTabSwitch> tabSwitch;
+    std::shared_ptr<MarketWatchPersistence> persistence{};
+    std::shared_ptr<PersonalWatchlistSync> sync{};
+    std::shared_ptr<WatchlistTabSwitch> tabSwitch{};
 };
 
 // Builds the parts for `bloc`, attaches the tab switch to it and, when a SessionHub is

@@ -42,14 +42,14 @@ class TableExportService;
 // What the Trades tab asks of the server's export: the range in force, the chosen filters (none
 // for "All") and the format ("pdf" or "xlsx"), for the viewed user.
 struct UserTradesServerExport {
-    QDate start;
-    QDate end;
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
-    std::optional<QString> orderType;
-    std::optional<int> profileId;
-    QString format;
-    QString title; // "Trades_" and the user's name
+    QDate start{};
+    QDate end{};
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
+    std::optional<QString> orderType{};
+    std::optional<int> profileId{};
+    QString format{};
+    QString title{}; // "Trades_" and the user's name
 };
 
 struct UserActivityTabServices {
@@ -72,7 +72,7 @@ struct UserActivityTabServices {
     // administrator's session) and a file dialog is there.
     std::function<bool()> mayUploadTrades;
     FilePickerDialog* filePicker = nullptr;
-    StreamPagesHold pages;
+    StreamPagesHold pages{};
     AccountStreamBroadcasts* broadcasts = nullptr;
     // Cancels pending orders in one request, answering the server's whole reply; without it the
     // pending orders offer no "Cancel All Orders".
@@ -80,7 +80,7 @@ struct UserActivityTabServices {
     // Whether the signed-in session may cancel orders (every session may when absent).
     std::function<bool()> mayCancel;
     // Writes the tabs' exports (the tabs offer none without it).
-    std::shared_ptr<TableExportService> exporter;
+    std::shared_ptr<TableExportService> exporter{};
     // The Trades tab's export: the server's file for the sessions that may have it, else `local`
     // runs (the rows written here). Without it the rows are always written here.
     std::function<QCoro::Task<>(QPointer<QWidget> screen, UserTradesServerExport request,
@@ -95,7 +95,7 @@ struct UserActivityTabServices {
     std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> readPendingOrders;
     using PendingOrderOpener = std::function<void(QWidget* context, const UserPendingOrder& order,
                                                   const UserDetailsStreamUser& user, std::function<void()> done)>;
-    PendingOrderOpener openPendingOrder;
+    PendingOrderOpener openPendingOrder{};
     // The open positions behind a summary row of the Position tab (its net quantity is then a
     // link); none: no drill-down.
     OpenPositionDialogOpener* openPositions = nullptr;

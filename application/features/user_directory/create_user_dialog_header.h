@@ -40,7 +40,7 @@ class CreateUserDialogHeader final : public QWidget {
 public:
     enum class Icon { group, person };
     struct Options {
-        QString title;
+        QString title{};
         double titleSize = 14;
         Icon icon = Icon::group;
     };

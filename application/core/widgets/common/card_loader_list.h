@@ -27,12 +27,12 @@ struct CardLoaderOptions {
 
 // The colours of the skeleton in one theme.
 struct LoaderColors {
-    QColor surface;
-    QColor headerFill;
-    QColor border;
-    QColor rowBar;
-    QColor headerBar;
-    Shadow shadow;
+    QColor surface{};
+    QColor headerFill{};
+    QColor border{};
+    QColor rowBar{};
+    QColor headerBar{};
+    Shadow shadow{};
 
     static LoaderColors forTheme(bool dark);
     static LoaderColors forTheme(const ThemePalette& palette);
@@ -41,17 +41,17 @@ struct LoaderColors {
 
 // One rounded bar of the skeleton.
 struct LoaderBar {
-    QRectF rect;
+    QRectF rect{};
     double radius = 5;
-    QColor color;
+    QColor color{};
 };
 
 // One row of the table skeleton: its box inside the card, whether a border runs under it, and
 // its bars in the row's own coordinates.
 struct LoaderRow {
-    QRectF box;
+    QRectF box{};
     bool bottomBorder = true;
-    QList<LoaderBar> bars;
+    QList<LoaderBar> bars{};
 };
 
 // The skeleton shown while a list or table loads: grey bars in the shape of a table (a header

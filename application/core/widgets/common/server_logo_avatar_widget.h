@@ -20,7 +20,7 @@ class ServerLogoAvatarWidget : public QWidget {
 public:
     struct Options {
         std::optional<QString> logo = std::nullopt; // as the server sent it: absolute or a path
-        QString apiBase;                 // REST base address of the environment in use
+        QString apiBase{};                          // REST base address of the environment in use
         double size = 18;
         std::optional<double> radius = std::nullopt; // 4 when not given
     };

@@ -17,18 +17,18 @@ enum class BtnClr { primary, red };
 enum class BtnType { filled, outlined };
 
 struct BvButtonOptions {
-    QString label;
+    QString label{};
     BtnClr color = BtnClr::primary;
     BtnType type = BtnType::filled;
-    std::optional<double> height; // design units; 35 when absent
-    std::optional<double> width;  // logical pixels; the content's width when absent
-    std::optional<double> radius; // logical pixels; 5 when disabled, else 100 (a pill)
-    std::optional<QColor> background;
+    std::optional<double> height{}; // design units; 35 when absent
+    std::optional<double> width{};  // logical pixels; the content's width when absent
+    std::optional<double> radius{}; // logical pixels; 5 when disabled, else 100 (a pill)
+    std::optional<QColor> background{};
     bool loading = false;
     bool disabled = false;
     // Names the button for accessibility clients and tests; with it the button reports the
     // label as its name and whether it acts.
-    QString semanticsId;
+    QString semanticsId{};
 };
 
 // The filled or outlined button of the mobile-styled pages. Disabled wins over loading: a

@@ -11,7 +11,7 @@ namespace brakenvale {
 class ThemePalette;
 
 struct BvScaffoldOptions {
-    std::optional<QColor> background;
+    std::optional<QColor> background{};
     bool fixedLight = false; // the light page colour whatever the theme
     bool backAllowed = true;
     // Told of every back attempt and whether it left the page.

@@ -23,15 +23,15 @@ struct BvInputBorder {
 };
 
 struct BvTextFieldOptions {
-    std::optional<double> height; // the field's box; none: as high as its content
-    QString hintText;
-    std::optional<TextStyle> hintStyle; // 12, weight 400, readable grey
+    std::optional<double> height{}; // the field's box; none: as high as its content
+    QString hintText{};
+    std::optional<TextStyle> hintStyle{}; // 12, weight 400, readable grey
     int maxLines = 1;                   // always 1 while the text is obscured
-    std::optional<QColor> fillColor;    // none: not filled
-    BvInputBorder border;               // enabled, disabled and plain states
-    BvInputBorder focusedBorder;
-    BvInputBorder errorBorder;
-    std::optional<BvInputBorder> focusedErrorBorder; // none: the error border
+    std::optional<QColor> fillColor{};  // none: not filled
+    BvInputBorder border{};             // enabled, disabled and plain states
+    BvInputBorder focusedBorder{};
+    BvInputBorder errorBorder{};
+    std::optional<BvInputBorder> focusedErrorBorder{}; // none: the error border
     bool autofocus = false;
     bool enabled = true;
     bool readOnly = false;
@@ -39,8 +39,8 @@ struct BvTextFieldOptions {
     // A short field: at most ten characters, without a counter.
     bool limitLength = false;
     QMargins contentPadding{12, 0, 12, 0};
-    InputFormatterList inputFormatters; // single-line fields
-    std::optional<TextStyle> style;     // 12, weight 400, the theme's text
+    InputFormatterList inputFormatters{}; // single-line fields
+    std::optional<TextStyle> style{};     // 12, weight 400, the theme's text
     Qt::Alignment textAlignment = Qt::AlignLeft;
 };
 

@@ -26,15 +26,15 @@ struct BvTextFieldDropdownOptions {
     // Called once per choice.
     std::function<void(const QVariant&)> onSelected;
     double panelMaxHeight = 200;
-    std::optional<QColor> panelBorderColor; // the palette's dropdown border when absent
+    std::optional<QColor> panelBorderColor{}; // the palette's dropdown border when absent
     // The panel's corner radius, border width and row font, so that it matches the field it
     // opens from; the variant's own when absent.
-    std::optional<double> panelRadius;
-    std::optional<double> panelBorderWidth;
-    std::optional<QFont> rowFont;
+    std::optional<double> panelRadius{};
+    std::optional<double> panelBorderWidth{};
+    std::optional<QFont> rowFont{};
     BvTextFieldDropdownVariant variant = BvTextFieldDropdownVariant::mobile;
-    QString fieldId;    // names the field for accessibility clients and tests
-    QString fieldLabel; // its accessible name
+    QString fieldId{};    // names the field for accessibility clients and tests
+    QString fieldLabel{}; // its accessible name
     std::function<QString(const QVariant&)> optionId;
     // A leading element of an option's row, or nullptr; the row takes ownership.
     std::function<QWidget*(const QVariant&)> optionLeading;

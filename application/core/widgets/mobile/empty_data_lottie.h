@@ -18,7 +18,7 @@ class EmptyDataLottie : public QWidget {
 public:
     struct Layout {
         double size = 0; // the square the picture is fitted in
-        QSizeF window;   // the part of it that shows: size × 0.58 size, centred
+        QSizeF window{}; // the part of it that shows: size × 0.58 size, centred
     };
 
     explicit EmptyDataLottie(const QString& message = {}, QWidget* parent = nullptr);

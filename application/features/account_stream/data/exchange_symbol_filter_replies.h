@@ -15,7 +15,7 @@ namespace brakenvale {
 // page with no record object ends the list). A body that is no object, or whose "success" is not
 // true, is refused with its message ("message", else an "error" text), else `fallback`.
 struct FilterPageRecords {
-    QList<QJsonObject> records;
+    QList<QJsonObject> records{};
     bool hasNextPage = false;
 };
 Result<FilterPageRecords> readFilterPageRecords(int status, const QJsonValue& body, const QString& fallback,

@@ -17,7 +17,7 @@ namespace brakenvale {
 struct OrdersStreamPing {};
 // The server ended this session; `reason` is its words for the person, never blank.
 struct OrdersStreamSessionEnded {
-    QString reason;
+    QString reason{};
 };
 
 // One typed message an account stream event stands for.

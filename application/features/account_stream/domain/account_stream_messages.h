@@ -61,9 +61,9 @@ enum class PositionStreamEventKind { created, updated, closed, unknown };
 
 struct PositionStreamMessage {
     PositionStreamEventKind kind = PositionStreamEventKind::unknown;
-    PositionRecord position;
-    NetPositionModel netPosition;
-    std::optional<qint64> sequenceId;
+    PositionRecord position{};
+    NetPositionModel netPosition{};
+    std::optional<qint64> sequenceId{};
     // Closed by its kind, or by a record status other than "OPEN".
     bool isClosed() const;
 };
@@ -72,8 +72,8 @@ enum class DealStreamEventKind { created, updated, closed, deleted, unknown };
 
 struct DealStreamMessage {
     DealStreamEventKind kind = DealStreamEventKind::unknown;
-    DealModel deal; // its id is never blank
-    std::optional<qint64> sequenceId;
+    DealModel deal{}; // its id is never blank
+    std::optional<qint64> sequenceId{};
     // The profile the deal belongs to, when the event names one.
     std::optional<qint64> profileId = std::nullopt;
 };
@@ -82,18 +82,18 @@ enum class WalletCreditStreamEventKind { transferred };
 
 struct WalletCreditStreamMessage {
     WalletCreditStreamEventKind kind = WalletCreditStreamEventKind::transferred;
-    std::optional<qint64> sequenceId;
-    QString transactionId;
-    QString creditEntryId;
-    QString debitEntryId;
+    std::optional<qint64> sequenceId{};
+    QString transactionId{};
+    QString creditEntryId{};
+    QString debitEntryId{};
     double amount = 0;
     double held = 0;
     qint64 fromProfileId = 0;
     qint64 toProfileId = 0;
     double fromBalanceAfter = 0;
     double toBalanceAfter = 0;
-    QString txnType;
-    QString comment;
+    QString txnType{};
+    QString comment{};
     bool isDebit = false;
 
     bool isSupportedTxnType() const;
@@ -106,21 +106,21 @@ struct WalletCreditStreamMessage {
 // A profile's wallet after a change; its amounts are the texts sent (empty when not sent), so
 // that "not sent" and "sent as 0" stay apart.
 struct WalletUpdatedStreamMessage {
-    std::optional<qint64> sequenceId;
+    std::optional<qint64> sequenceId{};
     qint64 profileId = 0;
-    QString creditBalance;
-    QString equity;
-    QString binaryPnl;
-    QString usedMargin;
-    QString freeMargin;
-    QString marginPool;
-    QString realizedPnlPeriod;
-    QString releasedPnl;
-    QString brokeragePeriod;
-    QString brokerage;
-    QString equityRealizedPnl;
-    QString equityBrokerage;
-    QString reason;
+    QString creditBalance{};
+    QString equity{};
+    QString binaryPnl{};
+    QString usedMargin{};
+    QString freeMargin{};
+    QString marginPool{};
+    QString realizedPnlPeriod{};
+    QString releasedPnl{};
+    QString brokeragePeriod{};
+    QString brokerage{};
+    QString equityRealizedPnl{};
+    QString equityBrokerage{};
+    QString reason{};
 
     // The shared amount reading: the trimmed text as a decimal, 0 when it is not one.
     static double parseAmount(const QString& text);
@@ -151,13 +151,13 @@ enum class RejectionLogStreamEventKind { created };
 
 struct RejectionLogStreamMessage {
     RejectionLogStreamEventKind kind = RejectionLogStreamEventKind::created;
-    std::optional<qint64> sequenceId;
-    RejectionLogModel rejection;
-    UserRejectionLog userRejection;
+    std::optional<qint64> sequenceId{};
+    RejectionLogModel rejection{};
+    UserRejectionLog userRejection{};
     qint64 profileId = 0;
     qint64 userId = 0;
     qint64 actorAuthId = 0;
-    QString userName;
+    QString userName{};
     bool operator==(const RejectionLogStreamMessage&) const = default;
 };
 
@@ -165,8 +165,8 @@ struct ScriptQuantityStreamSymbolPatch {
     qint64 exchangeId = 0;
     qint64 groupId = 0;
     qint64 symbolId = 0;
-    QString symbol;
-    QString type;
+    QString symbol{};
+    QString type{};
     double lotMax = 0;
     double breakUpLot = 0;
     double quantityMax = 0;
@@ -182,7 +182,7 @@ struct ScriptQuantityStreamSymbolPatch {
 
 struct ScriptQuantityStreamMessage {
     qint64 profileId = 0;
-    QList<ScriptQuantityStreamSymbolPatch> symbols;
+    QList<ScriptQuantityStreamSymbolPatch> symbols{};
     bool operator==(const ScriptQuantityStreamMessage&) const = default;
 };
 
@@ -197,40 +197,40 @@ struct BrokerageStreamExchangePatch {
 
 struct BrokerageStreamMessage {
     qint64 profileId = 0;
-    QList<BrokerageStreamExchangePatch> exchanges;
+    QList<BrokerageStreamExchangePatch> exchanges{};
 };
 
 struct MarketStatusChange {
     qint64 exchangeId = 0;
-    QString name;
-    QString from;
-    QString to;
+    QString name{};
+    QString from{};
+    QString to{};
     bool operator==(const MarketStatusChange&) const = default;
 };
 
 struct MarketStatusExchangeInfo {
     qint64 exchangeId = 0;
-    QString name;
-    QString timezone;
+    QString name{};
+    QString timezone{};
     bool isCrypto = false;
     bool isActive = true;
     bool operator==(const MarketStatusExchangeInfo&) const = default;
 };
 
 struct MarketStatusStreamMessage {
-    std::optional<QDateTime> at;
-    QString reason;
-    QList<MarketStatusChange> changed;
-    QList<MarketStatusExchangeInfo> open;
-    QList<MarketStatusExchangeInfo> closed;
+    std::optional<QDateTime> at{};
+    QString reason{};
+    QList<MarketStatusChange> changed{};
+    QList<MarketStatusExchangeInfo> open{};
+    QList<MarketStatusExchangeInfo> closed{};
 };
 
 // A binary trade event as the binary-trading screens take it: the event name and the whole
 // decoded event (those screens find and read the payload themselves).
 struct BinaryTradeStreamMessage {
-    QString name;
-    QJsonObject payload;
-    std::optional<qint64> sequenceId;
+    QString name{};
+    QJsonObject payload{};
+    std::optional<qint64> sequenceId{};
 };
 
 // The feed lists.
@@ -238,9 +238,9 @@ enum class AccountStreamChannel { orders, notifications, announcements, messages
 QString channelName(AccountStreamChannel channel);
 
 struct MessageEntity {
-    QString id;
-    QString title;
-    QString body;
+    QString id{};
+    QString title{};
+    QString body{};
     QDateTime timestamp{};
     bool isRead = false;
     bool operator==(const MessageEntity&) const = default;
@@ -249,11 +249,11 @@ using AnnouncementEntity = MessageEntity;
 
 struct AccountStreamFeedItem {
     AccountStreamChannel channel = AccountStreamChannel::notifications;
-    QString id;    // never empty
-    QString title; // never empty
-    QString body;
-    QDateTime createdAt;
-    std::optional<QString> type;
+    QString id{};    // never empty
+    QString title{}; // never empty
+    QString body{};
+    QDateTime createdAt{};
+    std::optional<QString> type{};
     QString priority = QStringLiteral("normal");
     bool isRead = false;
     QString source = QStringLiteral("ws");

@@ -15,56 +15,56 @@ namespace brakenvale {
 // One order as the server reports it.
 struct OrderRecord {
     qint64 id = 0;
-    QString userName;
-    QString profileId;
-    QString exchangeName;
-    QString symbol;
-    QString symbolTitle;
-    QString side;
-    QString orderType;
-    QString quantity;
-    QString displayQuantity;
-    QString lots;
-    QString filledLots;
-    QString price;
-    QString stopPrice;
-    QString averagePrice;
-    QString executionPrice;
-    QString placementMarketPrice;
-    QString status;
-    QString createdAt;
-    QString updatedAt; // the last change (a modification), when the record says
-    QString executedAt;
-    QString deletedAt;
-    QString cancelledAt;
+    QString userName{};
+    QString profileId{};
+    QString exchangeName{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString side{};
+    QString orderType{};
+    QString quantity{};
+    QString displayQuantity{};
+    QString lots{};
+    QString filledLots{};
+    QString price{};
+    QString stopPrice{};
+    QString averagePrice{};
+    QString executionPrice{};
+    QString placementMarketPrice{};
+    QString status{};
+    QString createdAt{};
+    QString updatedAt{}; // the last change (a modification), when the record says
+    QString executedAt{};
+    QString deletedAt{};
+    QString cancelledAt{};
     // The rest of the order as the books show it (the orders feature's reader fills them all;
     // the stream's reader those its payload carries).
-    QString rawPrice;
-    QString brokerageIntradayAmount;
-    QString brokerageCarryForwardAmount;
-    QString brokerageIntradayPerCr;
-    QString marketKind;
-    QString brokerageCarryForwardPerCr;
-    QString interestPctPerAnnum;
-    QString interestStartDay;
-    QString brokerageTotal;
-    QString fee;
-    QString realizedGrossPnl;
-    QString realizedNetPnl;
-    QString rejectReason;
-    QString rejectedAt;
-    QString rejectedBy;
-    QString deleteReason;
-    QString deletedBy;
-    QString cancelledBy;
-    QString parentUsername;
-    QString authUserId;
-    QString bsLabel;
-    QString comment;
-    QString ipAddress;
-    QString deviceId;
-    QString device;
-    QString city;
+    QString rawPrice{};
+    QString brokerageIntradayAmount{};
+    QString brokerageCarryForwardAmount{};
+    QString brokerageIntradayPerCr{};
+    QString marketKind{};
+    QString brokerageCarryForwardPerCr{};
+    QString interestPctPerAnnum{};
+    QString interestStartDay{};
+    QString brokerageTotal{};
+    QString fee{};
+    QString realizedGrossPnl{};
+    QString realizedNetPnl{};
+    QString rejectReason{};
+    QString rejectedAt{};
+    QString rejectedBy{};
+    QString deleteReason{};
+    QString deletedBy{};
+    QString cancelledBy{};
+    QString parentUsername{};
+    QString authUserId{};
+    QString bsLabel{};
+    QString comment{};
+    QString ipAddress{};
+    QString deviceId{};
+    QString device{};
+    QString city{};
     qint64 brokerageLotSize = 0;
     double spreadPct = 0;
     bool spreadUseFloorCeiling = false;
@@ -87,32 +87,32 @@ struct OrderRecord {
 // One open-position row.
 struct PositionRecord {
     qint64 id = 0;
-    QString symbol;
-    QString symbolTitle;
-    std::optional<qint64> symbolId;
-    QString exchangeName;
-    QString side;
-    QString quantity;
-    QString netQuantity;
-    QString totalBuyQty;
-    QString totalSellQty;
-    QString lots;
-    QString entryPrice;
-    QString currentPrice;
-    QString unrealizedPnl;
-    QString realizedPnl;
-    QString brokerageRealized;
-    QString marginUsed;
-    QString openedAt;
-    QString status;
-    QString username;
-    QString authId;
-    QString profileId;
+    QString symbol{};
+    QString symbolTitle{};
+    std::optional<qint64> symbolId{};
+    QString exchangeName{};
+    QString side{};
+    QString quantity{};
+    QString netQuantity{};
+    QString totalBuyQty{};
+    QString totalSellQty{};
+    QString lots{};
+    QString entryPrice{};
+    QString currentPrice{};
+    QString unrealizedPnl{};
+    QString realizedPnl{};
+    QString brokerageRealized{};
+    QString marginUsed{};
+    QString openedAt{};
+    QString status{};
+    QString username{};
+    QString authId{};
+    QString profileId{};
     double spreadPct = 0;
     bool useFloorCeiling = false;
     bool spreadInherited = false;
-    std::optional<qint64> spreadSourceProfileId;
-    QString rolloverSymbol; // the contract a roll-over carries it into (empty: none mapped)
+    std::optional<qint64> spreadSourceProfileId{};
+    QString rolloverSymbol{}; // the contract a roll-over carries it into (empty: none mapped)
 
     static PositionRecord fromJson(const QJsonObject& map);
     bool operator==(const PositionRecord&) const = default;
@@ -121,17 +121,17 @@ struct PositionRecord {
 // The figures of one aggregated net-position row: what the account stream reads from a position
 // event, and what the net positions page shows (NetPosition adds the open legs behind the row).
 struct NetPositionModel {
-    QString id;
-    QString userName;
-    QString pUser;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    std::optional<qint64> symbolId;
-    std::optional<qint64> profileId;
+    QString id{};
+    QString userName{};
+    QString pUser{};
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
+    std::optional<qint64> symbolId{};
+    std::optional<qint64> profileId{};
     bool canDrill = false;
     bool hasChildren = false;
-    QString nodeType;
+    QString nodeType{};
     double buyQty = 0;
     double sellQty = 0;
     double netQty = 0;
@@ -146,30 +146,30 @@ struct NetPositionModel {
     double ourBrk = 0;
     qint64 userCount = 0;
     qint64 days = 0;
-    QDateTime lastUpdated;
+    QDateTime lastUpdated{};
     QString status = QStringLiteral("OPEN");
-    QString rolloverSymbol; // the contract a roll-over carries it into (empty: none mapped)
+    QString rolloverSymbol{}; // the contract a roll-over carries it into (empty: none mapped)
 
     bool operator==(const NetPositionModel&) const = default;
 };
 
 // One deal.
 struct DealModel {
-    QString id;
-    QString username;
-    QString parentUsername;
-    QString exchangeName;
-    QString symbol;
-    QString symbolTitle;
-    QString quantity;
-    QString lots;
-    QString netRealizedPnl;
-    QString entryPrice;
-    QString exitPrice;
-    QString openedAt;
-    QString closedAt;
-    QString buySell;
-    QString status;
+    QString id{};
+    QString username{};
+    QString parentUsername{};
+    QString exchangeName{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString quantity{};
+    QString lots{};
+    QString netRealizedPnl{};
+    QString entryPrice{};
+    QString exitPrice{};
+    QString openedAt{};
+    QString closedAt{};
+    QString buySell{};
+    QString status{};
 
     static DealModel fromJson(const QJsonObject& map);
     bool operator==(const DealModel&) const = default;
@@ -185,55 +185,55 @@ public:
 
 // The rejection-log screen's row.
 struct RejectionLogModel {
-    QString id;
-    QDateTime time;
-    QString status;
-    QString userName;
-    QString symbol;
-    QString symbolTitle;
-    QString exchange;
-    QString type;
+    QString id{};
+    QDateTime time{};
+    QString status{};
+    QString userName{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString exchange{};
+    QString type{};
     double quantity = 0;
     double price = 0;
-    QString comment;
-    QString deviceId;
-    QString device;
-    QString location;
-    QString ipAddress;
+    QString comment{};
+    QString deviceId{};
+    QString device{};
+    QString location{};
+    QString ipAddress{};
     bool operator==(const RejectionLogModel&) const = default;
 };
 
 // The user-details rejection tab's row.
 struct UserRejectionLog {
-    QString id;
-    QDateTime dateTime;
-    QString status;
-    QString userName;
-    QString exchange;
-    QString symbol;
-    QString type;
+    QString id{};
+    QDateTime dateTime{};
+    QString status{};
+    QString userName{};
+    QString exchange{};
+    QString symbol{};
+    QString type{};
     qint64 qty = 0;
-    QString lot;
+    QString lot{};
     double price = 0;
     double referencePrice = 0;
-    QString comment;
+    QString comment{};
     bool operator==(const UserRejectionLog&) const = default;
 };
 
 // A row of the credit history report.
 struct CreditHistory {
-    QString id;
-    QString userName;
-    QString parentName;
-    QDateTime time;
-    QString timeLabel;
-    QString type; // "Credit" or "Debit"
+    QString id{};
+    QString userName{};
+    QString parentName{};
+    QDateTime time{};
+    QString timeLabel{};
+    QString type{}; // "Credit" or "Debit"
     double amount = 0;
     double balance = 0;
-    QString comment;
+    QString comment{};
     qint64 createdById = 0;
-    QString createdByUsername;
-    QString createdAtLabel;
+    QString createdByUsername{};
+    QString createdAtLabel{};
     bool isCredit() const { return type.compare(u"credit", Qt::CaseInsensitive) == 0; }
     bool operator==(const CreditHistory&) const = default;
 };
@@ -241,23 +241,23 @@ struct CreditHistory {
 // A wallet credit message as one row of a credit book, in the stream's own amounts (the credit
 // tab keeps exact ones of its own).
 struct StreamCreditTransaction {
-    QString id;
-    QDateTime dateTime;
-    QString dateTimeLabel;
-    QString type;
+    QString id{};
+    QDateTime dateTime{};
+    QString dateTimeLabel{};
+    QString type{};
     double amount = 0;
     double balance = 0;
-    QString comment;
+    QString comment{};
     qint64 createdById = 0;
-    QString createdByUsername;
-    QString createdAtLabel;
-    QString creditBook;
+    QString createdByUsername{};
+    QString createdAtLabel{};
+    QString creditBook{};
     bool operator==(const StreamCreditTransaction&) const = default;
 };
 
 // The figures of the position summary that a wallet snapshot replaces (and the ones it keeps).
 struct PositionSummary {
-    QString totalEquity;
+    QString totalEquity{};
     QString totalRealisedPnl{};
     QString totalMarginUsed{};
     QString freeMargin{};

@@ -31,7 +31,7 @@ enum class BookFilterUsers { shared, own };
 
 // A user of the shared user filter's list: the name and its profile.
 struct BookFilterUser {
-    QString name;
+    QString name{};
     qint64 profileId = 0;
     bool operator==(const BookFilterUser&) const = default;
 };

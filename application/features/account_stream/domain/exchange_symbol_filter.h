@@ -14,9 +14,9 @@ namespace brakenvale {
 
 // One symbol choice of a filter.
 struct SymbolFilterOption {
-    QString symbol; // trimmed, never empty
-    QString title;
-    std::optional<qint64> id;
+    QString symbol{}; // trimmed, never empty
+    QString title{};
+    std::optional<qint64> id{};
 
     QString displayLabel() const;
     bool operator==(const SymbolFilterOption&) const = default;
@@ -41,7 +41,7 @@ public:
 
 // The scope of an exchange list: whose allowed exchanges apply and how.
 struct ScriptQuantityFilterContext {
-    std::optional<QString> profileId;
+    std::optional<QString> profileId{};
     bool restrictToAllowedExchanges = false;
     bool clientSingleGroupFlow = false;
     bool operator==(const ScriptQuantityFilterContext&) const = default;

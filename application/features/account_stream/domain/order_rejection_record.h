@@ -18,34 +18,34 @@ namespace brakenvale {
 // text form of its key ("" when absent or null) except the id.
 struct OrderRejectionRecord {
     qint64 id = 0;
-    QString createdAt;
-    QString orderDateTime;
-    QString exchangeName;
-    QString symbol;
-    QString symbolTitle;
-    QString side;
-    QString orderType;
-    QString bsLabel;
-    QString displayType;
-    QString quantity;
-    QString lots;
-    QString price;
-    QString referencePrice;
-    QString stopPrice;
-    QString status;
-    QString rejectReason;
-    QString comment;
-    QString uName;
-    QString userName;
-    QString username;
-    QString clientUsername;
-    QString clientName;
-    QString clientCode;
-    QString deviceId;
-    QString device;
-    QString deviceType;
-    QString ipAddress;
-    QString location; // "location", else "city", else "device_location": the first present one
+    QString createdAt{};
+    QString orderDateTime{};
+    QString exchangeName{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString side{};
+    QString orderType{};
+    QString bsLabel{};
+    QString displayType{};
+    QString quantity{};
+    QString lots{};
+    QString price{};
+    QString referencePrice{};
+    QString stopPrice{};
+    QString status{};
+    QString rejectReason{};
+    QString comment{};
+    QString uName{};
+    QString userName{};
+    QString username{};
+    QString clientUsername{};
+    QString clientName{};
+    QString clientCode{};
+    QString deviceId{};
+    QString device{};
+    QString deviceType{};
+    QString ipAddress{};
+    QString location{}; // "location", else "city", else "device_location": the first present one
 
     static OrderRejectionRecord fromJson(const QJsonObject& map);
 
@@ -66,7 +66,7 @@ struct OrderRejectionRecord {
 
 // One page of the rejections list.
 struct OrderRejectionsPage {
-    QList<OrderRejectionRecord> records;
+    QList<OrderRejectionRecord> records{};
     int pageNumber = 1;
     int pageSize = 20;
     int totalRecordCount = 0;

@@ -12,12 +12,12 @@ namespace brakenvale {
 
 // One support-chat message as the account stream delivers it.
 struct SupportMessageModel {
-    QString id;
-    QString conversationId;
-    QString text;
+    QString id{};
+    QString conversationId{};
+    QString text{};
     qint64 senderProfileId = 0;
     bool isMine = false;
-    QDateTime createdAt;
+    QDateTime createdAt{};
 
     // Reads the socket message: its "data" map when present, else the json itself. The id may
     // be empty when neither "message_id" nor "id" is given.
@@ -27,20 +27,20 @@ struct SupportMessageModel {
 enum class SupportChatWsKind { message, mention, edited, deleted };
 
 struct SupportChatWsEvent {
-    QString conversationId;
+    QString conversationId{};
     qint64 senderProfileId = 0;
     qint64 recipientProfileId = 0;
-    SupportMessageModel message;
+    SupportMessageModel message{};
     SupportChatWsKind kind = SupportChatWsKind::message;
     // The event's payload as read, for the chat's own full message record.
-    QJsonObject payload;
+    QJsonObject payload{};
 };
 
 struct SupportChatReceiptEvent {
-    QString conversationId;
-    QString status;
-    std::optional<QDateTime> lastDeliveredAt;
-    std::optional<QDateTime> lastReadAt;
+    QString conversationId{};
+    QString status{};
+    std::optional<QDateTime> lastDeliveredAt{};
+    std::optional<QDateTime> lastReadAt{};
 };
 
 // The support chat's bus of live events, one per engine: the chat's holders, toasts and

@@ -25,21 +25,21 @@ public:
 // What the live-row tests read of a book row and of its screen's loaded state; each book
 // fills these from its own row and state types.
 struct LiveBookRow {
-    QString userName;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    QString orderType;
-    QDateTime time;
+    QString userName{};
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString orderType{};
+    QDateTime time{};
 };
 
 struct LiveBookFilter {
-    std::optional<QDateTime> startDate;
-    std::optional<QDateTime> endDate;
-    std::optional<QString> client; // selectedClient or selectedUser
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
-    std::optional<QString> type; // selectedOrderType or selectedType
+    std::optional<QDateTime> startDate{};
+    std::optional<QDateTime> endDate{};
+    std::optional<QString> client{}; // selectedClient or selectedUser
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
+    std::optional<QString> type{}; // selectedOrderType or selectedType
 };
 
 // Whether a live row enters a book, given the screen's current filters.

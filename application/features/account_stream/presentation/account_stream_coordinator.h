@@ -20,11 +20,11 @@ class OrdersStreamService;
 // One audible order alert: a pending-style order placed or executed.
 struct PendingOrderLocalAlert {
     NS kind = NS::pendingOrder;
-    QString title;
-    QString body;
-    QString payload;
+    QString title{};
+    QString body{};
+    QString payload{};
     int notificationId = 0;
-    QString dedupeKey;
+    QString dedupeKey{};
 
     static std::optional<PendingOrderLocalAlert> fromOrder(OrderStreamEventKind kind, const OrderRecord& order);
     // The order id, ":" and the kind's name, for a notification feed id naming an order.

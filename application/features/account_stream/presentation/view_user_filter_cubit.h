@@ -19,30 +19,30 @@ namespace brakenvale {
 
 // A user as the filter lists offer it.
 struct FilterUser {
-    QString id; // the profile id
-    QString userName;
-    QString role; // the role as the server spells it or as displayed ("CLIENT", "Client")
+    QString id{}; // the profile id
+    QString userName{};
+    QString role{}; // the role as the server spells it or as displayed ("CLIENT", "Client")
     bool operator==(const FilterUser&) const = default;
 };
 
 struct FilterUserNode {
-    FilterUser user;
-    QList<FilterUserNode> children;
+    FilterUser user{};
+    QList<FilterUserNode> children{};
 };
 
 struct ViewUserFilterState {
-    QStringList usernames;
-    QHash<QString, qint64> profileIdsByUsername;
-    std::optional<QString> selectedUserName;
-    std::optional<qint64> selectedProfileId;
+    QStringList usernames{};
+    QHash<QString, qint64> profileIdsByUsername{};
+    std::optional<QString> selectedUserName{};
+    std::optional<qint64> selectedProfileId{};
     bool isLoading = false;
     bool explicitAllSelected = false;
 
     struct Change {
-        std::optional<std::optional<QString>> selectedUserName;
-        std::optional<std::optional<qint64>> selectedProfileId;
-        std::optional<bool> isLoading;
-        std::optional<bool> explicitAllSelected;
+        std::optional<std::optional<QString>> selectedUserName{};
+        std::optional<std::optional<qint64>> selectedProfileId{};
+        std::optional<bool> isLoading{};
+        std::optional<bool> explicitAllSelected{};
         bool clearSelection = false;
     };
     ViewUserFilterState copyWith(const Change& change) const;
@@ -65,8 +65,8 @@ private:
 // The names a filter offers and their profile ids (under the name and its lower case): users
 // without a name or a usable id are left out, and with `masterAndClientOnly` every other role.
 struct FilterUserChoices {
-    QStringList usernames;
-    QHash<QString, qint64> profileIdsByUsername;
+    QStringList usernames{};
+    QHash<QString, qint64> profileIdsByUsername{};
 };
 FilterUserChoices filterUserChoices(const QList<FilterUser>& users, bool masterAndClientOnly);
 

@@ -26,8 +26,8 @@ public:
 
 // The package information: version text and build number; none when it cannot be read.
 struct PackageInfo {
-    QString version;
-    QString buildNumber;
+    QString version{};
+    QString buildNumber{};
 };
 using PackageInfoReader = std::function<std::optional<PackageInfo>()>;
 

@@ -10,10 +10,10 @@ namespace brakenvale {
 
 // The running release as the package information gives it.
 struct AppVersionInfo {
-    QString version;
-    QString buildNumber;
+    QString version{};
+    QString buildNumber{};
     // Absent when the engine runs no patch or patches are not supported.
-    std::optional<int> currentPatchNumber;
+    std::optional<int> currentPatchNumber{};
 
     // Used when the package information cannot be read.
     static AppVersionInfo fallback() { return {QStringLiteral("—"), QStringLiteral("—"), std::nullopt}; }
@@ -23,12 +23,12 @@ struct AppVersionInfo {
 
 // The newest published release of one platform.
 struct LatestAppVersion {
-    QString platform;
-    QString version;
-    QString downloadUrl;
+    QString platform{};
+    QString version{};
+    QString downloadUrl{};
     bool mandatory = false;
-    QString releaseNotes;
-    AppVersionIdentity identity;
+    QString releaseNotes{};
+    AppVersionIdentity identity{};
 
     bool operator==(const LatestAppVersion& other) const {
         return platform == other.platform && version == other.version && downloadUrl == other.downloadUrl &&

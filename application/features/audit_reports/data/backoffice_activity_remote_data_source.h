@@ -14,7 +14,7 @@ namespace brakenvale {
 
 // What one change-log request asks for ("category" always, the rest only when not blank).
 struct BackOfficeChangesQuery {
-    QString category;
+    QString category{};
     std::optional<QDate> from{};
     std::optional<QDate> to{};
     QString subcategory{};

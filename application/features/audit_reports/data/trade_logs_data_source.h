@@ -16,10 +16,10 @@ class ApiType;
 
 // The query of one trade log page: the days, an exchange ("All" or empty: none) and a symbol.
 struct TradeLogQuery {
-    QDate from;
-    QDate to;
-    QString exchange;
-    QString symbol;
+    QDate from{};
+    QDate to{};
+    QString exchange{};
+    QString symbol{};
     int page = 1;
 };
 

@@ -12,22 +12,22 @@ namespace brakenvale {
 
 // One request a user made to the server, as the activity log keeps it.
 struct ActivityReport {
-    QString id;
-    QString activityName;
-    QString userName;
-    QString role;
-    QString method;
-    QString path;
-    QString queryString;
+    QString id{};
+    QString activityName{};
+    QString userName{};
+    QString role{};
+    QString method{};
+    QString path{};
+    QString queryString{};
     qint64 statusCode = 0;
-    QString ipAddress;
+    QString ipAddress{};
     qint64 latencyMs = 0;
-    QDateTime createdAt;
-    QString profileId;
-    QString requestBody;
-    QString responseBody;
-    QString userAgent;
-    std::optional<QString> location;
+    QDateTime createdAt{};
+    QString profileId{};
+    QString requestBody{};
+    QString responseBody{};
+    QString userAgent{};
+    std::optional<QString> location{};
 
     // Each field from the first of its keys that is present and not null; `now` stands in for
     // a time that does not read.
@@ -36,7 +36,7 @@ struct ActivityReport {
 };
 
 struct ActivityReportPage {
-    QList<ActivityReport> records;
+    QList<ActivityReport> records{};
     int totalRecordCount = 0;
     int pageNumber = 1;
     bool hasNextPage = false;

@@ -20,8 +20,8 @@ namespace brakenvale {
 // A display row of one profile-activity change: text values by key, and the change's date
 // ("updatedOn", the epoch in local time when the change has none).
 struct ActivityDisplayRow {
-    QList<std::pair<QString, QString>> values;
-    QDateTime updatedOn;
+    QList<std::pair<QString, QString>> values{};
+    QDateTime updatedOn{};
 
     bool has(const QString& key) const;
     // The value of `key`; empty when the row has none.
@@ -45,8 +45,8 @@ enum class ActivityDetailKind {
 };
 
 struct ActivityDetailShape {
-    QString view;        // "GeneralDetailView", "SimpleToggleDetailView", ...
-    QString categoryKey; // the key it was chosen for (the toggle views' headers follow it)
+    QString view{};        // "GeneralDetailView", "SimpleToggleDetailView", ...
+    QString categoryKey{}; // the key it was chosen for (the toggle views' headers follow it)
     ActivityDetailKind kind = ActivityDetailKind::general;
     double tableHeight = 410;
     ActivityRowIdentity identity = ActivityRowIdentity::position;
@@ -87,14 +87,14 @@ enum class BackOfficeTable {
 };
 
 struct BackOfficeDialogShape {
-    QString dialog;   // "GroupDetailDialog", ...
-    QString key;      // the dispatch key ("" for the general dialog)
-    QString activity; // the dispatch activity text
-    QString title;    // "" : the category's activity text
+    QString dialog{};   // "GroupDetailDialog", ...
+    QString key{};      // the dispatch key ("" for the general dialog)
+    QString activity{}; // the dispatch activity text
+    QString title{};    // "" : the category's activity text
     double width = 1050;
     double height = 650;
-    QString ownKey; // the category sent when the category's key is empty ("" : the activity text)
-    QString emptyMessage;
+    QString ownKey{}; // the category sent when the category's key is empty ("" : the activity text)
+    QString emptyMessage{};
     BackOfficeTabRule tabs = BackOfficeTabRule::none;
     QList<BackOfficeActivitySubcategory> defaultTabs{};
     bool defaultToToday = true;

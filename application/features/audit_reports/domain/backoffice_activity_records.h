@@ -10,20 +10,20 @@
 namespace brakenvale {
 
 struct BackOfficeActivitySubcategory {
-    QString key;
-    QString label;
+    QString key{};
+    QString label{};
     bool operator==(const BackOfficeActivitySubcategory&) const = default;
 };
 
 // One category of back-office settings with its stamps and subcategories.
 struct BackOfficeActivityReport {
-    QString key;
-    QString activity;
+    QString key{};
+    QString activity{};
     std::optional<QDateTime> createdOn{};
-    QString createdBy;
+    QString createdBy{};
     std::optional<QDateTime> updatedOn{};
-    QString updatedBy;
-    QList<BackOfficeActivitySubcategory> subcategories; // those with a key, in the server's order
+    QString updatedBy{};
+    QList<BackOfficeActivitySubcategory> subcategories{}; // those with a key, in the server's order
 
     QString id() const { return key.isEmpty() ? activity : key; }
     bool isExchangeSettings() const { return key == u"exchange_settings"; }
@@ -35,7 +35,7 @@ struct BackOfficeActivityReport {
 struct BackOfficeActivityChange {
     QString id, category, subcategory, entityType, entityKey, exch, symbol, fieldName;
     QString oldValue, newValue, updatedBy;
-    QString updatedOnText; // "updated_on" (else "created_at") in the local pipe format; empty when unreadable
+    QString updatedOnText{}; // "updated_on" (else "created_at") in the local pipe format; empty when unreadable
     std::optional<QDateTime> createdAt{};
     QString role, groupUpdated;
     QString oldIntMarginPct, newIntMarginPct, oldCfMarginPct, newCfMarginPct;
@@ -54,7 +54,7 @@ struct BackOfficeActivityChange {
 };
 
 struct BackOfficeActivityChangePage {
-    QList<BackOfficeActivityChange> items;
+    QList<BackOfficeActivityChange> items{};
     qint64 totalRecordCount = 0;
     bool hasNextPage = false;
     int pageNumber = 1;

@@ -11,16 +11,16 @@ namespace brakenvale {
 
 // One banned script: a symbol barred from trading by the exchange, an administrator or a master.
 struct BanScriptEntity {
-    QString symbolId;
+    QString symbolId{};
     qint64 symbolIdNumber = 0;
-    QString exchangeName;
+    QString exchangeName{};
     qint64 exchangeId = 0;
-    QString symbol;
-    std::optional<QString> title;
+    QString symbol{};
+    std::optional<QString> title{};
     bool banned = false;
-    QString banBy; // as sent (not trimmed); see fromApiRecord for its default
-    std::optional<QString> updatedBy;
-    std::optional<QDateTime> updatedAt;
+    QString banBy{}; // as sent (not trimmed); see fromApiRecord for its default
+    std::optional<QString> updatedBy{};
+    std::optional<QDateTime> updatedAt{};
 
     // The title when not blank, else the symbol.
     QString displayTitle() const;
@@ -35,7 +35,7 @@ struct BanScriptEntity {
 };
 
 struct BanScriptPage {
-    QList<BanScriptEntity> records;
+    QList<BanScriptEntity> records{};
     int totalRecordCount = 0;
     bool hasNextPage = false;
 

@@ -23,11 +23,11 @@ struct CreditHistorySummary {
 
 // One page of the credit history.
 struct CreditHistoryPage {
-    QList<CreditHistory> items; // newest first, as the server orders them
+    QList<CreditHistory> items{}; // newest first, as the server orders them
     int totalRecordCount = 0;
     int pageNumber = 1;
     bool hasNextPage = false;
-    CreditHistorySummary summary;
+    CreditHistorySummary summary{};
     bool operator==(const CreditHistoryPage&) const = default;
 };
 

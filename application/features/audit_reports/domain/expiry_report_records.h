@@ -12,13 +12,13 @@ namespace brakenvale {
 
 // One contract of the expiry report.
 struct ExpiryReportModel {
-    QString symbolId;
-    QString exchangeName;
-    QString symbol;
-    QString title;
-    std::optional<QDate> expiryDate;
-    std::optional<QDate> closeDate;
-    std::optional<QDate> cutDate;
+    QString symbolId{};
+    QString exchangeName{};
+    QString symbol{};
+    QString title{};
+    std::optional<QDate> expiryDate{};
+    std::optional<QDate> closeDate{};
+    std::optional<QDate> cutDate{};
 
     // The title trimmed when not empty, else the symbol trimmed.
     QString displaySymbol() const;
@@ -26,7 +26,7 @@ struct ExpiryReportModel {
 };
 
 struct ExpiryReportPage {
-    QList<ExpiryReportModel> records;
+    QList<ExpiryReportModel> records{};
     int totalRecordCount = 0;
     int pageNumber = 1;
     int pageSize = 0;

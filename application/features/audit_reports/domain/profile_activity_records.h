@@ -11,12 +11,12 @@ namespace brakenvale {
 
 // One kind of setting whose changes the server recorded for a profile.
 struct ProfileActivityCategory {
-    QString key;
-    QString activityName; // "Fresh Limit SL" for the fresh-order category
+    QString key{};
+    QString activityName{}; // "Fresh Limit SL" for the fresh-order category
     qint64 profileId = 0;
-    QString createdBy;
+    QString createdBy{};
     std::optional<QDateTime> createdOn{};
-    QString updatedBy;
+    QString updatedBy{};
     std::optional<QDateTime> updatedOn{};
 
     // The key, else the activity name: a category's identity in the report table.
@@ -27,10 +27,10 @@ struct ProfileActivityCategory {
 
 // One recorded change of a profile's setting: every value is the wire value as trimmed text.
 struct ProfileActivityChange {
-    QString id;
-    QString category;
-    QString exchange;
-    QString fieldName;
+    QString id{};
+    QString category{};
+    QString exchange{};
+    QString fieldName{};
     QString oldValue, newValue;
     QString oldDetails, newDetails;
     QString oldLeverage, newLeverage;
@@ -42,8 +42,8 @@ struct ProfileActivityChange {
     QString oldIntMarginPct, newIntMarginPct;
     QString oldCfMarginAmt, newCfMarginAmt;
     QString oldCfMarginPct, newCfMarginPct;
-    QString updatedBy;
-    QString updatedOnText; // the local pipe format of `updatedOn`, else the raw "updated_on"
+    QString updatedBy{};
+    QString updatedOnText{}; // the local pipe format of `updatedOn`, else the raw "updated_on"
     std::optional<QDateTime> updatedOn{};
 
     static ProfileActivityChange fromJson(const QJsonObject& json);
@@ -54,7 +54,7 @@ struct ProfileActivityChange {
 };
 
 struct ProfileActivityChangePage {
-    QList<ProfileActivityChange> records;
+    QList<ProfileActivityChange> records{};
     qint64 totalRecordCount = 0;
     bool hasNextPage = false;
     int pageNumber = 1;

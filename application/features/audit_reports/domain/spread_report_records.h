@@ -18,10 +18,10 @@ namespace brakenvale {
 
 // One row of the spread report: a symbol's spread for one exchange and master.
 struct SpraedReportEntity {
-    QString identifier; // "id", "master_profile_id" and "symbol_id" joined by "_"
-    QString exchangeName;
-    QString symbol;
-    QString spread; // the spread's text (2 as "2.00", 2.5 as "2.5", a text as sent, none "0")
+    QString identifier{}; // "id", "master_profile_id" and "symbol_id" joined by "_"
+    QString exchangeName{};
+    QString symbol{};
+    QString spread{}; // the spread's text (2 as "2.00", 2.5 as "2.5", a text as sent, none "0")
     bool useFloorCeiling = false;
 
     static SpraedReportEntity fromApiRecord(const QJsonObject& record);
@@ -29,7 +29,7 @@ struct SpraedReportEntity {
 };
 
 struct SpraedReportPage {
-    QList<SpraedReportEntity> rows;
+    QList<SpraedReportEntity> rows{};
     int pageNumber = 1;
     int pageSize = 100;
     int totalRecordCount = 0;

@@ -11,11 +11,11 @@ namespace brakenvale {
 
 // The order as it stood before or after one modification.
 struct TradeLogOrderSnapshot {
-    QString orderType; // display form ("Limit", "Market", "SL", "SL-M", or as sent)
+    QString orderType{}; // display form ("Limit", "Market", "SL", "SL-M", or as sent)
     double price = 0;
     double quantity = 0;
-    QString status;
-    QString blockedMargin; // the text form of what was sent
+    QString status{};
+    QString blockedMargin{}; // the text form of what was sent
     bool convertedToMarket = false;
     bool operator==(const TradeLogOrderSnapshot&) const = default;
 };
@@ -23,42 +23,42 @@ struct TradeLogOrderSnapshot {
 struct TradeLogModifiedByUser {
     qint64 id = 0;
     qint64 profileId = 0;
-    QString username;
-    QString firstName;
-    QString lastName;
+    QString username{};
+    QString firstName{};
+    QString lastName{};
     bool operator==(const TradeLogModifiedByUser&) const = default;
 };
 
 struct TradeLogChange {
-    QString field;
-    std::optional<QString> from;
-    std::optional<QString> to;
+    QString field{};
+    std::optional<QString> from{};
+    std::optional<QString> to{};
     bool operator==(const TradeLogChange&) const = default;
 };
 
 // One modification of an order, as the trade log lists it.
 struct TradeLog {
-    QString id;
-    QString eventId;
-    QString action;
+    QString id{};
+    QString eventId{};
+    QString action{};
     qint64 orderId = 0;
     qint64 clientProfileId = 0;
-    QString clientUsername;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    QString side;
-    QString orderType;
+    QString clientUsername{};
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString side{};
+    QString orderType{};
     double oldQty = 0;
     double qty = 0;
     double oldPrice = 0;
     double price = 0;
-    QDateTime timestamp;
-    QString modifiedByUsername;
-    TradeLogOrderSnapshot before;
-    TradeLogOrderSnapshot after;
-    QList<TradeLogChange> changes;
-    TradeLogModifiedByUser modifiedByUser;
+    QDateTime timestamp{};
+    QString modifiedByUsername{};
+    TradeLogOrderSnapshot before{};
+    TradeLogOrderSnapshot after{};
+    QList<TradeLogChange> changes{};
+    TradeLogModifiedByUser modifiedByUser{};
 
     // A record read leniently; `now` stands in for a time that does not read.
     static TradeLog fromApiRecord(const QJsonObject& record, const QDateTime& now = QDateTime::currentDateTime());
@@ -66,7 +66,7 @@ struct TradeLog {
 };
 
 struct TradeLogPage {
-    QList<TradeLog> records;
+    QList<TradeLog> records{};
     int totalRecordCount = 0;
     int pageNumber = 1;
     int pageSize = 20;
@@ -78,22 +78,22 @@ struct TradeLogPage {
 // The row of the symbol-wise trade list of the symbol-wise profit-and-loss report. No server
 // reply is read into it yet; it is fixed here so that its source and readers agree.
 struct SymbolTradeLog {
-    QString sequence;
-    QString userName;
-    QString clientName;
-    QString exchange;
-    QString symbol;
-    QString side;
-    QString orderType;
+    QString sequence{};
+    QString userName{};
+    QString clientName{};
+    QString exchange{};
+    QString symbol{};
+    QString side{};
+    QString orderType{};
     double quantity = 0;
     double lotSize = 0;
     double amount = 0;
-    QString tradeType;
+    QString tradeType{};
     double price = 0;
     double brokerage = 0;
     double netPrice = 0;
-    QString orderTime;
-    QString tradeTime;
+    QString orderTime{};
+    QString tradeTime{};
     double profitLoss = 0;
     bool operator==(const SymbolTradeLog&) const = default;
 };

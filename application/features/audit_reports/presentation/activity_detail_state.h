@@ -18,14 +18,14 @@ namespace brakenvale {
 // What the activity detail dialog shows.
 struct ActivityDetailState {
     LoadStatus status = LoadStatus::initial;
-    QList<ActivityDisplayRow> rows;
+    QList<ActivityDisplayRow> rows{};
     qint64 total = 0;
     std::optional<QList<ActivityDisplayRow>> intradayRows{}; // "trade_margin" only
     std::optional<QList<ActivityDisplayRow>> carryForwardRows{};
     bool hasMore = false;
     bool isLoadingMore = false;
-    QString message;
-    QStringList exchangeNames;
+    QString message{};
+    QStringList exchangeNames{};
     bool exchangesLoading = false;
 };
 

@@ -15,9 +15,9 @@ namespace brakenvale {
 // while its ticket is current. A page is merged through an index of the held merge keys, so an
 // append costs the page, not the rows held.
 struct ChangeLogPanelModel {
-    QList<BackOfficeActivityChange> rows;
+    QList<BackOfficeActivityChange> rows{};
     // Merge key -> position of the first held row with that key.
-    QHash<QString, qsizetype> positions;
+    QHash<QString, qsizetype> positions{};
     qint64 total = 0;
     int currentPage = 1;
     bool hasMore = false;

@@ -12,17 +12,17 @@ namespace brakenvale {
 
 // The session part of a sign-in, one-time-code or demo reply.
 struct LoginData {
-    QString accessToken;
-    std::optional<QString> expiresAt;
-    std::optional<QString> accessExpiresAt;
-    QString refreshToken;
-    std::optional<QString> refreshExpiresAt;
-    QString role;
+    QString accessToken{};
+    std::optional<QString> expiresAt{};
+    std::optional<QString> accessExpiresAt{};
+    QString refreshToken{};
+    std::optional<QString> refreshExpiresAt{};
+    QString role{};
     qint64 userId = 0;
-    std::optional<qint64> profileId;
-    QString username;
+    std::optional<qint64> profileId{};
+    QString username{};
     bool mustChangePassword = false;
-    QString passwordType;
+    QString passwordType{};
 
     // Fails with "Login response missing access or refresh token" when either token is empty.
     static Result<LoginData> fromJson(const QJsonObject& map);
@@ -36,8 +36,8 @@ struct LoginData {
 // The reply of sign-in, of the one-time code and of the demo sign-in.
 struct LoginResponse {
     bool success = false;
-    QString message;
-    LoginData data;
+    QString message{};
+    LoginData data{};
 
     // Fails with "Login response missing data object" when "data" is not an object, else as
     // LoginData::fromJson does.
@@ -47,8 +47,8 @@ struct LoginResponse {
 
 // The server's request for a one-time code.
 struct LoginMfaChallenge {
-    QString mfaToken;
-    QString username;
+    QString mfaToken{};
+    QString username{};
 
     // Only for "data"."mfa_required" the boolean true with a non-empty "mfa_token".
     static std::optional<LoginMfaChallenge> fromLoginResponse(const QJsonObject& reply);

@@ -13,14 +13,14 @@ namespace brakenvale {
 // password and the access token are secrets that the database helper keeps in the credential
 // store; they are read only when an operation needs them and never reach the session state.
 struct ManagedAccount {
-    std::optional<QString> id;
-    QString userName;
-    QString userPass;
-    QString serverId;
-    std::optional<QString> displayName;
-    std::optional<QString> role;
-    std::optional<QString> accessToken;
-    std::optional<QString> serverLogo;
+    std::optional<QString> id{};
+    QString userName{};
+    QString userPass{};
+    QString serverId{};
+    std::optional<QString> displayName{};
+    std::optional<QString> role{};
+    std::optional<QString> accessToken{};
+    std::optional<QString> serverLogo{};
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
 

@@ -11,11 +11,11 @@ namespace brakenvale {
 
 // The user who created or last changed a trading server.
 struct ServerUserSnapshot {
-    QString email;
-    QString firstName;
+    QString email{};
+    QString firstName{};
     qint64 id = 0;
-    QString lastName;
-    QString username;
+    QString lastName{};
+    QString username{};
 
     static Result<ServerUserSnapshot> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
@@ -23,15 +23,15 @@ struct ServerUserSnapshot {
 
 // One trading server of the sign-in pickers.
 struct ServerData {
-    QString createdAt;
-    ServerUserSnapshot createdBy;
+    QString createdAt{};
+    ServerUserSnapshot createdBy{};
     qint64 id = 0;
     bool isDeleted = false;
-    QString logo;
-    QString serverName;
-    QString status;
-    QString updatedAt;
-    ServerUserSnapshot updatedBy;
+    QString logo{};
+    QString serverName{};
+    QString status{};
+    QString updatedAt{};
+    ServerUserSnapshot updatedBy{};
 
     static Result<ServerData> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
@@ -41,7 +41,7 @@ struct ServerPagedData {
     qint64 pageNumber = 0;
     qint64 pageSize = 0;
     qint64 totalRecordCount = 0;
-    QList<ServerData> records;
+    QList<ServerData> records{};
 
     static Result<ServerPagedData> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
@@ -53,8 +53,8 @@ struct ServerPagedData {
 // list is produced.
 struct ServerResponse {
     bool success = false;
-    QString message;
-    ServerPagedData data;
+    QString message{};
+    ServerPagedData data{};
 
     // An object, or JSON text of one.
     static Result<ServerResponse> read(const QJsonValue& payload);

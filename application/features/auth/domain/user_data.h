@@ -15,12 +15,12 @@ namespace brakenvale {
 
 // The role part of the signed-in user's record; every role test of the session reads it.
 struct UserRoleResponse {
-    std::optional<bool> isClient;
-    std::optional<bool> isMaster;
-    std::optional<bool> isAdmin;
-    std::optional<bool> isSuperadmin;
-    std::optional<bool> isBroker;
-    std::optional<QString> role;
+    std::optional<bool> isClient{};
+    std::optional<bool> isMaster{};
+    std::optional<bool> isAdmin{};
+    std::optional<bool> isSuperadmin{};
+    std::optional<bool> isBroker{};
+    std::optional<QString> role{};
 
     // Strict: each flag must be a boolean and "role" text when present (null reads as absent);
     // fails naming the first key of the wrong kind otherwise.
@@ -32,8 +32,8 @@ struct UserRoleResponse {
 
 // One exchange the user may trade on.
 struct ExchangeAllow {
-    QString exchangeId;
-    QStringList groupId;
+    QString exchangeId{};
+    QStringList groupId{};
     bool isTurnoverWise = false;
     bool isSymbolWise = false;
 
@@ -51,7 +51,7 @@ public:
     enum class Kind { integer, id, text, boolean, exchangeAllowList, anyList, textList, idList, roleResponse };
     struct Field {
         const char* key;
-        Kind kind;
+        Kind kind{};
     };
     // The 74 fields in declaration order, which is also the order toJson writes.
     static std::span<const Field> fields();

@@ -31,8 +31,8 @@ class TokenRefreshService;
 
 struct AuthBlocDependencies {
     AuthService& service;
-    std::shared_ptr<HiveStorage> storage;
-    std::shared_ptr<DatabaseHelper> database;
+    std::shared_ptr<HiveStorage> storage{};
+    std::shared_ptr<DatabaseHelper> database{};
     TokenRefreshService& tokenRefresh;
     AuthHandler& authHandler;
     SessionCacheCleaner& cacheCleaner;
@@ -89,8 +89,8 @@ public:
 private:
     using Emit = Emitter<AuthState>;
     struct PendingSecrets {
-        QString mfaToken;
-        QString password;
+        QString mfaToken{};
+        QString password{};
     };
     using DeferredSignIn = std::variant<AuthLogin, AuthDemoLogin>;
 

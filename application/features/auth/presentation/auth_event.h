@@ -12,14 +12,14 @@ struct CheckAuthStatus {
     bool operator==(const CheckAuthStatus&) const = default;
 };
 struct AuthLogin {
-    QString userName;
-    QString password;
-    QString serverId;
+    QString userName{};
+    QString password{};
+    QString serverId{};
     bool isSwitchAccount = false;
     bool operator==(const AuthLogin&) const = default;
 };
 struct AuthLoginMfa {
-    QString code;
+    QString code{};
     bool operator==(const AuthLoginMfa&) const = default;
 };
 struct AuthCancelMfaLogin {
@@ -31,11 +31,11 @@ struct AuthDemoLogin {
 struct AuthLogout {
     // Why the session ends when the server ended it, told on the sign-in page (empty: a sign-out
     // the person asked for).
-    QString reason;
+    QString reason{};
     bool operator==(const AuthLogout&) const = default;
 };
 struct SearchServer {
-    QString query;
+    QString query{};
     bool withAuthToken = false;
     bool operator==(const SearchServer&) const = default;
 };
@@ -43,7 +43,7 @@ struct FetchManageAccount {
     bool operator==(const FetchManageAccount&) const = default;
 };
 struct LogoutManageAccount {
-    QString accountId;
+    QString accountId{};
     bool operator==(const LogoutManageAccount&) const = default;
 };
 struct AddManageAccount {

@@ -27,22 +27,22 @@ enum class AuthStatus {
 // A change of AuthState: every input left empty keeps its field; a clearing switch empties its
 // field whatever input is given for it.
 struct AuthStateChange {
-    std::optional<bool> isAppInitialized;
-    std::optional<AuthStatus> status;
-    std::optional<QString> errorMessage;
-    std::shared_ptr<const QList<ServerData>> serverData;
-    std::shared_ptr<const UserData> userData;
-    std::optional<QList<ManagedAccount>> managedAccounts;
-    std::optional<QString> sessionServerId;
-    std::optional<QString> sessionServerLogo;
-    std::optional<int> triggerSettingsRevision;
-    std::optional<QString> mfaUsername;
-    std::optional<QString> pendingLoginUserName;
-    std::optional<qint64> pendingLoginServerId;
-    std::optional<bool> pendingLoginIsSwitchAccount;
-    std::optional<bool> mfaSubmitting;
-    std::optional<bool> signOutInProgress;
-    std::optional<bool> serverSearchFailed;
+    std::optional<bool> isAppInitialized{};
+    std::optional<AuthStatus> status{};
+    std::optional<QString> errorMessage{};
+    std::shared_ptr<const QList<ServerData>> serverData{};
+    std::shared_ptr<const UserData> userData{};
+    std::optional<QList<ManagedAccount>> managedAccounts{};
+    std::optional<QString> sessionServerId{};
+    std::optional<QString> sessionServerLogo{};
+    std::optional<int> triggerSettingsRevision{};
+    std::optional<QString> mfaUsername{};
+    std::optional<QString> pendingLoginUserName{};
+    std::optional<qint64> pendingLoginServerId{};
+    std::optional<bool> pendingLoginIsSwitchAccount{};
+    std::optional<bool> mfaSubmitting{};
+    std::optional<bool> signOutInProgress{};
+    std::optional<bool> serverSearchFailed{};
     bool clearServerData = false;
     bool clearErrorMessage = false;
     bool clearUserData = false;
@@ -56,18 +56,18 @@ struct AuthStateChange {
 // records compared by identity; saved accounts are held without their password and token, and
 // the secrets of a pending one-time-code step stay inside the controller.
 struct AuthState {
-    std::optional<bool> isAppInitialized;
+    std::optional<bool> isAppInitialized{};
     AuthStatus status = AuthStatus::initial;
-    std::optional<QString> errorMessage;
-    std::shared_ptr<const QList<ServerData>> serverData;
-    std::shared_ptr<const UserData> userData;
-    std::optional<QList<ManagedAccount>> managedAccounts;
-    std::optional<QString> sessionServerId;
-    std::optional<QString> sessionServerLogo;
+    std::optional<QString> errorMessage{};
+    std::shared_ptr<const QList<ServerData>> serverData{};
+    std::shared_ptr<const UserData> userData{};
+    std::optional<QList<ManagedAccount>> managedAccounts{};
+    std::optional<QString> sessionServerId{};
+    std::optional<QString> sessionServerLogo{};
     int triggerSettingsRevision = 0;
-    std::optional<QString> mfaUsername;
-    std::optional<QString> pendingLoginUserName;
-    std::optional<qint64> pendingLoginServerId;
+    std::optional<QString> mfaUsername{};
+    std::optional<QString> pendingLoginUserName{};
+    std::optional<qint64> pendingLoginServerId{};
     bool pendingLoginIsSwitchAccount = false;
     bool mfaSubmitting = false;
     // A sign-out is still ending (it waits up to 2 s for the server): a sign-in sent meanwhile

@@ -15,11 +15,11 @@ struct CancelMfaTotpEnrollEvent {
     bool operator==(const CancelMfaTotpEnrollEvent&) const = default;
 };
 struct ConfirmMfaTotpEvent {
-    QString code;
+    QString code{};
     bool operator==(const ConfirmMfaTotpEvent&) const = default;
 };
 struct DisableMfaTotpEvent {
-    QString code;
+    QString code{};
     bool operator==(const DisableMfaTotpEvent&) const = default;
 };
 struct ClearMfaTotpMessageEvent {

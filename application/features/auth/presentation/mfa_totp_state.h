@@ -12,11 +12,11 @@ namespace brakenvale {
 // What MfaTotpState::copyWith changes: a given value replaces its field; a clearing switch
 // empties its field whatever value is given for it. clearMessage leaves messageIsError.
 struct MfaTotpStateChange {
-    std::optional<bool> enabled;
-    std::optional<MfaTotpEnrollment> enrollment;
-    std::optional<bool> isSubmitting;
-    std::optional<QString> message;
-    std::optional<bool> messageIsError;
+    std::optional<bool> enabled{};
+    std::optional<MfaTotpEnrollment> enrollment{};
+    std::optional<bool> isSubmitting{};
+    std::optional<QString> message{};
+    std::optional<bool> messageIsError{};
     bool clearEnrollment = false;
     bool clearMessage = false;
 };

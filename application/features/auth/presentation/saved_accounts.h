@@ -20,27 +20,27 @@ struct AuthSessionHooks;
 
 // One account to save, as the sign-in or the manage-accounts screen gives it.
 struct SavedAccountEntry {
-    QString accessToken;
-    QString displayName;
-    QString password;
-    QString role;
-    QString serverId;
-    QString logo;
-    QString userName;
+    QString accessToken{};
+    QString displayName{};
+    QString password{};
+    QString role{};
+    QString serverId{};
+    QString logo{};
+    QString userName{};
 };
 
 // Which saved row belongs to the signed-in session: the user name without regard to case and
 // the session's server id.
 struct SessionAccountKey {
-    QString userName;
-    QString serverId;
+    QString userName{};
+    QString serverId{};
 };
 
 // Where a saved account without a logo of its own finds one.
 struct SavedAccountLogoSources {
-    QString sessionServerId;
-    QString sessionLogo;
-    QHash<QString, QString> logosByServerId; // from the last server search
+    QString sessionServerId{};
+    QString sessionLogo{};
+    QHash<QString, QString> logosByServerId{}; // from the last server search
 };
 
 // The outcome of signing one saved account out.
@@ -57,7 +57,7 @@ struct SavedAccountSignOut {
 // The outcome of forgetting the session's saved account.
 struct SavedAccountRemoval {
     bool refusedOnlyAccount = false;
-    QList<ManagedAccount> accounts; // what is saved afterwards (without secrets)
+    QList<ManagedAccount> accounts{}; // what is saved afterwards (without secrets)
 };
 
 // The saved accounts of the manage-accounts screen: one row per user name and server in the

@@ -23,7 +23,7 @@ struct AuthSessionHooks;
 
 struct ServerDirectoryDependencies {
     AuthService& service;
-    std::shared_ptr<HiveStorage> storage; // may be null
+    std::shared_ptr<HiveStorage> storage{}; // may be null
     SavedAccounts& accounts;
     const AuthSessionHooks& hooks;
     // Typing pause before a search is sent; a newer search restarts it.

@@ -27,17 +27,17 @@ struct AuthSessionHooks;
 
 // A sign-in reply to turn into the session.
 struct SessionCompletion {
-    LoginData data;
+    LoginData data{};
     bool navigate = true; // to the dashboard, unless the password must change first
-    QString password;
+    QString password{};
     qint64 serverId = 0;
-    QString userName;
+    QString userName{};
     bool isDemoSession = false;
 };
 
 struct SessionLifecycleDependencies {
     AuthService& service;
-    std::shared_ptr<HiveStorage> storage;
+    std::shared_ptr<HiveStorage> storage{};
     TokenRefreshService& tokenRefresh;
     AuthHandler& authHandler;
     SessionCacheCleaner& cacheCleaner;

@@ -22,8 +22,8 @@ using AdminBinaryTrade = BinaryTrade;
 
 struct GetAdminBinaryTradesParams {
     QString status = QStringLiteral("completed");
-    QString from; // yyyy-MM-dd
-    QString to;
+    QString from{}; // yyyy-MM-dd
+    QString to{};
     int page = 1;
     int pageSize = 20;
     bool operator==(const GetAdminBinaryTradesParams&) const = default;

@@ -32,8 +32,8 @@ public:
 
 private:
     struct Entry {
-        QList<BinarySymbolSetting> symbols;
-        QDateTime fetchedAt;
+        QList<BinarySymbolSetting> symbols{};
+        QDateTime fetchedAt{};
     };
     ApiType& m_api;
     const Api& m_endpoints;

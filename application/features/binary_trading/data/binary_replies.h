@@ -24,7 +24,7 @@ Result<BinaryTrade> placedTrade(const QJsonValue& body);
 // whose "success" is true, else the server's message or "Failed to fetch symbols."; the page's
 // settings, one per record object, and whether a next page follows.
 struct BinaryCataloguePage {
-    QList<BinarySymbolSetting> symbols;
+    QList<BinarySymbolSetting> symbols{};
     bool hasNextPage = false;
 };
 Result<BinaryCataloguePage> catalogueSymbolPage(const QJsonValue& body);
@@ -35,8 +35,8 @@ Result<BinaryCataloguePage> catalogueSymbolPage(const QJsonValue& body);
 // "is_binary_trade", the first, and the first so named.
 struct BinaryExchangeCandidates {
     int recordCount = 0;
-    std::optional<qint64> first;
-    std::optional<qint64> named;
+    std::optional<qint64> first{};
+    std::optional<qint64> named{};
 };
 Result<BinaryExchangeCandidates> binaryExchangeCandidates(const QJsonValue& body, int status);
 // "/admin/binary/trades": a list, or a paged "data" object; "success" read leniently.

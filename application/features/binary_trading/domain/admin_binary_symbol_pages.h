@@ -15,9 +15,9 @@ namespace brakenvale::binary {
 // One page of an exchange's administrator symbols as binary trading reads them, each under its
 // record's id, with what the server said about the rest (none when it said nothing).
 struct AdminBinarySymbolPage {
-    QList<QPair<qint64, BinarySymbolSetting>> records;
-    std::optional<bool> hasNextPage;
-    std::optional<int> totalCount;
+    QList<QPair<qint64, BinarySymbolSetting>> records{};
+    std::optional<bool> hasNextPage{};
+    std::optional<int> totalCount{};
 };
 
 // The administrators' symbol list of one exchange by page (no search, banned symbols left out),

@@ -15,9 +15,9 @@ namespace brakenvale::binary {
 
 // This session's trades per symbol (the life of one binary trading state holder).
 struct BinarySessionTradeCounts {
-    QHash<qint64, int> pendingBySymbol;
-    QHash<qint64, int> executedBySymbol;
-    QHash<qint64, qint64> pendingTradeSymbol; // trade id to symbol id
+    QHash<qint64, int> pendingBySymbol{};
+    QHash<qint64, int> executedBySymbol{};
+    QHash<qint64, qint64> pendingTradeSymbol{}; // trade id to symbol id
 
     BinarySessionTradeCounts recordPlaced(bool settled, qint64 symbolId, qint64 tradeId) const;
     BinarySessionTradeCounts recordExecuted(qint64 tradeId) const;

@@ -29,25 +29,25 @@ QString formatBinarySymbolTitle(const QString& text);
 struct BinaryTrade {
     qint64 id = 0;
     qint64 symbolId = 0;
-    QString assetSymbol;
-    QString priceSymbol;
-    QString direction;
+    QString assetSymbol{};
+    QString priceSymbol{};
+    QString direction{};
     double amount = 0;
     double payoutPercent = 0;
-    std::optional<double> entryPrice;
-    std::optional<double> exitPrice;
-    std::optional<double> profit;
-    std::optional<double> settlementAmount;
-    QString status;
-    std::optional<QDateTime> entryTime;
-    std::optional<QDateTime> expiryTime;
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> settledAt;
+    std::optional<double> entryPrice{};
+    std::optional<double> exitPrice{};
+    std::optional<double> profit{};
+    std::optional<double> settlementAmount{};
+    QString status{};
+    std::optional<QDateTime> entryTime{};
+    std::optional<QDateTime> expiryTime{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<QDateTime> settledAt{};
     qint64 timeframeId = 0;
     qint64 timeframeDurationSeconds = 0;
-    QString username;
-    QString parentUsername;
-    std::optional<qint64> profileId;
+    QString username{};
+    QString parentUsername{};
+    std::optional<qint64> profileId{};
 
     QString statusKey() const;
     bool isOpen() const;
@@ -73,18 +73,18 @@ struct BinaryTrade {
 
 // The fields copyWith may replace; an absent one keeps the current value.
 struct BinaryTradeChanges {
-    std::optional<double> amount;
-    std::optional<QString> assetSymbol;
-    std::optional<QDateTime> createdAt;
-    std::optional<double> entryPrice;
-    std::optional<QDateTime> entryTime;
-    std::optional<double> exitPrice;
-    std::optional<QDateTime> expiryTime;
-    std::optional<double> payoutPercent;
-    std::optional<QString> priceSymbol;
-    std::optional<QDateTime> settledAt;
-    std::optional<qint64> symbolId;
-    std::optional<qint64> timeframeDurationSeconds;
+    std::optional<double> amount{};
+    std::optional<QString> assetSymbol{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<double> entryPrice{};
+    std::optional<QDateTime> entryTime{};
+    std::optional<double> exitPrice{};
+    std::optional<QDateTime> expiryTime{};
+    std::optional<double> payoutPercent{};
+    std::optional<QString> priceSymbol{};
+    std::optional<QDateTime> settledAt{};
+    std::optional<qint64> symbolId{};
+    std::optional<qint64> timeframeDurationSeconds{};
 };
 BinaryTrade copyWith(const BinaryTrade& trade, const BinaryTradeChanges& changes);
 
@@ -92,21 +92,21 @@ BinaryTrade copyWith(const BinaryTrade& trade, const BinaryTradeChanges& changes
 QJsonObject normalizeBinaryTradeJson(const QJsonObject& map);
 
 struct BinaryTradeModel {
-    BinaryTrade fields;
+    BinaryTrade fields{};
     static BinaryTradeModel fromJson(const QJsonObject& map);
     BinaryTrade toEntity() const { return fields; }
 };
 
 struct BinarySymbol {
     qint64 id = 0;
-    QString symbol;
-    QString title;
+    QString symbol{};
+    QString title{};
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
     bool allowTrade = false;
-    QString status;
+    QString status{};
     bool showInWatchlist = false;
-    QString imageUrl;
+    QString imageUrl{};
 
     bool isOpen() const { return status.trimmed().toUpper() == u"OPEN"; }
     bool canTrade() const { return allowTrade && isOpen(); }
@@ -116,7 +116,7 @@ struct BinarySymbol {
 
 struct BinaryTimeframe {
     qint64 id = 0;
-    QString label;
+    QString label{};
     qint64 durationSeconds = 0;
     qint64 displayOrder = 0;
     bool enabled = true;
@@ -127,14 +127,14 @@ struct BinaryTimeframe {
 };
 
 struct BinaryTimeframeModel {
-    BinaryTimeframe fields;
+    BinaryTimeframe fields{};
     static BinaryTimeframeModel fromJson(const QJsonObject& map);
     BinaryTimeframe toEntity() const { return fields; }
 };
 
 template <class T>
 struct BinaryPage {
-    QList<T> items;
+    QList<T> items{};
     qint64 pageNumber = 1;
     qint64 pageSize = 20;
     qint64 totalRecords = 0;
@@ -144,7 +144,7 @@ struct BinaryPage {
 
 // The paged "data" object of a list reply.
 struct BinaryPagedPayload {
-    QList<QJsonObject> records;
+    QList<QJsonObject> records{};
     qint64 pageNumber = 1;
     qint64 pageSize = 20;
     qint64 totalRecords = 0;
@@ -162,31 +162,31 @@ struct BinaryPagedPayload {
 
 struct BinaryTradeLiveProgress {
     qint64 tradeId = 0;
-    std::optional<qint64> profileId;
-    QString direction;
-    std::optional<double> entryPrice;
-    std::optional<double> markPrice;
-    std::optional<double> winningPct;
-    std::optional<double> losingPct;
+    std::optional<qint64> profileId{};
+    QString direction{};
+    std::optional<double> entryPrice{};
+    std::optional<double> markPrice{};
+    std::optional<double> winningPct{};
+    std::optional<double> losingPct{};
 
     std::optional<QString> livePctSummary() const;
     bool operator==(const BinaryTradeLiveProgress&) const = default;
 };
 
 struct BinaryTradeTarget {
-    QString symbol;
-    std::optional<double> targetPrice;
+    QString symbol{};
+    std::optional<double> targetPrice{};
     bool operator==(const BinaryTradeTarget&) const = default;
 };
 
 struct BinaryTradeWindowBucket {
-    QString window;
+    QString window{};
     double winningPct = 0;
     double losingPct = 0;
     double winningAmount = 0;
     double losingAmount = 0;
-    QList<BinaryTradeTarget> targets;
-    std::optional<double> targetPrice;
+    QList<BinaryTradeTarget> targets{};
+    std::optional<double> targetPrice{};
 
     static BinaryTradeWindowBucket empty(const QString& window) {
         BinaryTradeWindowBucket bucket;
@@ -198,8 +198,8 @@ struct BinaryTradeWindowBucket {
 };
 
 struct BinaryTradeSymbolWindowPct {
-    QString symbol;
-    QList<BinaryTradeWindowBucket> buckets;
+    QString symbol{};
+    QList<BinaryTradeWindowBucket> buckets{};
     std::optional<BinaryTradeWindowBucket> bucketFor(const QString& window) const;
     bool operator==(const BinaryTradeSymbolWindowPct&) const = default;
 };
@@ -208,9 +208,9 @@ struct BinaryTradeSymbolWindowPct {
 const QStringList& binaryWindowKeys();
 
 struct BinaryTradeWindowPct {
-    QList<BinaryTradeWindowBucket> buckets;
+    QList<BinaryTradeWindowBucket> buckets{};
     // In the order read.
-    QList<std::pair<QString, BinaryTradeSymbolWindowPct>> bySymbol;
+    QList<std::pair<QString, BinaryTradeSymbolWindowPct>> bySymbol{};
 
     std::optional<BinaryTradeWindowBucket> bucketFor(const QString& window) const;
     BinaryTradeWindowBucket bucketOrEmpty(const QString& window) const;
@@ -231,9 +231,9 @@ struct GetBinaryTimeframesParams {
 struct GetBinaryTradesParams {
     int page = 1;
     int pageSize = 20;
-    std::optional<QString> status;
-    std::optional<QString> from;
-    std::optional<QString> to;
+    std::optional<QString> status{};
+    std::optional<QString> from{};
+    std::optional<QString> to{};
 
     std::optional<QString> normalizedStatus() const { return normalized(status); }
     std::optional<QString> normalizedFrom() const { return normalized(from); }
@@ -245,7 +245,7 @@ struct GetBinaryTradesParams {
 struct PlaceBinaryTradeParams {
     qint64 symbolId = 0;
     qint64 timeframeId = 0;
-    QString direction;
+    QString direction{};
     double amount = 0;
     bool operator==(const PlaceBinaryTradeParams&) const = default;
 };

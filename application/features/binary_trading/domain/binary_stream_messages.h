@@ -12,10 +12,10 @@ enum class BinaryTradeStreamEventKind { created, updated, settled, deleted, live
 // the trade for every kind but `live` and `windowPct`.
 struct BinaryTradeStreamMessage {
     BinaryTradeStreamEventKind kind = BinaryTradeStreamEventKind::unknown;
-    std::optional<BinaryTrade> trade;
-    std::optional<BinaryTradeLiveProgress> liveProgress;
-    std::optional<BinaryTradeWindowPct> windowPct;
-    std::optional<qint64> sequenceId;
+    std::optional<BinaryTrade> trade{};
+    std::optional<BinaryTradeLiveProgress> liveProgress{};
+    std::optional<BinaryTradeWindowPct> windowPct{};
+    std::optional<qint64> sequenceId{};
     bool operator==(const BinaryTradeStreamMessage&) const = default;
 };
 

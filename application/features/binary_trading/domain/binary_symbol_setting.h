@@ -11,14 +11,14 @@ namespace brakenvale::binary {
 // The administrator's record of one binary symbol, as far as binary trading reads it.
 struct BinarySymbolSetting {
     qint64 symbolId = 0;
-    QString symbol;
-    QString title;
-    std::optional<qint64> exchangeId;
-    QString exchangeName;
+    QString symbol{};
+    QString title{};
+    std::optional<qint64> exchangeId{};
+    QString exchangeName{};
     bool allowTrade = true;
-    QString status;
+    QString status{};
     bool showInWatchlist = false;
-    QString imageUrl;
+    QString imageUrl{};
     bool operator==(const BinarySymbolSetting&) const = default;
 };
 

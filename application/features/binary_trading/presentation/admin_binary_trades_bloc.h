@@ -17,7 +17,7 @@ namespace brakenvale::binary {
 // A list of completed binary trades over a date range, paged 20 at a time.
 struct CompletedBinaryTradesState {
     LoadStatus phase = LoadStatus::initial;
-    QList<BinaryTrade> trades;
+    QList<BinaryTrade> trades{};
     qint64 totalRecords = 0;
     qint64 pageNumber = 1;
     qint64 pageSize = 20;
@@ -25,10 +25,10 @@ struct CompletedBinaryTradesState {
     bool isLoading = false;
     bool isLoadingMore = false;
     QString status = QStringLiteral("completed");
-    QDate startDate;
-    QDate endDate;
-    QList<SymbolFilterOption> symbolChoices; // administrators only
-    std::optional<QString> errorMessage;     // a failed further page, or the error phase's message
+    QDate startDate{};
+    QDate endDate{};
+    QList<SymbolFilterOption> symbolChoices{}; // administrators only
+    std::optional<QString> errorMessage{};     // a failed further page, or the error phase's message
     bool operator==(const CompletedBinaryTradesState&) const = default;
 };
 
@@ -44,9 +44,9 @@ class CompletedBinaryTradesBloc : public Bloc<CompletedBinaryTradesState, LoadCo
 public:
     using PageReader = std::function<QCoro::Task<Result<BinaryPage<BinaryTrade>>>(QDate from, QDate to, int page)>;
     struct Dependencies {
-        PageReader readPage;
+        PageReader readPage{};
         // Administrators: the binary symbols for the symbol choices; none for masters.
-        std::shared_ptr<GetBinarySymbols> getSymbols;
+        std::shared_ptr<GetBinarySymbols> getSymbols{};
         std::function<QDate()> today = [] { return QDate::currentDate(); };
     };
 

@@ -19,7 +19,7 @@
 namespace brakenvale::binary {
 
 struct BinaryTradingStarted {
-    QString initialSymbol;
+    QString initialSymbol{};
 };
 struct BinarySymbolSelected {
     qint64 symbolId = 0;
@@ -41,26 +41,26 @@ struct BinaryStakeSet {
     double stake = 0;
 };
 struct BinaryTradePlaced {
-    QString direction;
+    QString direction{};
 };
 struct BinaryTradesLoadMore {};
 struct BinaryTradingTick {};
 struct BinaryMessageCleared {};
 struct BinaryTradeStreamReceived {
-    BinaryTradeStreamMessage message;
+    BinaryTradeStreamMessage message{};
 };
 struct BinaryTradeResultDismissed {
     qint64 tradeId = 0;
 };
 struct BinaryWalletBalanceUpdated {
-    std::optional<double> equity;
-    std::optional<double> binaryPnl;
+    std::optional<double> equity{};
+    std::optional<double> binaryPnl{};
 };
 struct BinaryChartTimeframeChanged {
     std::chrono::seconds timeframe{0};
 };
 struct BinaryWindowKeySelected {
-    QString windowKey;
+    QString windowKey{};
 };
 // Posted by the holder's own timers: a wallet re-read is due (attempt 1 or 2).
 struct BinaryWalletReadDue {
@@ -89,15 +89,15 @@ public:
     static constexpr std::chrono::milliseconds kStreamPnlFreshness{3000};
 
     struct Dependencies {
-        std::shared_ptr<GetBinarySymbols> getSymbols;
-        std::shared_ptr<GetBinaryTimeframes> getTimeframes;
-        std::shared_ptr<GetBinaryTrades> getTrades;
-        std::shared_ptr<PlaceBinaryTrade> placeTrade;
+        std::shared_ptr<GetBinarySymbols> getSymbols{};
+        std::shared_ptr<GetBinaryTimeframes> getTimeframes{};
+        std::shared_ptr<GetBinaryTrades> getTrades{};
+        std::shared_ptr<PlaceBinaryTrade> placeTrade{};
         std::function<QCoro::Task<Result<BinaryWalletFigures>>()> readWallet;
         BinaryTradesChannel* channel = nullptr; // required; outlives the holder
         BinaryTradeSounds* sounds = nullptr;    // none: silent
-        std::shared_ptr<BinaryScheduler> scheduler;
-        BinarySessionFacts session;
+        std::shared_ptr<BinaryScheduler> scheduler{};
+        BinarySessionFacts session{};
     };
 
     explicit BinaryTradingBloc(Dependencies deps, QObject* parent = nullptr);

@@ -32,24 +32,24 @@ class CalyxoChartPanel : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString symbol;
-        std::optional<QString> title;
+        QString symbol{};
+        std::optional<QString> title{};
         qint64 initialTimeframeMs = 300'000;
         bool showTimeframeBar = true;
-        std::optional<bool> showLegend;
-        std::optional<bool> showBuySellOverlay;
+        std::optional<bool> showLegend{};
+        std::optional<bool> showBuySellOverlay{};
         bool proTradingChrome = false;
         bool showZoomControls = true;
         bool showCrosshairTarget = true;
-        std::optional<bool> crosshairTargetEnabled;
+        std::optional<bool> crosshairTargetEnabled{};
         bool showMovingAverage = false;
-        std::optional<double> orderGuidePrice;
-        std::optional<ChartOrderGuideKind> orderGuideKind;
-        std::optional<bool> orderGuideIsSell;
+        std::optional<double> orderGuidePrice{};
+        std::optional<ChartOrderGuideKind> orderGuideKind{};
+        std::optional<bool> orderGuideIsSell{};
         std::function<void(double)> onOrderGuidePriceChanged;
-        QList<ChartPendingOrderGuide> pendingOrderGuides;
-        QList<ChartBinaryTradeSpan> binaryTradeSpans;
-        QList<ChartBinaryTradeResult> binaryTradeResults;
+        QList<ChartPendingOrderGuide> pendingOrderGuides{};
+        QList<ChartBinaryTradeSpan> binaryTradeSpans{};
+        QList<ChartBinaryTradeResult> binaryTradeResults{};
         std::function<void(const QString&)> onBinaryResultDismissed;
         std::function<void()> onBack;
         std::function<void()> onSymbolTap;
@@ -65,8 +65,8 @@ public:
     struct Services {
         TradingChartServices* charts = nullptr; // required
         // None: no market watch in this window (no subscription, no quote following).
-        QPointer<OrderMarketFeed> marketWatch;
-        std::weak_ptr<LiveQuoteHolds> holds;
+        QPointer<OrderMarketFeed> marketWatch{};
+        std::weak_ptr<LiveQuoteHolds> holds{};
     };
 
     CalyxoChartPanel(Options options, Services services, QWidget* parent = nullptr);

@@ -22,7 +22,7 @@ using ChartTimeToX = std::function<std::optional<double>(qint64 epochMs)>;
 
 // An open trade's line: from x1 to x2 at y; a second node only when the ends are 2 apart.
 struct BinarySpanSegment {
-    QString tradeId;
+    QString tradeId{};
     double x1 = 0;
     double x2 = 0;
     double y = 0;
@@ -35,19 +35,19 @@ struct BinarySpanSegment {
 struct BinaryPnlBand {
     double top = 0;
     double left = 0;
-    QStringList labels;
-    QList<bool> up;
+    QStringList labels{};
+    QList<bool> up{};
 };
 
 // A finished trade's guide point and its card.
 struct BinaryResultPlacement {
-    QString tradeId;
+    QString tradeId{};
     double x = 0;
     double y = 0;
     bool won = false;
-    QRectF card; // 168 × 64
+    QRectF card{}; // 168 × 64
     bool pointerOnRight = false;
-    QString moneyText;
+    QString moneyText{};
 };
 
 // "+" and the amount for a winning position, "-" and the stake for a losing one, "0" when

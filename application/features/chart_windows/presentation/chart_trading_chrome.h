@@ -19,14 +19,14 @@ namespace brakenvale {
 // The two looks of the pro trading chrome: the palette's trading roles (the chart's trading look,
 // which binary trading shares), in the chrome's own theme rather than the window's.
 struct ChartChromeLook {
-    QColor background;
-    QColor text;
-    QColor separator;
+    QColor background{};
+    QColor text{};
+    QColor separator{};
     // The tones below where they colour text: deep enough to read at 4.5:1 on the chrome's
     // background, and on the selected chip's tint, in both looks.
-    QColor risingText;
-    QColor fallingText;
-    QColor mutedText;
+    QColor risingText{};
+    QColor fallingText{};
+    QColor mutedText{};
     static ChartChromeLook of(bool dark);
     static QColor rising() { return QColor(0x4A, 0x86, 0xB8); }
     static QColor falling() { return QColor(0xD6, 0x60, 0x52); }
@@ -85,10 +85,10 @@ class ChartProTradingHeader : public QWidget {
     Q_OBJECT
 public:
     struct Inputs {
-        QString symbol;
+        QString symbol{};
         qint64 timeframeMs = 300'000;
         bool dark = false;
-        std::optional<OhlcCandle> candle;
+        std::optional<OhlcCandle> candle{};
         int pipSize = 2;
         bool loadingMore = false;
         bool hasBack = false;
@@ -126,8 +126,8 @@ class ChartProQuickTradeBar : public QWidget {
     Q_OBJECT
 public:
     struct Inputs {
-        QString sellText;
-        QString buyText;
+        QString sellText{};
+        QString buyText{};
         double sellPrice = 0;
         double buyPrice = 0;
         bool dark = false;

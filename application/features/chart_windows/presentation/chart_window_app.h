@@ -37,10 +37,10 @@ public:
     enum class Screen { loading, noSession, chart };
 
     struct Dependencies {
-        ChartWindowArgs args;
-        std::shared_ptr<ChartWindowHost> host;
-        std::shared_ptr<ChartWindowEngineBridge> bridge;
-        std::shared_ptr<MultiWindow> windows;
+        ChartWindowArgs args{};
+        std::shared_ptr<ChartWindowHost> host{};
+        std::shared_ptr<ChartWindowEngineBridge> bridge{};
+        std::shared_ptr<MultiWindow> windows{};
         SessionHub* session = nullptr;
         std::function<bool()> hasAccessToken;
         // The chart of the symbol (built when first shown).

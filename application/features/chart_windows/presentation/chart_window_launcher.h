@@ -38,12 +38,12 @@ public:
     };
 
     struct Dependencies {
-        std::shared_ptr<MultiWindow> windows;
+        std::shared_ptr<MultiWindow> windows{};
         // None: the storage services are not registered (the arguments carry no session).
-        std::shared_ptr<HiveStorage> storage;
-        std::shared_ptr<ChartSessionStamp> stamp;
-        std::shared_ptr<ApiEnvironmentState> environment;
-        Limits limits;
+        std::shared_ptr<HiveStorage> storage{};
+        std::shared_ptr<ChartSessionStamp> stamp{};
+        std::shared_ptr<ApiEnvironmentState> environment{};
+        Limits limits{};
     };
 
     explicit ChartWindowLauncher(Dependencies dependencies, QObject* parent = nullptr);

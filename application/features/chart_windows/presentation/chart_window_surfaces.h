@@ -18,15 +18,15 @@ class ServiceRegistry;
 // trading layout with 5-minute candles, back, BUY and SELL, the order-entry guide and the
 // pending-order guides.
 struct CorvantisChartSurfaceOptions {
-    QString symbol;
-    QString title;
+    QString symbol{};
+    QString title{};
     std::function<void()> onBack;
     std::function<void(double)> onBuy;
     std::function<void(double)> onSell;
-    std::optional<double> orderGuidePrice;
-    std::optional<ChartOrderGuideKind> orderGuideKind;
-    std::optional<bool> orderGuideIsSell;
-    QList<ChartPendingOrderGuide> pendingOrderGuides;
+    std::optional<double> orderGuidePrice{};
+    std::optional<ChartOrderGuideKind> orderGuideKind{};
+    std::optional<bool> orderGuideIsSell{};
+    QList<ChartPendingOrderGuide> pendingOrderGuides{};
 };
 CalyxoChartPanel* createCorvantisChartSurface(ServiceRegistry& services, CorvantisChartSurfaceOptions options,
                                               QWidget* parent);

@@ -22,10 +22,10 @@ Result<QList<DashboardSymbolRecord>> symbolReport(const QJsonValue& body);
 // The records of one "/admin/exchanges" page: those kept (not deleted, active, an id and a name)
 // and how many the server sent.
 struct ExchangePageRead {
-    QList<DashboardExchange> kept;
-    QList<int> keptSequence;
+    QList<DashboardExchange> kept{};
+    QList<int> keptSequence{};
     int rawCount = 0;
-    std::optional<bool> hasNextPage;
+    std::optional<bool> hasNextPage{};
 };
 Result<ExchangePageRead> exchangePage(const QJsonValue& body);
 } // namespace dashboard_readers

@@ -52,37 +52,37 @@ struct LoadDashboardEvent {};
 struct RefreshDashboardEvent {};
 // A client filter: the user name (none for all) and the profile id the card found for it.
 struct FilterTradeReportsByClientEvent {
-    std::optional<QString> clientId;
-    std::optional<qint64> profileId;
+    std::optional<QString> clientId{};
+    std::optional<qint64> profileId{};
 };
 struct FilterTradeReportsByPeriodEvent {
-    QString period;
+    QString period{};
 };
 struct ToggleTradeReportExchangeEvent {
-    QString exchange;
+    QString exchange{};
 };
 struct FilterSymbolReportsByClientEvent {
-    std::optional<QString> clientId;
-    std::optional<qint64> profileId;
+    std::optional<QString> clientId{};
+    std::optional<qint64> profileId{};
 };
 struct FilterSymbolReportsByPeriodEvent {
-    QString period;
+    QString period{};
 };
 struct ToggleSymbolReportExchangeEvent {
-    QString exchange;
+    QString exchange{};
 };
 struct ChangeSymbolReportTopCountEvent {
     int topCount = 10;
 };
 struct FilterWeeklyProgressByClientEvent {
-    std::optional<QString> clientId;
-    std::optional<qint64> profileId;
+    std::optional<QString> clientId{};
+    std::optional<qint64> profileId{};
 };
 struct FilterWeeklyProgressByPeriodEvent {
-    QString period;
+    QString period{};
 };
 struct ToggleWeeklyProgressExchangeEvent {
-    QString exchange;
+    QString exchange{};
 };
 
 enum class DashboardCard { tradeReports, symbolReports, weeklyProgress };
@@ -101,11 +101,11 @@ class DashboardBloc
     Q_OBJECT
 public:
     struct Dependencies {
-        std::shared_ptr<UseCase<QList<DashboardExchange>, NoParams>> getExchanges;
-        std::shared_ptr<UseCase<QList<DashboardSymbolRecord>, GetDashboardSymbolReportParams>> getSymbolReport;
-        std::shared_ptr<UseCase<WeeklyProgressSummary, GetDashboardWeeklyProgressParams>> getWeeklyProgress;
-        std::shared_ptr<UseCase<OrderStatusSummary, GetOrderStatusSummaryParams>> getOrderStatusSummary;
-        std::shared_ptr<UseCase<UserHierarchyTreeResult, GetUserHierarchyParams>> getUserHierarchy;
+        std::shared_ptr<UseCase<QList<DashboardExchange>, NoParams>> getExchanges{};
+        std::shared_ptr<UseCase<QList<DashboardSymbolRecord>, GetDashboardSymbolReportParams>> getSymbolReport{};
+        std::shared_ptr<UseCase<WeeklyProgressSummary, GetDashboardWeeklyProgressParams>> getWeeklyProgress{};
+        std::shared_ptr<UseCase<OrderStatusSummary, GetOrderStatusSummaryParams>> getOrderStatusSummary{};
+        std::shared_ptr<UseCase<UserHierarchyTreeResult, GetUserHierarchyParams>> getUserHierarchy{};
         // Whether a user of the tree is the signed-in user (kept out of the client choices).
         std::function<bool(const User&)> isSignedInUser;
         // The local date, for the weekly progress ranges.

@@ -15,29 +15,29 @@ namespace brakenvale {
 // One closed round trip on a position: the opening and the closing execution of one client on
 // one symbol, with the realised result, both legs' prices and how long it was held.
 struct Deal {
-    QString id; // empty when none
-    QString userName;
-    QString pUser;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    QDateTime orderDateTime; // local: when the closing order was placed
-    QString buySell;
-    QString side; // trimmed, upper-case; empty in the legacy shape
+    QString id{}; // empty when none
+    QString userName{};
+    QString pUser{};
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
+    QDateTime orderDateTime{}; // local: when the closing order was placed
+    QString buySell{};
+    QString side{}; // trimmed, upper-case; empty in the legacy shape
     double qty = 0;
     double lot = 0;
-    QString orderType; // upper-case
+    QString orderType{}; // upper-case
     double pl = 0;
     double triggerPrice = 0; // entry
     double brokerage = 0;
     double rPrice = 0; // exit
-    std::optional<QDateTime> executionDateTime;
-    std::optional<QString> deviceId;
-    std::optional<QString> device;
-    std::optional<QString> city;
-    std::optional<QString> ipAddress;
-    QString orderDuration;
-    QString status;
+    std::optional<QDateTime> executionDateTime{};
+    std::optional<QString> deviceId{};
+    std::optional<QString> device{};
+    std::optional<QString> city{};
+    std::optional<QString> ipAddress{};
+    QString orderDuration{};
+    QString status{};
 
     // The title trimmed when not blank, else the symbol trimmed.
     QString displaySymbol() const;
@@ -60,7 +60,7 @@ struct DealReader {
 
 // One page of the deals list.
 struct DealsPage {
-    QList<Deal> deals;
+    QList<Deal> deals{};
     int pageNumber = 1;
     int pageSize = 20;
     int totalRecords = 0;

@@ -18,7 +18,7 @@ struct DealOrder {
     qint64 displayId = 0;
     qint64 executionId = 0; // the row key of the orders table
     QString leg{};          // rebuilt legs: "OPEN_BOOK", "CLOSED_SLICE"
-    QString side;
+    QString side{};
     QString comment{};
     QString bsLabel{};
     QString orderType{};
@@ -43,26 +43,26 @@ struct DealOrder {
 // What the server returns for one deal id: its figures, kept as sent, and its orders.
 struct DealDetail {
     qint64 id = 0;
-    QString symbol;
-    QString symbolTitle;
-    QString side;
-    QString comment;
-    QString buySell;
-    QString userName;
-    QString pUser;
-    QString exchangeName;
-    QString quantity;
-    QString grossRealizedPnl;
-    QString netRealizedPnl;
-    QString openOrderType;
-    QString closeOrderType;
-    QString orderDuration; // empty when none was sent
-    QDateTime openedAt;
-    std::optional<QDateTime> closedAt;
-    std::optional<QString> deviceId;
-    std::optional<QString> device;
-    std::optional<QString> ipAddress;
-    QList<DealOrder> orders;
+    QString symbol{};
+    QString symbolTitle{};
+    QString side{};
+    QString comment{};
+    QString buySell{};
+    QString userName{};
+    QString pUser{};
+    QString exchangeName{};
+    QString quantity{};
+    QString grossRealizedPnl{};
+    QString netRealizedPnl{};
+    QString openOrderType{};
+    QString closeOrderType{};
+    QString orderDuration{}; // empty when none was sent
+    QDateTime openedAt{};
+    std::optional<QDateTime> closedAt{};
+    std::optional<QString> deviceId{};
+    std::optional<QString> device{};
+    std::optional<QString> ipAddress{};
+    QList<DealOrder> orders{};
 
     QString displaySymbol() const;
     bool operator==(const DealDetail&) const = default;

@@ -21,12 +21,12 @@ namespace brakenvale {
 
 // The filters of one deals query.
 struct DealsFilters {
-    QDate startDate;
-    QDate endDate;
-    std::optional<QString> client;
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
-    std::optional<QString> orderType;
+    QDate startDate{};
+    QDate endDate{};
+    std::optional<QString> client{};
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
+    std::optional<QString> orderType{};
     bool operator==(const DealsFilters&) const = default;
 };
 

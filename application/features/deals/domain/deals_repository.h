@@ -26,8 +26,8 @@ struct GetDealsPageParams {
 };
 
 struct GetRelatedDealsParams {
-    QString symbol;
-    QString username;
+    QString symbol{};
+    QString username{};
     bool isClient = false;
 };
 

@@ -15,9 +15,9 @@ namespace brakenvale {
 
 struct DealDetailState {
     LoadStatus status = LoadStatus::initial;
-    std::optional<DealDetail> detail;
-    QList<Deal> relatedDeals;
-    std::optional<QString> errorMessage;
+    std::optional<DealDetail> detail{};
+    QList<Deal> relatedDeals{};
+    std::optional<QString> errorMessage{};
     bool operator==(const DealDetailState&) const = default;
 };
 

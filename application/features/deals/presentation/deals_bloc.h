@@ -24,27 +24,27 @@ struct DealsState {
     // change stops here instead of walking thousands of deals (and their local times).
     quint64 revision = 0;
     LoadStatus status = LoadStatus::initial; // loaded from the first page on; a reload keeps it
-    QList<Deal> deals;                       // the loaded pages through the local filters, live changes applied
-    QList<Deal> filteredDeals;               // what the table shows (possibly sorted)
+    QList<Deal> deals{};                     // the loaded pages through the local filters, live changes applied
+    QList<Deal> filteredDeals{};             // what the table shows (possibly sorted)
     int totalRecords = 0;
     int pageNumber = 1;
     bool hasNextPage = false;
-    std::optional<QString> selectedDealId;
-    std::optional<QString> sortColumn;
+    std::optional<QString> selectedDealId{};
+    std::optional<QString> sortColumn{};
     bool sortAscending = true;
-    DealsFilters filters;
-    QStringList clients;
-    QStringList exchanges;
-    QList<SymbolFilterOption> symbolOptions;
-    QStringList orderTypes;
-    QStringList statuses;
+    DealsFilters filters{};
+    QStringList clients{};
+    QStringList exchanges{};
+    QList<SymbolFilterOption> symbolOptions{};
+    QStringList orderTypes{};
+    QStringList statuses{};
     bool isLoading = false;
     bool isLoadingMore = false;
     bool isClient = false;
     // The message of the last replacing load that failed (cleared by the next that succeeds).
-    QString loadError;
+    QString loadError{};
     // One-shot notice for a toast ("Excel exported successfully", a failure) and its kind.
-    QString notice;
+    QString notice{};
     bool noticeIsError = false;
     quint64 noticeNumber = 0;
     int resyncs = 0; // silent reloads run so far

@@ -19,16 +19,16 @@ namespace brakenvale {
 
 struct DealsListState {
     LoadStatus status = LoadStatus::initial;
-    QList<Deal> deals; // already narrowed to the chosen exchange
-    std::optional<QString> errorMessage;
+    QList<Deal> deals{}; // already narrowed to the chosen exchange
+    std::optional<QString> errorMessage{};
     int pageNumber = 1;
     bool hasNextPage = false;
     bool isLoadingMore = false;
     bool isRefreshing = false;
-    QDate startDate;
-    QDate endDate;
-    std::optional<QString> selectedExchange;
-    QStringList exchanges; // "All" first once read
+    QDate startDate{};
+    QDate endDate{};
+    std::optional<QString> selectedExchange{};
+    QStringList exchanges{}; // "All" first once read
     bool isClient = false;
     int totalRecords = 0;
     bool operator==(const DealsListState&) const = default;

@@ -20,11 +20,11 @@ struct DeletedTrade : AdminOrderRow {};
 
 // The filters the deleted trades book applies locally (the symbol reaches the server).
 struct DeletedTradeFilters {
-    QDate startDate;
-    QDate endDate;
-    std::optional<QString> user;
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
+    QDate startDate{};
+    QDate endDate{};
+    std::optional<QString> user{};
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
 };
 
 struct DeletedTradeTotals {

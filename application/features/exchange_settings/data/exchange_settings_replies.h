@@ -44,9 +44,9 @@ ApiParser<T> exchangeRaised(QString error) {
 // true (else the reply's message, else `falseFallback`); another status fails with the reply's
 // message, else "<statusPrefix> (<status>)." (none when `statusPrefix` is empty).
 struct ExchangeReplyRule {
-    QList<int> accepted;
-    QString falseFallback;
-    QString statusPrefix;
+    QList<int> accepted{};
+    QString falseFallback{};
+    QString statusPrefix{};
 };
 
 // The exchanges' page, its records by sequence then name (any case).

@@ -16,10 +16,10 @@ QString exchangeTimeForApi(const QString& text);
 
 // The market schedule of an exchange as entered: days, India-time clock times, status and flags.
 struct ExchangeMarketScheduleInput {
-    QStringList openDayCodes; // "MON".."SUN", in the order chosen
-    QString openTime;
-    QString closeTime;
-    QString tradeStartTime;
+    QStringList openDayCodes{}; // "MON".."SUN", in the order chosen
+    QString openTime{};
+    QString closeTime{};
+    QString tradeStartTime{};
     QString status = QStringLiteral("OPEN");
     bool isActive = true;
     bool isCrypto = false;
@@ -44,11 +44,11 @@ struct ExchangeMarketScheduleInput {
 
 // One trading session of an exchange as entered.
 struct ExchangeSessionSlotInput {
-    QStringList openDayCodes;
-    QString startTime;
-    QString endTime;
-    QString tradeStartTime;
-    QString remark;
+    QStringList openDayCodes{};
+    QString startTime{};
+    QString endTime{};
+    QString tradeStartTime{};
+    QString remark{};
     int sequence = 1;
     bool isActive = true;
 
@@ -62,15 +62,15 @@ struct ExchangeSessionSlotInput {
 // A new admin symbol as entered.
 struct AdminSymbolCreateInput {
     qint64 exchangeId = 0;
-    QString symbol;
-    QString title;
-    QString description;
+    QString symbol{};
+    QString title{};
+    QString description{};
     int lotSize = 0;
     bool showInWatchlist = false;
-    QString segment;
+    QString segment{};
     QString status = QStringLiteral("OPEN");
     bool allowTrade = true;
-    QString imageUrl;
+    QString imageUrl{};
 
     std::optional<QString> validate() const;
     QJsonObject toApiJson() const; // "image_url" only when one is given

@@ -27,7 +27,7 @@ QList<QPair<qint64, int>> sequenceChangesForOrder(const QList<qint64>& order, co
 struct SequencedRow {
     qint64 id = 0;
     int sequence = 0;
-    QString name;
+    QString name{};
 };
 QList<qint64> rebuiltDisplayOrder(const QList<qint64>& order, const QList<SequencedRow>& rows);
 
@@ -60,10 +60,10 @@ public:
 
 private:
     struct Change {
-        ExchangeSettingsBatchTab tab;
+        ExchangeSettingsBatchTab tab{};
         qint64 exchangeId;
-        QString key;
-        QJsonValue value;
+        QString key{};
+        QJsonValue value{};
     };
     QList<Change> m_changes;
 };

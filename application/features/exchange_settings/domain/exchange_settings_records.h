@@ -32,10 +32,10 @@ QString mapTradeAttribute(const QString& text);
 
 // Who created or changed something.
 struct ExchangeSettingUserSummary {
-    QString firstName;
+    QString firstName{};
     qint64 id = 0;
-    QString lastName;
-    QString username;
+    QString lastName{};
+    QString username{};
 
     static ExchangeSettingUserSummary fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
@@ -54,15 +54,15 @@ struct ExchangeSettingNestedSettings {
     bool autoTickSize = false;
     bool highLowTradeLimit = false;
     qint64 id = 0;
-    QString marketPriceType;
+    QString marketPriceType{};
     bool oddLot = false;
-    QString orderTypes; // comma-separated order type names
-    QString orderTypesUpdatedAt;
-    ExchangeSettingUserSummary orderTypesUpdatedBy;
-    QString highLowTradeLimitUpdatedAt;
-    ExchangeSettingUserSummary highLowTradeLimitUpdatedBy;
-    QString oddLotUpdatedAt;
-    ExchangeSettingUserSummary oddLotUpdatedBy;
+    QString orderTypes{}; // comma-separated order type names
+    QString orderTypesUpdatedAt{};
+    ExchangeSettingUserSummary orderTypesUpdatedBy{};
+    QString highLowTradeLimitUpdatedAt{};
+    ExchangeSettingUserSummary highLowTradeLimitUpdatedBy{};
+    QString oddLotUpdatedAt{};
+    ExchangeSettingUserSummary oddLotUpdatedBy{};
 
     static ExchangeSettingNestedSettings fromJson(const QJsonValue& value);
     QJsonObject toJson() const; // without the audit fields
@@ -71,29 +71,29 @@ struct ExchangeSettingNestedSettings {
 
 // One exchange as the server reports it.
 struct ExchangeSettingApiRecord {
-    QString createdAt;
-    ExchangeSettingUserSummary createdBy;
+    QString createdAt{};
+    ExchangeSettingUserSummary createdBy{};
     qint64 id = 0;
     bool isActive = false;
     bool isDeleted = false;
-    QString name;
+    QString name{};
     int sequence = 0;
-    QString type;
-    ExchangeSettingNestedSettings settings;
-    QString updatedAt;
-    ExchangeSettingUserSummary updatedBy;
-    QString timingUpdatedAt;
-    ExchangeSettingUserSummary timingUpdatedBy;
-    QString timezone;
-    QString openDays;
-    QString openTime;
-    QString closeTime;
-    QString tradeStartTime;
-    QString openTimeUtc;
-    QString closeTimeUtc;
-    QString openTimeIst;
-    QString closeTimeIst;
-    QString marketStatus;
+    QString type{};
+    ExchangeSettingNestedSettings settings{};
+    QString updatedAt{};
+    ExchangeSettingUserSummary updatedBy{};
+    QString timingUpdatedAt{};
+    ExchangeSettingUserSummary timingUpdatedBy{};
+    QString timezone{};
+    QString openDays{};
+    QString openTime{};
+    QString closeTime{};
+    QString tradeStartTime{};
+    QString openTimeUtc{};
+    QString closeTimeUtc{};
+    QString openTimeIst{};
+    QString closeTimeIst{};
+    QString marketStatus{};
     bool isCrypto = false;
     bool isBinaryTrade = false;
     bool isOption = false;
@@ -111,15 +111,15 @@ struct ExchangeSettingsListPageData {
     int pageNumber = 0;
     int pageSize = 0;
     int totalRecordCount = 0;
-    QList<ExchangeSettingApiRecord> records;
+    QList<ExchangeSettingApiRecord> records{};
     bool operator==(const ExchangeSettingsListPageData&) const = default;
 };
 
 // The exchange list reply. None when "data" is present but not an object.
 struct ExchangeSettingsListResponse {
     bool success = false;
-    QString message;
-    ExchangeSettingsListPageData data;
+    QString message{};
+    ExchangeSettingsListPageData data{};
 
     static std::optional<ExchangeSettingsListResponse> fromJson(const QJsonObject& json);
     bool operator==(const ExchangeSettingsListResponse&) const = default;
@@ -127,17 +127,17 @@ struct ExchangeSettingsListResponse {
 
 // The reply to an exchange update. None unless "data" is an object.
 struct ExchangeSettingUpdateResponse {
-    QString message;
-    ExchangeSettingApiRecord data;
+    QString message{};
+    ExchangeSettingApiRecord data{};
     static std::optional<ExchangeSettingUpdateResponse> fromJson(const QJsonObject& json);
 };
 
 // The reply to the settings batch. None when "data" is present but not an object.
 struct ExchangeSettingsBatchUpdateResponse {
     bool success = false;
-    QString message;
+    QString message{};
     int updatedCount = 0;
-    QList<qint64> failedExchangeIds;
+    QList<qint64> failedExchangeIds{};
     static std::optional<ExchangeSettingsBatchUpdateResponse> fromJson(const QJsonObject& json);
     bool operator==(const ExchangeSettingsBatchUpdateResponse&) const = default;
 };
@@ -152,16 +152,16 @@ QJsonObject buildExchangeSequenceBulkItem(qint64 exchangeId, int sequence);
 // One row of the per-exchange settings tabs.
 struct ExchangeSetting {
     qint64 id = 0;
-    QString exchange;
+    QString exchange{};
     bool betweenHighLowLimitPlace = false;
     bool autoTickSize = false;
-    QString tickSize;
-    QStringList orderType;
+    QString tickSize{};
+    QStringList orderType{};
     bool oddLot = false;
-    QString marketPriceType;
-    QString sequence; // at least two digits
-    QString updatedOn;
-    QString updatedBy;
+    QString marketPriceType{};
+    QString sequence{}; // at least two digits
+    QString updatedOn{};
+    QString updatedBy{};
     bool operator==(const ExchangeSetting&) const = default;
 };
 
@@ -176,20 +176,20 @@ struct ExchangeSettingModel {
 // One row of the Market Timing tab.
 struct ExchangeMarketTiming {
     qint64 exchangeId = 0;
-    QString name;
-    QString timezone;
-    QString openDays;
-    QString openTime; // India time, HH:mm
-    QString closeTime;
-    QString tradeStartTime;
-    QString openTimeUtc;
-    QString closeTimeUtc;
-    QString status;
+    QString name{};
+    QString timezone{};
+    QString openDays{};
+    QString openTime{}; // India time, HH:mm
+    QString closeTime{};
+    QString tradeStartTime{};
+    QString openTimeUtc{};
+    QString closeTimeUtc{};
+    QString status{};
     bool isActive = false;
     bool isCrypto = false;
     bool isBinaryTrade = false;
     bool isOption = false;
-    QString marketKind;
+    QString marketKind{};
 
     static ExchangeMarketTiming fromExchangeRecord(const ExchangeSettingApiRecord& record);
     bool operator==(const ExchangeMarketTiming&) const = default;
@@ -199,16 +199,16 @@ struct ExchangeMarketTiming {
 struct ExchangeSessionSlot {
     qint64 id = 0;
     qint64 exchangeId = 0;
-    QString openDays;
-    QString startTime;
-    QString endTime;
-    QString tradeStartTime;
-    QString startTimeUtc;
-    QString endTimeUtc;
-    QString startTimeIst;
-    QString endTimeIst;
-    QString timezone;
-    QString remark;
+    QString openDays{};
+    QString startTime{};
+    QString endTime{};
+    QString tradeStartTime{};
+    QString startTimeUtc{};
+    QString endTimeUtc{};
+    QString startTimeIst{};
+    QString endTimeIst{};
+    QString timezone{};
+    QString remark{};
     int sequence = 1;
     bool isActive = false;
 
@@ -248,12 +248,12 @@ QString timeText(const QDateTime& value);
 struct ExchangeHoliday {
     qint64 id = 0;
     qint64 exchangeId = 0;
-    QString exchangeName;
-    QString name;
-    QString reason;
-    QString holidayDate;
-    QDateTime startAtIst;
-    QDateTime endAtIst;
+    QString exchangeName{};
+    QString name{};
+    QString reason{};
+    QString holidayDate{};
+    QDateTime startAtIst{};
+    QDateTime endAtIst{};
 
     static ExchangeHoliday fromJson(const QJsonObject& json, const QString& exchangeName);
     bool operator==(const ExchangeHoliday&) const = default;
@@ -264,10 +264,10 @@ QJsonObject holidayCreateOrUpdateBody(const QString& name, const QDateTime& star
 // One row of the Default Symbol tab.
 struct DefaultSymbol {
     qint64 symbolId = 0;
-    QString symbol; // the title, else the code
-    QString exchange;
-    QString updatedOn;
-    QString updatedBy;
+    QString symbol{}; // the title, else the code
+    QString exchange{};
+    QString updatedOn{};
+    QString updatedBy{};
     bool showInWatchlist = false;
     int sequence = 0;
 
@@ -295,14 +295,14 @@ struct DefaultSymbolSequenceUpdateItem {
 };
 
 struct DefaultSymbolWatchlistBulkUpdateResult {
-    QList<DefaultSymbol> symbols;
-    QString message;
+    QList<DefaultSymbol> symbols{};
+    QString message{};
     bool operator==(const DefaultSymbolWatchlistBulkUpdateResult&) const = default;
 };
 
 struct DefaultSymbolWatchlistUpdateResult {
-    DefaultSymbol symbol;
-    QString message;
+    DefaultSymbol symbol{};
+    QString message{};
     bool operator==(const DefaultSymbolWatchlistUpdateResult&) const = default;
 };
 

@@ -81,10 +81,10 @@ private:
     // How a bulk holiday write words its outcome: a failure, a partial run ("%1 of %2: %3"), one
     // holiday's fallback when the server says nothing, and all of several done.
     struct HolidayBatchTexts {
-        QString failed;
+        QString failed{};
         const char* partial;
-        QString one;
-        QString all;
+        QString one{};
+        QString all{};
     };
     // Sends one write per id in order, stopping at the first that fails; `settle` clears the busy
     // flag; the holidays are read again unless nothing changed on the server.

@@ -12,17 +12,17 @@ namespace brakenvale {
 
 // The signed-in user's identifiers as a caller knows them (the session's user record).
 struct SessionUserData {
-    std::optional<QString> profileId;
-    std::optional<QString> userId;
-    std::optional<QString> userName;
+    std::optional<QString> profileId{};
+    std::optional<QString> userId{};
+    std::optional<QString> userName{};
 };
 
 // The signed-in user's identifiers at one moment, as `SessionUserScope::sessionMatch` read them: a
 // plain value, so a tree of any size is matched without reading the store again, on any thread.
 struct SessionUserMatch {
-    QSet<QString> profileIds;
-    QSet<QString> otherIds; // user ids that are no profile id
-    QSet<QString> names;    // lower-case
+    QSet<QString> profileIds{};
+    QSet<QString> otherIds{}; // user ids that are no profile id
+    QSet<QString> names{};    // lower-case
     bool matches(const User& user) const;
 };
 

@@ -10,12 +10,12 @@ namespace brakenvale {
 // filter); else the users of a user type's role, from the administrators' list or the plain
 // one; else masters and clients. Any status but "active" asks for inactive users.
 struct UserFilterParams {
-    std::optional<QString> userType;
-    QString status;
+    std::optional<QString> userType{};
+    QString status{};
     bool useAdminEndpoint = false;
-    std::optional<qint64> profileId;
-    std::optional<QString> filterType;
-    std::optional<QString> filterByRole;
+    std::optional<qint64> profileId{};
+    std::optional<QString> filterType{};
+    std::optional<QString> filterByRole{};
     bool operator==(const UserFilterParams&) const = default;
 };
 

@@ -17,12 +17,12 @@ namespace brakenvale {
 // field. `id` is the profile id when the server gives one. The readers always set `createdDate`
 // (the reading time when the record has none); a default-made user has it null.
 struct User {
-    QString id;
-    std::optional<QString> authId;
-    QString userName;
-    QString parentUser; // the parent's id, empty for none
-    QString type;       // display type ("Admin", "Master", "Client"...), empty without a role
-    QString name;
+    QString id{};
+    std::optional<QString> authId{};
+    QString userName{};
+    QString parentUser{}; // the parent's id, empty for none
+    QString type{};       // display type ("Admin", "Master", "Client"...), empty without a role
+    QString name{};
     double plPercent = 0;
     double brkPercent = 0;
     QString leverage = QStringLiteral("1:1");
@@ -32,16 +32,16 @@ struct User {
     double totalMargin = 0;
     double usedMargin = 0;
     double freeMargin = 0;
-    QDateTime createdDate;
-    std::optional<QDateTime> lastLoginDt;
-    std::optional<QString> deviceType;
-    std::optional<QString> ipAddress;
+    QDateTime createdDate{};
+    std::optional<QDateTime> lastLoginDt{};
+    std::optional<QString> deviceType{};
+    std::optional<QString> ipAddress{};
     QString status = QStringLiteral("Active"); // "Active" or "In-Active"
-    std::optional<QString> loginId;
-    std::optional<QString> accountType;
-    std::optional<QString> tier;
-    std::optional<QString> serverId;
-    std::optional<QString> serverName;
+    std::optional<QString> loginId{};
+    std::optional<QString> accountType{};
+    std::optional<QString> tier{};
+    std::optional<QString> serverId{};
+    std::optional<QString> serverName{};
     bool isLocked = false;
 
     bool isMaster() const { return type.toLower() == u"master"; }
@@ -65,8 +65,8 @@ struct UserHierarchyApiCounts {
 };
 
 struct UserHierarchyNode {
-    User user;
-    QList<UserHierarchyNode> children;
+    User user{};
+    QList<UserHierarchyNode> children{};
     bool isExpanded = false;
     double plSharePct = 0;
     double upperPlSharePct = 0;
@@ -83,15 +83,15 @@ struct UserHierarchyNode {
 };
 
 struct UserHierarchyTreeResult {
-    QList<UserHierarchyNode> roots;
-    UserHierarchyApiCounts counts;
+    QList<UserHierarchyNode> roots{};
+    UserHierarchyApiCounts counts{};
     bool operator==(const UserHierarchyTreeResult& other) const;
 };
 
 // Both empty: the whole tree the signed-in user may see.
 struct GetUserHierarchyParams {
-    QString searchQuery;
-    QString status;
+    QString searchQuery{};
+    QString status{};
     bool operator==(const GetUserHierarchyParams&) const = default;
 };
 

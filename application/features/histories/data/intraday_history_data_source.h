@@ -19,7 +19,7 @@ class Api;
 class ApiType;
 
 struct IntradayCandlesPage {
-    QList<IntradayCandle> candles; // newest first
+    QList<IntradayCandle> candles{}; // newest first
     bool hasMore = false;
     int total = 0;
     bool operator==(const IntradayCandlesPage&) const = default;

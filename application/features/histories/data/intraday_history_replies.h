@@ -15,18 +15,18 @@ namespace brakenvale {
 
 // One tick inside a candle: the prices as the server sent them ("-" when absent).
 struct IntradayTick {
-    QString id;
-    QDateTime time; // UTC
-    QString ask;
-    QString bid;
-    QString last;
-    QString volume;
-    QString symbol;
+    QString id{};
+    QDateTime time{}; // UTC
+    QString ask{};
+    QString bid{};
+    QString last{};
+    QString volume{};
+    QString symbol{};
     bool operator==(const IntradayTick&) const = default;
 };
 
 struct IntradayTicksPage {
-    QList<IntradayTick> ticks; // newest first
+    QList<IntradayTick> ticks{}; // newest first
     int total = 0;
     bool hasMore = false;
     int page = 1;
@@ -36,7 +36,7 @@ struct IntradayTicksPage {
 // What one candle reply kept, with the reply's "more" (its page below "totalPages", or
 // "meta"."truncated").
 struct IntradayCandlesReply {
-    QList<IntradayCandle> candles;
+    QList<IntradayCandle> candles{};
     int total = 0;
     bool more = false;
     bool operator==(const IntradayCandlesReply&) const = default;

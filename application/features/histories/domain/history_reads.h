@@ -24,7 +24,7 @@ public:
 
 // One page of the rejection log as rows.
 struct RejectionLogPageData {
-    QList<RejectionLogModel> records;
+    QList<RejectionLogModel> records{};
     int pageNumber = 1;
     int pageSize = 20;
     int totalRecordCount = 0;

@@ -13,8 +13,8 @@ namespace brakenvale {
 
 // One candle of the intraday history, its time held in UTC.
 struct IntradayCandle {
-    QString id;
-    QDateTime timestamp;
+    QString id{};
+    QDateTime timestamp{};
     double open = 0;
     double high = 0;
     double low = 0;
@@ -25,8 +25,8 @@ struct IntradayCandle {
 
 // A market day is its India day: from midnight UTC of the date less 5 h 30 min, for 24 hours.
 struct IntradayDayWindow {
-    QDateTime from;
-    QDateTime to;
+    QDateTime from{};
+    QDateTime to{};
     static IntradayDayWindow forDate(const QDate& date);
     bool operator==(const IntradayDayWindow&) const = default;
 };

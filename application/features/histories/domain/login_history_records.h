@@ -13,18 +13,18 @@ namespace brakenvale {
 
 // One past sign-in of a user.
 struct LoginHistoryEntry {
-    QString id;
+    QString id{};
     int index = 0; // 1-based position in the whole history
-    QDateTime loginTime;
-    std::optional<QDateTime> logoutTime;
-    QString userName;
-    QString userType;
-    QString ipAddress;
-    QString deviceId;
-    QString device;
-    QString deviceInfo;
-    QString status;
-    QString city;
+    QDateTime loginTime{};
+    std::optional<QDateTime> logoutTime{};
+    QString userName{};
+    QString userType{};
+    QString ipAddress{};
+    QString deviceId{};
+    QString device{};
+    QString deviceInfo{};
+    QString status{};
+    QString city{};
 
     // The device type trimmed and upper-cased, else the device description trimmed.
     QString deviceLabel() const;
@@ -34,7 +34,7 @@ struct LoginHistoryEntry {
 };
 
 struct LoginHistoryPageData {
-    QList<LoginHistoryEntry> records;
+    QList<LoginHistoryEntry> records{};
     int pageNumber = 1;
     int pageSize = 20;
     int totalRecordCount = 0;
@@ -54,16 +54,16 @@ int historyPageShownTotal(int heldRows, int pageRows, int pageSize, bool hasNext
 
 // One live sign-in session.
 struct ActiveSessionEntry {
-    QString id;
-    QDateTime createdAt;
-    std::optional<QDateTime> expiresAt;
-    QString userName;
-    QString role;
-    QString ipAddress;
-    QString deviceId;
-    QString deviceType;
-    QString deviceInfo;
-    QString location;
+    QString id{};
+    QDateTime createdAt{};
+    std::optional<QDateTime> expiresAt{};
+    QString userName{};
+    QString role{};
+    QString ipAddress{};
+    QString deviceId{};
+    QString deviceType{};
+    QString deviceInfo{};
+    QString location{};
     bool current = false; // the server marks it as the caller's own
 
     QString deviceLabel() const;
@@ -72,7 +72,7 @@ struct ActiveSessionEntry {
 };
 
 struct ActiveSessionsData {
-    QList<ActiveSessionEntry> sessions;
+    QList<ActiveSessionEntry> sessions{};
     int total = 0;
 
     // Never fails: a reply without a "data" object has no sessions.

@@ -15,17 +15,17 @@ struct RejectionLogStreamMessage;
 // What the held rejection rows were fetched for: their days and the profile (none: the whole
 // scope of the signed-in user).
 struct RejectionLogFetchScope {
-    DateRange days;
-    std::optional<qint64> profileId;
+    DateRange days{};
+    std::optional<qint64> profileId{};
     bool operator==(const RejectionLogFetchScope&) const = default;
 };
 
 // The filter bar's values as the rows are filtered by them.
 struct RejectionLogFilters {
-    DateRange days;
-    std::optional<QString> client;
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
+    DateRange days{};
+    std::optional<QString> client{};
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
     bool operator==(const RejectionLogFilters&) const = default;
 };
 

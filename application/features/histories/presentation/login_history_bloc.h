@@ -22,7 +22,7 @@ struct LoginHistoryState {
     SessionTab selectedTab = SessionTab::loginHistory;
     int activeSessionsTotal = 0;
     bool loggingOutAll = false;
-    std::optional<QString> loggingOutSessionId;
+    std::optional<QString> loggingOutSessionId{};
     bool operator==(const LoginHistoryState&) const = default;
 };
 

@@ -28,8 +28,8 @@ class ConnectivityRepositoryImpl final : public ConnectivityRepository {
 public:
     struct Options {
         // The two host names looked up, in order (configuration; tests use loopback names).
-        QString firstHost;
-        QString secondHost;
+        QString firstHost{};
+        QString secondHost{};
         std::chrono::milliseconds lookupTimeout{3000};
     };
 

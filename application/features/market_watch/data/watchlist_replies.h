@@ -25,7 +25,7 @@ Result<bool> wlsReadConfirmation(const QJsonValue& reply, const QString& fallbac
 
 // One page of a watchlist's symbols, by sequence then symbol id, and whether another follows.
 struct WlsPage {
-    QList<MarketItem> rows;
+    QList<MarketItem> rows{};
     bool hasNext = false;
 };
 Result<WlsPage> wlsReadSymbolPage(const QJsonValue& reply, int pageNumber);

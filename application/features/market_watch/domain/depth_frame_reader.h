@@ -12,8 +12,8 @@ struct WsFrame;
 // A tick that reaches a depth panel as an object rather than as the stream worker's tick: the
 // symbol it names and the object to read the tick from (WsTickModel::fromJson).
 struct DepthTickObject {
-    QString symbol;
-    QJsonObject tick;
+    QString symbol{};
+    QJsonObject tick{};
 };
 
 // The tick object of a frame: an object, or text holding one, whose "event" is "tick" and that

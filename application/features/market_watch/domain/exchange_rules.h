@@ -17,7 +17,7 @@ class HiveStorage;
 // stream's filters, the market watch and the reports read it alike).
 struct ExchangeModel {
     qint64 id = 0;
-    QString name;
+    QString name{};
     bool isActive = true;
     bool isDeleted = false;
     bool isBinaryTrade = false;
@@ -62,11 +62,11 @@ QStringList retainHiddenCePeWatchlistSymbols(const QStringList& tabSymbols, cons
 
 // What the session rules read of the signed-in session (the key-value box's values).
 struct ExchangeRuleSession {
-    std::optional<QString> role; // trimmed; none when blank or "null"
-    QString userName;
-    QString userId;
-    QString serverName;
-    QString serverId;
+    std::optional<QString> role{}; // trimmed; none when blank or "null"
+    QString userName{};
+    QString userId{};
+    QString serverName{};
+    QString serverId{};
 };
 
 // The stored session: the role from "brakenvale_user_role", else "brakenvale_role_name" (the

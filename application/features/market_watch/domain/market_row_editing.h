@@ -23,7 +23,7 @@ inline constexpr auto kTabLimitMessage = "You can add up to 100 symbols per watc
 inline constexpr int kWatchlistTabSymbolLimit = 100;
 
 struct Selection {
-    std::optional<QString> id; // a row id or "__top__"
+    std::optional<QString> id{}; // a row id or "__top__"
     int slot = 0;
     bool operator==(const Selection&) const = default;
 };
@@ -32,8 +32,8 @@ bool isEmptySpaceSelected(const Selection& selection);
 bool watchlistSymbolLimitExceeded(bool adding, int resultingCount);
 
 struct PasteOutcome {
-    QList<MarketItem> rows;
-    market_row_order::SpacerMap spacers;
+    QList<MarketItem> rows{};
+    market_row_order::SpacerMap spacers{};
     int insertIndex = 0;
     bool spacersStoredForSlot = false; // pasted into an empty row: the new map is stored at once
 };
@@ -62,10 +62,10 @@ struct ServerCall {
         updateSymbolSequence
     };
     Kind kind = Kind::resequenceAllTab;
-    MarketItem row;         // the symbol removed or added
-    QList<MarketItem> rows; // the All tab's rows to resequence
-    std::optional<qint64> symbolId;
-    QString watchlistId;
+    MarketItem row{};         // the symbol removed or added
+    QList<MarketItem> rows{}; // the All tab's rows to resequence
+    std::optional<qint64> symbolId{};
+    QString watchlistId{};
     qint64 sequence = 0;
     bool operator==(const ServerCall&) const = default;
 };
@@ -73,7 +73,7 @@ struct ServerCall {
 // The tab an edit applies to.
 struct EditTab {
     bool isAllTab = true;
-    std::optional<QString> watchlistId; // a named tab's server id (only ids the server gave)
+    std::optional<QString> watchlistId{}; // a named tab's server id (only ids the server gave)
 };
 
 // The calls that removing `row` from a tab leaves behind: on the All tab the removal and the
@@ -88,12 +88,12 @@ QList<ServerCall> callsForInsertion(const EditTab& tab, const MarketItem& row, c
 // the All tab and the server calls. An undone delete puts the symbol back on the server too, and
 // a redone one removes it again, so that a refresh shows what the user sees.
 struct UndoRedoOutcome {
-    QList<MarketItem> rows;
-    QList<MarketWatchAction> undoStack;
-    QList<MarketWatchAction> redoStack;
-    QSet<QString> deletedKeysAdded;
-    QSet<QString> deletedKeysRemoved;
-    QList<ServerCall> calls;
+    QList<MarketItem> rows{};
+    QList<MarketWatchAction> undoStack{};
+    QList<MarketWatchAction> redoStack{};
+    QSet<QString> deletedKeysAdded{};
+    QSet<QString> deletedKeysRemoved{};
+    QList<ServerCall> calls{};
 };
 std::optional<UndoRedoOutcome> undo(const EditTab& tab, const QList<MarketItem>& rows,
                                     const QList<MarketWatchAction>& undoStack,

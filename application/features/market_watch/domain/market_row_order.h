@@ -35,8 +35,8 @@ QList<MarketItem> itemsInDisplayOrder(const QList<MarketItem>& items, const QStr
 
 // A reorder's outcome: the rows and the spacer map.
 struct RowMove {
-    QList<MarketItem> items;
-    SpacerMap spacers;
+    QList<MarketItem> items{};
+    SpacerMap spacers{};
 };
 
 // Moves the dragged row in front of the row shown at `displayIndex` (or to the end when that is

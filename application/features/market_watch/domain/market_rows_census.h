@@ -20,7 +20,7 @@ inline constexpr int kMarketRowsPageSize = 100;
 // One page of the server's symbol catalogue as market rows, with what its reply says of the
 // pages after it.
 struct MarketRowsPage {
-    QList<MarketItem> items;        // its open symbols
+    QList<MarketItem> items{};      // its open symbols
     int serverCount = 0;            // the records the server sent, closed ones too (at least the items)
     std::optional<bool> nextPage{}; // the reply's next-page flag, when it gives one
     std::optional<qint64> total{};  // the reply's count of every record of the query, when it gives one
@@ -38,8 +38,8 @@ struct MarketRowsPage {
 // Rows read, and what the person is told of the read, a line each: every list that was still
 // going on at its bound of pages, saying how many rows were read of it (those rows are kept).
 struct MarketRowsRead {
-    QList<MarketItem> rows;
-    QStringList notices;
+    QList<MarketItem> rows{};
+    QStringList notices{};
     bool operator==(const MarketRowsRead&) const = default;
 };
 
@@ -50,8 +50,8 @@ using MarketRowsPageSource = std::function<QCoro::Task<Result<MarketRowsPage>>(
 
 // Every symbol the server knows, for pruning rows whose symbol no longer exists.
 struct SymbolCensus {
-    QSet<qint64> ids;      // every symbol id met
-    QSet<QString> symbols; // every non-empty symbol, trimmed and lower-cased
+    QSet<qint64> ids{};      // every symbol id met
+    QSet<QString> symbols{}; // every non-empty symbol, trimmed and lower-cased
     bool succeeded = false;
     // Stopped at the page ceiling with a full last page: the catalogue may hold more, so the
     // census is not complete and nothing may be pruned by it.

@@ -53,9 +53,9 @@ std::optional<QString> ensureDefaultSelectedRow(const QList<MarketItem>& filtere
 // The enrichment of every list a state shows. None when nothing changed, so the caller can skip
 // the emit.
 struct EnrichedLists {
-    QList<MarketItem> items;
-    QList<MarketItem> filteredItems;
-    QMap<int, QList<MarketItem>> watchlistData;
+    QList<MarketItem> items{};
+    QList<MarketItem> filteredItems{};
+    QMap<int, QList<MarketItem>> watchlistData{};
 };
 std::optional<EnrichedLists> enrichLists(const QList<MarketItem>& items, const QList<MarketItem>& filteredItems,
                                          const QMap<int, QList<MarketItem>>& watchlistData,

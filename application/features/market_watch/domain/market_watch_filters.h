@@ -38,12 +38,12 @@ MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchData& st
 
 // What a symbol selection does to the tab shown.
 struct SymbolSelectionOutcome {
-    QList<MarketItem> rows;
-    QList<MarketItem> removed;
-    QList<MarketItem> added;
+    QList<MarketItem> rows{};
+    QList<MarketItem> removed{};
+    QList<MarketItem> added{};
     bool changed = false;                       // a named tab whose rows did not change only takes the selection
     bool limitExceeded = false;                 // more than 100 rows after adding: refused, nothing changes
-    std::optional<QStringList> selectedSymbols; // none when the selection is empty
+    std::optional<QStringList> selectedSymbols{}; // none when the selection is empty
 };
 // `nowMs` numbers the placeholder rows of a named tab (one more per row added by the event).
 SymbolSelectionOutcome applySymbolSelection(const MarketWatchData& state, const QStringList& symbols,

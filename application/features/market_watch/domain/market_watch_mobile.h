@@ -18,11 +18,11 @@ namespace market_watch_mobile {
 struct SetSymbolsOutcome {
     bool ignored = false;       // a hidden or binary exchange: nothing changes
     bool limitExceeded = false; // more than 100 rows after adding
-    QList<MarketItem> rows;
-    QList<MarketItem> removed;
-    QList<MarketItem> appended;
-    QSet<QString> deletedKeysAdded;   // All tab: rows taken out stay away after a reload
-    QSet<QString> deletedKeysRemoved; // All tab: rows chosen again come back
+    QList<MarketItem> rows{};
+    QList<MarketItem> removed{};
+    QList<MarketItem> appended{};
+    QSet<QString> deletedKeysAdded{};   // All tab: rows taken out stay away after a reload
+    QSet<QString> deletedKeysRemoved{}; // All tab: rows chosen again come back
 };
 
 // Sets the symbols of one exchange on the tab shown: rows of the exchange not chosen go, chosen
@@ -35,7 +35,7 @@ SetSymbolsOutcome setExchangeSymbols(const MarketWatchData& state, const QString
 struct CopyOutcome {
     bool added = false;
     bool limitExceeded = false;
-    QList<MarketItem> rows; // the target watchlist's rows
+    QList<MarketItem> rows{}; // the target watchlist's rows
 };
 
 // Copies a row into a named watchlist's rows unless a row of its row key is there already.

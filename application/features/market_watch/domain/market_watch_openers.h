@@ -10,9 +10,9 @@ namespace brakenvale {
 
 // The symbol a market watch row stands for, as the screens that open from it need it.
 struct MarketWatchSymbolRef {
-    QString exchange;
-    QString symbol;
-    QString title; // never empty when handed to an opener: the symbol, or "Chart"
+    QString exchange{};
+    QString symbol{};
+    QString title{}; // never empty when handed to an opener: the symbol, or "Chart"
     std::optional<qint64> symbolId = std::nullopt;
     bool operator==(const MarketWatchSymbolRef&) const = default;
 };

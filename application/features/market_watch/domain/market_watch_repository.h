@@ -17,17 +17,17 @@ namespace brakenvale {
 struct GetMarketItemsParams {
     int pageNumber = 1;
     int pageSize = 100;
-    std::optional<bool> showInWatchlist;
-    std::optional<QString> exchangeId;
-    QString search;
+    std::optional<bool> showInWatchlist{};
+    std::optional<QString> exchangeId{};
+    QString search{};
     bool operator==(const GetMarketItemsParams&) const = default;
 };
 struct AddMarketItemParams {
-    MarketItem item;
+    MarketItem item{};
     bool operator==(const AddMarketItemParams&) const = default;
 };
 struct DeleteMarketItemParams {
-    QString id;
+    QString id{};
     bool operator==(const DeleteMarketItemParams&) const = default;
 };
 

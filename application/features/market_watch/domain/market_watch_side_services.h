@@ -16,10 +16,10 @@ namespace brakenvale {
 struct SpotIndexEntry {
     qint64 id = 0;
     qint64 symbolId = 0;
-    QString symbol;
-    QString title;
+    QString symbol{};
+    QString title{};
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
 
     // "id", "symbol_id", "symbol", "title", "exchange_id", "exchange_name"; missing texts read
     // as empty, numbers leniently (0 when unreadable).
@@ -37,14 +37,14 @@ Result<QList<SpotIndexEntry>> spotIndexSelectionFromReply(int status, const QJso
 
 // One notification of the market watch's notifications dialog.
 struct MarketWatchNotification {
-    QString id;
-    QString title;
-    QString body;
-    QString category;
-    QDateTime createdAt; // UTC
-    QString priority;
+    QString id{};
+    QString title{};
+    QString body{};
+    QString category{};
+    QDateTime createdAt{}; // UTC
+    QString priority{};
     bool read = false;
-    QString source;
+    QString source{};
 
     // `now` stands in for a creation time that is missing or does not read.
     static MarketWatchNotification fromJson(const QJsonObject& json, const QDateTime& now);
@@ -52,7 +52,7 @@ struct MarketWatchNotification {
 };
 
 struct MarketWatchNotificationsPage {
-    QList<MarketWatchNotification> notifications;
+    QList<MarketWatchNotification> notifications{};
     int pageNumber = 1;
     int pageSize = 15;
     int totalRecordCount = 0;

@@ -10,12 +10,12 @@ namespace brakenvale {
 // One row of the market watch with its symbol settings and the prices it was loaded with.
 // Rows are never changed by ticks: screens overlay each row with the live quote of its symbol.
 struct MarketItem {
-    QString id;
-    QString exchange;
-    QString symbol;
-    QString title;
-    std::optional<QString> imageUrl;
-    std::optional<qint64> symbolId;
+    QString id{};
+    QString exchange{};
+    QString symbol{};
+    QString title{};
+    std::optional<QString> imageUrl{};
+    std::optional<qint64> symbolId{};
     qint64 lotSize = 0;
     double spreadPct = 0;
     bool spreadIsActive = false;
@@ -59,7 +59,7 @@ struct SymbolSetting {
     qint64 symbolId = 0;
     std::optional<qint64> exchangeId{};
     QString exchangeName{};
-    QString symbol;
+    QString symbol{};
     QString title{};
     QString imageUrl{};
     double spreadPct = 0;
@@ -98,7 +98,7 @@ struct SymbolSetting {
 // One exchange the session may trade on.
 struct TradeSetting {
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
 
     bool operator==(const TradeSetting&) const = default;
 };

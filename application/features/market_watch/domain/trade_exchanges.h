@@ -19,10 +19,10 @@ namespace brakenvale {
 using ExchangePageSource = std::function<QCoro::Task<Result<ExchangePage>>(int page)>;
 
 struct TradeExchangeLoad {
-    QList<TradeSetting> exchanges;
+    QList<TradeSetting> exchanges{};
     bool succeeded = false;
     // Why a load that did not succeed failed, when it says so (a list still going on at its bound).
-    QString failure;
+    QString failure{};
     bool operator==(const TradeExchangeLoad&) const = default;
 };
 

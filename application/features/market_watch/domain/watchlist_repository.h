@@ -12,8 +12,8 @@ namespace brakenvale {
 
 // A named server watchlist of the signed-in user, shown as a tab beside the fixed All tab.
 struct Watchlist {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     bool deleted = false;
 
     bool operator==(const Watchlist&) const = default;
@@ -50,48 +50,48 @@ struct GetWatchlistsParams {
     bool operator==(const GetWatchlistsParams&) const = default;
 };
 struct AddWatchlistParams {
-    QString name;
+    QString name{};
     bool operator==(const AddWatchlistParams&) const = default;
 };
 struct UpdateWatchlistParams {
-    QString watchlistId;
-    QString name;
+    QString watchlistId{};
+    QString name{};
     bool operator==(const UpdateWatchlistParams&) const = default;
 };
 struct DeleteWatchlistParams {
-    QString watchlistId;
+    QString watchlistId{};
     bool operator==(const DeleteWatchlistParams&) const = default;
 };
 struct ListWatchlistSymbolsParams {
-    QString watchlistId;
+    QString watchlistId{};
     int page = 1;
     int pageSize = 100;
     bool operator==(const ListWatchlistSymbolsParams&) const = default;
 };
 struct AddWatchlistSymbolParams {
-    QString watchlistId;
+    QString watchlistId{};
     qint64 symbolId = 0;
     int sequence = 0;
     bool operator==(const AddWatchlistSymbolParams&) const = default;
 };
 struct RemoveWatchlistSymbolParams {
-    QString watchlistId;
+    QString watchlistId{};
     qint64 symbolId = 0;
     bool operator==(const RemoveWatchlistSymbolParams&) const = default;
 };
 struct UpdateWatchlistSymbolSequenceParams {
-    QString watchlistId;
+    QString watchlistId{};
     qint64 symbolId = 0;
     int sequence = 0;
     bool operator==(const UpdateWatchlistSymbolSequenceParams&) const = default;
 };
 struct GetWatchlistItemsParams {
-    QString storageKey;
+    QString storageKey{};
     bool operator==(const GetWatchlistItemsParams&) const = default;
 };
 struct SaveWatchlistItemsParams {
-    QString storageKey;
-    QList<MarketItem> rows;
+    QString storageKey{};
+    QList<MarketItem> rows{};
     bool operator==(const SaveWatchlistItemsParams&) const = default;
 };
 

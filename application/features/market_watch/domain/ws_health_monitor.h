@@ -10,9 +10,9 @@ namespace brakenvale {
 // that the 45 s and 90 s rules are tested without waiting.
 struct WsHealthInputs {
     qint64 nowMs = 0;
-    std::optional<qint64> lastFrameMs;
-    std::optional<qint64> lastTickMs;
-    std::optional<qint64> lastSubscribeMs;
+    std::optional<qint64> lastFrameMs{};
+    std::optional<qint64> lastTickMs{};
+    std::optional<qint64> lastSubscribeMs{};
     int checkCount = 0; // already counting this check
     bool connected = false;
     bool hasTickers = false;

@@ -30,7 +30,7 @@ struct WsTickData {
     double high24h = 0;
     double low24h = 0;
     double change24h = 0;
-    std::optional<double> changePct24h; // present when the key is, even when its value is null
+    std::optional<double> changePct24h{}; // present when the key is, even when its value is null
     double close = 0;
     double prevClose = 0;
     double open = 0;
@@ -42,11 +42,11 @@ struct WsTickData {
     qint64 tsq = 0;
     double lowerCircuitLimit = 0;
     double upperCircuitLimit = 0;
-    QString exchange;
-    QString segment;
-    std::optional<QDateTime> timestamp; // UTC
-    QList<DepthEntry> buyDepth;
-    QList<DepthEntry> sellDepth;
+    QString exchange{};
+    QString segment{};
+    std::optional<QDateTime> timestamp{}; // UTC
+    QList<DepthEntry> buyDepth{};
+    QList<DepthEntry> sellDepth{};
 
     // None when the frame is unreadable (a timestamp outside the representable range).
     static std::optional<WsTickData> fromJson(const QJsonObject& data);
@@ -62,8 +62,8 @@ struct WsTickData {
 
 // A tick frame of the price connection.
 struct WsTickModel {
-    QString symbol;
-    WsTickData data;
+    QString symbol{};
+    WsTickData data{};
     WsSymbolId symbolId{}; // the price connection's number of `symbol`, when it gave one
 
     // A frame read as the price connection's worker reads it (readWsTick: the symbol, the prices

@@ -13,8 +13,8 @@ class MarketWatchBloc;
 // goes away.
 struct LiveQuotesSubscriptionSync {
     struct Outcome {
-        QSet<QString> keys;  // trimmed, lower-cased
-        QStringList symbols; // now in force
+        QSet<QString> keys{};  // trimmed, lower-cased
+        QStringList symbols{}; // now in force
     };
     // Adds at most one subscribe and then at most one release event to the holder.
     static Outcome apply(MarketWatchBloc* bloc, const QStringList& now, const QStringList& previous);

@@ -108,8 +108,8 @@ public:
     // persistence and the sync outlive the holder. Without them the editing, layout and filter
     // events that store or send rows leave the state as it is.
     struct RowSources {
-        MarketRowsPageSource pages;
-        ExchangePageSource exchanges;
+        MarketRowsPageSource pages{};
+        ExchangePageSource exchanges{};
         MarketWatchPersistence* persistence = nullptr;
         PersonalWatchlistSync* sync = nullptr;
         // Deletes a row on the market rows source; an empty one deletes locally only.
@@ -130,7 +130,7 @@ public:
         // One page of the binary exchange's symbols as symbol settings; none when the binary
         // symbols use case is not registered.
         struct BinarySymbolsPage {
-            QList<SymbolSetting> settings;
+            QList<SymbolSetting> settings{};
             bool hasNextPage = false;
         };
         std::function<QCoro::Task<std::optional<Result<BinarySymbolsPage>>>(int page, int pageSize)> binarySymbols;
@@ -203,8 +203,8 @@ private:
     QCoro::Task<> onEnsureLoaded(Emitter<MarketWatchState> emit);
     QCoro::Task<> onAccountSwitch(Emitter<MarketWatchState> emit);
     struct InitialRows {
-        QList<MarketItem> items;
-        MarketRowsPage page1Defaults;
+        QList<MarketItem> items{};
+        MarketRowsPage page1Defaults{};
     };
     QCoro::Task<InitialRows> resolveAllTabItemsInitial();
     // The All tab's rows, with a line for each thing the person is told of the read (a list cut
@@ -271,8 +271,8 @@ private:
     // before a failure is kept, and so is what was read of a list still going on at the bound,
     // with the notice that says so in `cut`.
     struct BinarySymbolsRead {
-        QList<SymbolSetting> settings;
-        QString cut;
+        QList<SymbolSetting> settings{};
+        QString cut{};
     };
     QCoro::Task<BinarySymbolsRead> loadBinarySymbolSettings();
     QList<SymbolSetting> rememberExchangeSymbols(const QString& exchange, const QList<SymbolSetting>& symbols,
@@ -309,9 +309,9 @@ private:
     // intake; the window's ticks lie apart, in the order their keys first entered the window, so
     // the flush walks them alone, whatever the number of slots. The slots never move as they grow.
     struct TickSlot {
-        QString key;
-        LiveQuoteMap::Place quote; // where the key's quote lies in the state's quotes
-        MarketWatchSpreadLookup::TickMemo memo;
+        QString key{};
+        LiveQuoteMap::Place quote{}; // where the key's quote lies in the state's quotes
+        MarketWatchSpreadLookup::TickMemo memo{};
     };
     // A tick waiting for the flush: what the flush makes its quote of, as plain numbers (some
     // 150 bytes, written once per key and window and overwritten in place by the key's later

@@ -17,18 +17,18 @@ struct StartWebSocketConnectionEvent {
 };
 // One tick of the price connection, already read.
 struct UpdateMarketItemFromWebSocketEvent {
-    WsTickModel tick;
+    WsTickModel tick{};
     bool operator==(const UpdateMarketItemFromWebSocketEvent&) const = default;
 };
 struct FlushPendingWebSocketTicksEvent {
     bool operator==(const FlushPendingWebSocketTicksEvent&) const = default;
 };
 struct SubscribeSymbolsForLiveQuotesEvent {
-    QStringList symbols;
+    QStringList symbols{};
     bool operator==(const SubscribeSymbolsForLiveQuotesEvent&) const = default;
 };
 struct ReleaseLiveQuotesSymbolsEvent {
-    QStringList symbols;
+    QStringList symbols{};
     bool operator==(const ReleaseLiveQuotesSymbolsEvent&) const = default;
 };
 struct PrepareLiveQuotesShellEvent {
@@ -51,12 +51,12 @@ struct ReloadMarketWatchForAccountSwitchEvent {
 };
 // Row editing of the tab shown.
 struct SelectMarketItemEvent {
-    QString id; // a row id or "__top__"
+    QString id{}; // a row id or "__top__"
     int slot = 0;
     bool operator==(const SelectMarketItemEvent&) const = default;
 };
 struct CutMarketItemEvent {
-    MarketItem item;
+    MarketItem item{};
     bool operator==(const CutMarketItemEvent&) const = default;
 };
 // Moves the row on the clipboard to the selection.
@@ -65,13 +65,13 @@ struct PasteMarketItemEvent {
 };
 // The user filter of the filter bar; none clears it. Rows are not filtered by it.
 struct FilterByUserEvent {
-    std::optional<QString> user;
+    std::optional<QString> user{};
     bool operator==(const FilterByUserEvent&) const = default;
 };
 // The filter bar's exchange (none when cleared). Also sent by screens that only need an
 // exchange's symbols (the depth dialog); `symbols` when the sender has them at hand.
 struct FilterByExchangeEvent {
-    std::optional<QString> exchange;
+    std::optional<QString> exchange{};
     std::optional<QList<SymbolSetting>> symbols{};
     bool operator==(const FilterByExchangeEvent&) const = default;
 };
@@ -79,22 +79,22 @@ struct FilterByExchangeEvent {
 // The symbol picker's search text, for an exchange whose symbols are more than the picker holds:
 // the server's symbols of the selected exchange that match it join the picker's list.
 struct SearchExchangeSymbolsEvent {
-    QString text;
+    QString text{};
     bool operator==(const SearchExchangeSymbolsEvent&) const = default;
 };
 
 struct FilterBySymbolsEvent {
-    QStringList symbols;
+    QStringList symbols{};
     bool operator==(const FilterBySymbolsEvent&) const = default;
 };
 // "CALL" or "PUT"; none clears it. Narrows the picker of an option exchange, not the rows.
 struct FilterByTypeEvent {
-    std::optional<QString> type;
+    std::optional<QString> type{};
     bool operator==(const FilterByTypeEvent&) const = default;
 };
 // An option expiry (day precision); none clears it. Narrows the picker, not the rows.
 struct FilterByExpiryEvent {
-    std::optional<QDateTime> expiry;
+    std::optional<QDateTime> expiry{};
     bool operator==(const FilterByExpiryEvent&) const = default;
 };
 // Clears the exchange and symbol filters of the tab shown (a named tab also loses its option
@@ -103,7 +103,7 @@ struct ClearFiltersEvent {
     bool operator==(const ClearFiltersEvent&) const = default;
 };
 struct DeleteMarketItemEvent {
-    QString id;
+    QString id{};
     bool operator==(const DeleteMarketItemEvent&) const = default;
 };
 struct UndoActionEvent {
@@ -114,26 +114,26 @@ struct RedoActionEvent {
 };
 // Row order, spacers and sort of the tab shown.
 struct UpdateSpacerEvent {
-    QString id; // a row id or "__top__"
+    QString id{}; // a row id or "__top__"
     int count = 0;
     bool operator==(const UpdateSpacerEvent&) const = default;
 };
 struct MoveSpacerEvent {
-    QString sourceId;
-    QString destinationId;
+    QString sourceId{};
+    QString destinationId{};
     bool operator==(const MoveSpacerEvent&) const = default;
 };
 struct ReorderMarketItemsEvent {
-    QString draggedId;
-    QString targetId; // a row id or "__top__"
+    QString draggedId{};
+    QString targetId{}; // a row id or "__top__"
     bool after = false;
-    std::optional<int> targetSpacerSlot;
-    QStringList shownIds; // the shown rows in display order
-    std::optional<int> displayIndex;
+    std::optional<int> targetSpacerSlot{};
+    QStringList shownIds{}; // the shown rows in display order
+    std::optional<int> displayIndex{};
     bool operator==(const ReorderMarketItemsEvent&) const = default;
 };
 struct UpdateSortEvent {
-    QString columnId;
+    QString columnId{};
     bool ascending = true;
     bool operator==(const UpdateSortEvent&) const = default;
 };
@@ -142,7 +142,7 @@ struct ToggleGridEvent {
 };
 // Emits the given state unchanged (the screen hands back the rows a failure kept).
 struct RestoreMarketWatchStateEvent {
-    MarketWatchState state;
+    MarketWatchState state{};
     bool operator==(const RestoreMarketWatchStateEvent&) const = default;
 };
 
@@ -156,7 +156,7 @@ struct RefreshTradeExchangesEvent {
 };
 // Trade exchanges known elsewhere; taken only while the holder knows none.
 struct SeedTradeExchangesEvent {
-    QList<TradeSetting> exchanges;
+    QList<TradeSetting> exchanges{};
     bool operator==(const SeedTradeExchangesEvent&) const = default;
 };
 // The phone layout's watchlist operations (no desktop screen sends them).
@@ -164,23 +164,23 @@ struct LoadMobileWatchlistEvent {
     bool operator==(const LoadMobileWatchlistEvent&) const = default;
 };
 struct MobileSetExchangeSymbolsEvent {
-    QString exchange;
-    QStringList symbols;
+    QString exchange{};
+    QStringList symbols{};
     bool operator==(const MobileSetExchangeSymbolsEvent&) const = default;
 };
 struct MobileDeleteItemEvent {
-    QString itemId;
+    QString itemId{};
     bool operator==(const MobileDeleteItemEvent&) const = default;
 };
 struct MobileCopyItemToWatchlistEvent {
-    QString itemId;
-    QString watchlistId;
+    QString itemId{};
+    QString watchlistId{};
     int watchlistIndex = -1;
     bool operator==(const MobileCopyItemToWatchlistEvent&) const = default;
 };
 struct MobileReorderItemsEvent {
-    QString movedId;
-    QString targetId;
+    QString movedId{};
+    QString targetId{};
     bool operator==(const MobileReorderItemsEvent&) const = default;
 };
 struct HydrateNamedWatchlistCachesEvent {

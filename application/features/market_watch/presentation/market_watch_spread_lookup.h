@@ -54,9 +54,9 @@ public:
         QString selected, exchange, segment;
         const MarketItem* row = nullptr;
         // What the flush reads of the row, kept here so that a tick does not reach the row.
-        SpreadParams rowSpread;
+        SpreadParams rowSpread{};
         qint64 rowSymbolId = 0;
-        std::optional<SpreadParams> setting; // the symbol's setting, when one was found
+        std::optional<SpreadParams> setting{}; // the symbol's setting, when one was found
     };
 
     // What the lookup reads of a tick besides its symbol's text: the price connection's number of

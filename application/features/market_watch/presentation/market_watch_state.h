@@ -22,7 +22,7 @@ enum class MarketWatchActionType { deleteRow, paste };
 // One undo or redo entry.
 struct MarketWatchAction {
     MarketWatchActionType type = MarketWatchActionType::deleteRow;
-    MarketItem item;
+    MarketItem item{};
     int index = 0;
 
     bool operator==(const MarketWatchAction&) const = default;
@@ -33,36 +33,36 @@ struct MarketWatchAction {
 // test stops at the shared data). The quotes are a LiveQuoteMap: the flush writes its window's
 // quotes into the copy at the cost of those quotes, whatever the number held.
 struct MarketWatchData {
-    QList<MarketItem> items;
-    QList<MarketItem> filteredItems;
-    std::optional<QString> selectedExchange;
-    std::optional<QStringList> selectedSymbols;
-    std::optional<QString> selectedUser;
-    std::optional<QString> selectedItemId;
+    QList<MarketItem> items{};
+    QList<MarketItem> filteredItems{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QStringList> selectedSymbols{};
+    std::optional<QString> selectedUser{};
+    std::optional<QString> selectedItemId{};
     int selectedSpacerSlotIndex = 0;
-    std::optional<QString> deletingItemId;
-    std::optional<QDateTime> selectedExpiry;
-    std::optional<QString> selectedType;
-    std::optional<MarketItem> clipboardItem;
+    std::optional<QString> deletingItemId{};
+    std::optional<QDateTime> selectedExpiry{};
+    std::optional<QString> selectedType{};
+    std::optional<MarketItem> clipboardItem{};
     bool isClipboardCut = false;
-    QList<MarketWatchAction> undoStack;
-    QList<MarketWatchAction> redoStack;
+    QList<MarketWatchAction> undoStack{};
+    QList<MarketWatchAction> redoStack{};
     bool showGrid = false;
     int selectedWatchlistIndex = -1;
-    QMap<int, QList<MarketItem>> watchlistData;
-    QList<TradeSetting> tradeExchanges;
-    QList<SymbolSetting> exchangeSymbols;
+    QMap<int, QList<MarketItem>> watchlistData{};
+    QList<TradeSetting> tradeExchanges{};
+    QList<SymbolSetting> exchangeSymbols{};
     bool exchangeSymbolsLoading = false;
     // The exchange holds more symbols than were read for the picker: its search asks the server.
     bool exchangeSymbolsSearchable = false;
     int currentPage = 1;
     bool hasMoreItems = true;
     bool isLoadingMore = false;
-    std::optional<QString> selectedWatchlistId;
-    QMap<QString, int> expandedRowCounts;
-    std::optional<QString> sortColumnId;
+    std::optional<QString> selectedWatchlistId{};
+    QMap<QString, int> expandedRowCounts{};
+    std::optional<QString> sortColumnId{};
     bool sortAscending = true;
-    LiveQuoteMap liveQuotesBySymbol; // by live-quote key
+    LiveQuoteMap liveQuotesBySymbol{}; // by live-quote key
 
     bool operator==(const MarketWatchData&) const = default;
 };

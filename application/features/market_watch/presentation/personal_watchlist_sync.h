@@ -53,8 +53,8 @@ public:
     // The personal watchlist's symbols; none when it could not be found or read, and then
     // `failure` says so in words for the person (empty when the session ended meanwhile).
     struct SymbolsRead {
-        std::optional<QList<MarketItem>> symbols;
-        QString failure;
+        std::optional<QList<MarketItem>> symbols{};
+        QString failure{};
     };
     QCoro::Task<SymbolsRead> readPersonalWatchlistSymbols();
     QCoro::Task<std::optional<QList<MarketItem>>> fetchPersonalWatchlistSymbols();
@@ -78,8 +78,8 @@ public:
 private:
     // The personal watchlist's id, or none and why in words (empty when the session ended).
     struct Found {
-        std::optional<QString> id;
-        QString failure;
+        std::optional<QString> id{};
+        QString failure{};
     };
     using Lookup = SharedOutcome<Found>;
 

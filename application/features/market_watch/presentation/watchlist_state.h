@@ -48,8 +48,8 @@ struct WatchlistState {
 
 // One server watchlist while a load builds the loaded state.
 struct MobileWatchlistCatalogEntry {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     bool operator==(const MobileWatchlistCatalogEntry&) const = default;
 };
 
@@ -63,7 +63,7 @@ struct AddWatchlistEvent {
     bool operator==(const AddWatchlistEvent&) const = default;
 };
 struct EnsureNamedWatchlistEvent {
-    QString name;
+    QString name{};
     bool select = false;
     bool operator==(const EnsureNamedWatchlistEvent&) const = default;
 };
@@ -77,7 +77,7 @@ struct SelectWatchlistEvent {
 };
 struct RenameWatchlistEvent {
     int index = 0;
-    QString name;
+    QString name{};
     bool operator==(const RenameWatchlistEvent&) const = default;
 };
 

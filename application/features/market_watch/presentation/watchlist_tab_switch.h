@@ -23,7 +23,7 @@ class WatchlistRepository;
 // index and its watchlist id.
 struct SelectWatchlistFilterEvent {
     int index = -1;
-    std::optional<QString> watchlistId;
+    std::optional<QString> watchlistId{};
     bool operator==(const SelectWatchlistFilterEvent&) const = default;
 };
 

@@ -11,7 +11,7 @@ namespace brakenvale::operations {
 
 // The trade SL/limit page with how many raw records it held (non-object ones counted).
 struct ExternalSettingPageRead {
-    ExternalSettingData data;
+    ExternalSettingData data{};
     int rawRecordCount = 0;
 };
 

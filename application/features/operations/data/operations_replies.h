@@ -22,8 +22,8 @@ namespace brakenvale::operations {
 // seen), whether it held no records, and whether another page follows.
 template <class Row, class Id>
 struct OperationsListPage {
-    QList<Row> kept;
-    QList<Id> ids;
+    QList<Row> kept{};
+    QList<Id> ids{};
     bool empty = true;
     bool more = false;
 };

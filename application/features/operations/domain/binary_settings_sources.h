@@ -17,7 +17,7 @@ namespace brakenvale::operations {
 // One exchange settings record as the binary settings read it.
 struct BinarySettingsExchangeRecord {
     qint64 id = 0;
-    QString name;
+    QString name{};
     bool isActive = false;
     bool isDeleted = false;
     bool isBinaryTrade = false;
@@ -25,8 +25,8 @@ struct BinarySettingsExchangeRecord {
 };
 
 struct BinarySettingsExchangePage {
-    QList<BinarySettingsExchangeRecord> records;
-    std::optional<int> totalCount;
+    QList<BinarySettingsExchangeRecord> records{};
+    std::optional<int> totalCount{};
 };
 
 // One page of an exchange's administrator symbols (banned ones left out), each under its record id.

@@ -24,10 +24,10 @@ struct ExternalSettingVpn {
 struct SpotIndexEntry {
     qint64 id = 0; // 0 for an entry not yet saved
     qint64 symbolId = 0;
-    QString symbol;
-    QString title;
+    QString symbol{};
+    QString title{};
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
 
     // The title (else the symbol), after the exchange name and a blank when there is one.
     QString chipLabel() const;
@@ -37,16 +37,16 @@ struct SpotIndexEntry {
 
 // One row of the trade SL/limit list, keyed by "<symbol id>_<exchange id>" when both are known.
 struct ExternalSettingBulkOrder {
-    QString id;
-    QString symbolId;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
+    QString id{};
+    QString symbolId{};
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
     qint64 intervalTime = 0;
     qint64 totalQuantity = 0;
     double tradeSlLimit = 0;
-    QString updatedOn; // already formatted for display
-    QString updatedBy;
+    QString updatedOn{}; // already formatted for display
+    QString updatedBy{};
 
     // The title trimmed, else the symbol trimmed.
     QString displaySymbol() const;
@@ -56,22 +56,22 @@ struct ExternalSettingBulkOrder {
 };
 
 struct ExternalSettingData {
-    QList<ExternalSettingBulkOrder> bulkOrders;
-    ExternalSettingVpn vpnRestriction;
-    QList<SpotIndexEntry> spotIndexEntries;
+    QList<ExternalSettingBulkOrder> bulkOrders{};
+    ExternalSettingVpn vpnRestriction{};
+    QList<SpotIndexEntry> spotIndexEntries{};
     bool operator==(const ExternalSettingData&) const = default;
 };
 
 // One choice of the trade SL/limit exchange dropdown: the exchange's id in decimal and its name.
 struct ExternalSettingExchangeOption {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     bool operator==(const ExternalSettingExchangeOption&) const = default;
 };
 
 struct ExternalSettingLoadResult {
-    ExternalSettingData data;
-    QList<ExternalSettingExchangeOption> exchangeOptions;
+    ExternalSettingData data{};
+    QList<ExternalSettingExchangeOption> exchangeOptions{};
     int page = 1;
     bool hasMore = false;
     bool operator==(const ExternalSettingLoadResult&) const = default;

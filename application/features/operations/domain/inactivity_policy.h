@@ -13,11 +13,11 @@ namespace brakenvale::operations {
 
 // The days without activity after which the server marks a user of one role inactive.
 struct InactivityPolicy {
-    QString role;
+    QString role{};
     // An integer as sent, else its text as a decimal integer; 0 otherwise (30.0 gives 0).
     int inactiveAfterDays = 0;
-    std::optional<QString> updatedBy;
-    std::optional<QString> updatedAt;
+    std::optional<QString> updatedBy{};
+    std::optional<QString> updatedAt{};
 
     bool operator==(const InactivityPolicy&) const = default;
 };
@@ -29,8 +29,8 @@ QList<InactivityPolicy> inactivityPoliciesFromDataField(const QJsonValue& data);
 int inactivityDaysForRole(const QList<InactivityPolicy>& policies, const QString& role);
 
 struct InactivityPoliciesUpdateResult {
-    QString message;
-    QList<InactivityPolicy> policies;
+    QString message{};
+    QList<InactivityPolicy> policies{};
 };
 
 // The inactivity policies on the REST server. A failure carries the bare message; the dialog

@@ -13,10 +13,10 @@ namespace brakenvale::operations {
 // One message setting as the server lists it (a message, an announcement).
 struct MessageSettingRecordModel {
     qint64 id = 0;
-    QString title;
+    QString title{};
     // May hold markup tags.
-    QString content;
-    QDateTime createdAt;
+    QString content{};
+    QDateTime createdAt{};
     bool isActive = true;
     bool isDeleted = false;
     qint64 sequence = 1;

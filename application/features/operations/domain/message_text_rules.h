@@ -15,8 +15,8 @@ int messageWordCount(const QString& text);
 
 // The limits of one editor: a character limit, a word limit, or neither.
 struct MessageTextLimits {
-    std::optional<int> characters;
-    std::optional<int> words;
+    std::optional<int> characters{};
+    std::optional<int> words{};
 
     bool admits(const QString& text) const;
     // What an edit from `before` to `after` leaves: `after` cut at the character limit (never in
@@ -27,7 +27,7 @@ struct MessageTextLimits {
 // The bullet of the line holding the cursor toggled ("• " or "- " removed, else "• " put in
 // front), with the cursor moved by the line's change; none when the result breaks the limits.
 struct BulletToggle {
-    QString text;
+    QString text{};
     int cursor = 0;
 };
 std::optional<BulletToggle> toggleBulletAtCursor(const QString& text, int selectionStart, int selectionExtent,

@@ -11,11 +11,11 @@ namespace brakenvale::operations {
 
 // One rule or regulation: numbered by its sequence within its language.
 struct RuleEntity {
-    QString id;
-    QString title;
-    QString content;
+    QString id{};
+    QString title{};
+    QString content{};
     // "ENGLISH", "HINDI", "GUJARATI" (normalised), or another code upper-cased.
-    QString language;
+    QString language{};
     qint64 sequence = 1;
 
     // The content, or the title when the content is blank.

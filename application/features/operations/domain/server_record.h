@@ -10,15 +10,15 @@ namespace brakenvale::operations {
 
 // One trading server of the firm as the server page lists it.
 struct ServerEntity {
-    QString id;
+    QString id{};
     // 1-based position among the reply's record objects.
     int index = 0;
-    QString serverName;
+    QString serverName{};
     // A URL or an upload path; empty when the server has no logo.
-    QString logo;
+    QString logo{};
     // Ready for display ("dd/MM/yy | hh:mm a" in local time, or the text as sent).
-    QString updatedOn;
-    QString updatedBy;
+    QString updatedOn{};
+    QString updatedBy{};
     bool status = false;
 
     bool operator==(const ServerEntity&) const = default;
@@ -39,9 +39,9 @@ inline constexpr qint64 kServerLogoMaxBytes = 1'048'576;
 
 // A file as the picker hands it over: on disk (a path), or only in memory (its bytes).
 struct PickedLogoFile {
-    QString path;
-    QString name;
-    std::optional<QByteArray> bytes;
+    QString path{};
+    QString name{};
+    std::optional<QByteArray> bytes{};
     qint64 size = 0;
 };
 

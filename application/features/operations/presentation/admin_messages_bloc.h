@@ -10,24 +10,24 @@
 namespace brakenvale::operations {
 
 struct LoadAdminMessages {
-    QString languageCode;
+    QString languageCode{};
 };
 struct CreateAdminMessage {
-    QString languageCode;
-    QString title;
-    QString content;
+    QString languageCode{};
+    QString title{};
+    QString content{};
     qint64 sequence = 1;
 };
 struct UpdateAdminMessage {
-    QString id;
-    QString languageCode;
-    QString title;
-    QString content;
+    QString id{};
+    QString languageCode{};
+    QString title{};
+    QString content{};
     qint64 sequence = 1;
 };
 struct DeactivateAdminMessage {
-    QString id;
-    QString languageCode;
+    QString id{};
+    QString languageCode{};
 };
 
 // The messages shown in a language, and where their load and their latest write stand. A write

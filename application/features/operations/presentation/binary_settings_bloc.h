@@ -10,27 +10,27 @@ namespace brakenvale::operations {
 
 struct BinaryExchangeOption {
     qint64 id = 0;
-    QString name;
+    QString name{};
     bool operator==(const BinaryExchangeOption&) const = default;
 };
 
 struct BinarySettingsState {
     LoadStatus status = LoadStatus::initial;
-    QList<binary::BinaryTimeframe> timeframes;
-    QList<binary::BinaryPriceSteer> priceSteers;
+    QList<binary::BinaryTimeframe> timeframes{};
+    QList<binary::BinaryPriceSteer> priceSteers{};
     LoadStatus priceSteerStatus = LoadStatus::initial;
-    QStringList binarySymbolNames;
-    QList<binary::BinarySymbol> binarySymbols;
+    QStringList binarySymbolNames{};
+    QList<binary::BinarySymbol> binarySymbols{};
     LoadStatus binarySymbolsStatus = LoadStatus::initial;
-    QList<BinaryExchangeOption> binaryExchanges;
-    QList<BinaryExchangeOption> marketExchanges;
+    QList<BinaryExchangeOption> binaryExchanges{};
+    QList<BinaryExchangeOption> marketExchanges{};
     bool isBinaryExchangesLoading = false;
     bool isBinarySymbolsLoading = false;
     bool isSubmitting = false;
     bool isPriceSteerSubmitting = false;
     bool isSymbolSubmitting = false;
-    std::optional<QString> successMessage;
-    std::optional<QString> errorMessage;
+    std::optional<QString> successMessage{};
+    std::optional<QString> errorMessage{};
     bool operator==(const BinarySettingsState&) const = default;
 };
 

@@ -32,24 +32,24 @@ struct ExternalSettingState {
 };
 
 struct LoadExternalSettingDataEvent {
-    QString exchangeId;
+    QString exchangeId{};
     int page = 1;
 };
 struct LoadNextTradeLimitsPageEvent {};
 struct UpdateVpnRestrictionEvent {
-    std::optional<bool> master;
-    std::optional<bool> client;
+    std::optional<bool> master{};
+    std::optional<bool> client{};
 };
 struct SubmitTradeLimitsUpdateEvent {
-    QStringList selectedIds;
+    QStringList selectedIds{};
     double percentage = 0;
 };
 struct LoadSpotIndexFiltersEvent {};
 struct SpotIndexExchangeChangedEvent {
-    std::optional<QString> exchange;
+    std::optional<QString> exchange{};
 };
 struct SpotIndexSymbolsChangedEvent {
-    QStringList labels;
+    QStringList labels{};
 };
 struct RemoveSpotIndexEntryEvent {
     qint64 symbolId = 0;

@@ -22,7 +22,7 @@ public:
     // What a press of "Set" gave, for the dialog's toast.
     struct SetOutcome {
         enum Kind { ignored, warning, success, error } kind = ignored;
-        QString message;
+        QString message{};
     };
 
     explicit InactivityManagementModel(SourceProvider source, QObject* parent = nullptr);

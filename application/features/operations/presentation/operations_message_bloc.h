@@ -17,7 +17,7 @@ struct OperationsMessageState {
     QString pushPriority = QStringLiteral("high");
     QSet<QString> pushTargetRoles{QStringLiteral("CLIENT")};
     LoadStatus status = LoadStatus::initial;
-    std::optional<QString> message;
+    std::optional<QString> message{};
 
     bool operator==(const OperationsMessageState&) const = default;
 };
@@ -26,13 +26,13 @@ struct ChangeMessageTabEvent {
     int tab = 0;
 };
 struct ChangeRollTypeEvent {
-    QString rollType;
+    QString rollType{};
 };
 struct UpdateMessageEvent {
     int tab = 0;
-    QString body;
-    QString title;
-    QString rollType;
+    QString body{};
+    QString title{};
+    QString rollType{};
     QString languageCode = QStringLiteral("ENGLISH");
     bool operator==(const UpdateMessageEvent&) const = default;
 };

@@ -10,24 +10,24 @@
 namespace brakenvale::operations {
 
 struct LoadRules {
-    QString language;
+    QString language{};
 };
 struct CreateRule {
-    QString language;
-    QString title;
-    QString content;
+    QString language{};
+    QString title{};
+    QString content{};
     qint64 sequence = 1;
 };
 struct UpdateRule {
-    QString id;
-    QString language;
-    QString title;
-    QString content;
+    QString id{};
+    QString language{};
+    QString title{};
+    QString content{};
     qint64 sequence = 1;
 };
 struct DeactivateRule {
-    QString id;
-    QString language;
+    QString id{};
+    QString language{};
 };
 
 // The rules shown, and where their load and their latest write stand. A write keeps the rules

@@ -13,33 +13,33 @@ namespace brakenvale::operations {
 
 // Every new state carries only the messages of its own step.
 struct ServerState {
-    QList<ServerEntity> servers;
-    QList<ServerEntity> filteredServers;
+    QList<ServerEntity> servers{};
+    QList<ServerEntity> filteredServers{};
     LoadStatus status = LoadStatus::initial;
-    std::optional<QString> errorMessage;
-    std::optional<QString> successMessage;
-    QString searchQuery;
+    std::optional<QString> errorMessage{};
+    std::optional<QString> successMessage{};
+    QString searchQuery{};
 
     bool operator==(const ServerState&) const = default;
 };
 
 struct LoadServersEvent {
-    std::optional<QString> successMessage;
+    std::optional<QString> successMessage{};
 };
 struct SearchServerEvent {
-    QString query;
+    QString query{};
 };
 struct AddServerEvent {
-    QString name;
-    QString logoPath;
+    QString name{};
+    QString logoPath{};
 };
 struct EditServerEvent {
-    QString id;
-    QString name;
-    QString logoPath;
+    QString id{};
+    QString name{};
+    QString logoPath{};
 };
 struct UpdateServerStatusEvent {
-    QString id;
+    QString id{};
     bool active = false;
 };
 

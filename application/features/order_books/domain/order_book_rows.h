@@ -14,25 +14,25 @@ namespace brakenvale {
 
 // One row of the pending orders book.
 struct PendingOrder {
-    QString id;
-    QString userId; // the user NAME
-    QString upline;
-    QString exchange;
-    QString symbol;
-    QString symbolCode;
-    QString buySell;
+    QString id{};
+    QString userId{}; // the user NAME
+    QString upline{};
+    QString exchange{};
+    QString symbol{};
+    QString symbolCode{};
+    QString buySell{};
     double qty = 0;
     double lot = 0;
     double triggerPrice = 0;
-    QDateTime orderDt;
-    QDateTime modifyOrderDt;
-    QString orderType;
+    QDateTime orderDt{};
+    QDateTime modifyOrderDt{};
+    QString orderType{};
     double cmp = 0;
     double rPrice = 0;
-    std::optional<QString> deviceId;
-    std::optional<QString> device;
-    std::optional<QString> city;
-    std::optional<QString> ipAddress;
+    std::optional<QString> deviceId{};
+    std::optional<QString> device{};
+    std::optional<QString> city{};
+    std::optional<QString> ipAddress{};
     double spreadPct = 0;
     bool spreadUseFloorCeiling = false;
 
@@ -45,28 +45,28 @@ struct PendingOrder {
 // One row of the cancelled or the rejected book (the same fields; the last three name the
 // action: reason, acting user and time).
 struct AdminOrderRow {
-    QString id;
-    QString userName;
-    QString parentUser;
-    QString exchange;
-    QString symbol;
-    QDateTime orderDateTime;
-    QString buySell;
+    QString id{};
+    QString userName{};
+    QString parentUser{};
+    QString exchange{};
+    QString symbol{};
+    QDateTime orderDateTime{};
+    QString buySell{};
     double qty = 0;
     double lot = 0;
-    QString type;
+    QString type{};
     double pl = 0;
     double tradePrice = 0;
     double brokerage = 0;
     double ratePrice = 0;
-    QDateTime executionDateTime;
-    QString deviceId;
-    QString location;
-    QString device;
-    QString ipAddress;
-    QString reason;
-    QString actedBy;
-    std::optional<QDateTime> actedAt;
+    QDateTime executionDateTime{};
+    QString deviceId{};
+    QString location{};
+    QString device{};
+    QString ipAddress{};
+    QString reason{};
+    QString actedBy{};
+    std::optional<QDateTime> actedAt{};
     bool operator==(const AdminOrderRow&) const = default;
 };
 struct CancelledOrder : AdminOrderRow {};
@@ -95,12 +95,12 @@ struct BulkCancelOrdersSummary {
     bool operator==(const BulkCancelOrdersSummary&) const = default;
 };
 struct BulkCancelOrdersResult {
-    QString message;
-    BulkCancelOrdersSummary summary;
-    QStringList failureMessages;
+    QString message{};
+    BulkCancelOrdersSummary summary{};
+    QStringList failureMessages{};
     // The ids whose cancellation the reply reports as failed (so that only the others leave the
     // pending book).
-    QList<qint64> failedOrderIds;
+    QList<qint64> failedOrderIds{};
 
     bool hasFailures() const { return summary.failed >= 1 || !failureMessages.isEmpty(); }
     QString displayErrorMessage() const;
@@ -113,7 +113,7 @@ struct BulkCancelOrdersResult {
 // and names no failure).
 struct PendingCancelOutcome {
     bool ok = false;
-    QString message;
+    QString message{};
     int cancelled = 0;
     int failed = 0;
 };

@@ -32,7 +32,7 @@ class TableExportService;
 // What the order books are built over; the module fills it from the registry.
 struct OrderBooksContext {
     OrdersRepository* orders = nullptr;
-    StreamPagesHold pages; // none: no live feed
+    StreamPagesHold pages{}; // none: no live feed
     // Whether the session is a client's, read every time it matters.
     std::function<bool()> isClient = [] { return true; };
     // Whether prices follow each order's own spread (administrator sessions).

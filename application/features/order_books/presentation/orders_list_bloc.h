@@ -22,16 +22,16 @@ namespace brakenvale {
 
 struct OrdersListState {
     LoadStatus status = LoadStatus::initial;
-    QList<OrderRecord> orders;
-    std::optional<QString> errorMessage;
+    QList<OrderRecord> orders{};
+    std::optional<QString> errorMessage{};
     int pageNumber = 1;
     bool hasNextPage = false;
     bool isLoadingMore = false;
     bool isRefreshing = false;
-    QDate startDate;
-    QDate endDate;
-    std::optional<QString> selectedExchange;
-    QStringList exchanges; // "All" first once read
+    QDate startDate{};
+    QDate endDate{};
+    std::optional<QString> selectedExchange{};
+    QStringList exchanges{}; // "All" first once read
     int totalRecords = 0;
     bool operator==(const OrdersListState&) const = default;
 };
@@ -40,16 +40,16 @@ struct LoadOrdersListEvent {};
 struct RefreshOrdersListEvent {};
 struct LoadMoreOrdersListEvent {};
 struct ApplyOrdersListFiltersEvent {
-    std::optional<QDate> startDate;
-    std::optional<QDate> endDate;
-    std::optional<QString> exchange;
+    std::optional<QDate> startDate{};
+    std::optional<QDate> endDate{};
+    std::optional<QString> exchange{};
 };
 struct ResetOrdersListFiltersEvent {};
 struct RemoveOrdersListItemEvent {
     qint64 orderId = 0;
 };
 struct HandleOrderStreamMessageEvent {
-    OrderStreamMessage message;
+    OrderStreamMessage message{};
 };
 struct ClearOrdersListSessionEvent {};
 

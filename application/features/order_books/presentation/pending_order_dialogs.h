@@ -80,9 +80,9 @@ private:
 // order the stop price (the price then empty).
 struct PendingOrderModification {
     qint64 orderId = 0;
-    QString quantity;
-    QString price;
-    QString stopPrice;
+    QString quantity{};
+    QString price{};
+    QString stopPrice{};
     bool operator==(const PendingOrderModification&) const = default;
 };
 

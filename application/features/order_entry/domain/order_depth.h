@@ -19,8 +19,8 @@ struct OrderDepthRow {
 // One depth snapshot: the rows of each side in the order the feed sent them (the first counts
 // as the best price), the lot size, the last traded price and the day's figures (0 unknown).
 struct OrderDepthData {
-    QList<OrderDepthRow> bidRows;
-    QList<OrderDepthRow> askRows;
+    QList<OrderDepthRow> bidRows{};
+    QList<OrderDepthRow> askRows{};
     qint64 lotSize = 0;
     double ltp = 0;
     qint64 volume = 0;

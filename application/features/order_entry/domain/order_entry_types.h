@@ -9,9 +9,9 @@ namespace brakenvale {
 // One buy or sell order as the ticket sends it. `volume` counts units, not lots; `price` is used
 // for "LIMIT" only and `stopPrice` for "SL" only; no `profileId` when a client trades for himself.
 struct PlaceOrderParams {
-    QString symbol;
+    QString symbol{};
     bool isSell = false;
-    QString orderType; // "MARKET", "LIMIT" or "SL"
+    QString orderType{}; // "MARKET", "LIMIT" or "SL"
     double volume = 0;
     std::optional<double> price{};
     std::optional<double> stopPrice{};
@@ -95,21 +95,21 @@ struct TradeSpread {
 
 struct SymbolTradeContext {
     qint64 symbolId = 0;
-    QString symbol;
-    QString title;
-    QString exchangeName;
-    QString expiryDate; // dd/MM/yy where it could be read
-    QString tradeAttribute;
+    QString symbol{};
+    QString title{};
+    QString exchangeName{};
+    QString expiryDate{}; // dd/MM/yy where it could be read
+    QString tradeAttribute{};
     bool oddLot = false;
     qint64 lotSize = 1;
     // The reply named the symbol's lot size (`lotSize` is then the server's, not the default).
     bool lotSizeGiven = false;
     double tickSize = 0;
-    SymbolTradeMarginSummary marginSummary;
-    SymbolTradeMarginSettings marginSettings;
-    SymbolTradeGroupSymbol groupSymbol;
+    SymbolTradeMarginSummary marginSummary{};
+    SymbolTradeMarginSettings marginSettings{};
+    SymbolTradeGroupSymbol groupSymbol{};
     // The spread the context's user trades the symbol under, when the reply states one.
-    std::optional<TradeSpread> spread;
+    std::optional<TradeSpread> spread{};
 
     bool operator==(const SymbolTradeContext&) const = default;
 };

@@ -10,9 +10,9 @@ namespace brakenvale {
 
 // What a screen passes besides exchange, price and symbol when it opens the order ticket.
 struct OrderTicketTarget {
-    QString exchange;
+    QString exchange{};
     std::optional<double> price = std::nullopt; // zero or less counts as none
-    QString symbol;
+    QString symbol{};
     std::optional<qint64> lotSize = std::nullopt;
     std::optional<qint64> quantity = std::nullopt;
     std::optional<qint64> symbolId = std::nullopt;
@@ -22,8 +22,8 @@ struct OrderTicketTarget {
 
 // The open ticket's target as other screens see it.
 struct OpenOrderTicket {
-    QString exchange;
-    QString symbol;
+    QString exchange{};
+    QString symbol{};
     qint64 lotSize = 1;
     double price = 0;
     bool isSell = false;

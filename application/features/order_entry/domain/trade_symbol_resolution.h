@@ -17,11 +17,11 @@ namespace brakenvale {
 // An administrator's symbol record with its lot size and tick size as the server writes them.
 struct TradeSymbolRecord {
     qint64 symbolId = 0;
-    QString exchangeName;
-    QString symbol;
-    QString title;
-    QString lotSize;  // counts when its trimmed text is an integer above 0
-    QString tickSize; // counts when its trimmed text is a number above 0
+    QString exchangeName{};
+    QString symbol{};
+    QString title{};
+    QString lotSize{};  // counts when its trimmed text is an integer above 0
+    QString tickSize{}; // counts when its trimmed text is a number above 0
 
     qint64 lotSizeInt() const;
     double tickSizeDouble() const;
@@ -36,12 +36,12 @@ TradeSymbolRecord tradeSymbolRecordOf(const SymbolSetting& setting);
 // symbol records, the tradable exchanges and the live quotes by normalised symbol. Every lookup
 // below reads only this and never calls the server.
 struct TradeMarketSnapshot {
-    QList<MarketItem> items;
-    QList<MarketItem> filteredItems;
-    QMap<int, QList<MarketItem>> watchlistData; // the rows of each watchlist tab, by tab index
-    QList<TradeSymbolRecord> records;
-    QList<TradeSetting> tradeExchanges;
-    LiveQuoteMap liveQuotesBySymbol;
+    QList<MarketItem> items{};
+    QList<MarketItem> filteredItems{};
+    QMap<int, QList<MarketItem>> watchlistData{}; // the rows of each watchlist tab, by tab index
+    QList<TradeSymbolRecord> records{};
+    QList<TradeSetting> tradeExchanges{};
+    LiveQuoteMap liveQuotesBySymbol{};
 
     bool operator==(const TradeMarketSnapshot&) const = default;
 };

@@ -14,18 +14,18 @@ enum class OrderDialogTypeEnum { none, buy, sell };
 // initial state is also the closed state.
 struct OrderDialogState {
     OrderDialogTypeEnum dialogType = OrderDialogTypeEnum::none;
-    QString clientName;
-    std::optional<qint64> clientProfileId;
+    QString clientName{};
+    std::optional<qint64> clientProfileId{};
     QString orderType = QStringLiteral("MARKET");
     qint64 quantity = 1;
     double lot = 1;
     qint64 lotSize = 1;
     double tickSize = 0;
-    std::optional<qint64> symbolId;
+    std::optional<qint64> symbolId{};
     double price = 0;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
 
     bool isOpen() const { return dialogType != OrderDialogTypeEnum::none; }
     bool isSell() const { return dialogType == OrderDialogTypeEnum::sell; }
@@ -35,8 +35,8 @@ struct OrderDialogState {
 };
 
 struct OpenOrderFields {
-    QString exchange;
-    QString symbol;
+    QString exchange{};
+    QString symbol{};
     QString symbolTitle{};
     double price = 0;
     qint64 lotSize = 1;
@@ -51,11 +51,11 @@ struct SetOrderSideEvent {
     bool isSell = false;
 };
 struct UpdateClientNameEvent {
-    QString clientName;
+    QString clientName{};
     qint64 profileId = 0;
 };
 struct UpdateOrderTypeEvent {
-    QString orderType;
+    QString orderType{};
 };
 struct UpdateQuantityEvent {
     qint64 quantity = 0;
@@ -67,10 +67,10 @@ struct UpdatePriceEvent {
     double price = 0;
 };
 struct OrderUpdateExchangeEvent {
-    QString exchange;
+    QString exchange{};
 };
 struct OrderUpdateSymbolEvent {
-    QString symbol;
+    QString symbol{};
 };
 struct SetLotSizeEvent {
     qint64 lotSize = 1;

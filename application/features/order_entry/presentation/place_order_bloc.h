@@ -11,8 +11,8 @@ namespace brakenvale {
 
 struct PlaceOrderState {
     LoadStatus status = LoadStatus::initial;
-    std::optional<PlacedOrder> order;
-    std::optional<QString> errorMessage;
+    std::optional<PlacedOrder> order{};
+    std::optional<QString> errorMessage{};
 
     // The status changed and is now loaded (the order placed) or failure: the screen reacts once
     // per outcome.
@@ -21,7 +21,7 @@ struct PlaceOrderState {
 };
 
 struct SubmitPlaceOrderEvent {
-    PlaceOrderParams params;
+    PlaceOrderParams params{};
 };
 struct ResetPlaceOrderEvent {};
 
@@ -40,8 +40,8 @@ private:
 
 struct WalletMarginState {
     LoadStatus status = LoadStatus::initial;
-    std::optional<MarginSummary> summary;
-    std::optional<QString> errorMessage;
+    std::optional<MarginSummary> summary{};
+    std::optional<QString> errorMessage{};
     bool operator==(const WalletMarginState&) const = default;
 };
 

@@ -27,7 +27,7 @@ bool orderIsEquity(const OrderRecord& order);
 
 // One page of the orders list.
 struct OrdersPage {
-    QList<OrderRecord> records;
+    QList<OrderRecord> records{};
     int pageNumber = 1;
     int pageSize = 100;
     int totalRecordCount = 0;
@@ -46,15 +46,15 @@ public:
 struct GetOrdersParams {
     int pageNumber = 1;
     int pageSize = 100;
-    QString status;
-    QString symbol;
-    QString username;
-    QString exchange;  // empty or "All": none
-    QString orderType; // empty or "All": none
-    std::optional<qint64> profileId;
-    QList<qint64> profileIds;
-    std::optional<QString> fromDate; // yyyy-MM-dd
-    std::optional<QString> toDate;
+    QString status{};
+    QString symbol{};
+    QString username{};
+    QString exchange{};  // empty or "All": none
+    QString orderType{}; // empty or "All": none
+    std::optional<qint64> profileId{};
+    QList<qint64> profileIds{};
+    std::optional<QString> fromDate{}; // yyyy-MM-dd
+    std::optional<QString> toDate{};
     bool operator==(const GetOrdersParams&) const = default;
 };
 

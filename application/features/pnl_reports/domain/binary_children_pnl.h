@@ -11,7 +11,7 @@ namespace brakenvale {
 // One child's binary-trading result: its realised P&L, the sharing percentage and the share
 // that falls to the signed-in user.
 struct BinaryChildrenPnlReport {
-    QString id; // the child profile id when it is 1 or more, else the text of "id"
+    QString id{}; // the child profile id when it is 1 or more, else the text of "id"
     qint64 childProfileId = 0;
     QString username{};
     QString childRole{};
@@ -34,19 +34,19 @@ struct BinaryChildrenPnlSummary {
 // The bill period the figures belong to; there is one only when it names a from date, a to date
 // or a settlement period.
 struct BinaryChildrenPnlBillPeriod {
-    QString from;
-    QString to;
-    std::optional<qint64> settlementPeriodId;
-    QString status;
+    QString from{};
+    QString to{};
+    std::optional<qint64> settlementPeriodId{};
+    QString status{};
     bool operator==(const BinaryChildrenPnlBillPeriod&) const = default;
 };
 
 struct BinaryChildrenPnlResult {
     qint64 profileId = 0;
-    BinaryChildrenPnlSummary summary;
-    QList<BinaryChildrenPnlReport> records;
+    BinaryChildrenPnlSummary summary{};
+    QList<BinaryChildrenPnlReport> records{};
     qint64 totalRecordCount = 0;
-    std::optional<BinaryChildrenPnlBillPeriod> billPeriod;
+    std::optional<BinaryChildrenPnlBillPeriod> billPeriod{};
 
     static BinaryChildrenPnlResult fromApi(const QJsonObject& data);
     bool operator==(const BinaryChildrenPnlResult&) const = default;

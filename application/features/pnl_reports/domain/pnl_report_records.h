@@ -18,9 +18,9 @@ namespace brakenvale {
 // and the open positions its M2M is priced live from. The stored net, our P&L and our net are
 // kept but never shown: the screens recompute them.
 struct ProfitAndLossReport {
-    QString childProfileId;
-    QString username;
-    QString childRole;
+    QString childProfileId{};
+    QString username{};
+    QString childRole{};
     double brkSharingPct = 0;
     double pnlSharingPct = 0;
     double upperBrkSharingPct = 0;
@@ -33,7 +33,7 @@ struct ProfitAndLossReport {
     double ourPnl = 0;
     double ourNet = 0;
     double upperBrk = 0;
-    QList<ProfitAndLossOpenPosition> openPositions;
+    QList<ProfitAndLossOpenPosition> openPositions{};
 
     // The role, upper-cased but not trimmed, is "MASTER".
     bool isMaster() const { return childRole.toUpper() == u"MASTER"; }
@@ -59,8 +59,8 @@ struct ProfitAndLossReportSummary {
 
 struct ProfitAndLossReportResult {
     qint64 profileId = 0;
-    ProfitAndLossReportSummary summary;
-    QList<ProfitAndLossReport> records;
+    ProfitAndLossReportSummary summary{};
+    QList<ProfitAndLossReport> records{};
     qint64 totalRecordCount = 0;
 
     static ProfitAndLossReportResult fromApi(const QJsonObject& data);
@@ -76,9 +76,9 @@ struct ProfitAndLossReportResult {
 // holds the server's summary and counts with the reply's first rows, `rowsInReply` how many rows
 // the reply holds, and `records` becomes every row, the first included, in the server's order.
 struct ProfitAndLossReportParts {
-    ProfitAndLossReportResult head;
+    ProfitAndLossReportResult head{};
     qsizetype rowsInReply = 0;
-    QFuture<QList<ProfitAndLossReport>> records;
+    QFuture<QList<ProfitAndLossReport>> records{};
 
     // A result read whole, as parts whose rows are all there.
     static ProfitAndLossReportParts whole(ProfitAndLossReportResult result);

@@ -24,12 +24,12 @@ public:
 // exchange (exchange-wise, symbol fields empty). The server's figures, the signed-in user's
 // sharing percentages and the open positions its M2M is priced live from.
 struct PositionSummaryPLRow {
-    QString id; // the row key
-    QString exchange;
+    QString id{}; // the row key
+    QString exchange{};
     qint64 exchangeId = 0;
-    QString symbol;
+    QString symbol{};
     qint64 symbolId = 0;
-    QString symbolTitle;
+    QString symbolTitle{};
     double releasePl = 0;
     double m2m = 0;
     double brokerage = 0;
@@ -43,7 +43,7 @@ struct PositionSummaryPLRow {
     double ourPnl = 0;
     double ourBrk = 0;
     double brkSharingPct = 0;
-    QList<ProfitAndLossOpenPosition> openPositions;
+    QList<ProfitAndLossOpenPosition> openPositions{};
 
     // The title when not blank, else the symbol.
     QString displaySymbol() const;
@@ -67,8 +67,8 @@ struct SymbolWisePLSummary {
 };
 
 struct PositionSummaryPLResult {
-    QList<PositionSummaryPLRow> rows;
-    SymbolWisePLSummary summary;
+    QList<PositionSummaryPLRow> rows{};
+    SymbolWisePLSummary summary{};
     bool operator==(const PositionSummaryPLResult&) const = default;
 };
 
@@ -102,8 +102,8 @@ public:
 // What a symbol-wise report is asked for: an exchange (by name; "All" or empty for every
 // exchange) and a symbol (empty for every symbol).
 struct SymbolWisePLQuery {
-    QString exchange;
-    QString symbol;
+    QString exchange{};
+    QString symbol{};
     bool operator==(const SymbolWisePLQuery&) const = default;
 };
 

@@ -15,19 +15,19 @@ namespace brakenvale {
 // One position of the script position tracking report: when it was first opened, the user,
 // the symbol, the side, the opening average price and the days it has been held.
 struct UserScriptPositionTracking {
-    QString id;
-    QString positionDate;   // "dd/MM/yy hh:mm AM", the text sent when it is no time, else empty
-    QDateTime positionTime; // the time shown, for sorting (invalid when none)
-    QString userName;
-    QString symbol;
-    QString symbolTitle;
-    QString position;
+    QString id{};
+    QString positionDate{};   // "dd/MM/yy hh:mm AM", the text sent when it is no time, else empty
+    QDateTime positionTime{}; // the time shown, for sorting (invalid when none)
+    QString userName{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString position{};
     double openAPrice = 0;
     qint64 days = 0;
-    QString profileId;
-    std::optional<qint64> exchangeId; // 1 or more
-    QString exchange;
-    std::optional<qint64> symbolId; // 1 or more
+    QString profileId{};
+    std::optional<qint64> exchangeId{}; // 1 or more
+    QString exchange{};
+    std::optional<qint64> symbolId{}; // 1 or more
 
     // The trimmed title when not empty, else the trimmed symbol.
     QString symbolLabel() const;
@@ -40,7 +40,7 @@ struct UserScriptPositionTracking {
 };
 
 struct UserScriptPositionTrackingPage {
-    QList<UserScriptPositionTracking> records;
+    QList<UserScriptPositionTracking> records{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 1;
     qint64 pageSize = 90;
@@ -54,7 +54,7 @@ struct ScriptPositionQuery {
     std::optional<qint64> profileId{};
     QString exchange{};
     std::optional<qint64> exchangeId{};
-    QString symbol;
+    QString symbol{};
     std::optional<qint64> symbolId{};
     bool operator==(const ScriptPositionQuery&) const = default;
 };

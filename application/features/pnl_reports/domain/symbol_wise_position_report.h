@@ -58,10 +58,10 @@ public:
 // What a symbol-wise position report is asked for: ids above 0 narrow the request, names
 // (where no id is known) are matched on the rows.
 struct SymbolWisePositionQuery {
-    QString exchange;
-    std::optional<qint64> exchangeId;
-    QString symbol;
-    std::optional<qint64> symbolId;
+    QString exchange{};
+    std::optional<qint64> exchangeId{};
+    QString symbol{};
+    std::optional<qint64> symbolId{};
     bool operator==(const SymbolWisePositionQuery&) const = default;
 };
 

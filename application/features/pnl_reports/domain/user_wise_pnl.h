@@ -19,9 +19,9 @@ namespace brakenvale {
 // is priced live from. The server's net P&L, equity and free margin are kept for the user's
 // details but never shown: the table recomputes them.
 struct UserWiseProfitAndLossReport {
-    QString id;
-    QString userName; // "Deleted User" when the server sends none
-    QString parentUser;
+    QString id{};
+    QString userName{}; // "Deleted User" when the server sends none
+    QString parentUser{};
     double mtm = 0;
     double releasedPL = 0;
     double brokerage = 0;
@@ -33,16 +33,16 @@ struct UserWiseProfitAndLossReport {
     double freeMargin = 0;
     double standingVolume = 0;
     double marginLevelPercentage = 0;
-    QString createdBy;
-    QDateTime createdDate;
-    QList<ProfitAndLossOpenPosition> openPositions;
+    QString createdBy{};
+    QDateTime createdDate{};
+    QList<ProfitAndLossOpenPosition> openPositions{};
 
     static UserWiseProfitAndLossReport fromApiJson(const QJsonObject& map);
     bool operator==(const UserWiseProfitAndLossReport&) const = default;
 };
 
 struct UserWiseProfitAndLossPage {
-    QList<UserWiseProfitAndLossReport> records;
+    QList<UserWiseProfitAndLossReport> records{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 1;
     bool hasNextPage = false;
@@ -72,9 +72,9 @@ public:
 
 // What one page of the user-wise report is asked for: the days ("yyyy-MM-dd") and the user.
 struct UserWisePnlQuery {
-    QString from;
-    QString to;
-    std::optional<qint64> profileId; // sent when 1 or more
+    QString from{};
+    QString to{};
+    std::optional<qint64> profileId{}; // sent when 1 or more
     bool operator==(const UserWisePnlQuery&) const = default;
 };
 

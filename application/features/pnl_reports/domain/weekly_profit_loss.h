@@ -12,10 +12,10 @@ namespace brakenvale {
 // One user of the weekly profit-and-loss report: the weeks the user has been with the house
 // over the last fifteen, those in loss and in profit with their amounts, and the total.
 struct WeeklyProfitLossReport {
-    QString profileId; // the row key: the user name when the server sends no profile id
-    QString username;
-    QString parentUsername;
-    QString rootMasterUsername;
+    QString profileId{}; // the row key: the user name when the server sends no profile id
+    QString username{};
+    QString parentUsername{};
+    QString rootMasterUsername{};
     qint64 weeksWithUs = 0;
     qint64 weeksInLoss = 0;
     qint64 weeksInProfit = 0;
@@ -28,7 +28,7 @@ struct WeeklyProfitLossReport {
 };
 
 struct WeeklyProfitLossPage {
-    QList<WeeklyProfitLossReport> records;
+    QList<WeeklyProfitLossReport> records{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 1;
     bool hasNextPage = false;

@@ -17,14 +17,14 @@ namespace brakenvale {
 struct DefaultOurNetState {
     // The rows the load gave: the whole report, or only those that hold open positions when the
     // load reads the report's summary.
-    QList<ProfitAndLossReport> rows;
+    QList<ProfitAndLossReport> rows{};
     // The our net of the report's rows the load left out, by the server's figures (summary less
     // the given rows), and the report's row count.
     double leftOutOurNet = 0;
     qint64 reportRows = 0;
     bool loading = false;
     bool loaded = false;
-    std::optional<QString> errorMessage;
+    std::optional<QString> errorMessage{};
     bool operator==(const DefaultOurNetState&) const = default;
 };
 
@@ -70,11 +70,11 @@ private:
         bool valid = false;
         bool spread = false;
         double fixed = 0;                                  // our net of the rows without open positions
-        std::vector<int> rows;                             // the rows with open positions
-        std::vector<double> ourNet;                        // ... and their our net, by place in `rows`
-        PositionAmountSum sum;                             // of `ourNet`
-        QHash<QString, std::vector<int>> bySymbol;         // normalised symbol -> places in `rows`
-        QHash<QString, std::optional<PositionQuote>> seen; // the quote each symbol was priced at
+        std::vector<int> rows{};                           // the rows with open positions
+        std::vector<double> ourNet{};                      // ... and their our net, by place in `rows`
+        PositionAmountSum sum{};                           // of `ourNet`
+        QHash<QString, std::vector<int>> bySymbol{};       // normalised symbol -> places in `rows`
+        QHash<QString, std::optional<PositionQuote>> seen{}; // the quote each symbol was priced at
         int repriced = 0;
 
         // Every row priced against `book`.

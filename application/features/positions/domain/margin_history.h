@@ -11,22 +11,22 @@ namespace brakenvale {
 
 // One margin movement of the signed-in account.
 struct MarginHistory {
-    QString id;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    QString displayType;
-    QString eventType;
+    QString id{};
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString displayType{};
+    QString eventType{};
     double qty = 0;
     double amount = 0;
     double usedMargin = 0;
     double usedMarginAfter = 0;
     double blockedMargin = 0;
     double blockedMarginAfter = 0;
-    QDateTime createdAt;
-    QString dateTimeText; // `createdAt` in local time, "dd/MM/yyyy | hh:mm:ss AP"
-    QString comment;
-    QString reason;
+    QDateTime createdAt{};
+    QString dateTimeText{}; // `createdAt` in local time, "dd/MM/yyyy | hh:mm:ss AP"
+    QString comment{};
+    QString reason{};
 
     // A movement that used margin ("used" in any case).
     bool isUsed() const;
@@ -37,7 +37,7 @@ struct MarginHistory {
 };
 
 struct MarginHistoryPage {
-    QList<MarginHistory> records;
+    QList<MarginHistory> records{};
     int totalRecordCount = 0;
     int pageNumber = 1;
     bool hasNextPage = false; // only a boolean true continues

@@ -15,7 +15,7 @@ class PositionsRepository;
 // One user's header totals for the open period (its closed legs too), as a read for that user
 // gave them.
 struct NetPositionUserTotals {
-    QString userName;
+    QString userName{};
     double realised = 0;
     double brokerage = 0;
     bool operator==(const NetPositionUserTotals&) const = default;
@@ -25,8 +25,8 @@ struct NetPositionUserTotals {
 // summary and, for staff choosing one user, that user's own header totals.
 struct NetPositionBookRead {
     Result<NetPositionsResult> result = ServerFailure(QString());
-    std::optional<PositionSummary> summary;
-    std::optional<NetPositionUserTotals> userTotals;
+    std::optional<PositionSummary> summary{};
+    std::optional<NetPositionUserTotals> userTotals{};
 };
 
 // Reads the book: a client's own open positions or the net summary in reach, with the account

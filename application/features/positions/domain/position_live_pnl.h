@@ -34,7 +34,7 @@ struct PositionQuote {
 // else the symbol's spread alone), asked once per symbol for the life of the book; a book
 // without one answers from `quotes`, a quote with a price or an active spread.
 struct PositionQuoteBook {
-    QHash<QString, PositionQuote> quotes;
+    QHash<QString, PositionQuote> quotes{};
     std::function<std::optional<PositionQuote>(const QString& normalizedSymbol)> lookup{};
     // `lookup` made again to be asked on another thread, over values of its own; none: `lookup`
     // serves there as it is. (The market watch writes its quotes in place on the UI thread.)

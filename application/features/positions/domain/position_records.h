@@ -40,7 +40,7 @@ struct ProfitAndLossOpenPosition {
 // One aggregated row of the net positions: a user's position in one symbol, or a node of the
 // server's net summary, with the open legs behind it.
 struct NetPosition : NetPositionModel {
-    QList<ProfitAndLossOpenPosition> openPositions;
+    QList<ProfitAndLossOpenPosition> openPositions{};
     // Whether the source of the row gave its realised P&L and its brokerage (a read may leave them
     // out, where they are 0 without being known): only a known figure is a base to move from.
     bool realisedCarried = false;
@@ -80,7 +80,7 @@ public:
 
 // One page of open positions with the header totals the server sends beside it.
 struct PositionsPage {
-    QList<PositionRecord> records;
+    QList<PositionRecord> records{};
     int pageNumber = 1;
     int pageSize = 20;
     int totalRecordCount = 0;
@@ -93,9 +93,9 @@ struct PositionsPage {
     double equityMarginUsed = 0;
     double equityCredit = 0;
     double equityFinancedAmount = 0;
-    std::optional<double> totalMarginUsed;
-    std::optional<double> freeMargin;
-    std::optional<double> creditBalance;
+    std::optional<double> totalMarginUsed{};
+    std::optional<double> freeMargin{};
+    std::optional<double> creditBalance{};
     bool operator==(const PositionsPage&) const = default;
 };
 
@@ -112,10 +112,10 @@ public:
     static QString realisedPnl(const PositionSummary& summary);
 };
 struct PositionsNetSummary {
-    QList<NetPosition> records;
+    QList<NetPosition> records{};
     // The users' positions closed this period (flat now), with what they realised and the
     // caller's shares; none from a server that does not send them.
-    QList<NetPosition> closedRecords;
+    QList<NetPosition> closedRecords{};
     double totalM2mAmt = 0;
     bool operator==(const PositionsNetSummary&) const = default;
 };
@@ -142,23 +142,23 @@ struct GetPositionsParams {
     int page = 1;
     int pageSize = 100;
     QString status = QStringLiteral("OPEN");
-    QString symbol;
-    std::optional<qint64> exchangeId;
-    std::optional<qint64> symbolId;
-    QString username;
-    std::optional<qint64> profileId;
+    QString symbol{};
+    std::optional<qint64> exchangeId{};
+    std::optional<qint64> symbolId{};
+    QString username{};
+    std::optional<qint64> profileId{};
     bool includePendingCarry = true;
     bool operator==(const GetPositionsParams&) const = default;
 };
 
 // What the net positions read returns: the rows and the header totals.
 struct NetPositionsResult {
-    QList<NetPosition> positions;
+    QList<NetPosition> positions{};
     // The net summary's positions closed this period (none for a client's own open positions).
-    QList<NetPosition> closedPositions;
+    QList<NetPosition> closedPositions{};
     double totalBrokerage = 0;
     double totalRealisedPnl = 0;
-    std::optional<double> totalM2mAmt;
+    std::optional<double> totalM2mAmt{};
     double equityBrokerage = 0;
     double equityRealizedPnl = 0;
     double equityInterest = 0;
@@ -172,13 +172,13 @@ struct NetPositionsResult {
 // The replies of the square-off and roll-over requests.
 struct BulkClosePositionsSummary {
     int total = 0, closed = 0, failed = 0, pending = 0, skipped = 0;
-    QString squareOffFilter;
+    QString squareOffFilter{};
     bool operator==(const BulkClosePositionsSummary&) const = default;
 };
 struct BulkClosePositionsResult {
-    QString message;
-    BulkClosePositionsSummary summary;
-    QStringList failureMessages;
+    QString message{};
+    BulkClosePositionsSummary summary{};
+    QStringList failureMessages{};
     QString displayErrorMessage() const;
     static Result<BulkClosePositionsResult> fromApiRoot(const QJsonObject& root);
 };
@@ -187,9 +187,9 @@ struct BulkRolloverPositionsSummary {
     bool operator==(const BulkRolloverPositionsSummary&) const = default;
 };
 struct BulkRolloverPositionsResult {
-    QString message;
-    BulkRolloverPositionsSummary summary;
-    QStringList failureMessages;
+    QString message{};
+    BulkRolloverPositionsSummary summary{};
+    QStringList failureMessages{};
     QString displayErrorMessage() const;
     static Result<BulkRolloverPositionsResult> fromApiRoot(const QJsonObject& root);
 };

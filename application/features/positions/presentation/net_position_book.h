@@ -31,7 +31,7 @@ class TableExportService;
 
 struct NetPositionBookContext {
     PositionsRepository* positions = nullptr;
-    StreamPagesHold pages; // none: no live feed
+    StreamPagesHold pages{}; // none: no live feed
     // Read at every load, retry and reload: a client sees its own open positions, everyone
     // else the net summary.
     std::function<bool()> isClient = [] { return true; };

@@ -11,8 +11,8 @@ namespace brakenvale {
 
 // One statistic of the margin footer.
 struct NetPositionMarginStat {
-    QString label;
-    QString value;
+    QString label{};
+    QString value{};
     bool clickable = false;
     bool operator==(const NetPositionMarginStat&) const = default;
 };

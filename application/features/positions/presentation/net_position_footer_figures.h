@@ -11,20 +11,20 @@ namespace brakenvale {
 // What the P&L formula and the margin footer of the net positions book are computed from.
 struct NetPositionFooterInputs {
     // The rows under the applied filters, as held now (live fills included).
-    QList<NetPosition> rows;
+    QList<NetPosition> rows{};
     // Every row of the account held, whatever the filters: the equity and the margins are the
     // account's, so a filter changes the formula bar but never them.
-    QList<NetPosition> accountRows;
-    PositionQuoteBook quotes;
+    QList<NetPosition> accountRows{};
+    PositionQuoteBook quotes{};
     // The last read with its header totals, as wallet snapshots keep them (none before a read).
-    std::optional<NetPositionsResult> result;
-    std::optional<PositionSummary> summary;
+    std::optional<NetPositionsResult> result{};
+    std::optional<PositionSummary> summary{};
     // A user, exchange or symbol is chosen: the header totals of the read are the whole
     // account's, so the figures are the rows' own.
     bool filtersActive = false;
     // Staff chose one user and nothing else: that user's own totals stand for the rows' sums,
     // which count only its open legs.
-    std::optional<NetPositionUserTotals> chosenUserTotals;
+    std::optional<NetPositionUserTotals> chosenUserTotals{};
     bool client = false;
     // The summary is being read for the first time.
     bool loading = false;
@@ -42,10 +42,10 @@ struct NetPositionFormulaFigures {
 
 // The texts of the margin footer; an absent optional is a statistic not shown.
 struct NetPositionMarginFigures {
-    QString equityLabel;
-    QString equity;
-    QString credit;
-    QString usedMargin;
+    QString equityLabel{};
+    QString equity{};
+    QString credit{};
+    QString usedMargin{};
     std::optional<QString> financed{};
     std::optional<QString> cfMargin{};
     std::optional<QString> freeMargin{};

@@ -12,13 +12,13 @@ namespace brakenvale {
 // quantity rounded and held to 1..999,999,999 (none at 0); the lot size as quantity over lots
 // rounded when at least 1.
 struct NetPositionOrderTarget {
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    std::optional<double> price;
-    std::optional<qint64> quantity;
-    std::optional<qint64> lotSize;
-    std::optional<qint64> symbolId;
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
+    std::optional<double> price{};
+    std::optional<qint64> quantity{};
+    std::optional<qint64> lotSize{};
+    std::optional<qint64> symbolId{};
     bool operator==(const NetPositionOrderTarget&) const = default;
 };
 std::optional<NetPositionOrderTarget> netPositionOrderTarget(const NetPosition& row, const PositionQuoteBook& quotes,

@@ -36,7 +36,7 @@ QCoro::Task<Result<QList<NetPosition>>> openPositionChildren(PositionsRepository
 // What an open-position dialog reads besides its row: the reads and prices of a book, and the
 // repaint of its rows when those prices move (followed until `receiver` goes).
 struct OpenPositionHost {
-    std::shared_ptr<const NetPositionBookContext> context;
+    std::shared_ptr<const NetPositionBookContext> context{};
     std::function<void(QObject* receiver, std::function<void()> changed)> followPrices;
 };
 

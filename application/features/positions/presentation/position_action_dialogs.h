@@ -31,14 +31,14 @@ QList<qint64> positionIdsOf(const NetPosition& row);
 // choice is loaded as it was; loaded with `successCount` above 0 once the request went through.
 struct PositionActionsState {
     LoadStatus status = LoadStatus::initial;
-    QList<NetPosition> positions;
-    QSet<QString> selectedIds; // the rows' ids
+    QList<NetPosition> positions{};
+    QSet<QString> selectedIds{}; // the rows' ids
     PositionActionType action = PositionActionType::squareOff;
-    QString message;      // success: the server's; failure: what failed
+    QString message{};    // success: the server's; failure: what failed
     int successCount = 0; // closed or rolled
     int failedCount = 0;
-    QString refusedMessage;       // success with failures besides: why they were refused
-    QList<NetPosition> processed; // the rows that were chosen (success)
+    QString refusedMessage{};       // success with failures besides: why they were refused
+    QList<NetPosition> processed{}; // the rows that were chosen (success)
 
     // The request went through.
     bool succeeded() const { return status == LoadStatus::loaded && successCount > 0; }
@@ -58,11 +58,11 @@ struct PositionActionsState {
 QString positionActionDoneText(const PositionActionsState& state);
 
 struct InitPositionActionsEvent {
-    QList<NetPosition> positions;
+    QList<NetPosition> positions{};
     PositionActionType action = PositionActionType::squareOff;
 };
 struct TogglePositionSelectionEvent {
-    QString positionId;
+    QString positionId{};
 };
 struct ToggleSelectAllPositionsEvent {};
 struct SubmitPositionActionEvent {};
@@ -93,11 +93,11 @@ struct NetPositionBookContext;
 // where its success is told. The net positions book gives its own; another screen gives one over
 // the same services.
 struct PositionActionHost {
-    std::shared_ptr<const NetPositionBookContext> context;
+    std::shared_ptr<const NetPositionBookContext> context{};
     std::function<QCoro::Task<Result<BulkClosePositionsResult>>(QList<qint64>)> closePositions{};
     std::function<QCoro::Task<Result<BulkRolloverPositionsResult>>(QList<qint64>)> rolloverPositions{};
     std::function<void(QObject* receiver, std::function<void()> changed)> followPrices{};
-    QPointer<QWidget> successContext;
+    QPointer<QWidget> successContext{};
 };
 
 // The "Square Off" (980 wide) and "Roll Over" (650 wide) dialogs: the record count, a table of

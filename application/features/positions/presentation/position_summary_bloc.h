@@ -17,15 +17,15 @@ namespace brakenvale {
 
 struct PositionSummaryState {
     LoadStatus status = LoadStatus::initial;
-    std::optional<PositionSummary> summary;
-    std::optional<QString> errorMessage;
+    std::optional<PositionSummary> summary{};
+    std::optional<QString> errorMessage{};
     bool operator==(const PositionSummaryState&) const = default;
 };
 
 struct LoadPositionSummaryEvent {};
 struct RefreshPositionSummaryEvent {};
 struct ApplyWalletUpdatedEvent {
-    WalletUpdatedStreamMessage message;
+    WalletUpdatedStreamMessage message{};
 };
 
 // The account totals (the phone layout's totals card): a load shows the loading state first, a

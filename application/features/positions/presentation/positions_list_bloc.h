@@ -19,14 +19,14 @@ namespace brakenvale {
 struct PositionsListState {
     LoadStatus status = LoadStatus::initial;
     bool isClientView = true;               // the user's own open positions, else the net summary
-    QList<PositionRecord> positions;        // client view
-    QList<NetPosition> netSummaryPositions; // net-summary view
-    QString searchQuery;
+    QList<PositionRecord> positions{};      // client view
+    QList<NetPosition> netSummaryPositions{}; // net-summary view
+    QString searchQuery{};
     int currentPage = 1;
     bool hasMore = false; // every page is read by a load
     bool isLoadingMore = false;
     bool isRefreshing = false;
-    std::optional<QString> errorMessage;
+    std::optional<QString> errorMessage{};
     double totalBrokerage = 0;
     double totalRealisedPnl = 0;
     double equityBrokerage = 0;
@@ -40,13 +40,13 @@ struct LoadPositionsListEvent {
 struct RefreshPositionsListEvent {};
 struct LoadMorePositionsListEvent {};
 struct UpdatePositionsSearchEvent {
-    QString query;
+    QString query{};
 };
 struct HandlePositionStreamMessageEvent {
-    PositionStreamMessage message;
+    PositionStreamMessage message{};
 };
 struct HandleWalletUpdatedStreamMessageEvent {
-    WalletUpdatedStreamMessage message;
+    WalletUpdatedStreamMessage message{};
 };
 
 // The phone layout's positions list: a client's own open positions (every page of 100, the

@@ -61,9 +61,9 @@ private:
     // row of the exchanges' trade settings (none when they hold none for it). `cached` reads the
     // exchanges' settings through the session's copy, as the margins do.
     struct AdminExchange {
-        QString name;
-        std::optional<trade_settings::TradeSetting> own;
-        QList<trade_settings::TradeSetting> symbols;
+        QString name{};
+        std::optional<trade_settings::TradeSetting> own{};
+        QList<trade_settings::TradeSetting> symbols{};
     };
     QCoro::Task<Result<AdminExchange>> readAdminExchange(qint64 exchangeId, bool cached);
     // An administrator's settings, made of the trade settings: every exchange's own row, else the

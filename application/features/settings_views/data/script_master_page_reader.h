@@ -15,7 +15,7 @@ inline constexpr int kScriptMasterPageSize = 100;
 // One page of "/admin/symbol" as the script master reads it: its rows and whether the server
 // has more. The HTTP status plays no part; the body decides.
 struct ScriptMasterPageRead {
-    QList<ScriptMaster> rows;
+    QList<ScriptMaster> rows{};
     bool hasMore = false;
 };
 Result<ScriptMasterPageRead> readScriptMasterPage(const QJsonValue& body, int requestedPage, const QDateTime& now);

@@ -17,7 +17,7 @@ struct Broker {
     qint64 id = 0;
     int serialNumber = 0;
     QDateTime createdAt{};
-    QString name;
+    QString name{};
     QString username{};
     int clientsCount = 0;
     double totalBrokerage = 0;
@@ -27,7 +27,7 @@ struct Broker {
 
 // Every broker of one load, as one page.
 struct BrokerListPage {
-    QList<Broker> brokers;
+    QList<Broker> brokers{};
     int pageNumber = 1;
     int pageSize = 0;
     int totalRecordCount = 0;
@@ -38,7 +38,7 @@ struct BrokerListPage {
 // One client a broker introduced, with the fee it brought in one settlement period.
 struct BrokerClient {
     qint64 id = 0;
-    QString clientName;
+    QString clientName{};
     QString username{};
     double fee = 0;
     bool operator==(const BrokerClient&) const = default;
@@ -46,7 +46,7 @@ struct BrokerClient {
 
 struct BrokerClientsPage {
     qint64 brokerProfileId = 0;
-    QList<BrokerClient> clients;
+    QList<BrokerClient> clients{};
     int pageNumber = 1;
     int pageSize = 0;
     int totalRecordCount = 0;

@@ -21,7 +21,7 @@ namespace brakenvale::settings_views {
 
 struct BrokerageSettingsSymbol {
     qint64 symbolId = 0;
-    QString symbol;
+    QString symbol{};
     QString title{};
     std::optional<double> brokerageLot{};
     std::optional<double> brokerageTurnover{};
@@ -33,7 +33,7 @@ struct BrokerageSettingsSymbol {
 // The amount flag governs the lot column, the percentage flag the turnover column.
 struct BrokerageSettingsExchange {
     qint64 exchangeId = 0;
-    QString name;
+    QString name{};
     std::optional<double> brokerageLot{};
     std::optional<double> brokerageTurnover{};
     std::optional<bool> amountEnabled{};
@@ -45,15 +45,15 @@ struct BrokerageSettingsExchange {
 // Profile 0: built from the administrators' trade settings.
 struct BrokerageSettings {
     qint64 profileId = 0;
-    QList<BrokerageSettingsExchange> exchanges;
+    QList<BrokerageSettingsExchange> exchanges{};
     QStringList exchangeNames() const; // sorted by plain text
     bool operator==(const BrokerageSettings&) const = default;
 };
 
 // One row of the brokerage table.
 struct Brokerage {
-    QString exchangeName;
-    QString symbol;
+    QString exchangeName{};
+    QString symbol{};
     QString displayTitle{};
     double brokerageTurnover = 0;
     double brokerageLot = 0;
@@ -110,7 +110,7 @@ struct MarginSettingsSymbol {
 
 struct MarginSettingsExchange {
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
     std::optional<double> marginAmt{};
     double marginPct = 0;
     bool amountEnabled = false;
@@ -122,15 +122,15 @@ struct MarginSettingsExchange {
 struct MarginSettings {
     double accountLeverage = 0;
     qint64 profileId = 0;
-    QList<MarginSettingsExchange> exchanges;
+    QList<MarginSettingsExchange> exchanges{};
     QStringList exchangeNames() const;
     bool operator==(const MarginSettings&) const = default;
 };
 
 // One row of the trade margin table; the calculator works on one.
 struct TradeMargin {
-    QString exchangeName;
-    QString symbol;
+    QString exchangeName{};
+    QString symbol{};
     QString title{};
     double marginPct = 0;
     double marginAmt = 0;

@@ -13,28 +13,28 @@
 namespace brakenvale::settings_views {
 
 struct ClientBreakdownRow {
-    QString label;         // the symbol or exchange
-    QString turnover;      // as the server wrote it
+    QString label{};       // the symbol or exchange
+    QString turnover{};    // as the server wrote it
     double fee = 0;        // the introducer fee
-    QString brokerRate;    // as the server wrote it
-    QString brokerageType; // formatted ("Lot Wise")
+    QString brokerRate{};  // as the server wrote it
+    QString brokerageType{}; // formatted ("Lot Wise")
     bool operator==(const ClientBreakdownRow&) const = default;
 };
 
 struct ClientBreakdownSection {
-    QString title;
+    QString title{};
     bool symbolBased = false;
     bool hasFooter = false;
-    QList<ClientBreakdownRow> rows;
+    QList<ClientBreakdownRow> rows{};
     double feeTotal() const;
     bool operator==(const ClientBreakdownSection&) const = default;
 };
 
 // One client's broker fees for one broker and settlement period.
 struct ClientBreakdown {
-    QString brokerId;
-    QString clientName;
-    QList<ClientBreakdownSection> sections;
+    QString brokerId{};
+    QString clientName{};
+    QList<ClientBreakdownSection> sections{};
     double totalBrokerFees() const; // every row of every section
     bool operator==(const ClientBreakdown&) const = default;
 };

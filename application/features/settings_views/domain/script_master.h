@@ -15,9 +15,9 @@ namespace brakenvale::settings_views {
 // One symbol of the administrators' symbol catalogue as the script master lists it. Rows are
 // never changed in place: a changed row is a new value that replaces the old one by id.
 struct ScriptMaster {
-    QString id;
-    QString exchange;
-    QString symbol; // the display symbol
+    QString id{};
+    QString exchange{};
+    QString symbol{}; // the display symbol
     QDateTime expiryDate{};
     QString tradeAttribute{}; // lower case; "full" when the record has none
     bool allowTrade = false;

@@ -17,9 +17,9 @@ namespace brakenvale::settings_views {
 // One symbol of the script-quantity settings reply.
 struct ScriptQuantitySettingsSymbol {
     qint64 symbolId = 0;
-    QString symbol;
-    QString title;
-    QString type;
+    QString symbol{};
+    QString title{};
+    QString type{};
     bool qtyEnabled = false;
     bool lotEnabled = false;
     double breakQuantity = 0;
@@ -36,30 +36,30 @@ struct ScriptQuantitySettingsSymbol {
 
 struct ScriptQuantitySettingsGroup {
     qint64 groupId = 0;
-    QString groupName;
-    QList<ScriptQuantitySettingsSymbol> symbols;
+    QString groupName{};
+    QList<ScriptQuantitySettingsSymbol> symbols{};
     bool operator==(const ScriptQuantitySettingsGroup&) const = default;
 };
 
 struct ScriptQuantitySettingsExchange {
     qint64 exchangeId = 0; // 0 when unknown
-    QString exchangeName;
-    QList<ScriptQuantitySettingsGroup> groups;
+    QString exchangeName{};
+    QList<ScriptQuantitySettingsGroup> groups{};
     bool operator==(const ScriptQuantitySettingsExchange&) const = default;
 };
 
 struct ScriptQuantitySettings {
     qint64 profileId = 0;
-    QList<ScriptQuantitySettingsExchange> exchanges; // reply order
+    QList<ScriptQuantitySettingsExchange> exchanges{}; // reply order
     bool operator==(const ScriptQuantitySettings&) const = default;
 };
 
 // One row of the script quantity view; `type` always agrees with `isQuantity`.
 struct ScriptQuantity {
-    QString id;
-    QString symbol;
-    QString title;
-    QString type; // "QUANTITY" or "LOT"
+    QString id{};
+    QString symbol{};
+    QString title{};
+    QString type{}; // "QUANTITY" or "LOT"
     bool isQuantity = false;
     double breakupQty = 0;
     double maxQty = 0;
@@ -76,8 +76,8 @@ struct ScriptQuantity {
 
 // A client's exchanges (sorted) and the one group each of them has.
 struct ScriptQuantityClientFilterData {
-    QStringList exchanges;
-    QMap<QString, QString> exchangeGroups;
+    QStringList exchanges{};
+    QMap<QString, QString> exchangeGroups{};
 
     // The group of the first key that, trimmed and upper-cased, equals the exchange so treated.
     std::optional<QString> groupForExchange(const QString& exchange) const;

@@ -14,18 +14,18 @@ namespace brakenvale::settings_views {
 
 // The broker list that a client load carries along, so the page keeps showing it.
 struct BrokerListPart {
-    QList<Broker> brokers;
+    QList<Broker> brokers{};
     int total = 0;
-    QString search;
+    QString search{};
     bool operator==(const BrokerListPart&) const = default;
 };
 
 // Whose clients a client load is about, and the period they were (or are being) loaded for.
 struct BrokerClientsContext {
     qint64 brokerId = 0;
-    QString brokerName;
-    QList<SettlementPeriod> settlementPeriods;
-    std::optional<qint64> selectedSettlementPeriodId;
+    QString brokerName{};
+    QList<SettlementPeriod> settlementPeriods{};
+    std::optional<qint64> selectedSettlementPeriodId{};
     bool operator==(const BrokerClientsContext&) const = default;
 };
 
@@ -51,12 +51,12 @@ struct BrokerListState {
 };
 
 struct LoadBrokersEvent {
-    QString search;
+    QString search{};
 };
 struct LoadBrokerClientsEvent {
     qint64 brokerId = 0;
-    QString brokerName;
-    std::optional<qint64> settlementPeriodId;
+    QString brokerName{};
+    std::optional<qint64> settlementPeriodId{};
 };
 struct SelectBrokerClientsPeriodEvent {
     qint64 settlementPeriodId = 0;

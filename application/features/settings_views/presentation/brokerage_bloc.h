@@ -31,16 +31,16 @@ struct BrokerageState {
 
 struct LoadBrokerageSettings {};
 struct UpdateBrokerageFilters {
-    std::optional<QString> selectedExchange;
-    std::optional<QString> searchQuery;
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> searchQuery{};
 };
 struct ViewBrokerages {
-    std::optional<QString> selectedExchange;
-    std::optional<QString> searchQuery;
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> searchQuery{};
 };
 struct ResetBrokerageFilters {};
 struct BrokerageUpdatedFromStreamEvent {
-    BrokerageStreamMessage message;
+    BrokerageStreamMessage message{};
 };
 
 // The state holder of the brokerage page: every exchange's settings once, the rows of the
@@ -62,10 +62,10 @@ public:
 private:
     using Emit = Emitter<BrokerageState>;
     struct ActiveView {
-        QString selectedExchange;
+        QString selectedExchange{};
         qint64 exchangeId = 0;
-        QString searchQuery;
-        BrokerageSettings viewed; // the viewed exchange with its symbols
+        QString searchQuery{};
+        BrokerageSettings viewed{}; // the viewed exchange with its symbols
     };
     QCoro::Task<> onLoad(Emit emit);
     void onUpdateFilters(const UpdateBrokerageFilters& event, const Emit& emit);

@@ -21,10 +21,10 @@ struct ClientBreakdownState {
 struct LoadClientBreakdownEvent {
     qint64 brokerId = 0;
     qint64 clientId = 0;
-    std::optional<qint64> settlementPeriodId;
+    std::optional<qint64> settlementPeriodId{};
 };
 struct ExportClientBreakdownPdfEvent {
-    ClientBreakdown breakdown;
+    ClientBreakdown breakdown{};
 };
 
 // The state holder of one breakdown dialog: its load, and the PDF export, which changes no

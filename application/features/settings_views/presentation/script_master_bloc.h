@@ -17,8 +17,8 @@
 namespace brakenvale::settings_views {
 
 struct ScriptMasterExportSuccess {
-    QString message;
-    QString filePath;
+    QString message{};
+    QString filePath{};
     bool operator==(const ScriptMasterExportSuccess&) const = default;
 };
 
@@ -62,31 +62,31 @@ struct ScriptMasterState {
 
 struct LoadScriptMastersEvent {};
 struct UpdateScriptMasterDraftFiltersEvent {
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
     bool clearExchange = false;
     bool clearSymbol = false;
 };
 struct ApplyScriptMasterFiltersEvent {
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
 };
 struct ResetScriptMasterFiltersEvent {};
 struct SelectScriptEvent {
-    QString scriptId;
+    QString scriptId{};
 };
 struct SortScriptsByColumnEvent {
-    QString column;
+    QString column{};
     bool ascending = true;
 };
 struct ExportScriptMastersToPdfEvent {};
 struct ExportScriptMastersToExcelEvent {};
 struct ToggleScriptMasterBanEvent {
-    QString scriptId;
+    QString scriptId{};
     bool ban = false;
 };
 struct UpdateScriptMasterSelectionEvent {
-    QSet<QString> scriptIds;
+    QSet<QString> scriptIds{};
 };
 struct BulkToggleScriptMasterBanEvent {
     bool ban = false;
@@ -124,7 +124,7 @@ private:
     struct BanMark {
         quint64 sequence = 0;
         bool banned = false;
-        QString banBy;
+        QString banBy{};
     };
 
     QCoro::Task<> onLoad(Emit emit);

@@ -26,12 +26,12 @@ struct ScriptQuantityFilters {
     // A copy where a value given as none keeps the current one and a clear flag empties its
     // field; the exchanges, the client's map and the filter-loading flag never change.
     struct Change {
-        std::optional<QStringList> groups;
-        std::optional<QString> selectedExchange;
-        std::optional<QString> selectedGroup;
-        std::optional<QString> defaultGroup;
-        std::optional<bool> isLoadingGroups;
-        std::optional<bool> isLoadingQuantities;
+        std::optional<QStringList> groups{};
+        std::optional<QString> selectedExchange{};
+        std::optional<QString> selectedGroup{};
+        std::optional<QString> defaultGroup{};
+        std::optional<bool> isLoadingGroups{};
+        std::optional<bool> isLoadingQuantities{};
         bool clearSelectedGroup = false;
         bool clearDefaultGroup = false;
     };
@@ -43,11 +43,11 @@ struct ScriptQuantityFilters {
 };
 
 struct ScriptQuantityRows {
-    QList<ScriptQuantity> quantities; // sorted by display symbol
-    QString selectedExchange;
-    QString selectedGroup;
+    QList<ScriptQuantity> quantities{}; // sorted by display symbol
+    QString selectedExchange{};
+    QString selectedGroup{};
     int totalRecords = 0;
-    std::optional<qint64> profileId;
+    std::optional<qint64> profileId{};
     bool operator==(const ScriptQuantityRows&) const = default;
 };
 
@@ -62,26 +62,26 @@ struct ScriptQuantityState {
 };
 
 struct LoadFiltersEvent {
-    ScriptQuantityFilterContext context;
+    ScriptQuantityFilterContext context{};
 };
 struct RestoreFiltersEvent {
-    QString exchange;
-    QString group;
-    ScriptQuantityFilterContext context;
+    QString exchange{};
+    QString group{};
+    ScriptQuantityFilterContext context{};
 };
 struct UpdateScriptQuantityFilterEvent {
-    QString exchange;
+    QString exchange{};
 };
 struct ScriptQuantityLoadGroupsEvent {
-    QString exchange;
+    QString exchange{};
 };
 struct LoadScriptQuantitiesEvent {
-    QString exchange;
-    QString group;
+    QString exchange{};
+    QString group{};
 };
 struct ScriptQuantityResetFiltersEvent {};
 struct ScriptQuantityUpdatedFromStreamEvent {
-    ScriptQuantityStreamMessage message;
+    ScriptQuantityStreamMessage message{};
 };
 
 // The state holder of the script quantity view: the exchanges its filter context allows, the

@@ -29,12 +29,12 @@ struct TradeMarginState {
 
 struct LoadTradeMargins {};
 struct UpdateTradeMarginFilters {
-    std::optional<QString> selectedExchange;
-    std::optional<QString> searchQuery;
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> searchQuery{};
 };
 struct ViewTradeMargins {
-    std::optional<QString> selectedExchange;
-    std::optional<QString> searchQuery;
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> searchQuery{};
 };
 struct ResetTradeMarginFilters {};
 

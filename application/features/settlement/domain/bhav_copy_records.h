@@ -18,7 +18,7 @@ struct BhavCopyImportResult {
     qint64 rowsMapped = 0;
     qint64 rowsParsed = 0;
     qint64 skippedNoPrice = 0;
-    QStringList unmatched;
+    QStringList unmatched{};
 
     // `data` is the reply's "data" object; `message` the envelope's trimmed message.
     static Result<BhavCopyImportResult> fromJson(const QJsonObject& data, const QString& message);
@@ -27,21 +27,21 @@ struct BhavCopyImportResult {
 };
 
 struct BhavCopyUpdateSegment {
-    QString exchange;
+    QString exchange{};
     bool ok = false;
     qint64 pricesApplied = 0;
     qint64 rowsMapped = 0;
     qint64 rowsParsed = 0;
     qint64 skippedNoPrice = 0;
-    QString error;
-    QString tradeDate;
+    QString error{};
+    QString tradeDate{};
     bool operator==(const BhavCopyUpdateSegment&) const = default;
 };
 
 struct BhavCopyUpdateResult {
     QString message = QStringLiteral("Bhavcopy update finished.");
-    QString tradeDate;
-    QList<BhavCopyUpdateSegment> results;
+    QString tradeDate{};
+    QList<BhavCopyUpdateSegment> results{};
 
     static Result<BhavCopyUpdateResult> fromJson(const QJsonObject& data, const QString& message);
     QString displayMessage() const;
@@ -50,18 +50,18 @@ struct BhavCopyUpdateResult {
 
 // One held price; the prices stay text (the table parses them for sorting).
 struct BhavCopyPrice {
-    QString symbolName;
-    QString symbolTitle;
-    QString exchange;
-    QString date;
-    QString ltp;
-    QString bid;
-    QString ask;
+    QString symbolName{};
+    QString symbolTitle{};
+    QString exchange{};
+    QString date{};
+    QString ltp{};
+    QString bid{};
+    QString ask{};
     bool operator==(const BhavCopyPrice&) const = default;
 };
 
 struct BhavCopyPricesResult {
-    QList<BhavCopyPrice> records;
+    QList<BhavCopyPrice> records{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 1;
     qint64 pageSize = 20;
@@ -73,13 +73,13 @@ struct BhavCopyPricesResult {
 };
 
 struct BhavCopySampleRow {
-    QString symbol;
-    QString exchange;
-    QString close;
-    QString open;
-    QString high;
-    QString low;
-    QString volume;
+    QString symbol{};
+    QString exchange{};
+    QString close{};
+    QString open{};
+    QString high{};
+    QString low{};
+    QString volume{};
     bool operator==(const BhavCopySampleRow&) const = default;
 };
 

@@ -16,23 +16,23 @@
 namespace brakenvale {
 
 struct ImportBhavCopyParams {
-    QString exchange;
-    QString tradeDate; // "yyyy-MM-dd"
-    QString fileName;
-    std::optional<QString> filePath;
-    std::optional<QByteArray> fileBytes;
+    QString exchange{};
+    QString tradeDate{}; // "yyyy-MM-dd"
+    QString fileName{};
+    std::optional<QString> filePath{};
+    std::optional<QByteArray> fileBytes{};
     bool operator==(const ImportBhavCopyParams&) const = default;
 };
 
 struct UpdateBhavCopyParams {
-    QString exchange;  // a name, or "ALL"
-    QString tradeDate; // "yyyy-MM-dd"
+    QString exchange{};  // a name, or "ALL"
+    QString tradeDate{}; // "yyyy-MM-dd"
     bool operator==(const UpdateBhavCopyParams&) const = default;
 };
 
 struct GetBhavCopyPricesParams {
-    QString exchange;
-    QString date; // "yyyy-MM-dd"
+    QString exchange{};
+    QString date{}; // "yyyy-MM-dd"
     int page = 1;
     int size = 20; // the server is always asked for 20
     bool operator==(const GetBhavCopyPricesParams&) const = default;

@@ -17,18 +17,18 @@ namespace brakenvale {
 // the three differences are the server's and are never worked out again here.
 struct BillComparisonEntry {
     qint64 profileId = 0;
-    QString username;
-    QString parentUsername;
-    QString rootMasterUsername;
-    DecimalAmount billTotal;
-    DecimalAmount billBrk;
-    DecimalAmount billNetTotal;
-    DecimalAmount settlementTotal;
-    DecimalAmount settlementBrk;
-    DecimalAmount settlementNetTotal;
-    DecimalAmount plDiff;
-    DecimalAmount brkDiff;
-    DecimalAmount netDiff;
+    QString username{};
+    QString parentUsername{};
+    QString rootMasterUsername{};
+    DecimalAmount billTotal{};
+    DecimalAmount billBrk{};
+    DecimalAmount billNetTotal{};
+    DecimalAmount settlementTotal{};
+    DecimalAmount settlementBrk{};
+    DecimalAmount settlementNetTotal{};
+    DecimalAmount plDiff{};
+    DecimalAmount brkDiff{};
+    DecimalAmount netDiff{};
     // A difference sent but not readable as a number: it cannot be shown to agree.
     bool plDiffUnreadable = false;
     bool brkDiffUnreadable = false;
@@ -54,7 +54,7 @@ struct BillComparisonEntry {
 QString billComparisonAmountText(const DecimalAmount& amount);
 
 struct BillComparisonPageData {
-    QList<BillComparisonEntry> rows;
+    QList<BillComparisonEntry> rows{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 1;
     qint64 pageSize = 100;

@@ -17,10 +17,10 @@ namespace brakenvale {
 // One root master an introducer brought in, with the introducer's exact share of it.
 struct IntroducedMaster {
     qint64 rootMasterProfileId = 0;
-    QString rootMasterUsername;
-    DecimalAmount sharePct;
+    QString rootMasterUsername{};
+    DecimalAmount sharePct{};
     qint64 downlineUserCount = 0;
-    QString startedAt;
+    QString startedAt{};
 
     static IntroducedMaster fromJson(const QJsonObject& map);
     bool operator==(const IntroducedMaster&) const = default;
@@ -30,14 +30,14 @@ struct IntroducedMaster {
 struct RootIntroducer {
     qint64 id = 0;
     qint64 authId = 0;
-    QString username;
-    QString displayName;
-    QString name;
-    QString role;
+    QString username{};
+    QString displayName{};
+    QString name{};
+    QString role{};
     bool isActive = false;
     // The server's count; below 1 it is the number of masters listed.
     qint64 introducedMasterCount = 0;
-    QList<IntroducedMaster> introducedMasters;
+    QList<IntroducedMaster> introducedMasters{};
 
     static RootIntroducer fromJson(const QJsonObject& map);
     bool isMaster() const;
@@ -51,23 +51,23 @@ struct RootIntroducer {
 };
 
 struct CreateRootIntroducerParams {
-    QString username;
-    QString password; // sent exactly as typed, never logged, never kept
-    QString displayName;
+    QString username{};
+    QString password{}; // sent exactly as typed, never logged, never kept
+    QString displayName{};
     QJsonObject toJson() const;
 };
 
 struct AssignRootMasterIntroducerParams {
     qint64 rootMasterId = 0;
     qint64 introducerProfileId = 0;
-    DecimalAmount sharePct;
+    DecimalAmount sharePct{};
     QJsonObject toJson() const;
     bool operator==(const AssignRootMasterIntroducerParams&) const = default;
 };
 
 struct UpdateRootMasterIntroducerParams {
     qint64 rootMasterId = 0;
-    DecimalAmount sharePct;
+    DecimalAmount sharePct{};
     QJsonObject toJson() const;
     bool operator==(const UpdateRootMasterIntroducerParams&) const = default;
 };

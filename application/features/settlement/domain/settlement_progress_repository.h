@@ -14,19 +14,19 @@ namespace brakenvale {
 
 struct HaltSettlementMarketsParams {
     qint64 settlementPeriodId = 0;
-    QList<qint64> exchangeIds;
+    QList<qint64> exchangeIds{};
 };
 
 struct GetSettlementBhavcopyReadinessParams {
     qint64 exchangeId = 0;
-    QString date; // "yyyy-MM-dd"
+    QString date{}; // "yyyy-MM-dd"
 };
 
 struct StartSettlementRunAsyncParams {
     qint64 settlementPeriodId = 0;
-    QList<qint64> exchangeIds;
-    QList<SettlementExchangeCloseDate> exchangeCloseDates;
-    QString nextPeriodStart; // UTC, "2025-01-05T18:31:00Z"
+    QList<qint64> exchangeIds{};
+    QList<SettlementExchangeCloseDate> exchangeCloseDates{};
+    QString nextPeriodStart{}; // UTC, "2025-01-05T18:31:00Z"
     bool squareOffPositions = true;
     bool cancelRestingOrders = true; // always sent true
 };
@@ -37,7 +37,7 @@ struct OpenSettlementPeriodParams {
 
 // A price row of the settlement progress holder; nothing fills it yet.
 struct SettlementDataRow {
-    QString symbol;
+    QString symbol{};
     bool operator==(const SettlementDataRow&) const = default;
 };
 

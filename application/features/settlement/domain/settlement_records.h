@@ -21,8 +21,8 @@ namespace brakenvale {
 // One settlement period: the one period record every settlement and report screen lists.
 struct SettlementPeriod {
     qint64 settlementPeriodId = 0;
-    QString periodStart;
-    QString periodEnd;
+    QString periodStart{};
+    QString periodEnd{};
     QString status{}; // as sent, blanks and case kept
     // The current period's reply only: the exchanges halted for its settlement now.
     QList<qint64> haltedExchangeIds{};
@@ -55,8 +55,8 @@ std::optional<qint64> periodIdWithLabel(const QList<SettlementPeriod>& periods, 
 // What a period dropdown shows: every period's label by `labelOf`, in the given order, and the
 // label of `selected` (none when nothing is selected).
 struct SettlementPeriodChoices {
-    QStringList labels;
-    std::optional<QString> selected;
+    QStringList labels{};
+    std::optional<QString> selected{};
 };
 SettlementPeriodChoices settlementPeriodChoices(const QList<SettlementPeriod>& periods,
                                                 const std::optional<SettlementPeriod>& selected,
@@ -68,8 +68,8 @@ Result<QList<SettlementPeriod>> readSettlementPeriodList(const QJsonValue& data)
 
 struct SettlementHaltResult {
     qint64 settlementPeriodId = 0;
-    QList<qint64> closedExchangeIds;
-    QList<qint64> haltedExchangeIds;
+    QList<qint64> closedExchangeIds{};
+    QList<qint64> haltedExchangeIds{};
     qint64 restingCancelled = 0;
     qint64 restingCancelFailed = 0;
 
@@ -81,8 +81,8 @@ struct SettlementHaltResult {
 struct SettlementMissingSymbol {
     qint64 exchangeId = 0;
     qint64 symbolId = 0;
-    QString symbol;
-    QString reason;
+    QString symbol{};
+    QString reason{};
 
     static Result<SettlementMissingSymbol> fromJson(const QJsonObject& json);
     bool operator==(const SettlementMissingSymbol&) const = default;
@@ -92,10 +92,10 @@ struct SettlementMissingSymbol {
 struct SettlementBhavcopyReadiness {
     qint64 exchangeId = 0;
     qint64 settlementPeriodId = 0;
-    QString settlementPeriodStart;
+    QString settlementPeriodStart{};
     bool ready = false;
     qint64 symbolCount = 0;
-    QList<SettlementMissingSymbol> missingSymbols;
+    QList<SettlementMissingSymbol> missingSymbols{};
 
     static Result<SettlementBhavcopyReadiness> fromJson(const QJsonObject& json);
     bool operator==(const SettlementBhavcopyReadiness&) const = default;
@@ -112,14 +112,14 @@ bool isTerminalSettlementRunStatus(SettlementAsyncRunStatus status);
 // What a finished run did.
 struct SettlementRunResult {
     qint64 settlementPeriodId = 0;
-    std::optional<qint64> newSettlementPeriodId;
-    QString newPeriodStatus;
-    QString nextPeriodStart;
-    QString nextPeriodOpenAt;
+    std::optional<qint64> newSettlementPeriodId{};
+    QString newPeriodStatus{};
+    QString nextPeriodStart{};
+    QString nextPeriodOpenAt{};
     qint64 billsIssued = 0;
     bool dryRun = false;
     bool gateReady = false;
-    QList<qint64> haltedExchangeIds;
+    QList<qint64> haltedExchangeIds{};
     qint64 restingCancelled = 0;
     qint64 restingCancelFailed = 0;
 
@@ -133,16 +133,16 @@ struct SettlementAsyncRun {
     qint64 settlementPeriodId = 0;
     SettlementAsyncRunStatus status = SettlementAsyncRunStatus::unknown;
     qint64 durationMs = 0;
-    QString createdAt;
-    QString startedAt;
-    QString heartbeatAt;
-    QString completedAt;
-    QString errorMessage; // "error_message", else the result object's "message"
-    QString message;      // the reply envelope's "message"
+    QString createdAt{};
+    QString startedAt{};
+    QString heartbeatAt{};
+    QString completedAt{};
+    QString errorMessage{}; // "error_message", else the result object's "message"
+    QString message{};      // the reply envelope's "message"
     // Set only when the result object holds "settlement_period_id", "bills_issued" or
     // "new_settlement_period_id".
-    std::optional<SettlementRunResult> result;
-    QList<SettlementMissingSymbol> missingSymbols;
+    std::optional<SettlementRunResult> result{};
+    QList<SettlementMissingSymbol> missingSymbols{};
 
     static Result<SettlementAsyncRun> fromJson(const QJsonObject& data, const QString& message);
     bool operator==(const SettlementAsyncRun&) const = default;
@@ -151,7 +151,7 @@ struct SettlementAsyncRun {
 struct SettlementRestoredExchange {
     qint64 exchangeId = 0;
     qint64 haltId = 0;
-    QString restoredStatus;
+    QString restoredStatus{};
 
     static Result<SettlementRestoredExchange> fromJson(const QJsonObject& json);
     bool operator==(const SettlementRestoredExchange&) const = default;
@@ -159,13 +159,13 @@ struct SettlementRestoredExchange {
 
 struct SettlementPeriodOpenResult {
     qint64 settlementPeriodId = 0;
-    QString status;
-    QString periodStart;
-    QString periodEnd;
+    QString status{};
+    QString periodStart{};
+    QString periodEnd{};
     qint64 carryExecuted = 0;
     qint64 carryFailed = 0;
-    QList<qint64> liftedExchangeIds;
-    QList<SettlementRestoredExchange> restoredExchanges;
+    QList<qint64> liftedExchangeIds{};
+    QList<SettlementRestoredExchange> restoredExchanges{};
 
     static Result<SettlementPeriodOpenResult> fromJson(const QJsonObject& json);
     bool operator==(const SettlementPeriodOpenResult&) const = default;
@@ -174,7 +174,7 @@ struct SettlementPeriodOpenResult {
 // One element of the run request's close dates.
 struct SettlementExchangeCloseDate {
     qint64 exchangeId = 0;
-    QString tradeDate; // "yyyy-MM-dd"
+    QString tradeDate{}; // "yyyy-MM-dd"
 
     QJsonObject toJson() const;
     bool operator==(const SettlementExchangeCloseDate&) const = default;
@@ -183,15 +183,15 @@ struct SettlementExchangeCloseDate {
 // An exchange the wizard offers; built from the exchange list, never read from a reply.
 struct SettlementExchangeOption {
     qint64 exchangeId = 0;
-    QString name; // trimmed, never empty
+    QString name{}; // trimmed, never empty
     bool operator==(const SettlementExchangeOption&) const = default;
 };
 
 // The wizard's readiness entry for one exchange: checking, answered or failed.
 struct SettlementReadinessStatus {
     bool isChecking = false;
-    std::optional<SettlementBhavcopyReadiness> readiness;
-    std::optional<QString> error;
+    std::optional<SettlementBhavcopyReadiness> readiness{};
+    std::optional<QString> error{};
 
     static SettlementReadinessStatus checking() { return {true, std::nullopt, std::nullopt}; }
     static SettlementReadinessStatus answered(SettlementBhavcopyReadiness readiness) {

@@ -15,8 +15,8 @@
 namespace brakenvale {
 
 struct GetSettlementRootSummariesParams {
-    QString search;                            // sent empty by the catalogue for now: the balance read needs no search
-    std::optional<qint64> rootMasterProfileId; // sent only when above 0
+    QString search{}; // sent empty by the catalogue for now: the balance read needs no search
+    std::optional<qint64> rootMasterProfileId{}; // sent only when above 0
     int pageNumber = 1;
     int pageSize = 20;
     bool operator==(const GetSettlementRootSummariesParams&) const = default;
@@ -25,7 +25,7 @@ struct GetSettlementRootSummariesParams {
 // One root master's settlement summary row. Every amount is exact; one that does not read is 0.
 struct SettlementRootSummaryModel {
     qint64 rootMasterProfileId = 0; // the nested "root_master" id before the top-level one
-    DecimalAmount currentBalance;
+    DecimalAmount currentBalance{};
     QString username{};
     DecimalAmount bookAmount{};
     DecimalAmount collected{}; // "total_received", then "collected", then "received"
@@ -44,17 +44,17 @@ struct SettlementRootSummaryModel {
 
 // The page's totals: read but not shown; all 0 without a totals object.
 struct SettlementRootSummaryTotals {
-    DecimalAmount collected;
-    DecimalAmount paid;
-    DecimalAmount received;
-    DecimalAmount net;
-    DecimalAmount toCollect;
-    DecimalAmount toPay;
+    DecimalAmount collected{};
+    DecimalAmount paid{};
+    DecimalAmount received{};
+    DecimalAmount net{};
+    DecimalAmount toCollect{};
+    DecimalAmount toPay{};
     bool operator==(const SettlementRootSummaryTotals&) const = default;
 };
 
 struct SettlementRootSummaryPage {
-    QList<SettlementRootSummaryModel> rows; // in reply order
+    QList<SettlementRootSummaryModel> rows{}; // in reply order
     SettlementRootSummaryTotals totals{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 1;
@@ -73,8 +73,8 @@ Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue
 // above 0) or for all; the remark is sent trimmed. Not idempotent: nothing retries it.
 struct RecognizeSettlementBooksParams {
     qint64 settlementPeriodId = 0;
-    QString remark;
-    std::optional<qint64> rootMasterProfileId;
+    QString remark{};
+    std::optional<qint64> rootMasterProfileId{};
     QJsonObject toJson() const;
     bool operator==(const RecognizeSettlementBooksParams&) const = default;
 };

@@ -13,21 +13,21 @@
 namespace brakenvale {
 
 struct BillComparisonState {
-    QList<SettlementPeriod> periods; // closed ones, newest first
-    std::optional<qint64> selectedPeriodId;
-    QList<BillComparisonEntry> comparisonData;
+    QList<SettlementPeriod> periods{}; // closed ones, newest first
+    std::optional<qint64> selectedPeriodId{};
+    QList<BillComparisonEntry> comparisonData{};
     // Counts the changes of `comparisonData`; a change that merged one further page into the
     // rows before it leaves that page in `mergedPage` (a table that shows the rows upserts it
     // instead of taking the whole list again); any other change leaves it empty.
     quint64 rowsRevision = 0;
-    QList<BillComparisonEntry> mergedPage;
+    QList<BillComparisonEntry> mergedPage{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 0;
     bool hasNextPage = false;
     bool isLoadingPeriods = false;
     bool isLoadingData = false;
     bool isLoadingMore = false;
-    std::optional<QString> error;
+    std::optional<QString> error{};
 
     std::optional<SettlementPeriod> selectedPeriod() const;
     bool operator==(const BillComparisonState&) const = default;
@@ -35,7 +35,7 @@ struct BillComparisonState {
 
 struct LoadBillComparisonInitialEvent {};
 struct SelectBillComparisonPeriodEvent {
-    std::optional<qint64> periodId;
+    std::optional<qint64> periodId{};
 };
 struct LoadBillComparisonDataEvent {};
 struct LoadMoreBillComparisonEvent {};

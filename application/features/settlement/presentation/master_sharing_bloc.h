@@ -12,39 +12,39 @@ namespace brakenvale {
 
 // One choosable user of a dropdown: its id in decimal and its list label.
 struct MasterUser {
-    QString id;
-    QString label;
+    QString id{};
+    QString label{};
     bool operator==(const MasterUser&) const = default;
 };
 
 struct AssignedMaster {
-    QString masterId;
-    QString masterName;
-    DecimalAmount sharePct;
+    QString masterId{};
+    QString masterName{};
+    DecimalAmount sharePct{};
     bool operator==(const AssignedMaster&) const = default;
 };
 
 // One row of the sharing table: a root introducer and the root masters it brought in.
 struct MasterSharingEntry {
     int index = 0; // from 1
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     qint64 masterCount = 0;
-    QList<AssignedMaster> masters;
+    QList<AssignedMaster> masters{};
     bool operator==(const MasterSharingEntry&) const = default;
 };
 
 struct SettlementMasterSharingState {
     LoadStatus phase = LoadStatus::initial;
     // Loaded: every user read, every one as a choice, the root introducers' rows and the selection.
-    QList<RootIntroducer> users;
-    QList<MasterUser> assignableUsers;
-    QList<MasterSharingEntry> entries;
+    QList<RootIntroducer> users{};
+    QList<MasterUser> assignableUsers{};
+    QList<MasterSharingEntry> entries{};
     qint64 totalCount = 0;
-    std::optional<QString> selectedMasterId;
-    std::optional<QString> selectedMasterName;
+    std::optional<QString> selectedMasterId{};
+    std::optional<QString> selectedMasterName{};
     // Error: the first load's failure.
-    QString message;
+    QString message{};
 
     bool isLoaded() const { return phase == LoadStatus::loaded; }
     bool operator==(const SettlementMasterSharingState&) const = default;
@@ -52,11 +52,11 @@ struct SettlementMasterSharingState {
 
 struct LoadMasterSharingDataEvent {};
 struct SelectMasterEvent {
-    QString masterId;
-    QString masterName;
+    QString masterId{};
+    QString masterName{};
 };
 struct RefreshRootIntroducersEvent {
-    std::optional<RootIntroducer> selectUser;
+    std::optional<RootIntroducer> selectUser{};
 };
 
 // The sharing list of root introducers and their root masters, narrowed to one chosen user. It

@@ -13,28 +13,28 @@ namespace brakenvale {
 // One choice of the "Main Master" filter.
 struct MainMasterFilterOption {
     qint64 rootMasterProfileId = 0;
-    QString label;
+    QString label{};
     bool operator==(const MainMasterFilterOption&) const = default;
 };
 
 struct OperationsAccountingState {
-    QList<SettlementPeriod> periods; // closed ones, newest first
-    std::optional<qint64> selectedPeriodId;
-    QString remark;
-    QString search; // always empty: no control edits it
-    std::optional<qint64> selectedMainMasterProfileId;
-    QList<MainMasterFilterOption> mainMasterOptions; // sorted by label ignoring case; they only grow
-    QList<SettlementRootSummaryModel> rows;
-    SettlementRootSummaryTotals totals; // read, not shown
+    QList<SettlementPeriod> periods{}; // closed ones, newest first
+    std::optional<qint64> selectedPeriodId{};
+    QString remark{};
+    QString search{}; // always empty: no control edits it
+    std::optional<qint64> selectedMainMasterProfileId{};
+    QList<MainMasterFilterOption> mainMasterOptions{}; // sorted by label ignoring case; they only grow
+    QList<SettlementRootSummaryModel> rows{};
+    SettlementRootSummaryTotals totals{}; // read, not shown
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 0;
     bool hasNextPage = false;
-    std::optional<QString> recognizeMessage;
+    std::optional<QString> recognizeMessage{};
     bool isLoadingPeriods = false;
     bool isRecognizing = false;
     bool isLoadingData = false;
     bool isLoadingMore = false;
-    std::optional<QString> error;
+    std::optional<QString> error{};
 
     std::optional<SettlementPeriod> selectedPeriod() const;
     std::optional<QString> selectedMainMasterLabel() const;
@@ -43,13 +43,13 @@ struct OperationsAccountingState {
 
 struct LoadOperationsAccountingInitialEvent {};
 struct SelectOperationsAccountingPeriodEvent {
-    std::optional<qint64> periodId;
+    std::optional<qint64> periodId{};
 };
 struct UpdateOperationsAccountingRemarkEvent {
-    QString remark;
+    QString remark{};
 };
 struct SelectOperationsAccountingMainMasterEvent {
-    std::optional<qint64> rootMasterProfileId;
+    std::optional<qint64> rootMasterProfileId{};
 };
 struct SubmitRecognizeSettlementEvent {};
 struct LoadOperationsAccountingSummaryEvent {};

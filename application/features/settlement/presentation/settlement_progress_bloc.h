@@ -17,8 +17,8 @@ namespace brakenvale {
 
 // The exchange list and the exchange chosen for an import, as the holder keeps them.
 struct SettlementProgressBase {
-    QStringList exchanges;
-    QString selectedExchange;
+    QStringList exchanges{};
+    QString selectedExchange{};
     bool operator==(const SettlementProgressBase&) const = default;
 };
 
@@ -64,23 +64,23 @@ QString bhavCopyPriceKey(const BhavCopyPrice& price);
 
 struct LoadSettlementExchangesEvent {};
 struct ChangeExchangeEvent {
-    QString exchange;
+    QString exchange{};
 };
 struct ImportFileEvent {
-    QString exchange;
-    QString tradeDate; // "yyyy-MM-dd"
-    QString fileName;
-    std::optional<QString> filePath;
-    std::optional<QByteArray> fileBytes;
+    QString exchange{};
+    QString tradeDate{}; // "yyyy-MM-dd"
+    QString fileName{};
+    std::optional<QString> filePath{};
+    std::optional<QByteArray> fileBytes{};
 };
 struct UpdateBhavCopyEvent {
-    QString exchange;
-    QString tradeDate;
+    QString exchange{};
+    QString tradeDate{};
 };
 struct DownloadBhavCopySampleEvent {};
 struct LoadBhavCopyPricesEvent {
-    QString exchange;
-    QString date;
+    QString exchange{};
+    QString date{};
 };
 struct LoadMoreBhavCopyPricesEvent {};
 struct ResetBhavCopyPricesFiltersEvent {};
@@ -88,11 +88,11 @@ struct SubmitBhavCopyEvent {};
 struct LoadSettlementDataEvent {};
 
 struct SettlementProgressDeps {
-    std::shared_ptr<ImportBhavCopyUseCase> importBhavCopy;
-    std::shared_ptr<UpdateBhavCopyUseCase> updateBhavCopy;
-    std::shared_ptr<DownloadBhavCopySampleUseCase> downloadSample;
-    std::shared_ptr<GetBhavCopyPricesUseCase> getPrices;
-    std::shared_ptr<GetSettlementDataUseCase> getSettlementData;
+    std::shared_ptr<ImportBhavCopyUseCase> importBhavCopy{};
+    std::shared_ptr<UpdateBhavCopyUseCase> updateBhavCopy{};
+    std::shared_ptr<DownloadBhavCopySampleUseCase> downloadSample{};
+    std::shared_ptr<GetBhavCopyPricesUseCase> getPrices{};
+    std::shared_ptr<GetSettlementDataUseCase> getSettlementData{};
     // The exchange names the price files are kept for.
     std::function<QCoro::Task<Result<QStringList>>()> exchangeNames;
 };

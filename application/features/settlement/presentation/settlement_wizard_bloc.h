@@ -48,14 +48,14 @@ struct RecheckSettlementExchangeReadinessEvent {
     qint64 exchangeId = 0;
 };
 struct SetBhavcopyTradeDateEvent {
-    QDateTime date;
+    QDateTime date{};
 };
 struct SetExchangeReadinessDateEvent {
     qint64 exchangeId = 0;
-    QDateTime date;
+    QDateTime date{};
 };
 struct SetNextPeriodStartEvent {
-    QDateTime nextPeriodStart; // India wall-clock time
+    QDateTime nextPeriodStart{}; // India wall-clock time
 };
 struct SetSquareOffPositionsEvent {
     bool squareOffPositions = true;
@@ -70,15 +70,15 @@ struct OpenSettlementPeriodEvent {};
 struct ResetSettlementWizardEvent {};
 
 struct SettlementWizardDeps {
-    std::shared_ptr<GetSettlementPeriodsUseCase> getPeriods;
-    std::shared_ptr<GetCurrentSettlementPeriodUseCase> getCurrentPeriod;
-    std::shared_ptr<GetSettlementExchangeOptionsUseCase> getExchangeOptions;
-    std::shared_ptr<HaltSettlementMarketsUseCase> haltMarkets;
-    std::shared_ptr<GetSettlementBhavcopyReadinessUseCase> getReadiness;
-    std::shared_ptr<StartSettlementRunAsyncUseCase> startRun;
-    std::shared_ptr<GetSettlementRunStatusUseCase> getRunStatus;
-    std::shared_ptr<OpenSettlementPeriodUseCase> openPeriod;
-    std::shared_ptr<SettlementRunTracker> tracker; // may be null: nothing is kept past the wizard
+    std::shared_ptr<GetSettlementPeriodsUseCase> getPeriods{};
+    std::shared_ptr<GetCurrentSettlementPeriodUseCase> getCurrentPeriod{};
+    std::shared_ptr<GetSettlementExchangeOptionsUseCase> getExchangeOptions{};
+    std::shared_ptr<HaltSettlementMarketsUseCase> haltMarkets{};
+    std::shared_ptr<GetSettlementBhavcopyReadinessUseCase> getReadiness{};
+    std::shared_ptr<StartSettlementRunAsyncUseCase> startRun{};
+    std::shared_ptr<GetSettlementRunStatusUseCase> getRunStatus{};
+    std::shared_ptr<OpenSettlementPeriodUseCase> openPeriod{};
+    std::shared_ptr<SettlementRunTracker> tracker{}; // may be null: nothing is kept past the wizard
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     std::function<QDateTime()> today; // the price files' first day; todayDateOnly() when empty
     std::chrono::milliseconds pollInterval = std::chrono::seconds(10);

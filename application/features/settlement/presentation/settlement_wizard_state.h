@@ -16,46 +16,46 @@ namespace brakenvale {
 // queued or follows. Optional values other than the errors and the run id keep their last value.
 struct SettlementWizardState {
     bool isLoading = false;
-    std::optional<QString> loadError;
-    QList<SettlementPeriod> periods;
-    std::optional<SettlementPeriod> currentPeriod;
-    QList<SettlementExchangeOption> exchangeOptions;
-    std::optional<qint64> selectedPeriodId;
-    QList<qint64> selectedExchangeIds; // a set, in insertion order
+    std::optional<QString> loadError{};
+    QList<SettlementPeriod> periods{};
+    std::optional<SettlementPeriod> currentPeriod{};
+    QList<SettlementExchangeOption> exchangeOptions{};
+    std::optional<qint64> selectedPeriodId{};
+    QList<qint64> selectedExchangeIds{}; // a set, in insertion order
     int currentStep = 0;
     bool isHalting = false;
-    std::optional<SettlementHaltResult> haltResult;
+    std::optional<SettlementHaltResult> haltResult{};
     // The halt was already in force when the wizard opened (made by an earlier wizard that was
     // closed before its run): the wizard starts from it.
     bool haltFoundOnOpen = false;
-    std::optional<QString> haltError;
-    QMap<qint64, SettlementReadinessStatus> readinessByExchangeId;
+    std::optional<QString> haltError{};
+    QMap<qint64, SettlementReadinessStatus> readinessByExchangeId{};
     bool isCheckingReadiness = false;
     // Why Next stayed on "Sync Symbol": the chosen exchanges that are not ready to settle.
-    std::optional<QString> readinessRefusal;
-    QDateTime bhavcopyTradeDate; // a local calendar day at 00:00
+    std::optional<QString> readinessRefusal{};
+    QDateTime bhavcopyTradeDate{}; // a local calendar day at 00:00
     // The last day a price file may be dated: today, or the chosen period's last day when that lies
     // ahead (a period not yet begun closes at prices dated inside it).
-    QDate lastPriceDay;
-    QMap<qint64, QDateTime> readinessDateByExchangeId; // where one exchange has its own day
-    QDateTime nextPeriodStart;                         // India wall-clock time
+    QDate lastPriceDay{};
+    QMap<qint64, QDateTime> readinessDateByExchangeId{}; // where one exchange has its own day
+    QDateTime nextPeriodStart{};                         // India wall-clock time
     bool squareOffPositions = true;
     bool isRunning = false;
-    std::optional<qint64> settlementRunId;
-    QString settlementRunStatus; // "QUEUED", "RUNNING", "COMPLETED", "FAILED", "UNKNOWN" or empty
+    std::optional<qint64> settlementRunId{};
+    QString settlementRunStatus{}; // "QUEUED", "RUNNING", "COMPLETED", "FAILED", "UNKNOWN" or empty
     qint64 settlementRunDurationMs = 0;
     // When `settlementRunDurationMs` was learned, on the state holder's clock: the run card counts
     // on from there between the server's answers.
-    QDateTime settlementRunDurationAt;
-    std::optional<SettlementRunResult> runResult;
-    std::optional<QString> runError;
+    QDateTime settlementRunDurationAt{};
+    std::optional<SettlementRunResult> runResult{};
+    std::optional<QString> runError{};
     // Queuing timed out: the server may have queued the run, so a new one needs the person's yes.
     bool runQueueTimedOut = false;
     // Following stopped on an error or after the follow limit: only "Check again" is offered.
     bool runFollowStopped = false;
     bool isOpeningPeriod = false;
-    std::optional<SettlementPeriodOpenResult> periodOpenResult;
-    std::optional<QString> periodOpenError;
+    std::optional<SettlementPeriodOpenResult> periodOpenResult{};
+    std::optional<QString> periodOpenError{};
 
     std::optional<SettlementPeriod> selectedPeriod() const;
     QList<SettlementExchangeOption> selectedExchanges() const;

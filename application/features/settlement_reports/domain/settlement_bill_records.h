@@ -14,8 +14,8 @@ namespace brakenvale {
 struct DownloadSettlementBillParams {
     qint64 settlementPeriodId = 0;
     qint64 profileId = 0;
-    QString format; // "html", "pdf" or "xlsx"
-    QString type;   // "regular" or "advance"
+    QString format{}; // "html", "pdf" or "xlsx"
+    QString type{};   // "regular" or "advance"
     bool operator==(const DownloadSettlementBillParams&) const = default;
 };
 

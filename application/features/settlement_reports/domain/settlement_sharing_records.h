@@ -14,9 +14,9 @@ namespace brakenvale {
 
 // One user of the sharing report: the net P&L, the percentage-wise share and the total.
 struct SettlementSharingEntry {
-    QString userId;
-    QString username;
-    QString userType;
+    QString userId{};
+    QString username{};
+    QString userType{};
     double pnl = 0;
     double percentWise = 0;
     double total = 0;
@@ -55,10 +55,10 @@ struct SettlementSharingPeriod {
 QString settlementWeekName(const QString& periodStart, const QString& periodEnd);
 
 struct SettlementSharingReport {
-    QList<SettlementSharingEntry> profitList;
-    QList<SettlementSharingEntry> lossList;
-    SettlementSharingTotal profitTotal;
-    SettlementSharingTotal lossTotal;
+    QList<SettlementSharingEntry> profitList{};
+    QList<SettlementSharingEntry> lossList{};
+    SettlementSharingTotal profitTotal{};
+    SettlementSharingTotal lossTotal{};
     // The first and last day the report covers ("yyyy-MM-dd"), as the server names them.
     QString periodStart{};
     QString periodEnd{};
@@ -83,8 +83,8 @@ Result<SettlementSharingReport> readSettlementSharingReply(const QJsonValue& bod
 // Which sharing report to read: the period choice and the user (an id that is not a number, or
 // none: the signed-in account's own).
 struct GetSettlementSharingReportParams {
-    SettlementSharingPeriod period;
-    std::optional<QString> userId;
+    SettlementSharingPeriod period{};
+    std::optional<QString> userId{};
     bool operator==(const GetSettlementSharingReportParams&) const = default;
 };
 using SettlementSharingUseCase = UseCase<SettlementSharingReport, GetSettlementSharingReportParams>;

@@ -13,9 +13,9 @@ namespace brakenvale {
 // One row of the settlement statement. Reals are read leniently (a number as it is, a text
 // parsed, anything else 0); the role is shortened to one letter for masters, clients and brokers.
 struct SettlementEntry {
-    QString profileId;
-    QString username;
-    QString userType;
+    QString profileId{};
+    QString username{};
+    QString userType{};
     double pnl = 0;
     double brokerage = 0;
     double interest = 0;
@@ -63,15 +63,15 @@ struct SettlementTotalModel {
 // Which statement to read: the settlement period and, for staff, the user (none: the caller).
 struct GetSettlementReportParams {
     qint64 settlementPeriodId = 0;
-    std::optional<qint64> profileId;
+    std::optional<qint64> profileId{};
     bool operator==(const GetSettlementReportParams&) const = default;
 };
 
 struct SettlementReport {
-    QList<SettlementEntry> profitRows;
-    QList<SettlementEntry> lossRows;
-    SettlementTotalModel profitTotals;
-    SettlementTotalModel lossTotals;
+    QList<SettlementEntry> profitRows{};
+    QList<SettlementEntry> lossRows{};
+    SettlementTotalModel profitTotals{};
+    SettlementTotalModel lossTotals{};
     double ourPnl = 0;
     double ourBrokerage = 0; // sign as sent
 
@@ -87,8 +87,8 @@ struct SettlementReport {
 // One level of the drill-down: the user chosen and the share handed over with it.
 struct SettlementDrillLevel {
     qint64 profileId = 0;
-    QString username;
-    QString userType;
+    QString username{};
+    QString userType{};
     double upperPnlSharingPct = 0;
 
     // Empty without a name; else the bracket label of the user with the handed-over share.

@@ -15,9 +15,9 @@ namespace brakenvale {
 struct UsersBillSummaryEntity {
     qint64 settlementBillId = 0;
     qint64 profileId = 0;
-    QString username;
-    QString parentUsername;
-    QString rootMasterUsername;
+    QString username{};
+    QString parentUsername{};
+    QString rootMasterUsername{};
     double pnl = 0;
     double brokerage = 0;
     double netPnl = 0;
@@ -27,7 +27,7 @@ struct UsersBillSummaryEntity {
 };
 
 struct UsersBillSummaryPage {
-    QList<UsersBillSummaryEntity> rows;
+    QList<UsersBillSummaryEntity> rows{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 1;
     qint64 pageSize = 100;
@@ -37,7 +37,7 @@ struct UsersBillSummaryPage {
 
 struct GetBillSummaryDataParams {
     qint64 settlementPeriodId = 0;
-    std::optional<qint64> profileId;
+    std::optional<qint64> profileId{};
     qint64 pageNumber = 1;
     qint64 pageSize = 100;
     bool operator==(const GetBillSummaryDataParams&) const = default;

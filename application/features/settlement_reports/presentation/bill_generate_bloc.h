@@ -14,18 +14,18 @@ using SettlementBillUseCase = UseCase<QByteArray, DownloadSettlementBillParams>;
 
 struct BillGenerateState {
     bool isLoadingPeriods = false;
-    std::optional<QString> periodsError;
-    QList<SettlementPeriod> periods; // open and closed, open first, each by id from the highest
-    std::optional<qint64> selectedPeriodId;
+    std::optional<QString> periodsError{};
+    QList<SettlementPeriod> periods{}; // open and closed, open first, each by id from the highest
+    std::optional<qint64> selectedPeriodId{};
     QString selectedBillType = QStringLiteral("Regular");
-    std::optional<QString> selectedExportFormat;
-    std::optional<QString> selectedUserType; // administrators: "Master" or "Client"
-    std::optional<qint64> lastProfileId;     // the bill on screen: the export target
-    std::optional<QString> htmlContent;
+    std::optional<QString> selectedExportFormat{};
+    std::optional<QString> selectedUserType{}; // administrators: "Master" or "Client"
+    std::optional<qint64> lastProfileId{};     // the bill on screen: the export target
+    std::optional<QString> htmlContent{};
     bool isGenerating = false;
     bool isExporting = false;
-    std::optional<QString> generateError;
-    std::optional<QString> successMessage;
+    std::optional<QString> generateError{};
+    std::optional<QString> successMessage{};
 
     // "regular" for the label "Regular" in any case, else "advance".
     QString apiBillType() const;
@@ -37,19 +37,19 @@ struct BillGenerateState {
 
 struct LoadBillSettlementPeriodsEvent {};
 struct SelectBillSettlementPeriodEvent {
-    std::optional<qint64> periodId;
+    std::optional<qint64> periodId{};
 };
 struct SelectBillTypeEvent {
-    std::optional<QString> billType;
+    std::optional<QString> billType{};
 };
 struct SelectBillUserTypeEvent {
-    std::optional<QString> userType;
+    std::optional<QString> userType{};
 };
 struct GenerateBillEvent {
     qint64 profileId = 0;
 };
 struct ExportBillFileEvent {
-    QString format;
+    QString format{};
 };
 struct ClearGeneratedBillEvent {};
 struct ResetBillGenerateEvent {};

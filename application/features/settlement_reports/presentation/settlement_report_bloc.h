@@ -15,13 +15,13 @@ using SettlementReportUseCase = UseCase<SettlementReport, GetSettlementReportPar
 
 struct SettlementReportState {
     bool isLoadingPeriods = false;
-    std::optional<QString> periodsError;
-    QList<SettlementPeriod> periods; // open first, then by id, highest first
-    std::optional<qint64> selectedPeriodId;
+    std::optional<QString> periodsError{};
+    QList<SettlementPeriod> periods{}; // open first, then by id, highest first
+    std::optional<qint64> selectedPeriodId{};
     bool isLoadingReport = false;
-    std::optional<SettlementReport> report;
-    std::optional<QString> reportError;
-    QList<SettlementDrillLevel> drillStack; // the last on top
+    std::optional<SettlementReport> report{};
+    std::optional<QString> reportError{};
+    QList<SettlementDrillLevel> drillStack{}; // the last on top
 
     std::optional<qint64> selectedProfileId() const;
     std::optional<QString> selectedUserName() const;
@@ -32,20 +32,20 @@ struct SettlementReportState {
 
 struct LoadSettlementPeriods {};
 struct SelectSettlementPeriod {
-    std::optional<qint64> settlementPeriodId;
+    std::optional<qint64> settlementPeriodId{};
 };
 struct LoadSettlementReport {
-    std::optional<qint64> settlementPeriodId;
-    std::optional<qint64> profileId;
-    std::optional<QString> username;
-    QString userType;
+    std::optional<qint64> settlementPeriodId{};
+    std::optional<qint64> profileId{};
+    std::optional<QString> username{};
+    QString userType{};
     double upperPnlSharingPct = 0;
     bool operator==(const LoadSettlementReport&) const = default;
 };
 struct SelectUserForDetail {
-    QString profileId;
-    QString username;
-    QString userType;
+    QString profileId{};
+    QString username{};
+    QString userType{};
     double upperPnlSharingPct = 0;
 };
 struct ClearSelectedUser {};

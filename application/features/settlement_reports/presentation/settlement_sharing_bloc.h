@@ -16,19 +16,19 @@ using SettlementPeriodsUseCase = UseCase<QList<SettlementPeriod>, NoParams>;
 
 struct SettlementSharingReportState {
     LoadStatus status = LoadStatus::initial;
-    SettlementSharingReport report;
-    SettlementSharingPeriod period;
-    std::optional<QString> userId;
-    QString message;
+    SettlementSharingReport report{};
+    SettlementSharingPeriod period{};
+    std::optional<QString> userId{};
+    QString message{};
     // The settlement weeks the chooser offers (open and closed, newest first), read with each
     // load and kept through the loads after it.
-    QList<SettlementPeriod> weeks;
+    QList<SettlementPeriod> weeks{};
     bool operator==(const SettlementSharingReportState&) const = default;
 };
 
 struct LoadSettlementSharingReport {
-    SettlementSharingPeriod period;
-    std::optional<QString> userId;
+    SettlementSharingPeriod period{};
+    std::optional<QString> userId{};
 };
 
 // Every load passes through loading; only the latest load's answer is shown. With a reader of the

@@ -13,18 +13,18 @@ namespace brakenvale {
 using BillSummaryUseCase = UseCase<UsersBillSummaryPage, GetBillSummaryDataParams>;
 
 struct UsersBillSummaryState {
-    QList<SettlementPeriod> periods; // closed ones, newest first
-    std::optional<qint64> selectedPeriodId;
-    std::optional<QString> selectedUsername;
-    std::optional<qint64> selectedProfileId;
-    QList<UsersBillSummaryEntity> summaryData;
+    QList<SettlementPeriod> periods{}; // closed ones, newest first
+    std::optional<qint64> selectedPeriodId{};
+    std::optional<QString> selectedUsername{};
+    std::optional<qint64> selectedProfileId{};
+    QList<UsersBillSummaryEntity> summaryData{};
     qint64 totalRecordCount = 0;
     qint64 pageNumber = 0;
     bool hasNextPage = false;
     bool isLoadingPeriods = false;
     bool isLoadingSummary = false;
     bool isLoadingMore = false;
-    std::optional<QString> error;
+    std::optional<QString> error{};
 
     std::optional<SettlementPeriod> selectedPeriod() const;
     bool isBusy() const { return isLoadingPeriods || isLoadingSummary; }
@@ -33,11 +33,11 @@ struct UsersBillSummaryState {
 
 struct LoadBillSummaryInitialEvent {};
 struct SelectBillSummaryPeriodEvent {
-    std::optional<qint64> periodId;
+    std::optional<qint64> periodId{};
 };
 struct SelectBillSummaryUserEvent {
-    std::optional<QString> username;
-    std::optional<qint64> profileId;
+    std::optional<QString> username{};
+    std::optional<qint64> profileId{};
 };
 struct LoadBillSummaryDataEvent {};
 struct LoadMoreBillSummaryEvent {};

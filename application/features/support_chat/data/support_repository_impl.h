@@ -32,11 +32,11 @@ public:
                                                                QString messageType, qint64 peerProfileId,
                                                                QString uploadId);
     struct Upload {
-        std::optional<QString> conversationId;
-        std::optional<qint64> durationMs;
-        QString path;
-        std::optional<QString> fileName;
-        QString kind;
+        std::optional<QString> conversationId{};
+        std::optional<qint64> durationMs{};
+        QString path{};
+        std::optional<QString> fileName{};
+        QString kind{};
         qint64 peerProfileId = 0;
     };
     QCoro::Task<Result<SupportUploadResult>> uploadMedia(Upload upload);

@@ -32,35 +32,35 @@ enum class SupportMessageDeliveryStatus { sending, sent, delivered, read };
 
 struct SupportMention {
     qint64 profileId = 0;
-    QString username;
-    QString name;
+    QString username{};
+    QString name{};
     bool operator==(const SupportMention&) const = default;
 };
 
 // One chat message, from a REST record or a live payload. `attachmentPath` is only ever a file
 // this device sent; a server's reply never sets it.
 struct SupportMessageEntity {
-    QString id;
-    QString text;
-    QDateTime createdAt;
+    QString id{};
+    QString text{};
+    QDateTime createdAt{};
     bool isSentByCurrentUser = false;
     SupportMessageType type = SupportMessageType::text;
-    std::optional<QString> attachmentName;
-    std::optional<QString> attachmentPath;
-    std::optional<QString> attachmentId;
-    std::optional<QString> contentType;
-    std::optional<qint64> byteSize;
-    std::optional<qint64> durationMs;
-    std::optional<qint64> senderId;
-    std::optional<QString> senderName;
-    std::optional<QString> senderUsername;
-    std::optional<QString> senderRole;
+    std::optional<QString> attachmentName{};
+    std::optional<QString> attachmentPath{};
+    std::optional<QString> attachmentId{};
+    std::optional<QString> contentType{};
+    std::optional<qint64> byteSize{};
+    std::optional<qint64> durationMs{};
+    std::optional<qint64> senderId{};
+    std::optional<QString> senderName{};
+    std::optional<QString> senderUsername{};
+    std::optional<QString> senderRole{};
     bool isSending = false;
     bool sendFailed = false;
     SupportMessageDeliveryStatus deliveryStatus = SupportMessageDeliveryStatus::sent;
     bool isDeleted = false;
-    std::optional<QDateTime> editedAt;
-    QList<SupportMention> mentions;
+    std::optional<QDateTime> editedAt{};
+    QList<SupportMention> mentions{};
 
     bool operator==(const SupportMessageEntity&) const = default;
 
@@ -79,21 +79,21 @@ struct SupportMessageEntity {
 // One row of the conversation list: a conversation, or a contact with none yet (its list id is
 // then "peer_<profile id>"). A peer profile id of 0 is the administrators' support desk.
 struct SupportConversationEntity {
-    QString id;
+    QString id{};
     qint64 peerProfileId = 0;
-    QString conversationId;
-    QString name;
-    QString username;
-    QString role;
-    QString initials;
-    QString subtitle;
+    QString conversationId{};
+    QString name{};
+    QString username{};
+    QString role{};
+    QString initials{};
+    QString subtitle{};
     int unreadCount = 0;
-    std::optional<QDateTime> lastAt;
-    QList<SupportMessageEntity> messages; // oldest first
+    std::optional<QDateTime> lastAt{};
+    QList<SupportMessageEntity> messages{}; // oldest first
     bool isLoadingMessages = false;
-    std::optional<qint64> serverId;
-    QString serverName;
-    QString serverLogo;
+    std::optional<qint64> serverId{};
+    QString serverName{};
+    QString serverLogo{};
     bool isAdminDeskThread = false;
 
     bool operator==(const SupportConversationEntity&) const = default;
@@ -114,9 +114,9 @@ struct SupportConversationEntity {
 QString supportPreviewSubtitle(bool pool, const QString& lastBody, const QString& role);
 
 struct SupportUploadResult {
-    QString uploadId;
+    QString uploadId{};
     QString kind = QStringLiteral("file");
-    QString contentType;
+    QString contentType{};
     qint64 byteSize = 0;
     QString originalFilename = QStringLiteral("file");
 
@@ -125,17 +125,17 @@ struct SupportUploadResult {
 
 struct SupportBulkSendItemResult {
     qint64 profileId = 0;
-    std::optional<QString> conversationId;
-    std::optional<QString> messageId;
+    std::optional<QString> conversationId{};
+    std::optional<QString> messageId{};
     bool ok = false;
-    std::optional<QString> error;
+    std::optional<QString> error{};
     bool operator==(const SupportBulkSendItemResult&) const = default;
 };
 
 struct SupportBulkSendResult {
     int sent = 0;
     int failed = 0;
-    QList<SupportBulkSendItemResult> results;
+    QList<SupportBulkSendItemResult> results{};
 
     static SupportBulkSendResult fromJson(const QJsonObject& reply);
     QString summaryMessage() const;
@@ -144,10 +144,10 @@ struct SupportBulkSendResult {
 
 // One support toast.
 struct SupportLiveAlert {
-    QString conversationId;
-    QString title;
-    QString body;
-    QDateTime createdAt;
+    QString conversationId{};
+    QString title{};
+    QString body{};
+    QDateTime createdAt{};
     qint64 senderProfileId = 0;
     bool operator==(const SupportLiveAlert&) const = default;
 };

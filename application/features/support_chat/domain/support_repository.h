@@ -9,13 +9,13 @@ namespace brakenvale::support {
 
 // A media message to send: the local file and what the server is told about it.
 struct SupportMediaSend {
-    QString caption;
-    std::optional<qint64> durationMs;
-    QString path;
-    std::optional<QString> fileName;
+    QString caption{};
+    std::optional<qint64> durationMs{};
+    QString path{};
+    std::optional<QString> fileName{};
     qint64 peerProfileId = 0;
     SupportMessageType type = SupportMessageType::document;
-    std::optional<QString> conversationId;
+    std::optional<QString> conversationId{};
 };
 
 // The support chat's requests, each a failure ready for display or a value. The chat's state

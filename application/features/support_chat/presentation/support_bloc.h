@@ -21,16 +21,16 @@ class SupportLiveAlertsCubit;
 
 struct SupportState {
     LoadStatus status = LoadStatus::loading;
-    QString errorMessage;                                  // of the error state
-    QList<SupportConversationEntity> conversations;        // newest activity first
-    QList<SupportConversationEntity> visibleConversations; // filtered by the search
-    std::optional<QString> selectedConversationId;         // a list id
-    std::optional<QString> bannerMessage;
+    QString errorMessage{};                                  // of the error state
+    QList<SupportConversationEntity> conversations{};        // newest activity first
+    QList<SupportConversationEntity> visibleConversations{}; // filtered by the search
+    std::optional<QString> selectedConversationId{};         // a list id
+    std::optional<QString> bannerMessage{};
     bool bannerIsError = false;
     // Grows with every banner, so that the same text twice is shown twice.
     int bannerVersion = 0;
     bool isBulkSelectMode = false;
-    QStringList bulkSelectedIds; // in ticking order
+    QStringList bulkSelectedIds{}; // in ticking order
     bool isBulkSending = false;
     bool isMarkingRead = false;
 
@@ -43,22 +43,22 @@ struct LoadSupportData {
     bool operator==(const LoadSupportData&) const = default;
 };
 struct SearchSupportConversations {
-    QString query;
+    QString query{};
     bool operator==(const SearchSupportConversations&) const = default;
 };
 struct SelectSupportConversation {
-    QString conversationId; // a list id or a server conversation id
+    QString conversationId{}; // a list id or a server conversation id
     bool operator==(const SelectSupportConversation&) const = default;
 };
 struct EnterSupportBulkSelectMode {
-    std::optional<QString> initialConversationId;
+    std::optional<QString> initialConversationId{};
     bool operator==(const EnterSupportBulkSelectMode&) const = default;
 };
 struct ExitSupportBulkSelectMode {
     bool operator==(const ExitSupportBulkSelectMode&) const = default;
 };
 struct ToggleSupportBulkSelection {
-    QString conversationId;
+    QString conversationId{};
     bool operator==(const ToggleSupportBulkSelection&) const = default;
 };
 struct SelectAllSupportBulkSelection {
@@ -71,27 +71,27 @@ struct MarkSelectedSupportChatsRead {
     bool operator==(const MarkSelectedSupportChatsRead&) const = default;
 };
 struct SendBulkSupportMessage {
-    SupportMessageEntity message;
+    SupportMessageEntity message{};
     bool operator==(const SendBulkSupportMessage&) const = default;
 };
 struct SendSupportMessage {
-    SupportMessageEntity message; // its id is the sender's local id
+    SupportMessageEntity message{}; // its id is the sender's local id
     bool operator==(const SendSupportMessage&) const = default;
 };
 struct EditSupportMessage {
-    QString messageId;
-    QString text;
+    QString messageId{};
+    QString text{};
     bool operator==(const EditSupportMessage&) const = default;
 };
 struct DeleteSupportMessage {
-    QString messageId;
+    QString messageId{};
     bool operator==(const DeleteSupportMessage&) const = default;
 };
 struct SupportChatRealtimeMessage {
-    SupportChatWsEvent event;
+    SupportChatWsEvent event{};
 };
 struct SupportChatRealtimeReceipt {
-    SupportChatReceiptEvent receipt;
+    SupportChatReceiptEvent receipt{};
 };
 struct ClearSupportBanner {
     bool operator==(const ClearSupportBanner&) const = default;
@@ -121,7 +121,7 @@ public:
     static constexpr int kMarkReadBatch = 6;
 
     struct Dependencies {
-        std::shared_ptr<SupportRepository> repository;
+        std::shared_ptr<SupportRepository> repository{};
         SupportChatRealtimeBus* bus = nullptr;
         SupportChatActiveSession* session = nullptr;
         SupportLiveAlertsCubit* alerts = nullptr;

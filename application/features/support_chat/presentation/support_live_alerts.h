@@ -58,7 +58,7 @@ public:
         SupportChatRealtimeBus* bus = nullptr;
         SupportChatActiveSession* session = nullptr;
         std::function<qint64()> profileId;
-        std::unique_ptr<DebounceTimer> toastTimer;
+        std::unique_ptr<DebounceTimer> toastTimer{};
     };
     explicit SupportLiveAlertsCubit(Dependencies deps, QObject* parent = nullptr);
     ~SupportLiveAlertsCubit() override;

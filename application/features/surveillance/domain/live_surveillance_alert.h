@@ -13,15 +13,15 @@ namespace brakenvale::surveillance {
 // id, de-duplication key, type, message and read flag are; the rest is not compared.
 struct LiveSurveillanceAlert {
     qint64 id = 0;
-    QString alertType;
-    QString message;
-    QString exchange;
-    QString symbolTitle;
-    QString script;
-    QString dedupKey;
-    QDateTime createdAt;
+    QString alertType{};
+    QString message{};
+    QString exchange{};
+    QString symbolTitle{};
+    QString script{};
+    QString dedupKey{};
+    QDateTime createdAt{};
     bool isRead = false;
-    QList<SurveillanceClient> clients; // their ids cut toward zero, as the alert's own id is
+    QList<SurveillanceClient> clients{}; // their ids cut toward zero, as the alert's own id is
 
     // Reads the "data" object of a "surveillance_alert" message; `now` stamps an alert without a
     // readable "createdAt". An alert without an id but with a "dedupKey" gets a positive id

@@ -12,9 +12,9 @@ namespace brakenvale::surveillance {
 // One client involved in an alert.
 struct SurveillanceClient {
     qint64 parentProfileId = 0;
-    QString parentUsername;
+    QString parentUsername{};
     qint64 profileId = 0;
-    QString username;
+    QString username{};
 
     static SurveillanceClient fromJson(const QJsonObject& json);
     bool operator==(const SurveillanceClient&) const = default;
@@ -26,22 +26,22 @@ struct SurveillanceTrade {
     qint64 executionId = 0;
     qint64 orderId = 0;
     qint64 profileId = 0;
-    QString username;
+    QString username{};
     qint64 parentProfileId = 0;
-    QString parentUsername;
-    QString exchangeName;
-    QString symbolName;
-    QString symbolTitle;
-    QString side;
-    QString quantity;
-    QString price;
-    QString lotSize;
-    QString ipAddress;
-    QString deviceId;
-    QString pnl;
-    QString netPnl;
-    QString comment;
-    std::optional<QDateTime> executionAt;
+    QString parentUsername{};
+    QString exchangeName{};
+    QString symbolName{};
+    QString symbolTitle{};
+    QString side{};
+    QString quantity{};
+    QString price{};
+    QString lotSize{};
+    QString ipAddress{};
+    QString deviceId{};
+    QString pnl{};
+    QString netPnl{};
+    QString comment{};
+    std::optional<QDateTime> executionAt{};
     bool isReversed = false;
 
     static SurveillanceTrade fromJson(const QJsonObject& json);
@@ -55,27 +55,27 @@ struct SurveillanceTrade {
 // figures come from the "details" object, everything else from the alert itself.
 struct SurveillanceAlert {
     qint64 id = 0;
-    QString alertType;
-    QList<SurveillanceClient> clients;
-    std::optional<QDateTime> createdAt;
+    QString alertType{};
+    QList<SurveillanceClient> clients{};
+    std::optional<QDateTime> createdAt{};
     // details
-    QString ipAddress;
-    QString deviceId;
+    QString ipAddress{};
+    QString deviceId{};
     qint64 clientCount = 0;
     qint64 buyClientCount = 0;
     qint64 sellClientCount = 0;
     qint64 timeFrameSeconds = 0;
-    QString matchKind;
-    QString entryPrice;
-    QString exitPrice;
-    QString quantity;
+    QString matchKind{};
+    QString entryPrice{};
+    QString exitPrice{};
+    QString quantity{};
     qint64 lookbackSec = 0;
-    QString side;
+    QString side{};
     double medianQty = 0;
     qint64 minClients = 0;
     qint64 pnlClientCount = 0;
-    std::optional<double> pnlMedian;
-    QString pnlPattern;
+    std::optional<double> pnlMedian{};
+    QString pnlPattern{};
     double qtySimilarityPct = 0;
     double buyMedianQty = 0;
     double sellMedianQty = 0;
@@ -83,7 +83,7 @@ struct SurveillanceAlert {
     qint64 sellCount = 0;
     qint64 closedPositions = 0;
     qint64 tradeFrequencyLimit = 0;
-    QString source;
+    QString source{};
     double credit = 0;
     double usedMargin = 0;
     double freeMargin = 0;
@@ -94,10 +94,10 @@ struct SurveillanceAlert {
     double freeRatio = 0;
     double nearOffsetPct = 0;
     qint64 masterId = 0;
-    QString openingWindow;
-    QString closingWindow;
-    QString window;
-    QString executionAtIST;
+    QString openingWindow{};
+    QString closingWindow{};
+    QString window{};
+    QString executionAtIST{};
     double profitPercent = 0;
     double highProfitPct = 0;
     double highLossPct = 0;
@@ -107,21 +107,21 @@ struct SurveillanceAlert {
     qint64 dealId = 0;
     double profitPercentThreshold = 0;
     qint64 mergeCount = 0;
-    QString reason;
+    QString reason{};
     // top level again
-    QString exchange;
-    QString script;
-    QString symbolTitle;
-    QString message;
+    QString exchange{};
+    QString script{};
+    QString symbolTitle{};
+    QString message{};
     QString investigateStatus = QStringLiteral("NEW");
-    std::optional<QString> investigateComment;
-    std::optional<QDateTime> investigatedAt;
-    std::optional<qint64> investigatedBy;
-    std::optional<QDateTime> updatedAt;
-    std::optional<qint64> updatedBy;
-    QString updatedByUsername;
+    std::optional<QString> investigateComment{};
+    std::optional<QDateTime> investigatedAt{};
+    std::optional<qint64> investigatedBy{};
+    std::optional<QDateTime> updatedAt{};
+    std::optional<qint64> updatedBy{};
+    QString updatedByUsername{};
     bool isRead = false;
-    QList<SurveillanceTrade> trades;
+    QList<SurveillanceTrade> trades{};
 
     static SurveillanceAlert fromJson(const QJsonObject& json);
 
@@ -149,7 +149,7 @@ struct SurveillanceAlertPage {
     qint64 pageNumber = 1;
     qint64 pageSize = 100;
     qint64 totalRecordCount = 0;
-    QList<SurveillanceAlert> records;
+    QList<SurveillanceAlert> records{};
 
     static SurveillanceAlertPage fromJson(const QJsonObject& data);
     bool operator==(const SurveillanceAlertPage&) const = default;

@@ -25,12 +25,12 @@ enum class SurveillanceModuleKind {
 // What a module page shows: its alert type code, the title of its frame (the code's label), the
 // subtitle above its table, its route and the older paths that open it too.
 struct SurveillanceModuleInfo {
-    SurveillanceModuleKind kind;
-    QString code;
-    QString title;
-    QString subtitle;
-    QString route;
-    QList<QString> olderRoutes;
+    SurveillanceModuleKind kind{};
+    QString code{};
+    QString title{};
+    QString subtitle{};
+    QString route{};
+    QList<QString> olderRoutes{};
 };
 
 // The eleven module pages in kind order.

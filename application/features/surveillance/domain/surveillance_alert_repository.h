@@ -11,7 +11,7 @@ namespace brakenvale::surveillance {
 
 // One page of one module's alerts; the page size sent is always 100.
 struct GetSurveillanceAlertsParams {
-    QString moduleCode;
+    QString moduleCode{};
     int pageNumber = 1;
     int pageSize = 100;
     std::optional<qint64> exchangeId{};
@@ -35,8 +35,8 @@ struct GetSurveillanceInboxAlertsParams {
 
 struct InvestigateSurveillanceAlertParams {
     qint64 alertId = 0;
-    QString status;
-    QString comment;
+    QString status{};
+    QString comment{};
 };
 
 // The server's requests on surveillance alerts. A reply succeeds only with status 200 and

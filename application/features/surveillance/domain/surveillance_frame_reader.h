@@ -16,7 +16,7 @@ struct SurveillanceFrame {
         alert    // a "surveillance_alert" whose "data" is an object
     };
     Kind kind = Kind::ignored;
-    QJsonObject alertData; // an alert's "data"
+    QJsonObject alertData{}; // an alert's "data"
 };
 
 // Reads a frame as the connection hands it over: an object, or text holding one. The event is

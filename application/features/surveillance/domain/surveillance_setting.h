@@ -17,24 +17,24 @@ namespace brakenvale::surveillance {
 // thresholds (kept as the text the server sent) and an active flag.
 struct SurveillanceSetting {
     qint64 id = 0;
-    QString type;
-    QString exchangeName;
-    QString symbolName;
-    QString symbolTitle;
+    QString type{};
+    QString exchangeName{};
+    QString symbolName{};
+    QString symbolTitle{};
     qint64 tradeFrequencyLimit = 0;
     qint64 timeFrameSeconds = 0;
     qint64 exchangeTimeGapSeconds = 0;
-    QString qtyThreshold;
-    QString profitPercentThreshold;
-    QString lossPercentThreshold;
-    QString nearCallOffsetPct;
-    QString btstStartTime;
-    QString btstEndTime;
+    QString qtyThreshold{};
+    QString profitPercentThreshold{};
+    QString lossPercentThreshold{};
+    QString nearCallOffsetPct{};
+    QString btstStartTime{};
+    QString btstEndTime{};
     bool isActive = false;
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> updatedAt;
-    QString updatedByUsername;
-    QString createdByUsername;
+    std::optional<QDateTime> createdAt{};
+    std::optional<QDateTime> updatedAt{};
+    QString updatedByUsername{};
+    QString createdByUsername{};
 
     static SurveillanceSetting fromJson(const QJsonObject& json);
     // The trimmed exchange name, "ALL" when blank.
@@ -45,21 +45,21 @@ struct SurveillanceSetting {
 };
 
 struct SurveillanceSettingList {
-    QString type;
-    QString requestType;
-    QString scope;
+    QString type{};
+    QString requestType{};
+    QString scope{};
     qint64 count = 0;
-    QList<SurveillanceSetting> settings;
+    QList<SurveillanceSetting> settings{};
 
     static SurveillanceSettingList fromJson(const QJsonObject& data);
     bool operator==(const SurveillanceSettingList&) const = default;
 };
 
 struct ImportSurveillanceSettingsParams {
-    QString type;
-    QString fileName;
-    std::optional<QString> filePath;
-    std::optional<QByteArray> fileBytes;
+    QString type{};
+    QString fileName{};
+    std::optional<QString> filePath{};
+    std::optional<QByteArray> fileBytes{};
 };
 
 // The settings requests. Load, save and delete succeed only on status 200 with "success" true;

@@ -26,8 +26,8 @@ QDateTime surveillanceSortInstant(const std::optional<QDateTime>& at);
 // light through (so that a chosen or hovered row under it leaves the word as readable) and a 1 px
 // edge, each of the last two only when given.
 struct SurveillancePillLook {
-    QColor ink;
-    QColor fill;
+    QColor ink{};
+    QColor fill{};
     std::optional<QColor> underlay{};
     std::optional<QColor> edge{};
 };

@@ -13,10 +13,10 @@ namespace brakenvale::surveillance {
 // The filters in force of the inbox, as a live alert is checked against them.
 struct SurveillanceInboxApplied {
     bool datesApplied = false;
-    std::optional<QDate> from;
-    std::optional<QDate> to;
-    QString exchange;
-    QString symbol;
+    std::optional<QDate> from{};
+    std::optional<QDate> to{};
+    QString exchange{};
+    QString symbol{};
 };
 
 // Whether a live alert belongs under the filters in force (blank ones test nothing; the ids

@@ -30,16 +30,16 @@ QString surveillanceFieldKey(SurveillanceSettingValueField field);
 SurveillanceValueKind surveillanceFieldKind(SurveillanceSettingValueField field);
 
 struct SurveillanceSettingValueColumn {
-    SurveillanceSettingValueField field;
-    QString title;
+    SurveillanceSettingValueField field{};
+    QString title{};
     double width = 160;
 };
 
 // One tab of the settings page: its label, the type code and its value columns.
 struct SurveillanceSettingsTabInfo {
-    QString label;
-    QString type;
-    QList<SurveillanceSettingValueColumn> columns;
+    QString label{};
+    QString type{};
+    QList<SurveillanceSettingValueColumn> columns{};
 };
 const QList<SurveillanceSettingsTabInfo>& surveillanceSettingsTabs();
 
@@ -59,7 +59,7 @@ bool surveillanceFieldAccepts(SurveillanceValueKind kind, const QString& text);
 struct SurveillanceEditableRow {
     qint64 id = 0;
     bool isActive = false;
-    QHash<SurveillanceSettingValueField, QString> values;
+    QHash<SurveillanceSettingValueField, QString> values{};
     // Changed by the user since the row was last taken from the server.
     bool dirty = false;
 
@@ -71,19 +71,19 @@ struct SurveillanceEditableRow {
 // The save payload of a row: "id", "type", "isActive", then one key per value column. An empty
 // integer field is refused: the title of the first such column (none: the payload is ready).
 struct SurveillanceRowPayload {
-    QJsonObject payload;
-    std::optional<QString> emptyIntegerColumn;
+    QJsonObject payload{};
+    std::optional<QString> emptyIntegerColumn{};
 };
 SurveillanceRowPayload surveillanceRowPayload(const SurveillanceEditableRow& row, const QString& type,
                                               const QList<SurveillanceSettingValueColumn>& columns);
 
 // One row of the exchange list.
 struct SurveillanceExchangeGroup {
-    QString exchange;
-    QList<qint64> ids; // above 0, in list order
-    SurveillanceSetting primary;
-    QString updatedBy;
-    std::optional<QDateTime> updatedAt;
+    QString exchange{};
+    QList<qint64> ids{}; // above 0, in list order
+    SurveillanceSetting primary{};
+    QString updatedBy{};
+    std::optional<QDateTime> updatedAt{};
 };
 // The settings grouped by exchange label, sorted by it; the primary setting is the first without
 // a symbol, else the latest updated, else the first.

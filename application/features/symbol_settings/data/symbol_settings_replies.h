@@ -24,7 +24,7 @@ namespace brakenvale::symbol_settings {
 struct SymbolAdminPage {
     bool hasNextPage = false;
     int pageRecordCount = 0; // the records the page held, objects or not
-    QList<SymbolSetting> symbols;
+    QList<SymbolSetting> symbols{};
     int totalRecordCount = 0; // the server's count, else the page's
 };
 
@@ -51,9 +51,9 @@ Result<PagedListResult<RolloverMapping>> readRolloverMappingsPageReply(const QJs
 // one, the start of a failed status's text (" (<status>)." follows), and whether the server's
 // per-symbol "failures" are read.
 struct SymbolBulkTexts {
-    QString finished;
-    QString refused;
-    QString failed;
+    QString finished{};
+    QString refused{};
+    QString failed{};
     bool readFailures = true;
 };
 // A bulk write: a failed status or a refusal is an unsuccessful result with its message; a 2xx
@@ -70,7 +70,7 @@ Result<SymbolExcelImportResult> readSymbolImportReply(const QJsonValue& body, in
 // (added to it) and how many records it held; `readable` false for a failed or unreadable page.
 struct ExchangeNamePage {
     bool readable = false;
-    std::optional<qint64> found;
+    std::optional<qint64> found{};
     int fresh = 0;
     qsizetype recordCount = 0;
 };

@@ -15,15 +15,15 @@ namespace brakenvale::symbol_settings {
 
 // One row of the date settings table, every text ready for display (dates as dd/MM/yyyy).
 struct DateSetting {
-    QString id;
-    QString exchange;
-    QString symbol; // the title when there is one
-    QString expiryDate;
-    QString launchDate;
-    QString closeDate;
-    QString cutDate;
-    QString updatedOn; // "—" when unknown
-    QString updatedBy; // "—" when unknown
+    QString id{};
+    QString exchange{};
+    QString symbol{}; // the title when there is one
+    QString expiryDate{};
+    QString launchDate{};
+    QString closeDate{};
+    QString cutDate{};
+    QString updatedOn{}; // "—" when unknown
+    QString updatedBy{}; // "—" when unknown
 
     static DateSetting fromJson(const QJsonObject& record);
     QJsonObject toJson() const;

@@ -16,7 +16,7 @@ class SymbolMasterSource;
 
 struct GetSymbolsForExchangeParams {
     qint64 exchangeId = 0;
-    QString exchangeName; // keeps records that carry only the name
+    QString exchangeName{}; // keeps records that carry only the name
     bool openOnly = false;
     bool forceRefresh = false;
     qint64 pageSize = 100;

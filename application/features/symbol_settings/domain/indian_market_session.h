@@ -16,10 +16,10 @@ namespace brakenvale::symbol_settings {
 // client only shows it and hands the server a fresh broker request token, which it never keeps.
 struct IndianMarketSessionCurrent {
     bool hasAccessToken = false; // only a JSON true
-    QString lastError;
-    std::optional<QDateTime> updatedAt; // local time
-    std::optional<qint64> updatedByUserId;
-    QString updatedByUsername;
+    QString lastError{};
+    std::optional<QDateTime> updatedAt{}; // local time
+    std::optional<qint64> updatedByUserId{};
+    QString updatedByUsername{};
 
     static IndianMarketSessionCurrent fromJson(const QJsonObject& json);
     bool operator==(const IndianMarketSessionCurrent&) const = default;
@@ -27,21 +27,21 @@ struct IndianMarketSessionCurrent {
 
 struct IndianMarketSessionHistoryItem {
     qint64 id = 0;
-    QString action;
-    QString message;
+    QString action{};
+    QString message{};
     bool hasAccessToken = false;
-    QString lastError;
-    std::optional<QDateTime> createdAt;
-    std::optional<qint64> updatedByUserId;
-    QString updatedByUsername;
+    QString lastError{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<qint64> updatedByUserId{};
+    QString updatedByUsername{};
 
     static IndianMarketSessionHistoryItem fromJson(const QJsonObject& json);
     bool operator==(const IndianMarketSessionHistoryItem&) const = default;
 };
 
 struct IndianMarketSessionStatus {
-    std::optional<IndianMarketSessionCurrent> current;
-    QList<IndianMarketSessionHistoryItem> history; // the objects of "history", in order
+    std::optional<IndianMarketSessionCurrent> current{};
+    QList<IndianMarketSessionHistoryItem> history{}; // the objects of "history", in order
 
     static IndianMarketSessionStatus fromJson(const QJsonObject& data);
     bool operator==(const IndianMarketSessionStatus&) const = default;

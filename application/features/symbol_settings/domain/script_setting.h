@@ -12,18 +12,18 @@ namespace brakenvale::symbol_settings {
 
 // One row of the ban-script and split-script tables, built from an administrator's symbol.
 struct ScriptSetting {
-    QString id; // the symbol id as decimal text
-    QString symbol;
-    std::optional<QString> title;
-    QString updatedOn;
-    QString updatedBy;
+    QString id{}; // the symbol id as decimal text
+    QString symbol{};
+    std::optional<QString> title{};
+    QString updatedOn{};
+    QString updatedBy{};
     // In a ban row: the symbol is banned. In a split row: it is shown in watchlists.
     bool isBanned = false;
-    std::optional<QString> closeDate;
-    std::optional<QString> cutDate;
-    std::optional<QString> banBy;     // "Exchange", "Admin", "Master" or the server's own text
-    std::optional<QString> banByType; // "EXCHANGE", "ADMIN", "MASTER" or the server's text upper-cased
-    std::optional<QString> exchangeName;
+    std::optional<QString> closeDate{};
+    std::optional<QString> cutDate{};
+    std::optional<QString> banBy{};     // "Exchange", "Admin", "Master" or the server's own text
+    std::optional<QString> banByType{}; // "EXCHANGE", "ADMIN", "MASTER" or the server's text upper-cased
+    std::optional<QString> exchangeName{};
 
     QString displayTitle() const;
     // Empty unless banned; else the label of the type, of the text, "Exchange" for the row's own
@@ -44,17 +44,17 @@ struct ScriptSetting {
 struct RolloverMapping {
     qint64 id = 0;
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
     qint64 fromSymbolId = 0;
-    QString fromSymbol;
+    QString fromSymbol{};
     qint64 toSymbolId = 0;
-    QString toSymbol;
+    QString toSymbol{};
     bool isActive = false; // only a JSON true
-    std::optional<QString> effectiveFrom;
-    std::optional<QString> effectiveTo;
-    QString notes;
+    std::optional<QString> effectiveFrom{};
+    std::optional<QString> effectiveTo{};
+    QString notes{};
     qint64 updatedBy = 0;
-    QString updatedAt;
+    QString updatedAt{};
 
     static RolloverMapping fromJson(const QJsonObject& json);
     bool operator==(const RolloverMapping&) const = default;
@@ -62,12 +62,12 @@ struct RolloverMapping {
 
 // One row of the bonus and dividend tables: a client's position before and after the effect.
 struct BonusDividendEntry {
-    QString id;
-    QString username;
-    QString symbol;
+    QString id{};
+    QString username{};
+    QString symbol{};
     double netQty = 0;
     double closePrice = 0;
-    QString ratio;
+    QString ratio{};
     double afterEffectNetQty = 0;
     double effectPrice = 0;
 

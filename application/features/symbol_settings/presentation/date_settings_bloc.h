@@ -15,16 +15,16 @@ namespace brakenvale::symbol_settings {
 
 struct LoadDateSettingsExchangesEvent {};
 struct LoadDateSettingsEvent {
-    QString exchange;
-    QString search;
+    QString exchange{};
+    QString search{};
 };
 struct LoadNextDateSettingsPageEvent {};
 struct DateSettingsSearchChangedEvent {
-    QString query;
+    QString query{};
 };
 struct UpdateDateSettingsEvent {
-    QStringList symbolIds;
-    SymbolBulkDates dates;
+    QStringList symbolIds{};
+    SymbolBulkDates dates{};
 };
 
 struct DateSettingsState {

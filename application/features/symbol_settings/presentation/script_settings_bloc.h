@@ -22,32 +22,32 @@ namespace brakenvale::symbol_settings {
 // (one for every tab), the split and roll-over symbols with their paging, the search, the ban-by
 // filter, the cut date, the roll-over mappings and form, and a message to show once.
 struct BanScriptFilterState {
-    QList<trade_settings::TradeSetting> tradeExchanges; // by exchange name, case ignored
+    QList<trade_settings::TradeSetting> tradeExchanges{}; // by exchange name, case ignored
     bool exchangesLoading = false;
     // Split mode: the split list's symbols; the roll-over tab: the chosen exchange's symbols.
-    QList<SymbolSetting> symbols;
+    QList<SymbolSetting> symbols{};
     bool symbolsLoading = false;
     bool symbolsLoadingMore = false;
     int symbolsPageNumber = 1;
     bool symbolsHasNextPage = false;
     qint64 symbolsTotalRecordCount = 0;
-    std::optional<QString> exchangeName;
-    std::optional<qint64> exchangeId;
-    std::optional<QDate> cutDate;
-    QString search;
+    std::optional<QString> exchangeName{};
+    std::optional<qint64> exchangeId{};
+    std::optional<QDate> cutDate{};
+    QString search{};
     QStringList banByFilters{QStringLiteral("EXCHANGE")}; // a set in the order the entries came
     bool splitScriptListMode = false;
-    QList<RolloverMapping> rolloverMappings;
+    QList<RolloverMapping> rolloverMappings{};
     bool rolloverMappingsLoading = false;
     bool rolloverMappingsLoadingMore = false;
     int rolloverMappingsPageNumber = 1;
     bool rolloverMappingsHasNextPage = false;
     qint64 rolloverMappingsTotalRecordCount = 0;
-    std::optional<QString> rolloverFromSymbolDropdownValue;
-    std::optional<QString> rolloverToSymbolDropdownValue;
-    QString rolloverNotes;
+    std::optional<QString> rolloverFromSymbolDropdownValue{};
+    std::optional<QString> rolloverToSymbolDropdownValue{};
+    QString rolloverNotes{};
     bool rolloverDropdownSymbolsLoading = false;
-    std::optional<QString> feedbackMessage;
+    std::optional<QString> feedbackMessage{};
     bool feedbackIsSuccess = false;
     bool isUpdating = false; // a bulk ban or unban is in flight
 
@@ -85,55 +85,55 @@ struct ScriptSettingsState {
 struct LoadScriptSettingsEvent {};
 struct LoadBanScriptTradeExchangesEvent {};
 struct BanScriptExchangeSelectedEvent {
-    QString exchangeName;
+    QString exchangeName{};
 };
 struct BanScriptSearchChangedEvent {
-    QString search;
+    QString search{};
 };
 struct LoadBanScriptSymbolsEvent {
-    QString search;
+    QString search{};
     int page = 1;
     bool splitScriptListMode = false;
 };
 struct LoadNextBanScriptSymbolsEvent {};
 struct BanScriptBanByFilterChangedEvent {
-    QStringList banByFilters;
+    QStringList banByFilters{};
 };
 struct BanScriptClearFeedbackEvent {};
 struct BanScriptToggleStatusEvent {
-    QString symbolId;
+    QString symbolId{};
     bool isBan = false;
-    std::optional<QString> banBy;
+    std::optional<QString> banBy{};
 };
 struct BanScriptBulkUpdateEvent {
-    QStringList selectedIds;
-    QString banBy;
+    QStringList selectedIds{};
+    QString banBy{};
 };
 struct BanScriptBulkUnbanEvent {
-    QStringList selectedIds;
+    QStringList selectedIds{};
 };
 struct SplitScriptCutDateChangedEvent {
-    QDate cutDate;
+    QDate cutDate{};
 };
 struct SplitScriptBulkUpdateEvent {
-    QStringList selectedIds;
+    QStringList selectedIds{};
 };
 struct LoadRolloverMappingsEvent {};
 struct LoadNextRolloverMappingsEvent {};
 struct RolloverExchangeSelectedEvent {
-    QString exchangeName;
+    QString exchangeName{};
 };
 struct RolloverFromSymbolChangedEvent {
-    QString value;
+    QString value{};
 };
 struct RolloverToSymbolChangedEvent {
-    QString value;
+    QString value{};
 };
 struct RolloverNotesChangedEvent {
-    QString notes;
+    QString notes{};
 };
 struct RolloverSearchChangedEvent {
-    QString search;
+    QString search{};
 };
 struct RolloverBulkUpdateEvent {};
 

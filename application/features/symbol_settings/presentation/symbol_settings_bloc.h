@@ -17,8 +17,8 @@ namespace brakenvale::symbol_settings {
 
 // A fresh query: an exchange (none, empty or "All": every exchange), a search text, a page.
 struct LoadSymbolSettingsEvent {
-    std::optional<QString> exchange;
-    QString search;
+    std::optional<QString> exchange{};
+    QString search{};
     int pageNumber = 1;
 };
 // The page after the last one loaded, when there is one and nothing is loading.

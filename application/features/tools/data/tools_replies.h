@@ -23,9 +23,9 @@ Result<QList<exchange_settings::ExchangeSessionSlot>> marketSessionSlotsFromRepl
 // An open exchange of a page: its name, its order, and what tells a repeated page (the whole id,
 // else "#" and the name).
 struct OpenExchangeRecord {
-    QString key;
+    QString key{};
     double sequence = 0;
-    QString name;
+    QString name{};
 };
 Result<QList<OpenExchangeRecord>> openExchangesFromReply(const QJsonValue& body);
 // The holidays of a month: those whose start reads as a day, deleted ones left out.

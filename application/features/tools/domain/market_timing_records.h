@@ -24,31 +24,31 @@ namespace brakenvale::tools {
 // One exchange the market timing tool offers.
 struct MarketExchangeOption {
     qint64 id = 0;
-    QString name;
+    QString name{};
     bool operator==(const MarketExchangeOption&) const = default;
 };
 
 // One session of a day, as shown ("09:15 AM").
 struct TimingSlot {
-    QString start;
-    QString end;
+    QString start{};
+    QString end{};
     bool operator==(const TimingSlot&) const = default;
 };
 
 // Whether an exchange trades on a day, and in which sessions.
 struct MarketTimingEntity {
-    QString status; // "MARKET OPEN", "MARKET CLOSED" or "WEEKEND"
+    QString status{}; // "MARKET OPEN", "MARKET CLOSED" or "WEEKEND"
     bool isOpen = false;
-    QList<TimingSlot> timings; // empty when not open
+    QList<TimingSlot> timings{}; // empty when not open
     QJsonObject toJson() const;
     bool operator==(const MarketTimingEntity&) const = default;
 };
 
 // One holiday of an exchange: its day in India time ("2026-01-26").
 struct MarketHoliday {
-    QString isoDate;
-    QString name;
-    QString reason;
+    QString isoDate{};
+    QString name{};
+    QString reason{};
     bool operator==(const MarketHoliday&) const = default;
 };
 

@@ -13,9 +13,9 @@ namespace brakenvale::tools {
 
 // One row of the keyboard shortcut card: the trading screens handle the keys themselves.
 struct ShortcutEntity {
-    QString title;
-    QString keyComb;
-    QString iconPath;
+    QString title{};
+    QString keyComb{};
+    QString iconPath{};
 
     QJsonObject toJson() const;
     bool operator==(const ShortcutEntity&) const = default;
@@ -30,13 +30,13 @@ ShortcutTint shortcutTint(const QString& title);
 
 // The traded turnover of the week so far, for all exchanges ("All") or one.
 struct TotalVolumeEntity {
-    QString exchange;
-    QString turnover;
-    QString turnoverCompact;
-    QString quantity;
+    QString exchange{};
+    QString turnover{};
+    QString turnoverCompact{};
+    QString quantity{};
     qint64 tradeCount = 0;
-    QString weekStart;
-    QString weekEnd;
+    QString weekStart{};
+    QString weekEnd{};
 
     bool operator==(const TotalVolumeEntity&) const = default;
     // The reply's "data" object, named after the exchange it was asked for.

@@ -16,21 +16,21 @@ class AccountStreamBroadcasts;
 namespace brakenvale::tools {
 
 struct MarketTimingState {
-    QStringList exchanges;
-    QHash<QString, qint64> exchangeIdsByName; // a later exchange of the same name wins
+    QStringList exchanges{};
+    QHash<QString, qint64> exchangeIdsByName{}; // a later exchange of the same name wins
     bool exchangesLoading = false;
-    QStringList openExchanges;
+    QStringList openExchanges{};
     bool openExchangesLoading = false;
     bool openExchangesLoaded = false;
-    std::optional<MarketStatusStreamMessage> latestMarketStatus;
-    std::optional<MarketTimingEntity> timing;
+    std::optional<MarketStatusStreamMessage> latestMarketStatus{};
+    std::optional<MarketTimingEntity> timing{};
     bool timingLoading = false;
-    std::optional<QString> error;
-    MarketHolidaysByDate holidaysByDate;
+    std::optional<QString> error{};
+    MarketHolidaysByDate holidaysByDate{};
     bool holidaysLoading = false;
     // The exchange and month the holidays are of ("<id>:yyyy-MM"), and whether its read failed: a failed month
     // holds no holidays, so a holiday is never taken for a trading day without a word.
-    QString holidaysMonth;
+    QString holidaysMonth{};
     bool holidaysFailed = false;
 
     bool operator==(const MarketTimingState&) const;
@@ -41,11 +41,11 @@ struct LoadOpenExchangesEvent {};
 struct ResetOpenExchangesSessionEvent {};
 struct GetMarketTimingEvent {
     qint64 exchangeId = 0;
-    QString exchangeName;
-    QDate date;
+    QString exchangeName{};
+    QDate date{};
 };
 struct MarketStatusUpdatedFromStreamEvent {
-    MarketStatusStreamMessage message;
+    MarketStatusStreamMessage message{};
 };
 struct LoadHolidaysEvent {
     qint64 exchangeId = 0;

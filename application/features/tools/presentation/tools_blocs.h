@@ -33,15 +33,15 @@ private:
 struct TotalVolumeState {
     LoadStatus status = LoadStatus::initial;
     LoadStatus exchangeStatus = LoadStatus::initial;
-    QStringList exchanges;
-    std::optional<TotalVolumeEntity> totalVolume;
-    QString errorMessage;
+    QStringList exchanges{};
+    std::optional<TotalVolumeEntity> totalVolume{};
+    QString errorMessage{};
     bool operator==(const TotalVolumeState&) const = default;
 };
 
 struct GetTotalVolumeExchangesEvent {};
 struct GetTotalVolumeEvent {
-    QString exchange;
+    QString exchange{};
 };
 
 // The Total Volume dialog's holder: the exchange list once per opening, then "All", then the

@@ -32,10 +32,10 @@ Result<QString> groupDeletedFromReply(int status, const QJsonValue& body);
 // states (else the records it held; `defaultPageSize` when neither is above 0) and the total it
 // states (none when absent, unreadable or below 0).
 struct GroupSymbolsPage {
-    QList<GroupSymbol> symbols;
+    QList<GroupSymbol> symbols{};
     qsizetype recordCount = 0;
     qint64 pageSize = 0;
-    std::optional<qint64> total;
+    std::optional<qint64> total{};
 };
 Result<GroupSymbolsPage> groupSymbolsPageFromReply(int status, const QJsonValue& body, const QString& exchangeId,
                                                    const QString& groupId, qint64 defaultPageSize);

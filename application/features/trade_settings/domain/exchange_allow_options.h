@@ -17,17 +17,17 @@ namespace brakenvale::trade_settings {
 class ExchangeSettingsRepository;
 
 struct ExchangeAllowGroupOption {
-    QString id;
-    QString name; // trimmed, never blank
+    QString id{};
+    QString name{}; // trimmed, never blank
     bool isDefault = false;
     bool operator==(const ExchangeAllowGroupOption&) const = default;
 };
 
 // One exchange a user may be allowed, with the groups that may be chosen for it (server order).
 struct ExchangeAllowItem {
-    QString exchangeId; // decimal
-    QString exchangeName;
-    QList<ExchangeAllowGroupOption> groups;
+    QString exchangeId{}; // decimal
+    QString exchangeName{};
+    QList<ExchangeAllowGroupOption> groups{};
     QString marketKind{}; // "EQUITY" or "FUTURES" from the server; empty for items built elsewhere
 
     // The trimmed, non-blank group names in group order.
@@ -41,15 +41,15 @@ struct ExchangeAllowItem {
 
 // What a parent user may trade, as its details give it (a flag the server left out is true).
 struct ParentExchangeAllowGroup {
-    QString groupId;
+    QString groupId{};
     bool isAllowed = true;
     bool operator==(const ParentExchangeAllowGroup&) const = default;
 };
 
 struct ParentExchangeAllow {
-    QString exchangeId;
+    QString exchangeId{};
     bool isAllowed = true;
-    QList<ParentExchangeAllowGroup> groups;
+    QList<ParentExchangeAllowGroup> groups{};
     bool operator==(const ParentExchangeAllow&) const = default;
 };
 
@@ -61,7 +61,7 @@ public:
 };
 
 struct GetExchangeAllowOptionsParams {
-    std::optional<QString> parentProfileId;
+    std::optional<QString> parentProfileId{};
     bool operator==(const GetExchangeAllowOptionsParams&) const = default;
 };
 

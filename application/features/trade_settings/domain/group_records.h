@@ -9,13 +9,13 @@ namespace brakenvale::trade_settings {
 
 // One group inside an overview row.
 struct GroupSubgroup {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     bool isDefault = false;
     bool isHidden = false;
-    QString updatedOn; // display text
-    QString updatedBy; // display name
-    QString createdBy; // display name
+    QString updatedOn{}; // display text
+    QString updatedBy{}; // display name
+    QString createdBy{}; // display name
     bool operator==(const GroupSubgroup&) const = default;
 };
 
@@ -38,11 +38,11 @@ struct Group {
 
 // One symbol of a group with its four limits.
 struct GroupSymbol {
-    QString id;
+    QString id{};
     QString exchangeId{}; // the exchange the symbols were asked for
     QString groupId{};    // the group the symbols were asked for
-    QString symbolName;
-    QString symbolTitle;
+    QString symbolName{};
+    QString symbolTitle{};
     QString type = QStringLiteral("QUANTITY");
     qint64 quantityMax = 0;
     qint64 lotMax = 0;

@@ -40,46 +40,46 @@ public:
 };
 
 struct ExchangeGroupsParams {
-    QString exchangeId;
-    QString exchangeName;
+    QString exchangeId{};
+    QString exchangeName{};
     bool operator==(const ExchangeGroupsParams&) const = default;
 };
 
 struct AddGroupParams {
-    QString exchangeId;
-    QString name;
+    QString exchangeId{};
+    QString name{};
     bool isDefault = false;
     bool isHidden = false;
     bool operator==(const AddGroupParams&) const = default;
 };
 
 struct UpdateGroupParams {
-    QString exchangeId;
-    QString groupId;
-    QString name;
+    QString exchangeId{};
+    QString groupId{};
+    QString name{};
     bool isDefault = false;
     bool isHidden = false;
     bool operator==(const UpdateGroupParams&) const = default;
 };
 
 struct DeleteGroupParams {
-    QString exchangeId;
-    QString groupId;
+    QString exchangeId{};
+    QString groupId{};
     bool operator==(const DeleteGroupParams&) const = default;
 };
 
 struct GetGroupSymbolsParams {
-    QString exchangeId;
-    QString groupId;
+    QString exchangeId{};
+    QString groupId{};
     bool operator==(const GetGroupSymbolsParams&) const = default;
 };
 
 struct ImportGroupSymbolsCsvParams {
-    QString exchangeId;
-    QString groupId;
-    QString fileName;
-    QString filePath;
-    QByteArray fileBytes;
+    QString exchangeId{};
+    QString groupId{};
+    QString fileName{};
+    QString filePath{};
+    QByteArray fileBytes{};
     bool operator==(const ImportGroupSymbolsCsvParams&) const = default;
 };
 

@@ -11,7 +11,7 @@ namespace brakenvale::trade_settings {
 // as display texts: the reader turns numbers into text once and screens show them as they are.
 // A symbol row has `symbolId` and `symbol`; its `id` is the symbol id in decimal.
 struct TradeSetting {
-    QString id;
+    QString id{};
     int exchangeId = 0;
     std::optional<int> symbolId{};
     QString exchange{};

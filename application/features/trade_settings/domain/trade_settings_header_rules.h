@@ -16,8 +16,8 @@ struct TradeSettingsHeaderRules {
     struct Selection {
         bool symbolMode = false;
         int selectedRows = 0;
-        QList<int> exchangeIds; // the selected rows resolved to exchange ids
-        QList<int> symbolIds;   // ... and to symbol ids
+        QList<int> exchangeIds{}; // the selected rows resolved to exchange ids
+        QList<int> symbolIds{};   // ... and to symbol ids
     };
 
     static Result<UpdateTradeSettingsParams> updateFor(const TradeSettingsHeaderUpdateInput& input,

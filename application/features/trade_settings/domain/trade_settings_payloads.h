@@ -15,17 +15,17 @@ namespace brakenvale::trade_settings {
 // the margin group (type, the four margins and, for exchanges, the CF time), the brokerage
 // group (type and the two amounts), the leverage alone or the trade seconds alone.
 struct TradeSettingsUpdatePayload {
-    std::optional<QString> marginType; // "PERCENTAGE", "AMOUNT" or "BOTH"
-    std::optional<double> marginPct;
-    std::optional<double> marginAmt;
-    std::optional<double> cfMarginPct;
-    std::optional<double> cfMarginAmt;
-    std::optional<QString> cfExecutedAt;  // UTC "HH:mm:ss"
-    std::optional<QString> brokerageType; // "LOT", "TURNOVER" or "BOTH"
-    std::optional<double> brokerageLot;
-    std::optional<double> brokerageTurnover;
-    std::optional<QString> leverage; // "01:10"
-    std::optional<int> tradeSeconds;
+    std::optional<QString> marginType{}; // "PERCENTAGE", "AMOUNT" or "BOTH"
+    std::optional<double> marginPct{};
+    std::optional<double> marginAmt{};
+    std::optional<double> cfMarginPct{};
+    std::optional<double> cfMarginAmt{};
+    std::optional<QString> cfExecutedAt{};  // UTC "HH:mm:ss"
+    std::optional<QString> brokerageType{}; // "LOT", "TURNOVER" or "BOTH"
+    std::optional<double> brokerageLot{};
+    std::optional<double> brokerageTurnover{};
+    std::optional<QString> leverage{}; // "01:10"
+    std::optional<int> tradeSeconds{};
 
     // The fields of the exchange bulk update. A percentage update sends "cf_margin_amt" as an
     // explicit null (and "cf_margin_pct" even when absent), an amount update the reverse: the
@@ -39,10 +39,10 @@ struct TradeSettingsUpdatePayload {
 
 struct TradeSettingsBulkUpdateResult {
     bool success = false;
-    QString message;
+    QString message{};
     int updatedCount = 0;
-    QStringList updatedExchangeIds;
-    QStringList updatedSymbolIds;
+    QStringList updatedExchangeIds{};
+    QStringList updatedSymbolIds{};
     bool operator==(const TradeSettingsBulkUpdateResult&) const = default;
 };
 
@@ -55,10 +55,10 @@ struct TradeSettingsBulkUpdateResponseModel {
 // What the equity view changes on the chosen exchanges: the two turnover values (brokerage
 // tab) or the two interest values (interest tab).
 struct EquityExchangeTradeSettingsChanges {
-    std::optional<double> intradayTurnover;
-    std::optional<double> cfTurnover;
-    std::optional<double> interestPctPerAnnum;
-    std::optional<int> interestStartDay;
+    std::optional<double> intradayTurnover{};
+    std::optional<double> cfTurnover{};
+    std::optional<double> interestPctPerAnnum{};
+    std::optional<int> interestStartDay{};
     bool operator==(const EquityExchangeTradeSettingsChanges&) const = default;
 };
 
@@ -72,15 +72,15 @@ struct EquityExchangeTradeSettingsPayload {
 };
 
 struct SymbolBrokerageOverridePayload {
-    std::optional<double> intradayTurnover;
-    std::optional<double> cfTurnover;
+    std::optional<double> intradayTurnover{};
+    std::optional<double> cfTurnover{};
     QJsonObject toJson() const;
     bool operator==(const SymbolBrokerageOverridePayload&) const = default;
 };
 
 struct SymbolInterestOverridePayload {
-    std::optional<double> interestPctPerAnnum; // 0 to 100
-    std::optional<int> interestStartDay;       // 1 or more
+    std::optional<double> interestPctPerAnnum{}; // 0 to 100
+    std::optional<int> interestStartDay{};       // 1 or more
     // Empty when neither is given: such an override is not sent.
     QJsonObject toJson() const;
     bool operator==(const SymbolInterestOverridePayload&) const = default;
@@ -89,17 +89,17 @@ struct SymbolInterestOverridePayload {
 // What the bulk header editor reports when its update is confirmed; trimmed entries.
 struct TradeSettingsHeaderUpdateInput {
     int tabIndex = 0; // 0 "Margin", 1 "Brokerage", 2 "Leverage", 3 "Trade Seconds"
-    QString leverageText;
-    QString tradeSecondsText;
-    QString marginTypeLabel;
-    QString marginPctText;
-    QString marginAmtText;
-    QString cfMarginPctText;
-    QString cfMarginAmtText;
-    QString cfExecutedAtIstText;
-    QString brokerageTypeLabel;
-    QString turnoverBrokerageText;
-    QString lotBrokerageText;
+    QString leverageText{};
+    QString tradeSecondsText{};
+    QString marginTypeLabel{};
+    QString marginPctText{};
+    QString marginAmtText{};
+    QString cfMarginPctText{};
+    QString cfMarginAmtText{};
+    QString cfExecutedAtIstText{};
+    QString brokerageTypeLabel{};
+    QString turnoverBrokerageText{};
+    QString lotBrokerageText{};
     bool operator==(const TradeSettingsHeaderUpdateInput&) const = default;
 };
 

@@ -21,7 +21,7 @@ namespace brakenvale::trade_settings {
 struct GetTradeSettingsParams {
     int pageNumber = 1;
     int pageSize = 100;
-    QString search;
+    QString search{};
     bool operator==(const GetTradeSettingsParams&) const = default;
 };
 
@@ -30,7 +30,7 @@ struct GetTradeSettingsSymbolsParams {
     int exchangeId = 0;
     int pageNumber = 1;
     int pageSize = 100;
-    QString search;
+    QString search{};
     bool operator==(const GetTradeSettingsSymbolsParams&) const = default;
 };
 
@@ -58,15 +58,15 @@ public:
 };
 
 struct UpdateTradeSettingsParams {
-    QList<int> exchangeIds;
-    QList<int> symbolIds;
-    TradeSettingsUpdatePayload payload;
+    QList<int> exchangeIds{};
+    QList<int> symbolIds{};
+    TradeSettingsUpdatePayload payload{};
     bool operator==(const UpdateTradeSettingsParams&) const = default;
 };
 
 struct SaveTradeSettingsSymbolOverridesParams {
-    QJsonObject body;
-    QList<int> symbolIds;
+    QJsonObject body{};
+    QList<int> symbolIds{};
     bool operator==(const SaveTradeSettingsSymbolOverridesParams&) const = default;
 };
 

@@ -19,21 +19,21 @@ namespace brakenvale::trade_settings {
 struct GroupPageState {
     bool loaded = false;    // the overview was read at least once
     bool isLoading = false; // the overview is loading, or a group is being changed
-    QList<Group> groups;    // the overview rows
+    QList<Group> groups{};  // the overview rows
 
-    std::optional<QList<Group>> exchangeGroups; // the opened exchange's groups; none while loading or failed
-    std::optional<QString> selectedExchangeId;
+    std::optional<QList<Group>> exchangeGroups{}; // the opened exchange's groups; none while loading or failed
+    std::optional<QString> selectedExchangeId{};
     bool exchangeGroupsLoading = false;
-    std::optional<QString> exchangeGroupsError;
+    std::optional<QString> exchangeGroupsError{};
 
-    std::optional<QList<GroupSymbol>> groupSymbols; // the opened group's symbols
-    std::optional<QString> symbolsExchangeId;
-    std::optional<QString> symbolsGroupId;
+    std::optional<QList<GroupSymbol>> groupSymbols{}; // the opened group's symbols
+    std::optional<QString> symbolsExchangeId{};
+    std::optional<QString> symbolsGroupId{};
     bool groupSymbolsLoading = false;
-    std::optional<QString> groupSymbolsError;
+    std::optional<QString> groupSymbolsError{};
 
-    std::optional<QString> successMessage;
-    std::optional<QString> errorMessage;
+    std::optional<QString> successMessage{};
+    std::optional<QString> errorMessage{};
 
     void clearSymbolPart();
     void clearExchangePart(); // the symbol part too
@@ -46,20 +46,20 @@ class GroupBloc final : public Cubit<GroupPageState> {
     Q_OBJECT
 public:
     struct UseCases {
-        std::shared_ptr<GetGroups> getGroups;
-        std::shared_ptr<GetExchangeGroups> getExchangeGroups;
-        std::shared_ptr<GetGroupSymbols> getGroupSymbols;
-        std::shared_ptr<AddGroup> addGroup;
-        std::shared_ptr<UpdateGroup> updateGroup;
-        std::shared_ptr<DeleteGroup> deleteGroup;
-        std::shared_ptr<UpdateGroupSymbol> updateGroupSymbol;
-        std::shared_ptr<ImportGroupSymbolsCsv> importCsv;
+        std::shared_ptr<GetGroups> getGroups{};
+        std::shared_ptr<GetExchangeGroups> getExchangeGroups{};
+        std::shared_ptr<GetGroupSymbols> getGroupSymbols{};
+        std::shared_ptr<AddGroup> addGroup{};
+        std::shared_ptr<UpdateGroup> updateGroup{};
+        std::shared_ptr<DeleteGroup> deleteGroup{};
+        std::shared_ptr<UpdateGroupSymbol> updateGroupSymbol{};
+        std::shared_ptr<ImportGroupSymbolsCsv> importCsv{};
     };
 
     // Where a change was made from: the exchange whose group list opens again afterwards.
     struct Reopen {
-        QString exchangeId;
-        QString exchangeName;
+        QString exchangeId{};
+        QString exchangeName{};
     };
 
     explicit GroupBloc(UseCases useCases, QObject* parent = nullptr);

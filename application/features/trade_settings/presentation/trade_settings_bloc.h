@@ -14,27 +14,27 @@
 namespace brakenvale::trade_settings {
 
 struct TradeSettingsState {
-    QList<TradeSetting> settings; // exchange rows loaded so far
+    QList<TradeSetting> settings{}; // exchange rows loaded so far
     bool isLoading = false;
     bool isLoadingMore = false;
     bool isUpdating = false;
     int pageNumber = 1;
     bool hasNextPage = false;
-    QString searchQuery;
+    QString searchQuery{};
 
     // The open exchange and its symbol rows.
-    QList<TradeSetting> detailSymbols;
-    std::optional<int> detailExchangeId;
-    QString detailExchangeName;
+    QList<TradeSetting> detailSymbols{};
+    std::optional<int> detailExchangeId{};
+    QString detailExchangeName{};
     bool isLoadingDetailSymbols = false;
     bool isLoadingMoreDetailSymbols = false;
     int detailPageNumber = 1;
     bool detailHasNextPage = false;
-    std::optional<int> detailTotalRecordCount;
-    QString detailSearchQuery;
+    std::optional<int> detailTotalRecordCount{};
+    QString detailSearchQuery{};
 
-    std::optional<QString> successFeedback;
-    std::optional<QString> errorFeedback;
+    std::optional<QString> successFeedback{};
+    std::optional<QString> errorFeedback{};
 
     // The detail fields back to their initial values.
     void clearDetail();
@@ -54,11 +54,11 @@ public:
     static constexpr int kSymbolPageSize = 100;
 
     struct UseCases {
-        std::shared_ptr<GetTradeSettings> getTradeSettings;
-        std::shared_ptr<GetTradeSettingsSymbols> getSymbols;
-        std::shared_ptr<UpdateTradeSettings> update;
-        std::shared_ptr<SaveEquityExchangeTradeSettings> saveEquity;
-        std::shared_ptr<SaveTradeSettingsSymbolOverrides> saveOverrides;
+        std::shared_ptr<GetTradeSettings> getTradeSettings{};
+        std::shared_ptr<GetTradeSettingsSymbols> getSymbols{};
+        std::shared_ptr<UpdateTradeSettings> update{};
+        std::shared_ptr<SaveEquityExchangeTradeSettings> saveEquity{};
+        std::shared_ptr<SaveTradeSettingsSymbolOverrides> saveOverrides{};
     };
 
     explicit TradeSettingsBloc(UseCases useCases, QObject* parent = nullptr);

@@ -22,19 +22,19 @@ struct ManualTradeTradeDisplayFor {
 struct PlaceManualTradeParams {
     qint64 profileId = 0;
     qint64 exchangeId = 0;
-    QString symbol;
-    QString side; // "BUY" or "SELL"
-    QString quantity;
-    QString price;
+    QString symbol{};
+    QString side{}; // "BUY" or "SELL"
+    QString quantity{};
+    QString price{};
     bool isBrokerageCalculated = false;
-    QString tradeDate;     // yyyy-MM-dd
-    QString tradeTime;     // HH:mm:ss
-    QString executionDate; // yyyy-MM-dd
-    QString executionTime; // HH:mm:ss
-    QString remark;        // sent only when not blank
-    QString deviceId;
-    QString deviceType;
-    QString ipAddress;
+    QString tradeDate{};     // yyyy-MM-dd
+    QString tradeTime{};     // HH:mm:ss
+    QString executionDate{}; // yyyy-MM-dd
+    QString executionTime{}; // HH:mm:ss
+    QString remark{};        // sent only when not blank
+    QString deviceId{};
+    QString deviceType{};
+    QString ipAddress{};
 
     // The body's keys in order; "remark" only when its trimmed text is not empty.
     QJsonObject toJson() const;

@@ -13,9 +13,9 @@ namespace brakenvale {
 
 // The filters of one read of today's executed trades (none: every one).
 struct TodaysTradesQuery {
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
-    std::optional<QString> client;
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
+    std::optional<QString> client{};
     bool operator==(const TodaysTradesQuery&) const = default;
 };
 

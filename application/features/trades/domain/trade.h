@@ -12,34 +12,34 @@ namespace brakenvale {
 
 // One row of the trades book: an executed order, typed for display.
 struct Trade {
-    QString id; // the order id in decimal: the row's key everywhere
-    QString userName;
-    QString pUser;
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    QDateTime orderDateTime; // local time, always present
-    QString buySell;
-    QString comment;
+    QString id{}; // the order id in decimal: the row's key everywhere
+    QString userName{};
+    QString pUser{};
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
+    QDateTime orderDateTime{}; // local time, always present
+    QString buySell{};
+    QString comment{};
     double qty = 0; // signed: positive for a buy, negative for a sell
     double lot = 0;
-    QString orderType; // upper-case
+    QString orderType{}; // upper-case
     double pl = 0;
     double triggerPrice = 0;
     double brokerage = 0;
     double rPrice = 0;
-    std::optional<QDateTime> executionDateTime;
-    std::optional<QString> deviceId;
-    std::optional<QString> device;
-    std::optional<QString> city;
-    std::optional<QString> ipAddress;
-    QString marketKind; // upper-case, empty when unknown
-    QString brokerageIntradayAmount;
-    QString brokerageCarryForwardAmount;
-    QString brokerageIntradayPerCr;
-    QString brokerageCarryForwardPerCr;
-    QString interestPctPerAnnum;
-    QString interestStartDay;
+    std::optional<QDateTime> executionDateTime{};
+    std::optional<QString> deviceId{};
+    std::optional<QString> device{};
+    std::optional<QString> city{};
+    std::optional<QString> ipAddress{};
+    QString marketKind{}; // upper-case, empty when unknown
+    QString brokerageIntradayAmount{};
+    QString brokerageCarryForwardAmount{};
+    QString brokerageIntradayPerCr{};
+    QString brokerageCarryForwardPerCr{};
+    QString interestPctPerAnnum{};
+    QString interestStartDay{};
 
     // Whether the market kind reads "EQUITY" in any case, blanks around it ignored.
     bool isEquity() const;

@@ -15,7 +15,7 @@ enum class FilledTradeActionKind { remove, reject };
 struct FilledTradeActionState {
     LoadStatus status = LoadStatus::initial; // loaded: the trade was deleted or rejected
     FilledTradeActionKind kind = FilledTradeActionKind::remove;
-    QString message;
+    QString message{};
     bool operator==(const FilledTradeActionState&) const = default;
 };
 

@@ -19,32 +19,32 @@ namespace brakenvale {
 struct ManualTradeState {
     bool isLoading = false;
     bool isLoadingSymbols = false;
-    std::optional<QString> error;
-    std::optional<QString> successMessage;
-    std::optional<bool> successIsBuy;
-    std::optional<bool> pendingIsBuy; // its appearance opens the confirmation
-    QStringList users;
-    QHash<QString, qint64> profileIdByUserName; // under the name and its lower case
-    QStringList exchanges;
-    QStringList symbols; // display labels, sorted
-    QList<SymbolFilterOption> symbolOptions;
-    std::optional<QString> selectedUser;
-    std::optional<qint64> selectedProfileId;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedSymbol; // the symbol, not its label
-    QString qty;
+    std::optional<QString> error{};
+    std::optional<QString> successMessage{};
+    std::optional<bool> successIsBuy{};
+    std::optional<bool> pendingIsBuy{}; // its appearance opens the confirmation
+    QStringList users{};
+    QHash<QString, qint64> profileIdByUserName{}; // under the name and its lower case
+    QStringList exchanges{};
+    QStringList symbols{}; // display labels, sorted
+    QList<SymbolFilterOption> symbolOptions{};
+    std::optional<QString> selectedUser{};
+    std::optional<qint64> selectedProfileId{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedSymbol{}; // the symbol, not its label
+    QString qty{};
     QString lot = QStringLiteral("1");
     qint64 lotSize = 1;
     QString price = QStringLiteral("0");
     bool isBrkCalculated = false;
-    std::optional<QDateTime> selectedDate;
-    QString selectedTime; // "h:mm:ss a" as shown
+    std::optional<QDateTime> selectedDate{};
+    QString selectedTime{}; // "h:mm:ss a" as shown
     bool useSameOrderAndExecutionTime = true;
-    std::optional<QDateTime> selectedExecutionDate;
-    QString selectedExecutionTime;
-    QString selectedDevice;
-    QString deviceId;
-    QString ipAddress;
+    std::optional<QDateTime> selectedExecutionDate{};
+    QString selectedExecutionTime{};
+    QString selectedDevice{};
+    QString deviceId{};
+    QString ipAddress{};
     QString selectedTradeDisplayFor = QStringLiteral("Client");
 
     // The label the symbol dropdown shows for the chosen symbol.

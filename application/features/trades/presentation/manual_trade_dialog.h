@@ -21,12 +21,12 @@ class CustomInputField;
 
 // What a placed manual trade shows in its success card.
 struct ManualTradeSuccess {
-    QString clientName;
-    QString exchange;
+    QString clientName{};
+    QString exchange{};
     bool isBuy = true;
-    std::optional<double> price;
-    std::optional<qint64> quantity;
-    QString symbol;
+    std::optional<double> price{};
+    std::optional<qint64> quantity{};
+    QString symbol{};
 };
 
 // What the dialog is opened with: a new state holder's collaborators per opening, and the

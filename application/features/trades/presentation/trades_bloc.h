@@ -23,12 +23,12 @@ enum class TradesMarketTab { futures, equity };
 
 // The filters of one trades query, as the filter bar chose them.
 struct TradesFilters {
-    QDate startDate;
-    QDate endDate;
-    std::optional<QString> client;
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
-    std::optional<QString> orderType;
+    QDate startDate{};
+    QDate endDate{};
+    std::optional<QString> client{};
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
+    std::optional<QString> orderType{};
     bool operator==(const TradesFilters&) const = default;
 };
 
@@ -36,21 +36,21 @@ struct TradesState {
     // Where the first load stands: initial, loaded or failure; a reload keeps the rows shown
     // and sets `isLoading`.
     LoadStatus status = LoadStatus::initial;
-    QString errorMessage;
-    QList<Trade> trades;         // every row loaded, in server order
-    QList<Trade> filteredTrades; // those through the local filter
+    QString errorMessage{};
+    QList<Trade> trades{};         // every row loaded, in server order
+    QList<Trade> filteredTrades{}; // those through the local filter
     int totalRecords = 0;
     int pageNumber = 1;
     bool hasNextPage = false;
     bool isLoading = false;
-    TradesFilters filters;
-    QStringList clients;
-    QSet<QString> selectedTradeIds;
-    std::optional<QString> actioningTradeId;
+    TradesFilters filters{};
+    QStringList clients{};
+    QSet<QString> selectedTradeIds{};
+    std::optional<QString> actioningTradeId{};
     bool isBulkActioning = false;
     TradesMarketTab marketTab = TradesMarketTab::futures;
     // One-shot notice of the last action ("Order deleted." and the like), and whether it failed.
-    QString notice;
+    QString notice{};
     bool noticeIsError = false;
     quint64 noticeNumber = 0;
 

@@ -34,7 +34,7 @@ enum class TradesBookTab { futures, equity };
 // What the trades book is built over; the module fills it from the registry.
 struct TradesBookContext {
     OrdersRepository* orders = nullptr;
-    StreamPagesHold pages; // none: no live feed
+    StreamPagesHold pages{}; // none: no live feed
     // The session's role text as its user data holds it: none without user data.
     std::function<std::optional<QString>()> role = [] { return std::optional<QString>(); };
     std::function<bool()> signedIn = [] { return false; };

@@ -14,9 +14,9 @@ namespace brakenvale {
 // candles with a whole time, and the reason a text could not be read (not JSON, or a member of a
 // candle that is no number: the whole entry is then unusable), empty when none.
 struct StoredCandlesRead {
-    std::optional<qint64> fetchedAtMs;
-    OhlcCandles candles;
-    QString error;
+    std::optional<qint64> fetchedAtMs{};
+    OhlcCandles candles{};
+    QString error{};
 };
 StoredCandlesRead readStoredCandles(const QString& text);
 

@@ -8,7 +8,7 @@ namespace brakenvale {
 
 // An open binary trade as the chart draws it.
 struct ChartBinaryTradeSpan {
-    QString tradeId;
+    QString tradeId{};
     bool isUp = true;
     double entryPrice = 0;
     double amount = 0;
@@ -27,7 +27,7 @@ struct ChartBinaryTradeSpan {
 
 // A settled binary trade still on show.
 struct ChartBinaryTradeResult {
-    QString tradeId;
+    QString tradeId{};
     bool isUp = true;
     bool won = false;
     double entryPrice = 0;

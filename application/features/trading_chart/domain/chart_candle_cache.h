@@ -55,9 +55,9 @@ public:
 
 private:
     struct Entry {
-        OhlcCandles candles;
+        OhlcCandles candles{};
         qint64 fetchedAtMs = 0;
-        std::list<QString>::iterator recency;
+        std::list<QString>::iterator recency{};
     };
     qint64 nowMs() const;
     void storeInMemory(const QString& key, OhlcCandles candles, qint64 fetchedAtMs);

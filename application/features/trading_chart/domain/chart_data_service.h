@@ -29,9 +29,9 @@ public:
 
 // The price precision of a symbol as the server reports it.
 struct ResolvedChartSymbol {
-    QString symbol;
-    QString description;
-    QString exchange;
+    QString symbol{};
+    QString description{};
+    QString exchange{};
     int pipSize = 2;
     qint64 priceScale = 100;
     bool operator==(const ResolvedChartSymbol&) const = default;

@@ -20,7 +20,7 @@ QColor chartOrderGuideLineColor(bool isSell, ChartOrderGuideKind kind);
 
 // One pending order as a price line of the chart.
 struct ChartPendingOrderGuide {
-    QString id; // trimmed, not empty
+    QString id{}; // trimmed, not empty
     double price = 0;
     ChartOrderGuideKind kind = ChartOrderGuideKind::limit;
     bool isSell = false;

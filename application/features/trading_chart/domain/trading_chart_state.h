@@ -21,7 +21,7 @@ struct TradingChartCandlesEdit {
 // What one trading chart shows: the candles of one symbol at one interval, their precision,
 // the load flags and the latest live prices (0 until one arrives).
 struct TradingChartState {
-    QString symbol;
+    QString symbol{};
     qint64 timeframeMs = 60'000;
     CalyxoChartDisplayMode displayMode = CalyxoChartDisplayMode::candlestick;
     // Counted up with every new candle list and compared before it, so two states of different
@@ -30,13 +30,13 @@ struct TradingChartState {
     // Set when the list is the one of the revision before with its newest candle replaced or one
     // appended (a live quote): a view that keeps its own form of the candles edits it in place of
     // building it again. None for any other change.
-    std::optional<TradingChartCandlesEdit> candlesEdit;
-    OhlcCandles candles;
+    std::optional<TradingChartCandlesEdit> candlesEdit{};
+    OhlcCandles candles{};
     int pipSize = 2;
     bool isLoading = false;
     bool isLoadingMore = false;
     bool hasMoreHistory = true;
-    std::optional<QString> errorMessage;
+    std::optional<QString> errorMessage{};
     double liveLast = 0;
     double liveBid = 0;
     double liveAsk = 0;

@@ -21,15 +21,15 @@ struct TradingChartInputs {
     bool showZoomControls = true;
     bool showCrosshairTarget = true;
     ThemePalette palette{true};
-    std::optional<double> orderGuidePrice;
-    std::optional<ChartOrderGuideKind> orderGuideKind;
-    std::optional<bool> orderGuideIsSell;
+    std::optional<double> orderGuidePrice{};
+    std::optional<ChartOrderGuideKind> orderGuideKind{};
+    std::optional<bool> orderGuideIsSell{};
     std::function<void(double price)> onOrderGuidePriceChanged;
-    std::optional<bool> crosshairTargetEnabled;
+    std::optional<bool> crosshairTargetEnabled{};
     bool showMovingAverage = false;
-    QList<ChartPendingOrderGuide> pendingOrderGuides;
-    QList<ChartBinaryTradeSpan> binaryTradeSpans;
-    QList<ChartBinaryTradeResult> binaryTradeResults;
+    QList<ChartPendingOrderGuide> pendingOrderGuides{};
+    QList<ChartBinaryTradeSpan> binaryTradeSpans{};
+    QList<ChartBinaryTradeResult> binaryTradeResults{};
     std::function<void(const QString& tradeId)> onBinaryResultDismissed;
     std::function<void(const std::optional<OhlcCandle>& candle)> onInspectedCandleChanged;
 };
@@ -65,9 +65,9 @@ TradingChartView* createTradingChart(TradingChartCubit* cubit, TradingChartInput
 
 // The legend of one candle: title (symbol · timeframe), O H L C and the change.
 struct ChartLegendInputs {
-    QString symbol;
-    QString timeframeLabel;
-    std::optional<OhlcCandle> candle;
+    QString symbol{};
+    QString timeframeLabel{};
+    std::optional<OhlcCandle> candle{};
     int pipSize = 2;
     ThemePalette palette{true};
     bool showTitle = true;
@@ -101,8 +101,8 @@ ChartTimeframeBarView* createChartTimeframeBar(qint64 currentIntervalMs, bool da
 
 // The SELL and BUY price chips; a chip without an action is dimmed and inert.
 struct ChartBuySellInputs {
-    QString sellPriceText;
-    QString buyPriceText;
+    QString sellPriceText{};
+    QString buyPriceText{};
     std::function<void()> onSell;
     std::function<void()> onBuy;
 };

@@ -25,7 +25,7 @@ class CandleSeries;
 
 // A vertical marker of the chart (the forming candle while binary trades are open).
 struct ChartVerticalMarker {
-    QString id;
+    QString id{};
     qint64 epochMs = 0;
     bool isLivePriceNow = false;
 };
@@ -33,7 +33,7 @@ struct ChartVerticalMarker {
 // Open binary trades sharing one entry price.
 struct ChartBinaryTradePriceGroup {
     double price = 0;
-    QList<ChartBinaryTradeSpan> spans;
+    QList<ChartBinaryTradeSpan> spans{};
 
     QString id() const;
     // #4A86B8 all UP, #D66052 all DOWN, #131722 mixed.
@@ -72,8 +72,8 @@ std::shared_ptr<chart::CandleSeries> seriesFor(chart::CandleList candles);
 std::shared_ptr<chart::CandleSeries> seriesFor(const OhlcCandles& candles, qint64 granularityMs, qint64 nowMs);
 
 struct AxisScale {
-    QString key;
-    chart::ChartAxisConfig config;
+    QString key{};
+    chart::ChartAxisConfig config{};
 };
 // The price scale of the last 80 candles and its identity in 2% steps.
 AxisScale axisScaleFor(const QString& symbol, qint64 granularityMs, const OhlcCandles& candles);

@@ -15,7 +15,7 @@ struct SettlementPaymentModel {
 
 // One page of GET "/accounting/settlement-payments".
 struct SettlementPaymentsPage {
-    QList<SettlementPayment> payments;
+    QList<SettlementPayment> payments{};
     // Another page follows: "hasNextPage" true; or, without the flag, a page of 100 elements or
     // more (of any kind).
     bool hasNextPage = false;

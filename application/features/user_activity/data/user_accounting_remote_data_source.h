@@ -33,7 +33,7 @@ private:
     // payment saved again is the same request (so it goes under the same key) until an answer
     // settles it.
     struct Unsettled {
-        SubmitSettlementPaymentParams params;
+        SubmitSettlementPaymentParams params{};
         qint64 epochSeconds = 0;
     };
     std::optional<Unsettled> m_unsettled;

@@ -49,8 +49,8 @@ public:
 
     // A list being read, which later callers of the same key wait for.
     struct SharedList {
-        std::optional<Result<QStringList>> result;
-        std::vector<std::coroutine_handle<>> waiters;
+        std::optional<Result<QStringList>> result{};
+        std::vector<std::coroutine_handle<>> waiters{};
         void finish(Result<QStringList> outcome);
     };
 

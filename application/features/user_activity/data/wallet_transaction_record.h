@@ -14,19 +14,19 @@ struct WalletTransactionRecordApiModel {
     qint64 id = 0;
     qint64 fromProfileId = 0;
     qint64 toProfileId = 0;
-    QString amount;
-    QString signedAmount;
-    QString balance;
-    QString comment;
-    QString displayType;
-    QString entrySide;
-    QString type;
-    QString dateTimeLabel;
-    QDateTime dateTime;
+    QString amount{};
+    QString signedAmount{};
+    QString balance{};
+    QString comment{};
+    QString displayType{};
+    QString entrySide{};
+    QString type{};
+    QString dateTimeLabel{};
+    QDateTime dateTime{};
     qint64 createdById = 0;
-    QString createdByUsername;
-    QString createdAtLabel;
-    QString creditBook; // "EQUITY" or "FUTURES"
+    QString createdByUsername{};
+    QString createdAtLabel{};
+    QString creditBook{}; // "EQUITY" or "FUTURES"
 
     static WalletTransactionRecordApiModel fromJson(const QJsonObject& json);
 
@@ -39,20 +39,20 @@ struct WalletTransactionRecordApiModel {
 };
 
 struct WalletCreditSummaryApiModel {
-    DecimalAmount totalReceived;
-    DecimalAmount totalSent;
-    DecimalAmount totalWithdrawn;
+    DecimalAmount totalReceived{};
+    DecimalAmount totalSent{};
+    DecimalAmount totalWithdrawn{};
     static WalletCreditSummaryApiModel fromJson(const QJsonObject& json);
     bool operator==(const WalletCreditSummaryApiModel&) const = default;
 };
 
 struct WalletTransactionsPageApiModel {
-    QList<WalletTransactionRecordApiModel> records;
+    QList<WalletTransactionRecordApiModel> records{};
     int pageNumber = 1;
     int pageSize = 0;
     int totalRecordCount = 0;
     bool hasNextPage = false;
-    WalletCreditSummaryApiModel creditSummary;
+    WalletCreditSummaryApiModel creditSummary{};
     bool operator==(const WalletTransactionsPageApiModel&) const = default;
 };
 
@@ -69,7 +69,7 @@ struct WalletTransactionToUserCreditMapper {
 // the key "xfer-", "eq-xfer-", "wcw-" or "eq-wd-" followed by the entry's key.
 struct UserCreditWriteRequest {
     bool isTransfer = true;
-    QJsonObject body;
+    QJsonObject body{};
 };
 UserCreditWriteRequest userCreditWriteRequest(qint64 profileId, const SubmitUserCreditParams& params);
 

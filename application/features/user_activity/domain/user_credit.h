@@ -18,51 +18,51 @@ namespace brakenvale {
 // "EQUITY" books, and the requests that credit or debit the user. Amounts are exact.
 
 struct UserCreditTransaction {
-    QString id;
-    QDateTime dateTime;
-    QString dateTimeLabel;
-    QString type;          // "Credit" or "Debit"
-    DecimalAmount amount;  // never negative
-    DecimalAmount balance; // the book's balance after the entry
-    QString comment;
+    QString id{};
+    QDateTime dateTime{};
+    QString dateTimeLabel{};
+    QString type{};          // "Credit" or "Debit"
+    DecimalAmount amount{};  // never negative
+    DecimalAmount balance{}; // the book's balance after the entry
+    QString comment{};
     qint64 createdById = 0;
-    QString createdByUsername;
-    QString createdAtLabel;
-    QString creditBook; // "FUTURES" or "EQUITY"
+    QString createdByUsername{};
+    QString createdAtLabel{};
+    QString creditBook{}; // "FUTURES" or "EQUITY"
 
     bool operator==(const UserCreditTransaction&) const = default;
 };
 
 struct UserCreditSummary {
-    DecimalAmount totalReceived;
-    DecimalAmount totalSent;
-    DecimalAmount totalWithdrawn;
+    DecimalAmount totalReceived{};
+    DecimalAmount totalSent{};
+    DecimalAmount totalWithdrawn{};
     bool operator==(const UserCreditSummary&) const = default;
 };
 
 struct UserCreditHistoryResult {
-    QList<UserCreditTransaction> transactions; // newest first, without duplicates
-    UserCreditSummary summary;
+    QList<UserCreditTransaction> transactions{}; // newest first, without duplicates
+    UserCreditSummary summary{};
     bool operator==(const UserCreditHistoryResult&) const = default;
 };
 
 struct GetUserCreditParams {
-    QString profileId;
-    QString userName;
+    QString profileId{};
+    QString userName{};
     bool operator==(const GetUserCreditParams&) const = default;
 };
 
 enum class UserCreditActionType { credit, debit };
 
 struct SubmitUserCreditParams {
-    QString profileId;
+    QString profileId{};
     UserCreditActionType action = UserCreditActionType::credit;
-    DecimalAmount amount;
-    QString comment;
-    QString book; // "FUTURES" or "EQUITY"
+    DecimalAmount amount{};
+    QString comment{};
+    QString book{}; // "FUTURES" or "EQUITY"
     // Made once per entry by the caller (a UUID) and kept when the same entry is sent again, so
     // the server books a retried entry once. The request's key is the book's prefix and this.
-    QString entryKey;
+    QString entryKey{};
     bool operator==(const SubmitUserCreditParams&) const = default;
 };
 

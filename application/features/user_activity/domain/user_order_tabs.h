@@ -19,21 +19,21 @@ namespace brakenvale {
 // The two order tabs of the user details: the user's pending orders and his filled trades.
 
 struct GetUserPendingOrdersParams {
-    QString profileId;
+    QString profileId{};
     bool operator==(const GetUserPendingOrdersParams&) const = default;
 };
 
 struct UserPendingOrder {
-    QString id;
-    QDateTime time;
-    QString symbol; // the title, else the symbol
-    QString symbolCode;
-    QString exchange;
-    QString type; // the buy/sell label: the server's, else "BUY - LIMIT" and the like
-    QString quantity;
-    QString lot;
+    QString id{};
+    QDateTime time{};
+    QString symbol{}; // the title, else the symbol
+    QString symbolCode{};
+    QString exchange{};
+    QString type{}; // the buy/sell label: the server's, else "BUY - LIMIT" and the like
+    QString quantity{};
+    QString lot{};
     double price = 0; // the stop price of a stop order when above 0, else the price; never negative
-    QString status;   // "Pending"
+    QString status{}; // "Pending"
     double spreadPct = 0;
     bool spreadUseFloorCeiling = false;
     bool operator==(const UserPendingOrder&) const = default;
@@ -70,7 +70,7 @@ QList<UserPendingOrder> mergeUserPendingOrderWsUpdate(const QList<UserPendingOrd
                                                       const UserPendingOrder& order, bool remove);
 
 struct GetUserTradesParams {
-    QString profileId;
+    QString profileId{};
     QString userName{}; // the rows' user name when an order carries none
     QString authId{};
     QString fromDate{}; // "yyyy-MM-dd"; blank: today
@@ -81,29 +81,29 @@ struct GetUserTradesParams {
 };
 
 struct UserTrade {
-    QString orderId;
-    QString userName;
-    QString parentUser;
-    QString exchange;
-    QString symbol;
-    QString buySell;
-    QString tradeType; // "Market", "Limit", "Stop Loss", else the type capitalised
+    QString orderId{};
+    QString userName{};
+    QString parentUser{};
+    QString exchange{};
+    QString symbol{};
+    QString buySell{};
+    QString tradeType{}; // "Market", "Limit", "Stop Loss", else the type capitalised
     double qty = 0;    // negative for a sell
     double lot = 0;
     double pnl = 0;
-    QString comment;
+    QString comment{};
     double tradePrice = 0;
     double brokerage = 0;
     double netPrice = 0;
-    QDateTime orderTime;
-    QDateTime executionTime;
+    QDateTime orderTime{};
+    QDateTime executionTime{};
     double requestedPrice = 0;
-    QString duration; // "26:03:04"
+    QString duration{}; // "26:03:04"
     bool operator==(const UserTrade&) const = default;
 };
 
 struct UserTradesPage {
-    QList<UserTrade> trades;
+    QList<UserTrade> trades{};
     int pageNumber = 1;
     int pageSize = 100;
     int totalRecords = 0;

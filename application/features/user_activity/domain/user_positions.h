@@ -19,9 +19,9 @@ namespace brakenvale {
 // Who the positions tab shows. `isClientUser` picks the client's own open positions; anyone
 // else sees the net summary of the tree under him.
 struct GetUserPositionsParams {
-    QString userId;
-    QString userName;
-    std::optional<QString> authId;
+    QString userId{};
+    QString userName{};
+    std::optional<QString> authId{};
     bool isClientUser = false;
     bool operator==(const GetUserPositionsParams&) const = default;
 };
@@ -31,7 +31,7 @@ struct GetUserPositionsParams {
 // position holds.
 struct UserPosition {
     qint64 id = 0;
-    NetPosition net;
+    NetPosition net{};
     double marginUsed = 0;
 
     const QString& exchange() const { return net.exchange; }
@@ -47,7 +47,7 @@ struct UserPositionTotals {
     double credit = 0;
     double totalBrokerage = 0;
     double realisedPnl = 0;
-    std::optional<PositionSummary> summary;
+    std::optional<PositionSummary> summary{};
     double equityMargin = 0;
     double equityMarginUsed = 0;
     double equityCredit = 0;
@@ -56,7 +56,7 @@ struct UserPositionTotals {
 };
 
 struct UserPositionsResult : UserPositionTotals {
-    QList<UserPosition> positions;
+    QList<UserPosition> positions{};
     bool operator==(const UserPositionsResult&) const = default;
 };
 
@@ -76,19 +76,19 @@ QList<UserPosition> mergeUserPositionWsUpdate(const QList<UserPosition>& rows, c
 
 // A trade file for one user's account.
 struct ImportUserPositionsParams {
-    QString fileName;
-    std::optional<QString> filePath;
-    std::optional<QByteArray> fileBytes;
-    QString profileId;
+    QString fileName{};
+    std::optional<QString> filePath{};
+    std::optional<QByteArray> fileBytes{};
+    QString profileId{};
     bool dryRun = false;
     bool operator==(const ImportUserPositionsParams&) const = default;
 };
 
 struct TradeImportRowResult {
     qint64 rowNumber = 0;
-    QString symbol;
-    QString status;
-    QString error;
+    QString symbol{};
+    QString status{};
+    QString error{};
     qint64 orderId = 0;
     qint64 executionId = 0;
 
@@ -99,12 +99,12 @@ struct TradeImportRowResult {
 };
 
 struct TradeImportResult {
-    QString message;
+    QString message{};
     qint64 importedCount = 0;
     qint64 failedCount = 0;
     qint64 skippedCount = 0;
     qint64 totalCount = 0;
-    QList<TradeImportRowResult> rows; // failed, skipped, imported, other; each by row and symbol
+    QList<TradeImportRowResult> rows{}; // failed, skipped, imported, other; each by row and symbol
 
     QList<TradeImportRowResult> errors() const;
     bool hasFailures() const;

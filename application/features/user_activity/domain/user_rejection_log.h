@@ -18,8 +18,8 @@ namespace brakenvale {
 // The rejections of one profile within a range (today when neither end is given; one end alone
 // is that day).
 struct GetUserRejectionLogParams {
-    QString profileId;
-    QString userName; // the rows' user name when a rejection carries none
+    QString profileId{};
+    QString userName{}; // the rows' user name when a rejection carries none
     std::optional<QDateTime> fromDate{};
     std::optional<QDateTime> toDate{};
     bool operator==(const GetUserRejectionLogParams&) const = default;

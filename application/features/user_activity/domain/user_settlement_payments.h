@@ -22,21 +22,21 @@ enum class SettlementPaymentDirection { paid, collected };
 enum class SettlementPaymentEntryType { debit, credit };
 
 struct SettlementPayment {
-    QString id;
-    DecimalAmount amount; // never negative
-    DecimalAmount debitAmount;
-    DecimalAmount creditAmount;
-    DecimalAmount currentBalance;
-    QDateTime createdAt; // local; the start of 1970 when the server gave none that reads
+    QString id{};
+    DecimalAmount amount{}; // never negative
+    DecimalAmount debitAmount{};
+    DecimalAmount creditAmount{};
+    DecimalAmount currentBalance{};
+    QDateTime createdAt{}; // local; the start of 1970 when the server gave none that reads
     SettlementPaymentDirection direction = SettlementPaymentDirection::collected;
-    QString comment;
-    QString remark;
+    QString comment{};
+    QString remark{};
     qint64 rootMasterProfileId = 0;
     qint64 settlementPeriodId = 0;
-    std::optional<QString> voidReason;
-    std::optional<QDateTime> voidedAt;
-    std::optional<QDateTime> updatedAt;
-    QString updatedBy;
+    std::optional<QString> voidReason{};
+    std::optional<QDateTime> voidedAt{};
+    std::optional<QDateTime> updatedAt{};
+    QString updatedBy{};
 
     bool operator==(const SettlementPayment&) const = default;
 };
@@ -44,7 +44,7 @@ struct SettlementPayment {
 // Every payment of a root master, newest first. `truncated`: the listing stopped at its page
 // cap, so older payments may be missing.
 struct SettlementPaymentList {
-    QList<SettlementPayment> payments;
+    QList<SettlementPayment> payments{};
     bool truncated = false;
 
     bool operator==(const SettlementPaymentList&) const = default;
@@ -57,18 +57,18 @@ struct GetSettlementPaymentsParams {
 
 struct SubmitSettlementPaymentParams {
     qint64 rootMasterProfileId = 0;
-    DecimalAmount amount;
+    DecimalAmount amount{};
     SettlementPaymentEntryType entryType = SettlementPaymentEntryType::credit;
-    QString note;
+    QString note{};
     bool operator==(const SubmitSettlementPaymentParams&) const = default;
 };
 
 struct ModifySettlementPaymentParams {
     qint64 paymentId = 0;
-    DecimalAmount amount;
+    DecimalAmount amount{};
     bool isDebit = false; // the payment being corrected is a debit
-    QString note;
-    QString reason;
+    QString note{};
+    QString reason{};
     bool operator==(const ModifySettlementPaymentParams&) const = default;
 };
 

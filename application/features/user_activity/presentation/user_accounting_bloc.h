@@ -24,21 +24,21 @@ struct UserAccountingParams {
 enum class UserAccountingFeedbackTone { warning, success, error };
 
 struct LoadUserAccounting {
-    UserAccountingParams params;
+    UserAccountingParams params{};
 };
 // The entry form's Save. The amount is the typed text, read exactly and sent with two places.
 struct SubmitUserAccountingPayment {
-    QString amountText;
+    QString amountText{};
     SettlementPaymentEntryType entryType = SettlementPaymentEntryType::credit;
-    QString note;
+    QString note{};
 };
 // The "Edit Entry" dialog's Update.
 struct ModifyUserAccountingPayment {
     qint64 paymentId = 0;
-    QString amountText;
+    QString amountText{};
     bool isDebit = false;
-    QString note;
-    QString reason;
+    QString note{};
+    QString reason{};
 };
 // Voiding has no request yet; a loaded tab ignores it.
 struct VoidUserAccountingPayment {};

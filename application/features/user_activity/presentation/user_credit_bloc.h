@@ -12,21 +12,21 @@
 namespace brakenvale {
 
 struct LoadUserCredit {
-    GetUserCreditParams params;
+    GetUserCreditParams params{};
     bool enforceCreditLimit = false; // the signed-in user is a master
 };
 // The tab's Save. `params.entryKey` is ignored: the holder keys each entry itself.
 struct AddCreditTransaction {
-    SubmitUserCreditParams params;
+    SubmitUserCreditParams params{};
 };
 struct ClearUserCreditFeedback {};
 // A live credit message that names the viewed profile as sender or receiver.
 struct UpsertUserCreditFromStreamEvent {
-    WalletCreditStreamMessage message;
+    WalletCreditStreamMessage message{};
 };
 // A live wallet snapshot of the viewed profile; a credit received or withdrawn becomes a row.
 struct ApplyWalletUpdatedToUserCreditEvent {
-    WalletUpdatedStreamMessage message;
+    WalletUpdatedStreamMessage message{};
 };
 
 enum class UserCreditFeedbackTone { warning, success, error };
@@ -53,9 +53,9 @@ struct UserCreditState {
 // The credit figures of the viewed user: equity credit, the credit limits that bind the user and
 // whether the equity book applies.
 struct UserCreditFigures {
-    DecimalAmount equityCredit;
-    DecimalAmount equityLimit;
-    DecimalAmount futuresLimit;
+    DecimalAmount equityCredit{};
+    DecimalAmount equityLimit{};
+    DecimalAmount futuresLimit{};
     bool showEquity = false;
     bool operator==(const UserCreditFigures&) const = default;
 };

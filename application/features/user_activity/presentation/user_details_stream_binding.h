@@ -21,9 +21,9 @@ class UserTradesBloc;
 
 // The viewed user of a details dialog, as the user list gives him.
 struct UserDetailsStreamUser {
-    QString userId;
-    QString authId;
-    QString userName;
+    QString userId{};
+    QString authId{};
+    QString userName{};
 };
 
 // Hands one viewed user's live messages to his activity tabs' state holders while the tabs are

@@ -13,26 +13,26 @@
 namespace brakenvale {
 
 struct LoadUserPendingOrders {
-    GetUserPendingOrdersParams params;
+    GetUserPendingOrdersParams params{};
     bool silent = false;
     bool fromGapRecovery = false; // set by the holder itself for a stream's refresh
 };
 struct FilterUserPendingOrders {
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedSymbol;
-    std::optional<QString> selectedOrderType;
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedSymbol{};
+    std::optional<QString> selectedOrderType{};
     bool clearSelectedSymbol = false;
 };
 struct HandleUserPendingOrderStreamMessageEvent {
-    OrderStreamMessage message;
-    QString authId;
-    QString userName;
+    OrderStreamMessage message{};
+    QString authId{};
+    QString userName{};
 };
 
 struct UserPendingOrderMetadata {
-    QStringList exchangeOptions;
-    QStringList symbolOptions;
-    QStringList orderTypes;
+    QStringList exchangeOptions{};
+    QStringList symbolOptions{};
+    QStringList orderTypes{};
     bool operator==(const UserPendingOrderMetadata&) const = default;
 };
 

@@ -11,26 +11,26 @@
 namespace brakenvale {
 
 struct LoadUserPositions {
-    GetUserPositionsParams params;
+    GetUserPositionsParams params{};
 };
 struct UpdateUserPositionFilters {
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
     bool clearSymbol = false;
 };
 struct ApplyUserPositionFilters {};
 struct ResetUserPositionFilters {};
 struct ImportUserPositionsEvent {
-    ImportUserPositionsParams importParams;
-    GetUserPositionsParams positionsParams;
+    ImportUserPositionsParams importParams{};
+    GetUserPositionsParams positionsParams{};
 };
 struct ClearUserPositionActionFeedback {};
 struct HandleUserPositionStreamMessageEvent {
-    PositionStreamMessage message;
-    QString userId;
+    PositionStreamMessage message{};
+    QString userId{};
 };
 struct HandleUserWalletUpdatedStreamMessageEvent {
-    WalletUpdatedStreamMessage message;
+    WalletUpdatedStreamMessage message{};
 };
 
 // The positions tab. Once read, its totals are the server's as the last read gave them (a read

@@ -12,21 +12,21 @@
 namespace brakenvale {
 
 struct LoadUserRejectionLog {
-    GetUserRejectionLogParams params;
+    GetUserRejectionLogParams params{};
 };
 struct FilterUserRejectionLogs {
-    std::optional<DateRange> dateRange;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedSymbol;
+    std::optional<DateRange> dateRange{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedSymbol{};
     bool clearSelectedSymbol = false;
 };
 struct UpsertUserRejectionLogFromStreamEvent {
-    RejectionLogStreamMessage message;
+    RejectionLogStreamMessage message{};
 };
 
 struct UserRejectionLogMetadata {
-    QStringList exchangeOptions;
-    QStringList symbolOptions;
+    QStringList exchangeOptions{};
+    QStringList symbolOptions{};
     bool operator==(const UserRejectionLogMetadata&) const = default;
 };
 

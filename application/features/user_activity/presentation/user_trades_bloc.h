@@ -13,30 +13,30 @@
 namespace brakenvale {
 
 struct LoadUserTrades {
-    GetUserTradesParams params;
+    GetUserTradesParams params{};
     bool silent = false;
     bool fromGapRecovery = false; // set by the holder itself for a stream's refresh
 };
 struct LoadMoreUserTrades {};
 struct UpdateUserTradesFilters {
-    std::optional<DateRange> dateRange;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedSymbol;
-    std::optional<QString> selectedStatus; // the trade type
+    std::optional<DateRange> dateRange{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedSymbol{};
+    std::optional<QString> selectedStatus{}; // the trade type
     bool clearSelectedSymbol = false;
 };
 struct ApplyUserTradesFilters {};
 struct ResetUserTradesFilters {};
 struct HandleUserTradesStreamMessageEvent {
-    OrderStreamMessage message;
-    QString authId;
-    QString userName;
+    OrderStreamMessage message{};
+    QString authId{};
+    QString userName{};
 };
 
 struct UserTradesMetadata {
-    QStringList exchangeOptions;
-    QStringList symbolOptions;
-    QStringList tradeTypes;
+    QStringList exchangeOptions{};
+    QStringList symbolOptions{};
+    QStringList tradeTypes{};
     bool operator==(const UserTradesMetadata&) const = default;
 };
 

@@ -19,8 +19,8 @@ struct UserQuantitySettingPatch {
     qint64 lotMax = 0;
     qint64 breakQuantity = 0;
     qint64 breakUpLot = 0;
-    std::optional<QString> type;
-    std::optional<QString> symbol;
+    std::optional<QString> type{};
+    std::optional<QString> symbol{};
 };
 
 struct UserQuantitySettingsReaders {

@@ -25,9 +25,9 @@ struct UserSettingsExchangeSymbolReaders {
     // server's word on another page (none when it says nothing). A status outside 2xx or a reply
     // that is no success is refused with its message, else "Failed to fetch symbols (<status>).".
     struct Page {
-        QList<UserSettingsCatalogSymbol> symbols;
+        QList<UserSettingsCatalogSymbol> symbols{};
         qsizetype recordCount = 0;
-        std::optional<bool> more;
+        std::optional<bool> more{};
     };
     static Result<Page> pageFromReply(int status, const QJsonValue& body);
 };

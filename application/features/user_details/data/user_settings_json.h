@@ -27,8 +27,8 @@ QString settingsNumberText(double value);
 // is the reply's own message (its "message", else its "error" object's), else `fallback`; a body
 // that is not an object fails with "FormatException: API must return a JSON object (got <type>).".
 struct SettingsReplyCheck {
-    std::optional<QJsonObject> root;
-    QString failure;
+    std::optional<QJsonObject> root{};
+    QString failure{};
 };
 SettingsReplyCheck checkSettingsReply(const QJsonValue& body, const QString& fallback);
 // What `read` makes of a settings reply's root, or the reply's failure as a server failure.

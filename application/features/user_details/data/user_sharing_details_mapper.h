@@ -12,16 +12,16 @@ struct UserDetailsProfitLossSharing;
 
 // One row of a sharing list: who takes the share and the share as shown ("25%").
 struct UserSharingInfoModel {
-    QString person;
-    QString share;
+    QString person{};
+    QString share{};
     QJsonObject toJson() const;
     bool operator==(const UserSharingInfoModel&) const = default;
 };
 
 // How a user's profit and loss, and its brokerage, split between upline, user and downline.
 struct UserSharingDetailsModel {
-    QList<UserSharingInfoModel> plSharing;
-    QList<UserSharingInfoModel> brokerageSharing;
+    QList<UserSharingInfoModel> plSharing{};
+    QList<UserSharingInfoModel> brokerageSharing{};
     QJsonObject toJson() const;
     bool operator==(const UserSharingDetailsModel&) const = default;
 };

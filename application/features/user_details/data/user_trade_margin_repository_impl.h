@@ -32,10 +32,10 @@ public:
 
 private:
     struct Sources {
-        QList<trade_settings::TradeSetting> settings;
-        QList<UserDetailsTradeSettingEntry> entries; // the user's rows of the allowed exchanges
-        QList<UserDetailsTradeSettingEntry> adminEntries;
-        QList<UserDetailsTradeSettingEntry> parentEntries;
+        QList<trade_settings::TradeSetting> settings{};
+        QList<UserDetailsTradeSettingEntry> entries{}; // the user's rows of the allowed exchanges
+        QList<UserDetailsTradeSettingEntry> adminEntries{};
+        QList<UserDetailsTradeSettingEntry> parentEntries{};
     };
     QCoro::Task<Result<Sources>> readSources(QString userId, bool withParent);
 

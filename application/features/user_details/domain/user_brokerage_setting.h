@@ -22,16 +22,16 @@ namespace brakenvale {
 // One row of a user's brokerage tab: an exchange ("ex-<X>-<TYPE>", TYPE the saved type) or one
 // of its symbols ("sym-<X>-<S>").
 struct UserBrokerageSetting {
-    QString id;
-    QString exchangeName;
-    std::optional<QString> symbolName; // none on exchange rows
+    QString id{};
+    QString exchangeName{};
+    std::optional<QString> symbolName{}; // none on exchange rows
     double turnoverWiseBrk = 0;        // per crore of turnover; 0 when not set
     double symbolWiseBrk = 0;          // per lot; 0 when not set
-    QString brokerageType;             // the label of apiBrokerageType
+    QString brokerageType{};           // the label of apiBrokerageType
     qint64 exchangeId = 0;
-    std::optional<qint64> symbolId;
-    QString apiBrokerageType; // TURNOVER_WISE, LOT_WISE or BOTH, as saved
-    QString sourceBrokerageType;
+    std::optional<qint64> symbolId{};
+    QString apiBrokerageType{}; // TURNOVER_WISE, LOT_WISE or BOTH, as saved
+    QString sourceBrokerageType{};
 
     // A symbol id above 0 and a name.
     bool isSymbolRow() const {
@@ -41,26 +41,26 @@ struct UserBrokerageSetting {
 };
 
 struct UserBrokerageSettingsResult {
-    QList<UserBrokerageSetting> settings;
-    QList<UserDetailsBrokerageSettingEntry> apiEntries; // every saved entry, before the allow filter
-    QHash<QString, UserDetailsBrokerageSettingConstraint> parentBrokerageSettingsByExchangeId;
-    QList<trade_settings::TradeSetting> tradeSettings;
+    QList<UserBrokerageSetting> settings{};
+    QList<UserDetailsBrokerageSettingEntry> apiEntries{}; // every saved entry, before the allow filter
+    QHash<QString, UserDetailsBrokerageSettingConstraint> parentBrokerageSettingsByExchangeId{};
+    QList<trade_settings::TradeSetting> tradeSettings{};
     bool operator==(const UserBrokerageSettingsResult&) const = default;
 };
 
 struct GetUserBrokerageSettingsParams {
-    QString userId;
+    QString userId{};
     bool forceRefresh = false;
     bool operator==(const GetUserBrokerageSettingsParams&) const = default;
 };
 
 struct UpdateBrokerageSettingsParams {
-    QString userId;
-    QString userType;
-    QList<UserDetailsBrokerageSettingEntry> apiEntries; // as last read
-    QList<UserBrokerageSetting> settings;               // every row the tab holds
-    QStringList rowIds;                                 // the rows to apply, in order
-    QString viewMode;                                   // "Turnover Wise", "Lot Wise" or "Both"
+    QString userId{};
+    QString userType{};
+    QList<UserDetailsBrokerageSettingEntry> apiEntries{}; // as last read
+    QList<UserBrokerageSetting> settings{};               // every row the tab holds
+    QStringList rowIds{};                                 // the rows to apply, in order
+    QString viewMode{};                                   // "Turnover Wise", "Lot Wise" or "Both"
     bool operator==(const UpdateBrokerageSettingsParams&) const = default;
 };
 
@@ -102,7 +102,7 @@ using BrokerageMessageFeed = std::function<QMetaObject::Connection(
 
 // The engine's feed, registered by the account stream's module over its stream service.
 struct BrokerageFeedSource {
-    BrokerageMessageFeed feed;
+    BrokerageMessageFeed feed{};
 };
 
 // One user's brokerage rows and their save.

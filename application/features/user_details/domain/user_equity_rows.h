@@ -16,19 +16,19 @@ namespace brakenvale {
 // One row of a user's equity tab: an equity exchange ("ex-<X>") or one of its symbols
 // ("sym-<X>-<S>"); the four values as typed.
 struct UserEquityRow {
-    QString id;
-    QString exchange;
-    std::optional<QString> symbol;
+    QString id{};
+    QString exchange{};
+    std::optional<QString> symbol{};
     qint64 exchangeId = 0;
-    std::optional<qint64> symbolId; // none on exchange rows
-    QString intradayPerCr;
-    QString carryForwardPerCr;
-    QString interestPct;
-    QString interestStartDay;
-    std::optional<BrokerageNumber> intradayFloor;
-    std::optional<BrokerageNumber> carryForwardFloor;
+    std::optional<qint64> symbolId{}; // none on exchange rows
+    QString intradayPerCr{};
+    QString carryForwardPerCr{};
+    QString interestPct{};
+    QString interestStartDay{};
+    std::optional<BrokerageNumber> intradayFloor{};
+    std::optional<BrokerageNumber> carryForwardFloor{};
     bool applied = false;
-    std::optional<QString> parentHint; // exchange rows only
+    std::optional<QString> parentHint{}; // exchange rows only
     bool isExchangeRow() const { return !symbolId; }
     bool operator==(const UserEquityRow&) const = default;
 };
@@ -36,11 +36,11 @@ struct UserEquityRow {
 // What the equity tab's rules read: the user's saved sections, the administrator's exchange
 // settings, the parent's brokerage floors and each opened exchange's symbol settings.
 struct UserEquityData {
-    QHash<QString, UserDetailsBrokerageSettingConstraint> parentConstraints; // by exchange id text
-    QList<trade_settings::TradeSetting> catalogue;                           // exchange settings
-    QList<UserDetailsBrokerageSettingEntry> brokerage;
-    QList<UserDetailsTradeSettingEntry> trade;
-    QHash<qint64, QList<trade_settings::TradeSetting>> symbols; // symbol settings by exchange id
+    QHash<QString, UserDetailsBrokerageSettingConstraint> parentConstraints{}; // by exchange id text
+    QList<trade_settings::TradeSetting> catalogue{};                           // exchange settings
+    QList<UserDetailsBrokerageSettingEntry> brokerage{};
+    QList<UserDetailsTradeSettingEntry> trade{};
+    QHash<qint64, QList<trade_settings::TradeSetting>> symbols{}; // symbol settings by exchange id
 };
 
 // The equity tab's rows, checks and the two section bodies of a save.

@@ -15,8 +15,8 @@ namespace brakenvale {
 // One user's maximum lots on one exchange; none means no limit is set.
 struct UserExchangeWisePositionLimit {
     qint64 exchangeId = 0;
-    QString exchangeName;
-    std::optional<double> maxLots;
+    QString exchangeName{};
+    std::optional<double> maxLots{};
     // The text a field shows: empty for none, whole numbers without a fraction (2.0 gives "2"),
     // otherwise the shortest decimal text ("2.5").
     static QString displayLimitValue(const std::optional<double>& maxLots);
@@ -26,14 +26,14 @@ struct UserExchangeWisePositionLimit {
 struct UpdateUserExchangeWisePositionLimitEntry {
     qint64 exchangeId = 0;
     // Sent as the server gave it when the field was left alone; null erases the limit.
-    std::optional<double> maxLots;
+    std::optional<double> maxLots{};
     QJsonObject toJson() const;
     bool operator==(const UpdateUserExchangeWisePositionLimitEntry&) const = default;
 };
 
 struct UpdateUserExchangeWisePositionLimitParams {
-    QString userId;
-    QList<UpdateUserExchangeWisePositionLimitEntry> entries;
+    QString userId{};
+    QList<UpdateUserExchangeWisePositionLimitEntry> entries{};
     // {"exchanges": [{"exchange_id", "max_lots"}, ...]} in entry order.
     QJsonObject toJson() const;
     bool operator==(const UpdateUserExchangeWisePositionLimitParams&) const = default;

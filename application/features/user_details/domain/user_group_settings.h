@@ -16,22 +16,22 @@ class UserDetailsRepository;
 
 // One symbol group a user may trade, on one allowed exchange.
 struct UserGroupSettings {
-    QString id; // "<exchange id>-<group id>"
+    QString id{}; // "<exchange id>-<group id>"
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
     qint64 groupId = 0;
-    QString groupName;
+    QString groupName{};
     bool isAllowed = true;
-    std::optional<QDateTime> updatedAt; // the group's, else the exchange entry's
+    std::optional<QDateTime> updatedAt{}; // the group's, else the exchange entry's
     bool operator==(const UserGroupSettings&) const = default;
 };
 
 // The row whose view action was used: the group whose quantity settings open next.
 struct UserGroupSettingsSelection {
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
     qint64 groupId = 0;
-    QString groupName;
+    QString groupName{};
     static UserGroupSettingsSelection of(const UserGroupSettings& row) {
         return {row.exchangeId, row.exchangeName, row.groupId, row.groupName};
     }

@@ -14,14 +14,14 @@ namespace brakenvale {
 // One user's intraday square-off switch on one exchange.
 struct UserIntradaySquareOff {
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
     bool enabled = false;
     UserIntradaySquareOff copyWith(bool on) const { return {exchangeId, exchangeName, on}; }
     bool operator==(const UserIntradaySquareOff&) const = default;
 };
 
 struct UpdateUserIntradaySquareOffParams {
-    QString userId;
+    QString userId{};
     qint64 exchangeId = 0;
     bool enabled = false;
     // {"exchanges": [{"exchange_id", "enabled"}]}: always one exchange.

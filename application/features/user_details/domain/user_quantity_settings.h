@@ -20,17 +20,17 @@ struct ScriptQuantityStreamMessage;
 
 // One symbol's quantity and lot limits for one user, inside one symbol group of one exchange.
 struct UserQuantitySetting {
-    QString id; // "<exchange>::<group>::<symbol id>::<symbol>"
+    QString id{}; // "<exchange>::<group>::<symbol id>::<symbol>"
     qint64 exchangeId = 0;
     qint64 groupId = 0;
     qint64 symbolId = 0; // 0 when the server sent none
-    QString symbol;
-    QString title;
+    QString symbol{};
+    QString title{};
     qint64 quantityMax = 0;
     qint64 breakQuantity = 0;
     qint64 lotMax = 0;
     qint64 breakUpLot = 0;
-    QString type; // "QUANTITY" or "LOT", upper case; which pair of limits applies
+    QString type{}; // "QUANTITY" or "LOT", upper case; which pair of limits applies
     bool qtyEnabled = false;
     bool lotEnabled = false;
     bool quantityMaxEnabled = false;
@@ -46,10 +46,10 @@ struct UserQuantitySetting {
 
 // The rows one tab shows: a user, an exchange and a group (by id above 0, else by name).
 struct GetUserQuantitySettingsParams {
-    QString userId; // also sent as the profile id
+    QString userId{}; // also sent as the profile id
     qint64 exchangeId = 0;
     qint64 groupId = 0;
-    QString groupName;
+    QString groupName{};
     bool operator==(const GetUserQuantitySettingsParams&) const = default;
 };
 
@@ -57,7 +57,7 @@ struct UpdateUserQuantitySettingEntry {
     qint64 exchangeId = 0;
     qint64 groupId = 0;
     qint64 symbolId = 0;
-    QString type;
+    QString type{};
     qint64 quantityMax = 0;
     qint64 lotMax = 0;
     qint64 breakQuantity = 0;
@@ -69,14 +69,14 @@ struct UpdateUserQuantitySettingEntry {
 };
 
 struct UpdateUserQuantitySettingsParams {
-    QString userId;
-    QList<UpdateUserQuantitySettingEntry> symbols;
+    QString userId{};
+    QList<UpdateUserQuantitySettingEntry> symbols{};
     QJsonObject toJson() const; // {"symbols": [...]}
     bool operator==(const UpdateUserQuantitySettingsParams&) const = default;
 };
 
 struct UserQuantitySettingMetadata {
-    QStringList symbols; // the symbol filter's options: every row's display text, in row order
+    QStringList symbols{}; // the symbol filter's options: every row's display text, in row order
     bool operator==(const UserQuantitySettingMetadata&) const = default;
 };
 
@@ -84,9 +84,9 @@ struct UserQuantitySettingMetadata {
 // stay stored, so the rows are read back in every case and show what the server holds, with the
 // values just stored laid over them.
 struct UserQuantitySettingsWriteOutcome {
-    std::optional<QList<UserQuantitySetting>> rows; // none when reading them back failed
-    std::optional<Failure> writeFailure;            // the batch that failed
-    std::optional<Failure> refreshFailure;          // the read after the write
+    std::optional<QList<UserQuantitySetting>> rows{}; // none when reading them back failed
+    std::optional<Failure> writeFailure{};            // the batch that failed
+    std::optional<Failure> refreshFailure{};          // the read after the write
     int storedEntries = 0;
     bool operator==(const UserQuantitySettingsWriteOutcome&) const = default;
 };
@@ -116,7 +116,7 @@ using ScriptQuantityMessageFeed = std::function<QMetaObject::Connection(
 
 // The engine's feed, registered by the account stream's module over its stream service.
 struct ScriptQuantityFeedSource {
-    ScriptQuantityMessageFeed feed;
+    ScriptQuantityMessageFeed feed{};
 };
 
 using GetUserQuantitySettings =
@@ -124,8 +124,8 @@ using GetUserQuantitySettings =
                       &UserQuantitySettingsRepository::getUserQuantitySettings>;
 
 struct UpdateUserQuantitySettingsCall {
-    GetUserQuantitySettingsParams selection;
-    UpdateUserQuantitySettingsParams update;
+    GetUserQuantitySettingsParams selection{};
+    UpdateUserQuantitySettingsParams update{};
 };
 
 inline QCoro::Task<Result<UserQuantitySettingsWriteOutcome>>

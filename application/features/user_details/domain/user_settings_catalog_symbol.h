@@ -10,8 +10,8 @@ namespace brakenvale {
 // record shares a name with the administrator's).
 struct UserSettingsCatalogSymbol {
     qint64 symbolId = 0;
-    QString symbol;
-    QString title;
+    QString symbol{};
+    QString title{};
     QString marginType{};
     QString marginPercentage{};
     QString marginAmount{};

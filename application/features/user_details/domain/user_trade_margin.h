@@ -14,25 +14,25 @@ namespace brakenvale {
 
 // One row of a user's trade margin tab: an exchange, or one symbol of it.
 struct UserTradeMargin {
-    QString id; // "exchange_<id>" or "<exchange id>_<symbol id>"
+    QString id{}; // "exchange_<id>" or "<exchange id>_<symbol id>"
     qint64 exchangeId = 0;
-    std::optional<qint64> symbolId;
+    std::optional<qint64> symbolId{};
     bool isExchangeRow = true;
-    QString exchange;
-    QString symbol;
-    QString marginTypeLabel;
-    std::optional<QString> allowedMarginTypeLabel; // the parent's or the administrator's
+    QString exchange{};
+    QString symbol{};
+    QString marginTypeLabel{};
+    std::optional<QString> allowedMarginTypeLabel{}; // the parent's or the administrator's
     double intradayMarginPercentage = 0;
     double intradayMarginAmount = 0;
     double carryForwardMarginPercentage = 0;
     double carryForwardMarginAmount = 0;
-    std::optional<double> parentMarginPct;
-    std::optional<double> parentMarginAmt;
-    std::optional<double> parentCfMarginPct;
-    std::optional<double> parentCfMarginAmt;
+    std::optional<double> parentMarginPct{};
+    std::optional<double> parentMarginAmt{};
+    std::optional<double> parentCfMarginPct{};
+    std::optional<double> parentCfMarginAmt{};
     bool isSelected = false;
     bool isApplied = false;
-    std::optional<QString> appliedMarginTypeLabel;
+    std::optional<QString> appliedMarginTypeLabel{};
 
     // A floor as a placeholder: none unless above 0; whole floors without a fraction ("5").
     static std::optional<QString> positiveFloorHint(const std::optional<double>& floor);
@@ -49,13 +49,13 @@ struct UserTradeMargin {
 
 struct UserTradeMarginExchangeOption {
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
     bool operator==(const UserTradeMarginExchangeOption&) const = default;
 };
 
 // The exchanges of the tab, by name, so the screen finds an exchange's id by its name.
 struct UserTradeMarginMetadata {
-    QList<UserTradeMarginExchangeOption> exchanges;
+    QList<UserTradeMarginExchangeOption> exchanges{};
     // One option per entry with an id above 0 and a name, sorted by name upper-cased.
     static UserTradeMarginMetadata fromTradeSettingEntries(const QList<UserDetailsTradeSettingEntry>& entries,
                                                            const QHash<int, QString>& names);

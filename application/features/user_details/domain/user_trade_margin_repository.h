@@ -12,7 +12,7 @@
 namespace brakenvale {
 
 struct GetUserTradeMarginParams {
-    QString userId;
+    QString userId{};
     qint64 exchangeId = 0; // 0: the exchange rows; an exchange id: that exchange's symbol rows
     bool operator==(const GetUserTradeMarginParams&) const = default;
 };

@@ -13,19 +13,19 @@ namespace brakenvale {
 // What the trade margin tab saves: every row it holds (each id once), the rows to save in
 // selection order, the view mode applied in and the bulk intraday values typed.
 struct UpdateUserTradeMarginParams {
-    QString userId;
-    QList<UserTradeMargin> margins;
-    QStringList selectedRowIds;
-    QString marginViewMode;
-    std::optional<double> intradayMarginAmount;
-    std::optional<double> intradayMarginPercentage;
+    QString userId{};
+    QList<UserTradeMargin> margins{};
+    QStringList selectedRowIds{};
+    QString marginViewMode{};
+    std::optional<double> intradayMarginAmount{};
+    std::optional<double> intradayMarginPercentage{};
     bool usesCombinedMarginList = true; // false for Client and Master's Client users
     bool operator==(const UpdateUserTradeMarginParams&) const = default;
 };
 
 struct UserTradeMarginRowRef {
     qint64 exchangeId = 0;
-    std::optional<qint64> symbolId;
+    std::optional<qint64> symbolId{};
     bool isExchange = false;
     bool operator==(const UserTradeMarginRowRef&) const = default;
 };

@@ -19,43 +19,43 @@ using UserBrokerageExchangeSymbols =
     std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(qint64 exchangeId, QString exchangeName)>;
 
 struct LoadUserBrokerage {
-    QString userId;
-    QString userType;
+    QString userId{};
+    QString userType{};
 };
 struct ToggleBrokerageViewMode {
-    QString viewMode;
+    QString viewMode{};
 };
 struct SelectBrokerageExchangeDetail {
-    QString exchangeName;
+    QString exchangeName{};
     qint64 exchangeId = 0;
 };
 struct CloseBrokerageExchangeDetail {};
 struct ToggleBrokerageRowSelection {
-    QString rowId;
+    QString rowId{};
     bool selected = false;
 };
 struct ToggleAllBrokerageRows {
-    QStringList rowIds; // the selectable rows shown
+    QStringList rowIds{}; // the selectable rows shown
     bool selected = false;
 };
 // One of the two values per edit.
 struct UpdateBrokerageRowValue {
-    QString rowId;
-    std::optional<double> turnoverWiseBrk;
-    std::optional<double> symbolWiseBrk;
+    QString rowId{};
+    std::optional<double> turnoverWiseBrk{};
+    std::optional<double> symbolWiseBrk{};
 };
 struct CancelBrokerageChanges {};
 struct RemoveAppliedBrokerageRow {
-    QString rowId;
+    QString rowId{};
 };
 struct ClearBrokerageActionMessage {};
 // The bulk texts of the view's sides, trimmed; empty texts absent.
 struct ApplyBrokerageSettings {
-    std::optional<QString> bulkTurnover;
-    std::optional<QString> bulkLot;
+    std::optional<QString> bulkTurnover{};
+    std::optional<QString> bulkLot{};
 };
 struct UserBrokerageUpdatedFromStreamEvent {
-    BrokerageStreamMessage message;
+    BrokerageStreamMessage message{};
 };
 
 using BrokerageRowIdsByMode = QMap<QString, QSet<QString>>; // "Turnover Wise", "Lot Wise", "Both"
@@ -63,24 +63,24 @@ using BrokerageRowIdsByMode = QMap<QString, QSet<QString>>; // "Turnover Wise", 
 // A load's failure shows on the loaded state, as its `actionError`.
 struct UserBrokerageState {
     LoadStatus status = LoadStatus::initial;
-    QString userId;
-    QString userType;
-    QList<UserBrokerageSetting> allSettings;      // exchange rows and the symbol rows loaded so far
-    QList<UserBrokerageSetting> filteredSettings; // the rows shown
-    QList<UserDetailsBrokerageSettingEntry> apiEntries;
-    QString viewMode;
-    std::optional<QString> selectedExchangeDetail;
-    std::optional<qint64> selectedExchangeId;
-    QStringList selectedRowIds; // each once, in selection order
+    QString userId{};
+    QString userType{};
+    QList<UserBrokerageSetting> allSettings{};      // exchange rows and the symbol rows loaded so far
+    QList<UserBrokerageSetting> filteredSettings{}; // the rows shown
+    QList<UserDetailsBrokerageSettingEntry> apiEntries{};
+    QString viewMode{};
+    std::optional<QString> selectedExchangeDetail{};
+    std::optional<qint64> selectedExchangeId{};
+    QStringList selectedRowIds{}; // each once, in selection order
     bool hasPendingEdits = false;
-    BrokerageRowIdsByMode appliedRowIdsByViewMode;
-    BrokerageRowIdsByMode notAppliedRowIdsByViewMode;
-    QHash<QString, UserDetailsBrokerageSettingConstraint> parentBrokerageSettingsByExchangeId;
-    QList<trade_settings::TradeSetting> tradeSettings;
+    BrokerageRowIdsByMode appliedRowIdsByViewMode{};
+    BrokerageRowIdsByMode notAppliedRowIdsByViewMode{};
+    QHash<QString, UserDetailsBrokerageSettingConstraint> parentBrokerageSettingsByExchangeId{};
+    QList<trade_settings::TradeSetting> tradeSettings{};
     bool isLoadingDetail = false;
     bool isUpdating = false;
-    std::optional<QString> actionError;
-    std::optional<QString> actionSuccessMessage; // "applied" after a save
+    std::optional<QString> actionError{};
+    std::optional<QString> actionSuccessMessage{}; // "applied" after a save
 
     bool isClientUserDetailsFlow() const;
     bool usesCombinedBrokerageList() const { return !isClientUserDetailsFlow(); }

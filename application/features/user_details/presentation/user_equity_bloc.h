@@ -19,55 +19,55 @@ namespace brakenvale {
 using UserEquitySymbolSettings = std::function<QCoro::Task<Result<QList<trade_settings::TradeSetting>>>(qint64)>;
 
 struct LoadUserEquity {
-    QString userId;
-    QString userType;
+    QString userId{};
+    QString userType{};
 };
 struct SelectUserEquityExchange {
-    QString exchangeName;
+    QString exchangeName{};
     qint64 exchangeId = 0;
 };
 struct CloseUserEquityExchange {};
 struct ToggleUserEquityRow {
-    QString rowId;
+    QString rowId{};
     bool selected = false;
 };
 struct ToggleAllUserEquityRows {
-    QStringList rowIds;
+    QStringList rowIds{};
     bool selected = false;
 };
 struct UpdateUserEquityRowValue {
-    QString rowId;
-    QString field; // "intraday_per_cr", "carry_forward_per_cr", "interest_pct_per_annum", "interest_start_day"
-    QString value;
+    QString rowId{};
+    QString field{}; // "intraday_per_cr", "carry_forward_per_cr", "interest_pct_per_annum", "interest_start_day"
+    QString value{};
 };
 // The bulk inputs; blank ones leave the rows' own values.
 struct ApplyUserEquitySettings {
-    QString intradayPerCr;
-    QString carryForwardPerCr;
-    QString interestPct;
-    QString interestStartDay;
+    QString intradayPerCr{};
+    QString carryForwardPerCr{};
+    QString interestPct{};
+    QString interestStartDay{};
 };
 struct CancelUserEquityChanges {};
 struct RemoveAppliedUserEquityRow {
-    QString rowId;
+    QString rowId{};
 };
 struct ClearUserEquityMessage {};
 
 // A load's failure shows on the loaded state, as its `actionError`.
 struct UserEquityState {
     LoadStatus status = LoadStatus::initial;
-    QString userId;
-    QString userType;
-    QList<UserEquityRow> exchangeRows;
-    QList<UserEquityRow> symbolRows; // of the open exchange
-    std::optional<QString> selectedExchange;
-    std::optional<qint64> selectedExchangeId;
-    QStringList selectedRowIds; // each once, in selection order
+    QString userId{};
+    QString userType{};
+    QList<UserEquityRow> exchangeRows{};
+    QList<UserEquityRow> symbolRows{}; // of the open exchange
+    std::optional<QString> selectedExchange{};
+    std::optional<qint64> selectedExchangeId{};
+    QStringList selectedRowIds{}; // each once, in selection order
     bool isLoadingDetail = false;
     bool isUpdating = false;
     bool hasPendingEdits = false;
-    std::optional<QString> actionError;
-    std::optional<QString> actionSuccessMessage; // "applied" after a save
+    std::optional<QString> actionError{};
+    std::optional<QString> actionSuccessMessage{}; // "applied" after a save
 
     const QList<UserEquityRow>& visibleRows() const { return selectedExchange ? symbolRows : exchangeRows; }
     bool hasTableSelection() const { return !selectedRowIds.isEmpty(); }

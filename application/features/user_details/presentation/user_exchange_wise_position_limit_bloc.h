@@ -14,22 +14,22 @@
 namespace brakenvale {
 
 struct LoadUserExchangeWisePositionLimits {
-    QString userId;
+    QString userId{};
 };
 // The text of every field, by exchange id; an exchange without a text keeps its limit.
 struct SaveUserExchangeWisePositionLimits {
-    QHash<qint64, QString> values;
+    QHash<qint64, QString> values{};
 };
 struct ClearUserExchangeWisePositionLimitActionMessage {};
 
 struct UserExchangeWisePositionLimitState {
     LoadStatus status = LoadStatus::initial;
-    QString userId;
-    QList<UserExchangeWisePositionLimit> limits;
+    QString userId{};
+    QList<UserExchangeWisePositionLimit> limits{};
     bool isSaving = false;
-    std::optional<QString> actionError;
-    std::optional<QString> actionSuccess;
-    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    std::optional<QString> actionError{};
+    std::optional<QString> actionSuccess{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
     bool operator==(const UserExchangeWisePositionLimitState&) const = default;
 };
 

@@ -11,13 +11,13 @@
 namespace brakenvale {
 
 struct LoadUserGroupSettings {
-    QString userId;
+    QString userId{};
 };
 
 struct UserGroupSettingsState {
     LoadStatus status = LoadStatus::initial;
-    QList<UserGroupSettings> settings;
-    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    QList<UserGroupSettings> settings{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
     bool operator==(const UserGroupSettingsState&) const = default;
 };
 

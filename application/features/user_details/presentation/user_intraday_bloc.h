@@ -11,7 +11,7 @@
 namespace brakenvale {
 
 struct LoadUserIntradaySettings {
-    QString userId;
+    QString userId{};
 };
 struct ToggleIntradaySetting {
     qint64 exchangeId = 0;
@@ -20,12 +20,12 @@ struct ToggleIntradaySetting {
 
 struct UserIntradayState {
     LoadStatus status = LoadStatus::initial;
-    QString userId;
-    QList<UserIntradaySquareOff> settings;
+    QString userId{};
+    QList<UserIntradaySquareOff> settings{};
     bool isUpdating = false;
-    std::optional<QString> actionError;
-    std::optional<QString> actionSuccess;
-    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    std::optional<QString> actionError{};
+    std::optional<QString> actionSuccess{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
     bool operator==(const UserIntradayState&) const = default;
 };
 

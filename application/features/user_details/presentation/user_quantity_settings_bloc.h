@@ -15,33 +15,33 @@
 namespace brakenvale {
 
 struct LoadUserQuantitySettings {
-    GetUserQuantitySettingsParams params;
+    GetUserQuantitySettingsParams params{};
 };
 struct FilterUserQuantitySettings {
-    std::optional<QString> symbol; // none: no filter
+    std::optional<QString> symbol{}; // none: no filter
 };
 struct UpdateSelectedUserQuantitySetting {
-    QStringList selectedIds;
-    std::optional<qint64> quantityMax; // quantity rows
-    std::optional<qint64> breakQuantity;
-    std::optional<qint64> lotMax; // every other row
-    std::optional<qint64> breakUpLot;
+    QStringList selectedIds{};
+    std::optional<qint64> quantityMax{}; // quantity rows
+    std::optional<qint64> breakQuantity{};
+    std::optional<qint64> lotMax{}; // every other row
+    std::optional<qint64> breakUpLot{};
 };
 struct UserQuantitySettingsUpdatedFromStreamEvent {
-    ScriptQuantityStreamMessage message;
+    ScriptQuantityStreamMessage message{};
 };
 
 struct UserQuantitySettingsState {
     LoadStatus status = LoadStatus::initial;
-    GetUserQuantitySettingsParams params;
-    QList<UserQuantitySetting> settings;
-    QList<UserQuantitySetting> filteredSettings;
-    std::optional<UserQuantitySettingMetadata> metadata;
-    std::optional<QString> selectedSymbol;
+    GetUserQuantitySettingsParams params{};
+    QList<UserQuantitySetting> settings{};
+    QList<UserQuantitySetting> filteredSettings{};
+    std::optional<UserQuantitySettingMetadata> metadata{};
+    std::optional<QString> selectedSymbol{};
     bool isUpdating = false;
-    std::optional<QString> actionSuccess;
-    std::optional<QString> actionError;
-    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    std::optional<QString> actionSuccess{};
+    std::optional<QString> actionError{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
     bool operator==(const UserQuantitySettingsState&) const = default;
 };
 

@@ -11,14 +11,14 @@
 namespace brakenvale {
 
 struct LoadUserSharingDetails {
-    QString userId;
+    QString userId{};
 };
 
 struct UserSharingState {
     LoadStatus status = LoadStatus::initial;
-    QList<UserSharingInfo> plSharing;
-    QList<UserSharingInfo> brokerageSharing;
-    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    QList<UserSharingInfo> plSharing{};
+    QList<UserSharingInfo> brokerageSharing{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
     bool operator==(const UserSharingState&) const = default;
 };
 

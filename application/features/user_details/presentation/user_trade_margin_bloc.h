@@ -13,62 +13,62 @@
 namespace brakenvale {
 
 struct LoadUserTradeMargin {
-    QString userId;
-    QString userType; // the user's type label
+    QString userId{};
+    QString userType{}; // the user's type label
 };
 struct OpenUserTradeMarginExchangeDetail {
     qint64 exchangeId = 0;
-    QString exchangeName;
+    QString exchangeName{};
 };
 struct CloseUserTradeMarginExchangeDetail {};
 struct ToggleUserTradeMarginViewMode {
-    QString viewMode;
+    QString viewMode{};
 };
 struct ToggleUserTradeMarginRowSelection {
-    QString rowId;
+    QString rowId{};
     bool selected = false;
 };
 struct ToggleAllUserTradeMarginRows {
-    QStringList rowIds;
+    QStringList rowIds{};
     bool selected = false;
 };
 // The edited cell's value; the others are none.
 struct UpdateUserTradeMarginRowValue {
-    QString rowId;
-    std::optional<double> intradayMarginPercentage;
-    std::optional<double> intradayMarginAmount;
-    std::optional<double> carryForwardMarginPercentage;
-    std::optional<double> carryForwardMarginAmount;
+    QString rowId{};
+    std::optional<double> intradayMarginPercentage{};
+    std::optional<double> intradayMarginAmount{};
+    std::optional<double> carryForwardMarginPercentage{};
+    std::optional<double> carryForwardMarginAmount{};
 };
 struct CancelUserTradeMarginChanges {};
 struct ClearUserTradeMarginActionMessage {};
 // Sent once the screen's checks and confirmation passed; the bulk values of the view's sides.
 struct UpdateUserTradeMargins {
-    QStringList rowIds;
-    QString viewMode;
-    std::optional<double> intradayMarginPercentage;
-    std::optional<double> intradayMarginAmount;
-    std::optional<double> carryForwardMarginPercentage;
-    std::optional<double> carryForwardMarginAmount;
+    QStringList rowIds{};
+    QString viewMode{};
+    std::optional<double> intradayMarginPercentage{};
+    std::optional<double> intradayMarginAmount{};
+    std::optional<double> carryForwardMarginPercentage{};
+    std::optional<double> carryForwardMarginAmount{};
 };
 
 struct UserTradeMarginState {
     LoadStatus status = LoadStatus::initial;
-    QString userId;
-    QString userType;
-    QList<UserTradeMargin> exchangeMargins;
-    QList<UserTradeMargin> margins;         // the exchange rows, or the open exchange's symbol rows
-    QList<UserTradeMargin> filteredMargins; // what the table shows
-    std::optional<UserTradeMarginMetadata> metadata;
+    QString userId{};
+    QString userType{};
+    QList<UserTradeMargin> exchangeMargins{};
+    QList<UserTradeMargin> margins{};         // the exchange rows, or the open exchange's symbol rows
+    QList<UserTradeMargin> filteredMargins{}; // what the table shows
+    std::optional<UserTradeMarginMetadata> metadata{};
     bool isInExchangeDetail = false;
-    std::optional<qint64> detailExchangeId;
-    QString detailExchangeName;
+    std::optional<qint64> detailExchangeId{};
+    QString detailExchangeName{};
     bool isLoadingDetail = false;
-    QString marginViewMode;
-    QStringList selectedRowIds; // each once, in selection order
+    QString marginViewMode{};
+    QStringList selectedRowIds{}; // each once, in selection order
     bool hasPendingEdits = false;
-    std::optional<QString> errorMessage; // the failed load's; while loaded, a save's or a read's
-    std::optional<QString> successMessage;
+    std::optional<QString> errorMessage{}; // the failed load's; while loaded, a save's or a read's
+    std::optional<QString> successMessage{};
     bool isUpdating = false;
 
     // Client and Master's Client users carry one margin side per row.

@@ -17,25 +17,25 @@
 namespace brakenvale {
 
 struct LoadInactiveUsersEvent {
-    std::optional<QString> userType;
-    QString status;
-    std::optional<QString> userName;
-    std::optional<qint64> profileId;
+    std::optional<QString> userType{};
+    QString status{};
+    std::optional<QString> userName{};
+    std::optional<qint64> profileId{};
     bool useAdminEndpoint = false;
 };
 struct SortInactiveByColumnEvent {
-    QString column;
+    QString column{};
     bool ascending = true;
 };
 struct SelectInactiveUserEvent {
-    QString userId;
+    QString userId{};
 };
 struct ToggleInactiveUserStatusEvent {
-    QString userId;
+    QString userId{};
     bool isActive = false; // the new value
 };
 struct ToggleInactiveUserLockEvent {
-    QString userId;
+    QString userId{};
     bool lock = false; // the new value
 };
 struct ResetInactiveFiltersEvent {};
@@ -72,13 +72,13 @@ struct InactiveUserListState {
 
 // The use cases the inactive users holder works with.
 struct InactiveUserListUseCases {
-    std::shared_ptr<GetUsersWithFilters> getUsersWithFilters;
-    std::shared_ptr<GetUserTypes> getUserTypes;
-    std::shared_ptr<GetUserStatuses> getUserStatuses;
-    std::shared_ptr<ExportUsersToPdf> exportToPdf;
-    std::shared_ptr<ExportUsersToExcel> exportToExcel;
-    std::shared_ptr<UpdateUserActiveStatus> updateActiveStatus;
-    std::shared_ptr<UpdateUserLockStatus> updateLockStatus;
+    std::shared_ptr<GetUsersWithFilters> getUsersWithFilters{};
+    std::shared_ptr<GetUserTypes> getUserTypes{};
+    std::shared_ptr<GetUserStatuses> getUserStatuses{};
+    std::shared_ptr<ExportUsersToPdf> exportToPdf{};
+    std::shared_ptr<ExportUsersToExcel> exportToExcel{};
+    std::shared_ptr<UpdateUserActiveStatus> updateActiveStatus{};
+    std::shared_ptr<UpdateUserLockStatus> updateLockStatus{};
 };
 
 // The In-Active User page's list: a filtered user list (deactivated users at first), sorted by

@@ -17,23 +17,23 @@
 namespace brakenvale {
 
 struct LoadUserHierarchyEvent {
-    std::optional<QString> rootUserName;
+    std::optional<QString> rootUserName{};
     bool excludeSessionUser = false;
     bool masterClientOnly = false;
     bool includeAdmins = false;
     bool forceRefresh = false;
-    QString status;
+    QString status{};
     bool expandAll = false;
     QString searchText{}; // a reload keeps the search in force
 };
 struct ToggleNodeExpansionEvent {
-    QString userId;
+    QString userId{};
 };
 struct SearchUserQueryEvent {
-    QString query;
+    QString query{};
 };
 struct FilterUserHierarchyStatusEvent {
-    QString status;
+    QString status{};
 };
 
 // Node lists by value; a list shared with the other side is equal at once, so comparing a
@@ -85,13 +85,13 @@ public:
 
 private:
     struct Fetch {
-        SearchUserDisplayFlags flags;
-        QString searchText;
+        SearchUserDisplayFlags flags{};
+        QString searchText{};
         bool freshLoad = false;
-        QString status;
+        QString status{};
         bool forceRefresh = false;
-        std::optional<QString> rootUserName;
-        std::optional<QString> preserveRootUserName;
+        std::optional<QString> rootUserName{};
+        std::optional<QString> preserveRootUserName{};
     };
 
     QCoro::Task<> onLoad(LoadUserHierarchyEvent event, Emitter<SearchUserState> emit);

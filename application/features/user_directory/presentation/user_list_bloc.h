@@ -42,12 +42,12 @@ struct UserListState {
 };
 
 struct UserListUseCases {
-    std::shared_ptr<GetUsers> getUsers;
-    std::shared_ptr<GetUsersWithFilters> getUsersWithFilters; // held; no present handler uses it
-    std::shared_ptr<GetUserTypes> getUserTypes;
-    std::shared_ptr<GetUserStatuses> getUserStatuses;
-    std::shared_ptr<ExportUsersToPdf> exportToPdf;
-    std::shared_ptr<ExportUsersToExcel> exportToExcel;
+    std::shared_ptr<GetUsers> getUsers{};
+    std::shared_ptr<GetUsersWithFilters> getUsersWithFilters{}; // held; no present handler uses it
+    std::shared_ptr<GetUserTypes> getUserTypes{};
+    std::shared_ptr<GetUserStatuses> getUserStatuses{};
+    std::shared_ptr<ExportUsersToPdf> exportToPdf{};
+    std::shared_ptr<ExportUsersToExcel> exportToExcel{};
 };
 
 // A general user list (every active user) with reset and exports. No screen drives it; it is in
@@ -70,7 +70,7 @@ private:
 };
 
 struct LoadNestedUsers {
-    QString parentId;
+    QString parentId{};
     bool allMasters = false;
 };
 

@@ -14,8 +14,8 @@ namespace brakenvale {
 
 // The file a user list's save of its shown users wrote.
 struct UserListExported {
-    QString message;
-    QString filePath;
+    QString message{};
+    QString filePath{};
     bool operator==(const UserListExported&) const = default;
 };
 

@@ -19,7 +19,7 @@ struct UserTreeFlatRow {
     const UserHierarchyNode* node = nullptr;
     int depth = 0; // 0, 1 or 2
     bool isLastSibling = false;
-    QList<bool> ancestorHasNext; // one per indentation level
+    QList<bool> ancestorHasNext{}; // one per indentation level
     bool expandable = false;     // has children and is not a client
 };
 
@@ -48,24 +48,24 @@ struct SearchUserRow {
     int depth = 0; // 0 for every row in flat mode
     bool expandable = false;
     bool isMainMaster = false;
-    std::optional<int> serial;
+    std::optional<int> serial{};
 };
 
 // A row label's coloured prefix and its text.
 struct SearchUserRoleLabel {
-    QString prefix; // "Main M", "SM", "CL" or empty
+    QString prefix{};                           // "Main M", "SM", "CL" or empty
     ColorRole prefixRole = ColorRole::cellText; // coloured in the theme the row is painted in
-    QString text;
+    QString text{};
     // "Main M - (alice)", the label as one text.
     QString fullText() const { return prefix + text; }
 };
 
 // What the directory shows for the dialog's inputs: the forest, its mode, its rows.
 struct SearchUserDirectoryModel {
-    QList<UserHierarchyNode> forest; // the shown forest (rows point into it)
+    QList<UserHierarchyNode> forest{}; // the shown forest (rows point into it)
     bool treeMode = false;
     bool mainMasterLabelling = false;
-    std::vector<SearchUserRow> rows;
+    std::vector<SearchUserRow> rows{};
     qsizetype userCount = 0; // every node of the forest, expanded or not
 
     // `knownUserCount`: the forest's count when the caller knows it (a tree of the same shape).

@@ -29,19 +29,19 @@ public:
 // Whose wizard a record is: a record is given back only to the same user on the same server
 // and API environment.
 struct CreateUserDraftOfflineOwner {
-    QString userId;
-    QString serverId;
-    QString apiEnvironment;
+    QString userId{};
+    QString serverId{};
+    QString apiEnvironment{};
     bool operator==(const CreateUserDraftOfflineOwner&) const = default;
 };
 
 // A valid record as read back.
 struct CreateUserDraftOfflineRecord {
     bool minimized = false;
-    std::optional<QDateTime> expiresAt;
-    QString title;
-    QCborMap form;
-    CreateUserDraftOfflineOwner owner;
+    std::optional<QDateTime> expiresAt{};
+    QString title{};
+    QCborMap form{};
+    CreateUserDraftOfflineOwner owner{};
 };
 
 // The stored envelope around the form map: version, save time, the minimised wizard's expiry,

@@ -41,7 +41,7 @@ public:
 private:
     // What a write in flight needs after its wait, whether or not the store is still there.
     struct Shared {
-        std::shared_ptr<HiveStorage> storage;
+        std::shared_ptr<HiveStorage> storage{};
         std::function<QDateTime()> now;
         quint64 lastCall = 0; // every write and removal takes the next number
     };

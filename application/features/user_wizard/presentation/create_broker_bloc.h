@@ -9,10 +9,10 @@
 namespace brakenvale {
 
 struct SubmitCreateBrokerEvent {
-    QString name;
-    QString username;
-    QString password;
-    QString confirmPassword;
+    QString name{};
+    QString username{};
+    QString password{};
+    QString confirmPassword{};
     bool operator==(const SubmitCreateBrokerEvent&) const = default;
 };
 struct ResetCreateBrokerEvent {
@@ -21,9 +21,9 @@ struct ResetCreateBrokerEvent {
 
 struct CreateBrokerState {
     bool isSubmitting = false;
-    std::optional<QString> error;
+    std::optional<QString> error{};
     bool isSuccess = false;
-    std::optional<QString> successMessage;
+    std::optional<QString> successMessage{};
     bool operator==(const CreateBrokerState&) const = default;
 };
 

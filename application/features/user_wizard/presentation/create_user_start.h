@@ -14,17 +14,17 @@ namespace brakenvale {
 
 // One trading server the session may create users on.
 struct CreateUserServer {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     QString logo{}; // as the server list gives it: an address or a path, empty for none
 };
 
 // What a new wizard starts from, read from the session when the dialog opens.
 struct CreateUserStartContext {
-    QString role; // the signed-in user's role text; "" without one
+    QString role{}; // the signed-in user's role text; "" without one
     QString sessionParentProfileId = QStringLiteral("0");
-    std::optional<QString> sessionServerId;
-    QList<CreateUserServer> servers; // the session's server list, its own server included
+    std::optional<QString> sessionServerId{};
+    QList<CreateUserServer> servers{}; // the session's server list, its own server included
 };
 
 // The start event of a new wizard of `kind` for the session: parents, parent role and the

@@ -14,9 +14,9 @@ enum class CreateUserWizardPageIcon { person, exchange, bell, percent, eye, arti
 // A run of neighbouring wizard steps shown as one page. The review page built without steps is a
 // placeholder: it stands for the inline review and is never the page of a step.
 struct CreateUserWizardPage {
-    QString title;
+    QString title{};
     CreateUserWizardPageIcon icon = CreateUserWizardPageIcon::article;
-    QStringList sectionTitles;
+    QStringList sectionTitles{};
     int firstStepIndex = -1;
     int lastStepIndex = -1;
     bool isPlaceholder = false;

@@ -37,12 +37,12 @@ struct UpdateAccessState {
 };
 
 struct LoadUpdateAccess {
-    QString userId;
-    QString userType; // the role as the user lists show it ("Client", "Master's Client", "Super Admin"...)
+    QString userId{};
+    QString userType{}; // the role as the user lists show it ("Client", "Master's Client", "Super Admin"...)
     bool operator==(const LoadUpdateAccess&) const = default;
 };
 struct UpdateAccessTriggerSetting {
-    QString key;
+    QString key{};
     bool value = false;
     bool operator==(const UpdateAccessTriggerSetting&) const = default;
 };
@@ -50,9 +50,9 @@ struct UpdateAccessTriggerSetting {
 // What the holder reads and writes: the definitions of a role, one user's details, and the save
 // of that user's trigger section.
 struct UpdateAccessServices {
-    std::shared_ptr<GetAdminTriggerSettingDefinitions> definitions;
-    std::shared_ptr<GetUserDetailsForEdit> details;
-    std::shared_ptr<UpdateUserDetailsSection> updateSection;
+    std::shared_ptr<GetAdminTriggerSettingDefinitions> definitions{};
+    std::shared_ptr<GetUserDetailsForEdit> details{};
+    std::shared_ptr<UpdateUserDetailsSection> updateSection{};
 };
 
 // The rules of the access switches, over values.

@@ -197,7 +197,7 @@ private:
     std::shared_ptr<UserFormTradingHandlers> m_trading;
     struct HeldEditSection {
         int step = 0;
-        EditWrite write;
+        EditWrite write{};
     };
     // The rental seats of an administrator's main master, written; the refusal as a failure.
     QCoro::Task<Result<Unit>> writeRentalSeats(UserFormEmitter emit);

@@ -23,7 +23,7 @@ struct LoadParentConstraintsEvent {
 };
 struct InitializeFormEvent {
     bool isEditMode = false;
-    QString userType;
+    QString userType{};
     std::optional<QVariantMap> userData{};
     std::optional<QString> parentUserId{};
     std::optional<QString> sessionActorProfileId{};
@@ -36,7 +36,7 @@ struct InitializeFormEvent {
     bool operator==(const InitializeFormEvent&) const = default;
 };
 struct RestoreOfflineCreateUserDraftEvent {
-    UserFormState draftState;
+    UserFormState draftState{};
     bool operator==(const RestoreOfflineCreateUserDraftEvent&) const = default;
 };
 struct LoadFormDataEvent {
@@ -50,7 +50,7 @@ struct RestoreAllowedExchangesEvent {
     bool operator==(const RestoreAllowedExchangesEvent&) const = default;
 };
 struct LoadAdminTriggerDefinitionsEvent {
-    QString role;
+    QString role{};
     bool force = false;
     bool operator==(const LoadAdminTriggerDefinitionsEvent&) const = default;
 };
@@ -68,17 +68,17 @@ struct PreviousStepEvent {
     bool operator==(const PreviousStepEvent&) const = default;
 };
 struct UpdateFormFieldEvent {
-    QString field;
-    QVariant value;
+    QString field{};
+    QVariant value{};
     bool operator==(const UpdateFormFieldEvent&) const = default;
 };
 struct SelectCreateUserServerEvent {
-    QString serverName;
-    QString serverId;
+    QString serverName{};
+    QString serverId{};
     bool operator==(const SelectCreateUserServerEvent&) const = default;
 };
 struct UpdateExchangeSelectionEvent {
-    QString exchangeId;
+    QString exchangeId{};
     bool selected = false;
     bool operator==(const UpdateExchangeSelectionEvent&) const = default;
 };
@@ -87,12 +87,12 @@ struct ToggleAllExchangesEvent {
     bool operator==(const ToggleAllExchangesEvent&) const = default;
 };
 struct UpdateExchangeGroupEvent {
-    QString exchangeId;
-    QStringList groups;
+    QString exchangeId{};
+    QStringList groups{};
     bool operator==(const UpdateExchangeGroupEvent&) const = default;
 };
 struct UpdateTradeLimitEvent {
-    QString exchange;
+    QString exchange{};
     bool selected = false;
     bool operator==(const UpdateTradeLimitEvent&) const = default;
 };
@@ -102,7 +102,7 @@ struct ToggleAllTradeLimitsEvent {
 };
 struct UpdateTriggerSettingEvent {
     int position = 0;
-    QString key;
+    QString key{};
     bool value = false;
     bool operator==(const UpdateTriggerSettingEvent&) const = default;
 };
@@ -113,13 +113,13 @@ struct UpdateExchangeSettingEvent {
     bool operator==(const UpdateExchangeSettingEvent&) const = default;
 };
 struct UpdateExchangeTableSettingEvent {
-    QString exchange;
-    QString columnKey;
-    QString value;
+    QString exchange{};
+    QString columnKey{};
+    QString value{};
     bool operator==(const UpdateExchangeTableSettingEvent&) const = default;
 };
 struct ToggleExchangeSettingRowEvent {
-    QString exchange;
+    QString exchange{};
     bool selected = false;
     bool operator==(const ToggleExchangeSettingRowEvent&) const = default;
 };
@@ -131,41 +131,41 @@ struct ApplyDefaultExchangeSettingsEvent {
     bool operator==(const ApplyDefaultExchangeSettingsEvent&) const = default;
 };
 struct BulkApplyExchangeTableSettingsEvent {
-    QString profitSquareOff;
-    QString timeRestriction;
+    QString profitSquareOff{};
+    QString timeRestriction{};
     bool operator==(const BulkApplyExchangeTableSettingsEvent&) const = default;
 };
 struct UpdateBrokerageEvent {
-    QString exchange;
+    QString exchange{};
     bool selected = false;
     bool operator==(const UpdateBrokerageEvent&) const = default;
 };
 struct ToggleBrokerageStatusEvent {
-    QString exchange;
-    QString symbol;
+    QString exchange{};
+    QString symbol{};
     bool operator==(const ToggleBrokerageStatusEvent&) const = default;
 };
 struct ToggleAllBrokerageExchangesEvent {
     bool selected = false;
-    QStringList exchanges;
+    QStringList exchanges{};
     bool operator==(const ToggleAllBrokerageExchangesEvent&) const = default;
 };
 struct UpdateBrokerageViewModeEvent {
-    QString viewMode;
+    QString viewMode{};
     bool operator==(const UpdateBrokerageViewModeEvent&) const = default;
 };
 struct PrepareBrokerageStepEvent {
     bool operator==(const PrepareBrokerageStepEvent&) const = default;
 };
 struct SelectBrokerageExchangeEvent {
-    QString exchange;
+    QString exchange{};
     bool operator==(const SelectBrokerageExchangeEvent&) const = default;
 };
 struct CloseBrokerageExchangeDetailEvent {
     bool operator==(const CloseBrokerageExchangeDetailEvent&) const = default;
 };
 struct LoadBrokerageSymbolsEvent {
-    QString exchange;
+    QString exchange{};
     bool operator==(const LoadBrokerageSymbolsEvent&) const = default;
 };
 struct ApplyBrokerageInputEvent {
@@ -173,13 +173,13 @@ struct ApplyBrokerageInputEvent {
 };
 // The seven typed values of the brokerage table.
 struct ApplyBrokerageTableEvent {
-    QString turnover;
-    QString lot;
-    QString intradayTurnover;
-    QString intradayLot;
-    QString carryForwardTurnover;
-    QString carryForwardLot;
-    QString viewMode;
+    QString turnover{};
+    QString lot{};
+    QString intradayTurnover{};
+    QString intradayLot{};
+    QString carryForwardTurnover{};
+    QString carryForwardLot{};
+    QString viewMode{};
     bool operator==(const ApplyBrokerageTableEvent&) const = default;
 };
 struct FillBulkBrokerageTableEvent {
@@ -198,20 +198,20 @@ struct LoadMoreBrokerageTradeSettingsEvent {
     bool operator==(const LoadMoreBrokerageTradeSettingsEvent&) const = default;
 };
 struct UpdateExchangeBrokerageValueEvent {
-    QString exchange;
-    QString valueKind;
-    QString text;
+    QString exchange{};
+    QString valueKind{};
+    QString text{};
     bool operator==(const UpdateExchangeBrokerageValueEvent&) const = default;
 };
 struct UpdateSymbolBrokerageValueEvent {
-    QString exchange;
-    QString symbol;
-    QString valueKind;
-    QString text;
+    QString exchange{};
+    QString symbol{};
+    QString valueKind{};
+    QString text{};
     bool operator==(const UpdateSymbolBrokerageValueEvent&) const = default;
 };
 struct UpdateSymbolBrokerageEvent {
-    QString symbol;
+    QString symbol{};
     bool selected = false;
     bool operator==(const UpdateSymbolBrokerageEvent&) const = default;
 };
@@ -226,106 +226,106 @@ struct PrepareEquityStepEvent {
     bool operator==(const PrepareEquityStepEvent&) const = default;
 };
 struct SelectEquityExchangeEvent {
-    QString exchange;
+    QString exchange{};
     bool operator==(const SelectEquityExchangeEvent&) const = default;
 };
 struct CloseEquityExchangeDetailEvent {
     bool operator==(const CloseEquityExchangeDetailEvent&) const = default;
 };
 struct UpdateEquityExchangeValueEvent {
-    QString exchange;
-    QString field;
-    QString text;
+    QString exchange{};
+    QString field{};
+    QString text{};
     bool operator==(const UpdateEquityExchangeValueEvent&) const = default;
 };
 struct UpdateEquitySymbolValueEvent {
-    QString exchange;
-    QString symbol;
-    QString field;
-    QString text;
+    QString exchange{};
+    QString symbol{};
+    QString field{};
+    QString text{};
     bool operator==(const UpdateEquitySymbolValueEvent&) const = default;
 };
 struct ToggleEquityExchangeSelectionEvent {
-    QString exchange;
+    QString exchange{};
     bool selected = false;
     bool operator==(const ToggleEquityExchangeSelectionEvent&) const = default;
 };
 struct ToggleEquitySymbolSelectionEvent {
-    QString symbol;
+    QString symbol{};
     bool selected = false;
     bool operator==(const ToggleEquitySymbolSelectionEvent&) const = default;
 };
 struct ToggleAllEquityRowsEvent {
     bool selected = false;
-    QStringList keys;
+    QStringList keys{};
     bool operator==(const ToggleAllEquityRowsEvent&) const = default;
 };
 struct ApplyEquitySettingsEvent {
-    EquitySettingValues values;
+    EquitySettingValues values{};
     bool operator==(const ApplyEquitySettingsEvent&) const = default;
 };
 struct RemoveAppliedEquityEvent {
-    QString exchange;
-    std::optional<QString> symbol;
+    QString exchange{};
+    std::optional<QString> symbol{};
     bool operator==(const RemoveAppliedEquityEvent&) const = default;
 };
 struct PrepareBrokerFeeStepEvent {
     bool operator==(const PrepareBrokerFeeStepEvent&) const = default;
 };
 struct SelectBrokerFeeExchangeEvent {
-    QString exchange;
+    QString exchange{};
     bool operator==(const SelectBrokerFeeExchangeEvent&) const = default;
 };
 // A fee left out (none) keeps its text.
 struct UpdateExchangeBrokerFeeValueEvent {
-    QString exchange;
-    QString mode;
-    std::optional<QString> brokerTurnoverFee;
-    std::optional<QString> brokerLotFee;
+    QString exchange{};
+    QString mode{};
+    std::optional<QString> brokerTurnoverFee{};
+    std::optional<QString> brokerLotFee{};
     bool operator==(const UpdateExchangeBrokerFeeValueEvent&) const = default;
 };
 struct UpdateSymbolBrokerFeeValueEvent {
-    QString exchange;
-    QString symbol;
-    QString mode;
-    std::optional<QString> brokerTurnoverFee;
-    std::optional<QString> brokerLotFee;
+    QString exchange{};
+    QString symbol{};
+    QString mode{};
+    std::optional<QString> brokerTurnoverFee{};
+    std::optional<QString> brokerLotFee{};
     bool operator==(const UpdateSymbolBrokerFeeValueEvent&) const = default;
 };
 struct AddBrokerFeeEvent {
     bool operator==(const AddBrokerFeeEvent&) const = default;
 };
 struct FillBulkBrokerFeeTableEvent {
-    QString value;
-    QString viewMode;
+    QString value{};
+    QString viewMode{};
     bool operator==(const FillBulkBrokerFeeTableEvent&) const = default;
 };
 struct RemoveBrokerFeeEvent {
-    QString exchange;
-    QString symbol;
+    QString exchange{};
+    QString symbol{};
     bool operator==(const RemoveBrokerFeeEvent&) const = default;
 };
 struct CloseBrokerFeeSymbolListEvent {
     bool operator==(const CloseBrokerFeeSymbolListEvent&) const = default;
 };
 struct ToggleBrokerFeeExchangeSelectionEvent {
-    QString exchange;
+    QString exchange{};
     bool selected = false;
     bool operator==(const ToggleBrokerFeeExchangeSelectionEvent&) const = default;
 };
 struct ToggleAllBrokerFeeExchangeSelectionEvent {
     bool selected = false;
-    QStringList exchanges;
+    QStringList exchanges{};
     bool operator==(const ToggleAllBrokerFeeExchangeSelectionEvent&) const = default;
 };
 struct ToggleBrokerFeeSymbolSelectionEvent {
-    QString symbol;
+    QString symbol{};
     bool selected = false;
     bool operator==(const ToggleBrokerFeeSymbolSelectionEvent&) const = default;
 };
 struct ToggleAllBrokerFeeSymbolSelectionEvent {
     bool selected = false;
-    QStringList symbols;
+    QStringList symbols{};
     bool operator==(const ToggleAllBrokerFeeSymbolSelectionEvent&) const = default;
 };
 struct UpdateBrokerFeeViewModeEvent {
@@ -344,16 +344,16 @@ struct ClearUserFormErrorEvent {
     bool operator==(const ClearUserFormErrorEvent&) const = default;
 };
 struct ShowUserFormErrorEvent {
-    QString message;
+    QString message{};
     bool operator==(const ShowUserFormErrorEvent&) const = default;
 };
 struct UpdateSpreadFileEvent {
-    QString exchange;
-    QString filePath;
+    QString exchange{};
+    QString filePath{};
     bool operator==(const UpdateSpreadFileEvent&) const = default;
 };
 struct ImportSpreadSettingsEvent {
-    QString exchange;
+    QString exchange{};
     bool operator==(const ImportSpreadSettingsEvent&) const = default;
 };
 

@@ -33,8 +33,8 @@ private:
 
 // A user as a broker choice of the client kinds.
 struct UserFormBrokerOption {
-    QString id;
-    QString label;
+    QString id{};
+    QString label{};
     bool operator==(const UserFormBrokerOption&) const = default;
 };
 
@@ -52,55 +52,55 @@ struct UserFormServices {
 
     // The server draft and its sections.
     std::function<QCoro::Task<Result<UserCreateDraft>>(QString role, QString firstStep)> createUserCreateDraft;
-    DraftSectionSave saveUserCreateDraftPersonalDetails;       // Master
-    DraftSectionSave saveClientUserCreateDraftPersonalDetails; // Client, Master's Client
-    DraftSectionSave saveAdminUserCreateDraftPersonalDetails;  // Admin
-    DraftSectionSave saveAdminUserCreateDraftTriggerSettings;
-    DraftSectionSave saveUserCreateDraftProfitLossSharing;
-    DraftSectionSave saveUserCreateDraftExchangeAllow;
-    DraftSectionSave saveUserCreateDraftExchangeSettings;
-    DraftSectionSave saveUserCreateDraftHighLowTradeLimit;
-    DraftSectionSave saveUserCreateDraftBrokerageSettings;
-    DraftSectionSave saveUserCreateDraftTradeSettings;
-    DraftSectionSave saveUserCreateDraftClientBrokerFees;
-    DraftSectionSave importUserCreateDraftSpreadSettings;
-    Call<UserCreateDraft> validateUserCreateDraft; // the draft id
-    Call<UserCreateDraft> submitUserCreateDraft;   // the draft id
+    DraftSectionSave saveUserCreateDraftPersonalDetails{};       // Master
+    DraftSectionSave saveClientUserCreateDraftPersonalDetails{}; // Client, Master's Client
+    DraftSectionSave saveAdminUserCreateDraftPersonalDetails{};  // Admin
+    DraftSectionSave saveAdminUserCreateDraftTriggerSettings{};
+    DraftSectionSave saveUserCreateDraftProfitLossSharing{};
+    DraftSectionSave saveUserCreateDraftExchangeAllow{};
+    DraftSectionSave saveUserCreateDraftExchangeSettings{};
+    DraftSectionSave saveUserCreateDraftHighLowTradeLimit{};
+    DraftSectionSave saveUserCreateDraftBrokerageSettings{};
+    DraftSectionSave saveUserCreateDraftTradeSettings{};
+    DraftSectionSave saveUserCreateDraftClientBrokerFees{};
+    DraftSectionSave importUserCreateDraftSpreadSettings{};
+    Call<UserCreateDraft> validateUserCreateDraft{}; // the draft id
+    Call<UserCreateDraft> submitUserCreateDraft{};   // the draft id
 
     // Catalogues.
-    Call<QList<TriggerSettingDefinition>> getAdminTriggerSettingDefinitions; // an API role
-    Call<QList<ExchangeAllowItem>> getExchangeAllowOptions;                  // a profile id, may be blank
+    Call<QList<TriggerSettingDefinition>> getAdminTriggerSettingDefinitions{}; // an API role
+    Call<QList<ExchangeAllowItem>> getExchangeAllowOptions{};                  // a profile id, may be blank
     // One page (from 1) of the exchanges' trade settings, read for their highest leverage up to
     // `leveragePageCeiling` pages.
     std::function<QCoro::Task<Result<QList<TradeSetting>>>(int page, int pageSize, QString search)> getTradeSettings;
     int leveragePageCeiling = UserFormParentRules::leverageMaximumPageLimit;
     std::function<QCoro::Task<Result<QList<TradeSetting>>>(QString exchange, int page)> getTradeSettingsSymbols;
     std::function<QCoro::Task<Result<QList<ExchangeSettingOption>>>()> exchangeSettings;
-    Call<QList<UserFormBrokerOption>> getBrokers; // the parent's profile id
+    Call<QList<UserFormBrokerOption>> getBrokers{}; // the parent's profile id
     std::function<QCoro::Task<Result<QList<User>>>(QString parentId, bool allMasters)> getNestedUsers;
     std::function<QCoro::Task<Result<QList<User>>>(qint64 serverId)> getUsersByServerId;
 
     // Parent limits and edit mode.
-    Call<std::optional<UserDetailsParentConstraints>> getUserDetailsPersonalDetails; // the parent's id
+    Call<std::optional<UserDetailsParentConstraints>> getUserDetailsPersonalDetails{}; // the parent's id
     std::function<QCoro::Task<Result<std::optional<UserDetailsForEdit>>>(QString userId, bool forceRefresh)>
         getUserDetailsForEdit;
-    UserSectionUpdate updateUserDetailsPersonalDetails; // Client, Master's Client
-    UserSectionUpdate updateUserDetailsMasterPersonalDetails;
-    UserSectionUpdate updateUserDetailsAdminPersonalDetails;
-    UserSectionUpdate updateUserDetailsMasterProfitLossSharing;
-    UserSectionUpdate updateUserDetailsExchangeAllow;
-    UserSectionUpdate updateUserDetailsMasterExchangeSettings;
-    UserSectionUpdate updateUserDetailsHighLowTradeLimit;
-    UserSectionUpdate updateUserDetailsTriggerSettings;
-    UserSectionUpdate updateUserDetailsBrokerageSettings;
-    UserSectionUpdate updateUserDetailsMasterBrokerageSettings;
-    UserSectionUpdate updateUserDetailsTradeSettings;
-    UserSectionUpdate updateUserDetailsClientBrokerFees;
-    UserSectionUpdate updateUserDetailsMasterSpreadSettings;
-    UserSectionUpdate importUserDetailsSpreadSettings;
+    UserSectionUpdate updateUserDetailsPersonalDetails{}; // Client, Master's Client
+    UserSectionUpdate updateUserDetailsMasterPersonalDetails{};
+    UserSectionUpdate updateUserDetailsAdminPersonalDetails{};
+    UserSectionUpdate updateUserDetailsMasterProfitLossSharing{};
+    UserSectionUpdate updateUserDetailsExchangeAllow{};
+    UserSectionUpdate updateUserDetailsMasterExchangeSettings{};
+    UserSectionUpdate updateUserDetailsHighLowTradeLimit{};
+    UserSectionUpdate updateUserDetailsTriggerSettings{};
+    UserSectionUpdate updateUserDetailsBrokerageSettings{};
+    UserSectionUpdate updateUserDetailsMasterBrokerageSettings{};
+    UserSectionUpdate updateUserDetailsTradeSettings{};
+    UserSectionUpdate updateUserDetailsClientBrokerFees{};
+    UserSectionUpdate updateUserDetailsMasterSpreadSettings{};
+    UserSectionUpdate importUserDetailsSpreadSettings{};
 
     // Rental quota.
-    Call<RentalQuota> getRentalQuota; // a profile id
+    Call<RentalQuota> getRentalQuota{}; // a profile id
     std::function<QCoro::Task<Result<Unit>>(QString userId, UpdateRentalQuotaRequest)> updateRentalQuota;
 
     // The local cache of a draft's allowed exchanges: forgets the draft's entry.
@@ -112,7 +112,7 @@ struct UserFormServices {
     std::function<bool(const User&)> isSignedInUser;
 
     // The engine's restored-state slot; none leaves every holder on the fixed initial state.
-    std::shared_ptr<UserFormRestoredStateSlot> restoredState;
+    std::shared_ptr<UserFormRestoredStateSlot> restoredState{};
 };
 
 } // namespace brakenvale

@@ -27,9 +27,9 @@ struct UserFormTradingServices {
 
 // The allowed exchanges of one draft as the local cache keeps them.
 struct UserFormAllowedExchangeSnapshot {
-    TextSet selectedExchangeIds;
-    OrderedMap<QString, QStringList> exchangeGroups;
-    QList<ExchangeAllowItem> allowedItems;
+    TextSet selectedExchangeIds{};
+    OrderedMap<QString, QStringList> exchangeGroups{};
+    QList<ExchangeAllowItem> allowedItems{};
     bool operator==(const UserFormAllowedExchangeSnapshot&) const = default;
 };
 

@@ -21,8 +21,8 @@ class UserDetailsFlight : public QObject {
     Q_OBJECT
 public:
     struct Read {
-        QJsonObject rawData;
-        UserDetailsDataModel model;
+        QJsonObject rawData{};
+        UserDetailsDataModel model{};
     };
     std::optional<Result<Read>> result;
 

@@ -51,8 +51,8 @@ public:
     // The stored tree (a JSON text) of `owner`: none when absent, another user's or no tree; a
     // text that is no JSON, or a node that cannot be read, is the error to log (and none).
     struct StoredTreeRead {
-        std::optional<UserHierarchyTreeResult> tree;
-        QString error; // not empty: logged, and the load gives none
+        std::optional<UserHierarchyTreeResult> tree{};
+        QString error{}; // not empty: logged, and the load gives none
     };
     static StoredTreeRead storedTreeRead(const std::optional<QCborValue>& stored, const QString& owner);
 

@@ -17,9 +17,9 @@ namespace brakenvale {
 // `status` is the reply's HTTP status (0 when none came) and `body` its JSON, any value.
 
 struct UserListPage {
-    QList<User> users;
+    QList<User> users{};
     bool hasNextPage = false;
-    std::optional<qint64> totalRecords; // the server's count of the whole list, when it gives one
+    std::optional<qint64> totalRecords{}; // the server's count of the whole list, when it gives one
 };
 
 // One page of a user list: status 200 and no "success" other than true, then its users, whether

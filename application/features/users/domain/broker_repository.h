@@ -14,9 +14,9 @@ namespace brakenvale {
 
 // A broker offered to a client: the profile id it is chosen by, and what labels it.
 struct BrokerListItem {
-    QString id;
-    QString name;
-    QString username;
+    QString id{};
+    QString name{};
+    QString username{};
     bool operator==(const BrokerListItem&) const = default;
 };
 
@@ -24,34 +24,34 @@ struct BrokerListItem {
 struct GetBrokersParams {
     int pageNumber = 1;
     int pageSize = 50;
-    QString search;
-    QString masterUserId;
+    QString search{};
+    QString masterUserId{};
     bool operator==(const GetBrokersParams&) const = default;
 };
 
 // POST "/brokers": the user name and name trimmed, the password as typed.
 struct CreateBrokerRequest {
-    QString username;
-    QString password;
-    QString name;
+    QString username{};
+    QString password{};
+    QString name{};
     QJsonObject toJson() const { return {{"username", username}, {"password", password}, {"name", name}}; }
     bool operator==(const CreateBrokerRequest&) const = default;
 };
 
 struct CreateBrokerParams {
-    QString username;
-    QString password;
-    QString name;
+    QString username{};
+    QString password{};
+    QString name{};
     bool operator==(const CreateBrokerParams&) const = default;
 };
 
 // The broker the server made, with the reply's message ("Broker created successfully." when it
 // named none).
 struct CreatedBroker {
-    std::optional<QString> id;
-    QString username;
-    QString name;
-    QString message;
+    std::optional<QString> id{};
+    QString username{};
+    QString name{};
+    QString message{};
     bool operator==(const CreatedBroker&) const = default;
 };
 

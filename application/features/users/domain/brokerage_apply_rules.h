@@ -70,8 +70,8 @@ public:
 
 // One group of exchanges auto-applied together under one view mode.
 struct BrokerageArrivalApplyGroup {
-    QString groupMode;
-    QStringList groupExchanges;
+    QString groupMode{};
+    QStringList groupExchanges{};
     bool operator==(const BrokerageArrivalApplyGroup&) const = default;
 };
 

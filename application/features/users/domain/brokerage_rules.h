@@ -35,8 +35,8 @@ struct BrokerageNumber {
 
 // The two halves a draft or update payload carries for an exchange.
 struct DraftBrokerageValues {
-    std::optional<qint64> turnover;
-    std::optional<qint64> lot;
+    std::optional<qint64> turnover{};
+    std::optional<qint64> lot{};
     bool operator==(const DraftBrokerageValues&) const = default;
 };
 

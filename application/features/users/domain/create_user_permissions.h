@@ -11,7 +11,7 @@ namespace brakenvale {
 // with user data, the role text and the role flags of the session user.
 struct CreateUserSession {
     bool signedIn = false;
-    QString role;
+    QString role{};
     bool isAdmin = false;
     bool isSuperadmin = false;
 };

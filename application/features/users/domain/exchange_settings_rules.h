@@ -14,8 +14,8 @@ namespace brakenvale {
 
 // The rows of a bulk value that may take it, and the refusals of the others (one per line).
 struct ExchangeBulkApplyPlan {
-    QStringList rows;
-    std::optional<QString> message;
+    QStringList rows{};
+    std::optional<QString> message{};
     bool operator==(const ExchangeBulkApplyPlan&) const = default;
 };
 
@@ -73,8 +73,8 @@ public:
 
 // The first proposal of a new user's exchanges and groups.
 struct InitialExchangeAllowSelection {
-    TextSet selectedExchanges;
-    OrderedMap<QString, QStringList> groups;
+    TextSet selectedExchanges{};
+    OrderedMap<QString, QStringList> groups{};
     bool operator==(const InitialExchangeAllowSelection&) const = default;
 
     // None when editing, when something is selected already, or when no option is selectable.

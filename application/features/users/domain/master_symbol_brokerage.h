@@ -9,9 +9,9 @@ namespace brakenvale {
 
 // A Master's exchange brokerage carried down to the exchange's loaded symbols.
 struct MasterSymbolBrokerageResult {
-    TextMap lotBySymbol;
-    TextSet handledSymbolIds;
-    TextMap turnoverBySymbol;
+    TextMap lotBySymbol{};
+    TextSet handledSymbolIds{};
+    TextMap turnoverBySymbol{};
     bool operator==(const MasterSymbolBrokerageResult&) const = default;
 };
 

@@ -13,15 +13,15 @@ struct UserFormState;
 
 // The inputs of an assignment form (a master handing out seats, or a master being edited).
 struct RentalAssignInputs {
-    std::optional<qint64> masterQuota;
-    std::optional<qint64> clientQuota;
+    std::optional<qint64> masterQuota{};
+    std::optional<qint64> clientQuota{};
     bool isCreate = false;
     qint64 usedMasterQuota = 0;
     qint64 usedClientQuota = 0;
     qint64 remainingMasterQuota = 0;
     qint64 remainingClientQuota = 0;
-    std::optional<qint64> parentMasterSeatsLeft;
-    std::optional<qint64> parentClientSeatsLeft;
+    std::optional<qint64> parentMasterSeatsLeft{};
+    std::optional<qint64> parentClientSeatsLeft{};
 };
 
 // The named rental forms and the rules over them. A quota text counts only as a whole number
@@ -56,8 +56,8 @@ public:
     // The administrator's edit of a main master as the update body, or the message that
     // prevents sending it.
     struct AdminUpdate {
-        std::optional<UpdateRentalQuotaRequest> request;
-        std::optional<QString> error;
+        std::optional<UpdateRentalQuotaRequest> request{};
+        std::optional<QString> error{};
     };
     static AdminUpdate adminUpdateRequest(const RentalQuotaForm& form);
 };
@@ -65,8 +65,8 @@ public:
 // Which rental form the wizard shows, in two halves around the reads: which quotas to read,
 // then the form from what the reads gave (none for a read not made or failed).
 struct RentalQuotaReads {
-    std::optional<QString> ownQuotaId;    // the quota owner when creating, the edited master when editing
-    std::optional<QString> parentQuotaId; // the edited master's parent
+    std::optional<QString> ownQuotaId{};    // the quota owner when creating, the edited master when editing
+    std::optional<QString> parentQuotaId{}; // the edited master's parent
 };
 class UserFormRentalRules {
 public:

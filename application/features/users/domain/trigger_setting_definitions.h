@@ -14,14 +14,14 @@ namespace brakenvale {
 // and an id above 0 are kept.
 struct TriggerSettingDefinition {
     int id = 0;
-    QString key;
-    QString label;
-    QString description;
-    QString role;
+    QString key{};
+    QString label{};
+    QString description{};
+    QString role{};
     int sortOrder = 0;
     QString valueType = QStringLiteral("bool");
     bool defaultValue = false;
-    QString iconKey;
+    QString iconKey{};
     bool parentCheckEnabled = true;
     bool operator==(const TriggerSettingDefinition&) const = default;
 };
@@ -35,7 +35,7 @@ public:
 };
 
 struct GetAdminTriggerSettingDefinitionsParams {
-    QString role;
+    QString role{};
     bool operator==(const GetAdminTriggerSettingDefinitionsParams&) const = default;
 };
 

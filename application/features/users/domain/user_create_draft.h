@@ -11,9 +11,9 @@ namespace brakenvale {
 
 // One section of a server draft: its key (for example "personal_details") and what was saved.
 struct UserCreateDraftSection {
-    QString id;
-    QString sectionKey;
-    QJsonObject payload;
+    QString id{};
+    QString sectionKey{};
+    QJsonObject payload{};
     bool isValid = false;
     bool operator==(const UserCreateDraftSection&) const = default;
 };
@@ -21,7 +21,7 @@ struct UserCreateDraftSection {
 // The server's draft of a user under creation, as every draft call answers it. The created ids
 // are set once a submission made the user (none before, and none when the server named none).
 struct UserCreateDraft {
-    QString id;
+    QString id{};
     QString role{};
     QString status{};
     QString currentStep{};
@@ -48,7 +48,7 @@ struct UserCreateDraft {
 // A draft's spread settings read from a CSV file: the draft afterwards and how many rows the
 // server kept.
 struct SpreadSettingsImportResult {
-    UserCreateDraft draft;
+    UserCreateDraft draft{};
     qint64 savedCount = 0;
     bool operator==(const SpreadSettingsImportResult&) const = default;
 };

@@ -14,34 +14,34 @@ namespace brakenvale {
 // digits ("12.5"); none when the draft gives no number there (absent, null, a boolean, a list, a
 // map or an unreadable text).
 struct DraftBrokerageAmounts {
-    std::optional<QString> brokeragePerCr;
-    std::optional<QString> brokeragePerLot;
-    std::optional<QString> intradayPerCr;
-    std::optional<QString> carryForwardPerCr;
-    std::optional<QString> interestPctPerAnnum;
-    std::optional<QString> interestStartDay;
+    std::optional<QString> brokeragePerCr{};
+    std::optional<QString> brokeragePerLot{};
+    std::optional<QString> intradayPerCr{};
+    std::optional<QString> carryForwardPerCr{};
+    std::optional<QString> interestPctPerAnnum{};
+    std::optional<QString> interestStartDay{};
     bool operator==(const DraftBrokerageAmounts&) const = default;
 };
 
 struct DraftBrokerageSymbol {
-    QString key; // the symbol id as the wizard's text; never blank
-    DraftBrokerageAmounts amounts;
+    QString key{}; // the symbol id as the wizard's text; never blank
+    DraftBrokerageAmounts amounts{};
     bool operator==(const DraftBrokerageSymbol&) const = default;
 };
 
 // One of the "exchanges" of a draft's brokerage or trade section.
 struct DraftBrokerageExchange {
-    std::optional<qint64> exchangeId; // a whole number from 1, sent as a number or a text
-    QString brokerageType;            // "" when no text
-    QString sourceBrokerageType;      // "" when no text
-    DraftBrokerageAmounts amounts;
-    QString marginType; // trimmed; "" when none
+    std::optional<qint64> exchangeId{}; // a whole number from 1, sent as a number or a text
+    QString brokerageType{};            // "" when no text
+    QString sourceBrokerageType{};      // "" when no text
+    DraftBrokerageAmounts amounts{};
+    QString marginType{}; // trimmed; "" when none
     // The saved margins, "" each when the draft gives no number.
-    QString marginPct;
-    QString marginAmt;
-    QString cfMarginPct;
-    QString cfMarginAmt;
-    QList<DraftBrokerageSymbol> symbols; // those with a symbol id, in the draft's order
+    QString marginPct{};
+    QString marginAmt{};
+    QString cfMarginPct{};
+    QString cfMarginAmt{};
+    QList<DraftBrokerageSymbol> symbols{}; // those with a symbol id, in the draft's order
     bool operator==(const DraftBrokerageExchange&) const = default;
 };
 

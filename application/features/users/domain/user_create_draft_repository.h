@@ -46,7 +46,7 @@ public:
 };
 
 struct CreateUserCreateDraftParams {
-    QString role; // the API role: "MASTER", "CLIENT", "ADMIN"
+    QString role{}; // the API role: "MASTER", "CLIENT", "ADMIN"
     QString currentStep = QStringLiteral("personal_details");
     bool operator==(const CreateUserCreateDraftParams&) const = default;
 };
@@ -54,8 +54,8 @@ struct CreateUserCreateDraftParams {
 // A section save: the draft it goes to and the section's request.
 template <class Request>
 struct UserCreateDraftSectionParams {
-    QString draftId;
-    Request request;
+    QString draftId{};
+    Request request{};
     bool operator==(const UserCreateDraftSectionParams&) const = default;
 };
 
@@ -73,19 +73,19 @@ using SaveUserCreateDraftTradeSettingsParams = UserCreateDraftSectionParams<Upda
 using SaveUserCreateDraftClientBrokerFeesParams = UserCreateDraftSectionParams<ClientBrokerFeesSectionRequest>;
 
 struct ValidateUserCreateDraftParams {
-    QString draftId;
+    QString draftId{};
     bool operator==(const ValidateUserCreateDraftParams&) const = default;
 };
 
 struct SubmitUserCreateDraftParams {
-    QString draftId;
+    QString draftId{};
     bool operator==(const SubmitUserCreateDraftParams&) const = default;
 };
 
 struct ImportUserCreateDraftSpreadSettingsParams {
-    QString draftId;
-    QString exchangeName; // as shown, for example "Comex Future"
-    QString filePath;
+    QString draftId{};
+    QString exchangeName{}; // as shown, for example "Comex Future"
+    QString filePath{};
     bool operator==(const ImportUserCreateDraftSpreadSettingsParams&) const = default;
 };
 

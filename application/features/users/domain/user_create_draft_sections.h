@@ -31,32 +31,32 @@ QJsonValue draftIdValue(const QString& id);
 struct PersonalDetailsSectionRequest {
     qint64 serverId = 0;
     qint64 parentUserId = 0;
-    std::optional<QString> parentRole; // the parent's API role; SUPER_ADMIN and none go as ADMIN
-    QString username;
-    QString password;
-    QString investorPassword; // sent trimmed, and only when not blank
-    QString name;
-    QString mobileNo;
-    QString credit;
-    std::optional<QString> leverage;
-    QString creditLimitPerClient;
-    std::optional<QString> equityCreditLimitPerClient; // only while the equity fields show
+    std::optional<QString> parentRole{}; // the parent's API role; SUPER_ADMIN and none go as ADMIN
+    QString username{};
+    QString password{};
+    QString investorPassword{}; // sent trimmed, and only when not blank
+    QString name{};
+    QString mobileNo{};
+    QString credit{};
+    std::optional<QString> leverage{};
+    QString creditLimitPerClient{};
+    std::optional<QString> equityCreditLimitPerClient{}; // only while the equity fields show
     qint64 maxLoginDevices = 0;
-    std::optional<qint64> masterQuota; // only while the rental quota is attached
-    std::optional<qint64> clientQuota;
-    std::optional<QString> equityCredit;   // sent only when it is a number
-    std::optional<QString> equityLeverage; // sent only when its value is above 0
-    QString remark;                        // sent trimmed, and only when not blank
+    std::optional<qint64> masterQuota{}; // only while the rental quota is attached
+    std::optional<qint64> clientQuota{};
+    std::optional<QString> equityCredit{};   // sent only when it is a number
+    std::optional<QString> equityLeverage{}; // sent only when its value is above 0
+    QString remark{};                        // sent trimmed, and only when not blank
     QJsonObject toJson() const;
     bool operator==(const PersonalDetailsSectionRequest&) const = default;
 };
 
 // "personal_details" of an Admin.
 struct AdminPersonalDetailsSectionRequest {
-    QString username;
-    QString password;
-    QString name;
-    QString mobileNo;
+    QString username{};
+    QString password{};
+    QString name{};
+    QString mobileNo{};
     qint64 maxLoginDevices = 0;
     QJsonObject toJson() const;
     bool operator==(const AdminPersonalDetailsSectionRequest&) const = default;
@@ -66,18 +66,18 @@ struct AdminPersonalDetailsSectionRequest {
 struct ClientPersonalDetailsSectionRequest {
     qint64 serverId = 0;
     qint64 masterId = 0;
-    QString password;
-    QString investorPassword; // empty while the investor password is switched off
-    QString name;
-    QString mobileNo;
-    QString credit;
-    QString cutoffPct; // blank goes as 0
-    std::optional<QString> leverage;
+    QString password{};
+    QString investorPassword{}; // empty while the investor password is switched off
+    QString name{};
+    QString mobileNo{};
+    QString credit{};
+    QString cutoffPct{}; // blank goes as 0
+    std::optional<QString> leverage{};
     qint64 allowDevice = 0;
-    std::optional<QString> equityCredit;
-    std::optional<QString> equityLeverage;
-    QString remark;   // sent trimmed, and only when not blank
-    QString username; // sent trimmed, last, and only when not blank
+    std::optional<QString> equityCredit{};
+    std::optional<QString> equityLeverage{};
+    QString remark{};   // sent trimmed, and only when not blank
+    QString username{}; // sent trimmed, last, and only when not blank
     QJsonObject toJson() const;
     bool operator==(const ClientPersonalDetailsSectionRequest&) const = default;
 };
@@ -85,29 +85,29 @@ struct ClientPersonalDetailsSectionRequest {
 // "profit_loss_sharing"; a blank share goes as 0.
 struct ProfitLossSharingSectionRequest {
     qint64 parentUserId = 0;
-    QString plSharePct;
-    QString brokerageSharePct;
+    QString plSharePct{};
+    QString brokerageSharePct{};
     QJsonObject toJson() const;
     bool operator==(const ProfitLossSharingSectionRequest&) const = default;
 };
 
 struct ExchangeAllowGroupPayload {
-    QString groupId;
+    QString groupId{};
     QJsonObject toJson() const;
     bool operator==(const ExchangeAllowGroupPayload&) const = default;
 };
 
 struct ExchangeAllowExchangePayload {
-    QString exchangeId;
+    QString exchangeId{};
     bool isAllowed = true;
-    QList<ExchangeAllowGroupPayload> groups;
+    QList<ExchangeAllowGroupPayload> groups{};
     QJsonObject toJson() const;
     bool operator==(const ExchangeAllowExchangePayload&) const = default;
 };
 
 // "exchange_allow".
 struct ExchangeAllowSectionRequest {
-    QList<ExchangeAllowExchangePayload> exchanges;
+    QList<ExchangeAllowExchangePayload> exchanges{};
     QJsonObject toJson() const;
     bool operator==(const ExchangeAllowSectionRequest&) const = default;
 };
@@ -116,20 +116,20 @@ struct ExchangeSettingsExchangePayload {
     qint64 exchangeId = 0;
     qint64 profitSquareOff = 0;        // minutes
     qint64 slLimitTimeRestriction = 0; // minutes
-    std::optional<bool> isAllowed;     // true when creating, none in an edit
+    std::optional<bool> isAllowed{};   // true when creating, none in an edit
     QJsonObject toJson() const;
     bool operator==(const ExchangeSettingsExchangePayload&) const = default;
 };
 
 // "exchange_settings".
 struct ExchangeSettingsSectionRequest {
-    QList<ExchangeSettingsExchangePayload> exchanges;
+    QList<ExchangeSettingsExchangePayload> exchanges{};
     QJsonObject toJson() const;
     bool operator==(const ExchangeSettingsSectionRequest&) const = default;
 };
 
 struct HighLowTradeLimitExchangePayload {
-    QString exchangeId;
+    QString exchangeId{};
     bool isEnabled = true;
     QJsonObject toJson() const;
     bool operator==(const HighLowTradeLimitExchangePayload&) const = default;
@@ -137,22 +137,22 @@ struct HighLowTradeLimitExchangePayload {
 
 // "high_low_trade_limit".
 struct HighLowTradeLimitSectionRequest {
-    QList<HighLowTradeLimitExchangePayload> exchanges;
+    QList<HighLowTradeLimitExchangePayload> exchanges{};
     QJsonObject toJson() const;
     bool operator==(const HighLowTradeLimitSectionRequest&) const = default;
 };
 
 struct AdminTriggerSettingItem {
     qint64 definitionId = 0;
-    QString key;
-    QJsonValue value; // of the definition's own kind; null goes as null
+    QString key{};
+    QJsonValue value{}; // of the definition's own kind; null goes as null
     QJsonObject toJson() const;
     bool operator==(const AdminTriggerSettingItem&) const = default;
 };
 
 // "trigger_settings", for every kind of user.
 struct AdminTriggerSettingsSectionRequest {
-    QList<AdminTriggerSettingItem> settings;
+    QList<AdminTriggerSettingItem> settings{};
     QJsonObject toJson() const;
     bool operator==(const AdminTriggerSettingsSectionRequest&) const = default;
 };
@@ -161,64 +161,64 @@ struct AdminTriggerSettingsSectionRequest {
 // amount, any other type only the per-crore amount.
 struct BrokerageSettingsSymbolPayload {
     qint64 symbolId = 0;
-    QString brokerageType;
-    std::optional<qint64> brokeragePerCr;
-    std::optional<qint64> brokeragePerLot;
-    std::optional<qint64> intradayPerCr;
-    std::optional<qint64> carryForwardPerCr;
+    QString brokerageType{};
+    std::optional<qint64> brokeragePerCr{};
+    std::optional<qint64> brokeragePerLot{};
+    std::optional<qint64> intradayPerCr{};
+    std::optional<qint64> carryForwardPerCr{};
     QJsonObject toJson() const;
     bool operator==(const BrokerageSettingsSymbolPayload&) const = default;
 };
 
 struct BrokerageSettingsExchangePayload {
     qint64 exchangeId = 0;
-    QString brokerageType;                      // TURNOVER_WISE, LOT_WISE or BOTH
-    std::optional<QString> sourceBrokerageType; // the parent's or trade setting's; null when none
-    std::optional<qint64> brokeragePerCr;
-    std::optional<qint64> brokeragePerLot;
-    std::optional<qint64> intradayPerCr;
-    std::optional<qint64> carryForwardPerCr;
-    QList<BrokerageSettingsSymbolPayload> symbols;
+    QString brokerageType{};                      // TURNOVER_WISE, LOT_WISE or BOTH
+    std::optional<QString> sourceBrokerageType{}; // the parent's or trade setting's; null when none
+    std::optional<qint64> brokeragePerCr{};
+    std::optional<qint64> brokeragePerLot{};
+    std::optional<qint64> intradayPerCr{};
+    std::optional<qint64> carryForwardPerCr{};
+    QList<BrokerageSettingsSymbolPayload> symbols{};
     QJsonObject toJson() const;
     bool operator==(const BrokerageSettingsExchangePayload&) const = default;
 };
 
 // "brokerage_settings".
 struct BrokerageSettingsSectionRequest {
-    QList<BrokerageSettingsExchangePayload> exchanges;
+    QList<BrokerageSettingsExchangePayload> exchanges{};
     QJsonObject toJson() const;
     bool operator==(const BrokerageSettingsSectionRequest&) const = default;
 };
 
 struct UpdateUserTradeSettingsSymbolPayload {
     qint64 symbolId = 0;
-    std::optional<double> marginPct;
-    std::optional<double> marginAmt;
-    std::optional<double> cfMarginPct;
-    std::optional<double> cfMarginAmt;
-    std::optional<double> interestPctPerAnnum;
-    std::optional<qint64> interestStartDay;
+    std::optional<double> marginPct{};
+    std::optional<double> marginAmt{};
+    std::optional<double> cfMarginPct{};
+    std::optional<double> cfMarginAmt{};
+    std::optional<double> interestPctPerAnnum{};
+    std::optional<qint64> interestStartDay{};
     QJsonObject toJson() const;
     bool operator==(const UpdateUserTradeSettingsSymbolPayload&) const = default;
 };
 
 struct UpdateUserTradeSettingsExchangePayload {
     qint64 exchangeId = 0;
-    std::optional<QString> marginType; // PERCENTAGE or AMOUNT
-    std::optional<double> marginPct;
-    std::optional<double> marginAmt;
-    std::optional<double> cfMarginPct;
-    std::optional<double> cfMarginAmt;
-    std::optional<double> interestPctPerAnnum;
-    std::optional<qint64> interestStartDay;
-    QList<UpdateUserTradeSettingsSymbolPayload> symbols;
+    std::optional<QString> marginType{}; // PERCENTAGE or AMOUNT
+    std::optional<double> marginPct{};
+    std::optional<double> marginAmt{};
+    std::optional<double> cfMarginPct{};
+    std::optional<double> cfMarginAmt{};
+    std::optional<double> interestPctPerAnnum{};
+    std::optional<qint64> interestStartDay{};
+    QList<UpdateUserTradeSettingsSymbolPayload> symbols{};
     QJsonObject toJson() const;
     bool operator==(const UpdateUserTradeSettingsExchangePayload&) const = default;
 };
 
 // "trade_settings", of a draft and of an existing user alike.
 struct UpdateUserTradeSettingsSectionRequest {
-    QList<UpdateUserTradeSettingsExchangePayload> exchanges;
+    QList<UpdateUserTradeSettingsExchangePayload> exchanges{};
     // The section's payload ({"exchanges": [...]}), and the body that carries it under "payload".
     QJsonObject payload() const;
     QJsonObject toJson() const;
@@ -227,8 +227,8 @@ struct UpdateUserTradeSettingsSectionRequest {
 
 // A broker fee pair; each fee is written only when present and its kind is included.
 struct ClientBrokerFeeValuesPayload {
-    std::optional<QString> brokerPerCr;
-    std::optional<QString> brokerPerLot;
+    std::optional<QString> brokerPerCr{};
+    std::optional<QString> brokerPerLot{};
     // The fee keys of this pair, added to `into`.
     void writeTo(QJsonObject& into, bool includeTurnoverFields = true, bool includeLotFields = true) const;
     QJsonObject toJson(bool includeTurnoverFields = true, bool includeLotFields = true) const;
@@ -237,7 +237,7 @@ struct ClientBrokerFeeValuesPayload {
 
 struct ClientBrokerFeesSymbolPayload {
     qint64 symbolId = 0;
-    ClientBrokerFeeValuesPayload fees;
+    ClientBrokerFeeValuesPayload fees{};
     bool includeTurnoverFields = true;
     bool includeLotFields = true;
     QJsonObject toJson() const;
@@ -246,8 +246,8 @@ struct ClientBrokerFeesSymbolPayload {
 
 struct ClientBrokerFeesExchangePayload {
     qint64 exchangeId = 0;
-    std::optional<ClientBrokerFeeValuesPayload> fees;
-    QList<ClientBrokerFeesSymbolPayload> symbols;
+    std::optional<ClientBrokerFeeValuesPayload> fees{};
+    QList<ClientBrokerFeesSymbolPayload> symbols{};
     bool includeTurnoverFields = true;
     bool includeLotFields = true;
     QJsonObject toJson() const;
@@ -257,7 +257,7 @@ struct ClientBrokerFeesExchangePayload {
 // "client_broker_fees".
 struct ClientBrokerFeesSectionRequest {
     qint64 brokerUserId = 0;
-    QList<ClientBrokerFeesExchangePayload> exchanges;
+    QList<ClientBrokerFeesExchangePayload> exchanges{};
     QJsonObject toJson() const;
     bool operator==(const ClientBrokerFeesSectionRequest&) const = default;
 };
@@ -273,7 +273,7 @@ struct SpreadSettingsSymbolPayload {
 
 // "spread_settings" of an existing user (a draft's come from a CSV import only).
 struct SpreadSettingsSectionRequest {
-    QList<SpreadSettingsSymbolPayload> symbols;
+    QList<SpreadSettingsSymbolPayload> symbols{};
     QJsonObject toJson() const;
     bool operator==(const SpreadSettingsSectionRequest&) const = default;
 };

@@ -42,8 +42,8 @@ public:
                                                 const std::optional<QString>& sessionActorProfileId,
                                                 const QString& userType, const QSet<QString>& sessionIdentifiers);
     struct MastersClientParents {
-        std::optional<QString> parentUserId;
-        std::optional<QString> sessionActorProfileId;
+        std::optional<QString> parentUserId{};
+        std::optional<QString> sessionActorProfileId{};
     };
     static MastersClientParents mastersClientCreateParents(bool isMasterSession, const QString& sessionParentProfileId);
 };

@@ -22,22 +22,22 @@ struct UserDetailsPersonalDetails {
     double credit = 0;
     double allocatedCredit = 0;
     double creditLimitPerClient = 0;
-    std::optional<double> equityCreditLimitPerClient;
-    std::optional<double> equityCredit;
-    std::optional<qint64> equityLeverage;
-    std::optional<QString> name;
-    std::optional<QString> mobileNo;
-    std::optional<QString> username;
-    std::optional<double> cutoffPct;
-    std::optional<qint64> masterId;
-    std::optional<qint64> serverId;
-    std::optional<qint64> parentUserId;
-    std::optional<QString> parentRole;
+    std::optional<double> equityCreditLimitPerClient{};
+    std::optional<double> equityCredit{};
+    std::optional<qint64> equityLeverage{};
+    std::optional<QString> name{};
+    std::optional<QString> mobileNo{};
+    std::optional<QString> username{};
+    std::optional<double> cutoffPct{};
+    std::optional<qint64> masterId{};
+    std::optional<qint64> serverId{};
+    std::optional<qint64> parentUserId{};
+    std::optional<QString> parentRole{};
     bool operator==(const UserDetailsPersonalDetails&) const = default;
 };
 
 struct UserDetailsProfitLossSharing {
-    std::optional<qint64> parentUserId;
+    std::optional<qint64> parentUserId{};
     double plSharePct = 0;
     double brokerageSharePct = 0;
     double upperPlSharePct = 0;
@@ -52,18 +52,18 @@ struct UserDetailsProfitLossSharing {
 
 struct UserDetailsExchangeAllowGroup {
     qint64 groupId = 0;
-    std::optional<QString> groupName;
+    std::optional<QString> groupName{};
     bool isAllowed = true;
-    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> updatedAt{};
     bool operator==(const UserDetailsExchangeAllowGroup&) const = default;
 };
 
 struct UserDetailsExchangeAllowEntry {
     qint64 exchangeId = 0;
-    std::optional<QString> exchangeName;
+    std::optional<QString> exchangeName{};
     bool isAllowed = true;
-    std::optional<QDateTime> updatedAt;
-    QList<UserDetailsExchangeAllowGroup> groups;
+    std::optional<QDateTime> updatedAt{};
+    QList<UserDetailsExchangeAllowGroup> groups{};
     // The allowed groups' ids as text, in group order.
     QStringList allowedGroupIds() const;
     bool operator==(const UserDetailsExchangeAllowEntry&) const = default;
@@ -85,23 +85,23 @@ struct UserDetailsHighLowTradeLimitEntry {
 // Brokerage amounts are whole numbers: a fraction from the server is cut on reading.
 struct UserDetailsBrokerageSettingSymbolEntry {
     qint64 symbolId = 0;
-    QString brokerageType;
-    std::optional<qint64> brokeragePerCr;
-    std::optional<qint64> brokeragePerLot;
-    std::optional<qint64> intradayPerCr;
-    std::optional<qint64> carryForwardPerCr;
+    QString brokerageType{};
+    std::optional<qint64> brokeragePerCr{};
+    std::optional<qint64> brokeragePerLot{};
+    std::optional<qint64> intradayPerCr{};
+    std::optional<qint64> carryForwardPerCr{};
     bool operator==(const UserDetailsBrokerageSettingSymbolEntry&) const = default;
 };
 
 struct UserDetailsBrokerageSettingEntry {
     qint64 exchangeId = 0;
-    QString brokerageType;
-    QString sourceBrokerageType;
-    std::optional<qint64> brokeragePerCr;
-    std::optional<qint64> brokeragePerLot;
-    std::optional<qint64> intradayPerCr;
-    std::optional<qint64> carryForwardPerCr;
-    QList<UserDetailsBrokerageSettingSymbolEntry> symbols;
+    QString brokerageType{};
+    QString sourceBrokerageType{};
+    std::optional<qint64> brokeragePerCr{};
+    std::optional<qint64> brokeragePerLot{};
+    std::optional<qint64> intradayPerCr{};
+    std::optional<qint64> carryForwardPerCr{};
+    QList<UserDetailsBrokerageSettingSymbolEntry> symbols{};
     // The entry as the API's brokerage map: the exchange and both types always (an empty type as
     // null), each amount only when set, "symbols" only when there are some.
     QJsonObject toApiMap() const;
@@ -109,26 +109,26 @@ struct UserDetailsBrokerageSettingEntry {
 };
 
 struct UserDetailsTradeSettingValues {
-    std::optional<QString> marginType;
-    std::optional<double> marginAmt;
-    std::optional<double> marginPct;
-    std::optional<double> cfMarginPct;
-    std::optional<double> cfMarginAmt;
-    std::optional<double> interestPctPerAnnum;
-    std::optional<qint64> interestStartDay;
+    std::optional<QString> marginType{};
+    std::optional<double> marginAmt{};
+    std::optional<double> marginPct{};
+    std::optional<double> cfMarginPct{};
+    std::optional<double> cfMarginAmt{};
+    std::optional<double> interestPctPerAnnum{};
+    std::optional<qint64> interestStartDay{};
     bool operator==(const UserDetailsTradeSettingValues&) const = default;
 };
 
 struct UserDetailsTradeSettingSymbolEntry {
     qint64 symbolId = 0;
-    UserDetailsTradeSettingValues values;
+    UserDetailsTradeSettingValues values{};
     bool operator==(const UserDetailsTradeSettingSymbolEntry&) const = default;
 };
 
 struct UserDetailsTradeSettingEntry {
     qint64 exchangeId = 0;
-    UserDetailsTradeSettingValues values;
-    QList<UserDetailsTradeSettingSymbolEntry> symbols;
+    UserDetailsTradeSettingValues values{};
+    QList<UserDetailsTradeSettingSymbolEntry> symbols{};
     bool isApplied = true;
     bool operator==(const UserDetailsTradeSettingEntry&) const = default;
 };
@@ -142,45 +142,45 @@ struct UserDetailsSpreadSettingEntry {
 
 struct UserDetailsClientBrokerFeesSymbolEntry {
     qint64 symbolId = 0;
-    std::optional<double> brokerPerCr;
-    std::optional<double> brokerPerLot;
+    std::optional<double> brokerPerCr{};
+    std::optional<double> brokerPerLot{};
     bool operator==(const UserDetailsClientBrokerFeesSymbolEntry&) const = default;
 };
 
 struct UserDetailsClientBrokerFeesExchangeEntry {
     qint64 exchangeId = 0;
-    std::optional<double> brokerPerCr;
-    std::optional<double> brokerPerLot;
-    QList<UserDetailsClientBrokerFeesSymbolEntry> symbols;
+    std::optional<double> brokerPerCr{};
+    std::optional<double> brokerPerLot{};
+    QList<UserDetailsClientBrokerFeesSymbolEntry> symbols{};
     bool operator==(const UserDetailsClientBrokerFeesExchangeEntry&) const = default;
 };
 
 struct UserDetailsClientBrokerFees {
-    std::optional<qint64> brokerUserId;
-    QList<UserDetailsClientBrokerFeesExchangeEntry> exchanges;
+    std::optional<qint64> brokerUserId{};
+    QList<UserDetailsClientBrokerFeesExchangeEntry> exchanges{};
     bool operator==(const UserDetailsClientBrokerFees&) const = default;
 };
 
 struct UserDetailsExchangePositionLimitEntry {
     qint64 exchangeId = 0;
-    std::optional<double> maxLots;
+    std::optional<double> maxLots{};
     bool operator==(const UserDetailsExchangePositionLimitEntry&) const = default;
 };
 
 struct UserDetailsSectionsModel {
-    std::optional<UserDetailsPersonalDetails> personalDetails;
-    std::optional<UserDetailsProfitLossSharing> profitLossSharing;
-    QList<std::pair<QString, bool>> triggerSettings; // first-insertion order, later values win
-    QList<UserDetailsExchangeAllowEntry> exchangeAllow;
-    QList<std::pair<QString, UserDetailsExchangeSettingConstraint>> exchangeSettings; // by exchange id text
-    QList<UserDetailsHighLowTradeLimitEntry> highLowTradeLimit;
-    QList<UserDetailsBrokerageSettingEntry> brokerageSettings;
-    QList<UserDetailsTradeSettingEntry> tradeSettings;
-    QList<UserDetailsSpreadSettingEntry> spreadSettings;
-    std::optional<UserDetailsClientBrokerFees> clientBrokerFees;
-    QList<UserDetailsExchangePositionLimitEntry> exchangePositionLimits;
-    QList<QJsonObject> groupSymbols;
-    QList<QJsonObject> symbolSettings;
+    std::optional<UserDetailsPersonalDetails> personalDetails{};
+    std::optional<UserDetailsProfitLossSharing> profitLossSharing{};
+    QList<std::pair<QString, bool>> triggerSettings{}; // first-insertion order, later values win
+    QList<UserDetailsExchangeAllowEntry> exchangeAllow{};
+    QList<std::pair<QString, UserDetailsExchangeSettingConstraint>> exchangeSettings{}; // by exchange id text
+    QList<UserDetailsHighLowTradeLimitEntry> highLowTradeLimit{};
+    QList<UserDetailsBrokerageSettingEntry> brokerageSettings{};
+    QList<UserDetailsTradeSettingEntry> tradeSettings{};
+    QList<UserDetailsSpreadSettingEntry> spreadSettings{};
+    std::optional<UserDetailsClientBrokerFees> clientBrokerFees{};
+    QList<UserDetailsExchangePositionLimitEntry> exchangePositionLimits{};
+    QList<QJsonObject> groupSymbols{};
+    QList<QJsonObject> symbolSettings{};
 
     static UserDetailsSectionsModel fromMap(const QJsonObject& sections);
     // The names of the sections that hold data, in their fixed order.
@@ -191,17 +191,17 @@ struct UserDetailsSectionsModel {
 
 // One user as the details reply names it, with its sections.
 struct UserDetailsDataModel {
-    QStringList applicableSections;
-    std::optional<qint64> authId;
-    std::optional<bool> isActive;
-    std::optional<QString> parentRole;
-    std::optional<qint64> parentUserId;
-    std::optional<qint64> profileUserId;
-    std::optional<QString> role;
-    std::optional<qint64> serverId;
-    std::optional<QString> serverName;
-    std::optional<QString> username;
-    UserDetailsSectionsModel sections;
+    QStringList applicableSections{};
+    std::optional<qint64> authId{};
+    std::optional<bool> isActive{};
+    std::optional<QString> parentRole{};
+    std::optional<qint64> parentUserId{};
+    std::optional<qint64> profileUserId{};
+    std::optional<QString> role{};
+    std::optional<qint64> serverId{};
+    std::optional<QString> serverName{};
+    std::optional<QString> username{};
+    UserDetailsSectionsModel sections{};
 
     static UserDetailsDataModel fromMap(const QJsonObject& data);
     // The section names: the applicable ones and "section_keys" ("sections_keys"); when none,
@@ -213,14 +213,14 @@ struct UserDetailsDataModel {
 // A parent's brokerage floor for one exchange.
 struct UserDetailsBrokerageSettingConstraint {
     qint64 exchangeId = 0;
-    QString sourceBrokerageType;
-    QString brokerageType;
-    std::optional<qint64> brokeragePerCr;
-    std::optional<qint64> brokeragePerLot;
-    std::optional<qint64> intradayPerCr;
-    std::optional<qint64> intradayPerLot;
-    std::optional<qint64> carryForwardPerCr;
-    QHash<qint64, UserDetailsBrokerageSettingSymbolEntry> symbolsById;
+    QString sourceBrokerageType{};
+    QString brokerageType{};
+    std::optional<qint64> brokeragePerCr{};
+    std::optional<qint64> brokeragePerLot{};
+    std::optional<qint64> intradayPerCr{};
+    std::optional<qint64> intradayPerLot{};
+    std::optional<qint64> carryForwardPerCr{};
+    QHash<qint64, UserDetailsBrokerageSettingSymbolEntry> symbolsById{};
     QString effectiveBrokerageType() const {
         return brokerageType.trimmed().isEmpty() ? sourceBrokerageType : brokerageType.trimmed();
     }
@@ -235,12 +235,12 @@ QHash<QString, UserDetailsBrokerageSettingConstraint> parseBrokerageSettingConst
 
 // What a parent imposes on a child being created or edited.
 struct UserDetailsParentConstraints {
-    std::optional<UserDetailsPersonalDetails> personalDetails;
-    QList<std::pair<QString, bool>> triggerSettings;
-    QList<std::pair<QString, UserDetailsExchangeSettingConstraint>> exchangeSettings;
-    QHash<QString, UserDetailsBrokerageSettingConstraint> brokerageSettings;
+    std::optional<UserDetailsPersonalDetails> personalDetails{};
+    QList<std::pair<QString, bool>> triggerSettings{};
+    QList<std::pair<QString, UserDetailsExchangeSettingConstraint>> exchangeSettings{};
+    QHash<QString, UserDetailsBrokerageSettingConstraint> brokerageSettings{};
     // The parent's own saved shares: what the level above a new user under it keeps.
-    std::optional<UserDetailsProfitLossSharing> profitLossSharing;
+    std::optional<UserDetailsProfitLossSharing> profitLossSharing{};
     bool operator==(const UserDetailsParentConstraints&) const = default;
 };
 
@@ -265,8 +265,8 @@ struct UserDetailsAllowedExchangeFilter {
 
 // What the wizard and the settings tabs receive of a user.
 struct UserDetailsForEdit {
-    QStringList sectionKeys;
-    UserDetailsDataModel details; // the identity fields and the thirteen sections
+    QStringList sectionKeys{};
+    UserDetailsDataModel details{}; // the identity fields and the thirteen sections
     bool hasPersonalDetails() const { return sectionKeys.contains(u"personal_details"); }
     bool hasProfitLossSharing() const { return sectionKeys.contains(u"profit_loss_sharing"); }
     bool hasTriggerSettings() const { return sectionKeys.contains(u"trigger_settings"); }
@@ -288,8 +288,8 @@ struct RentalQuota {
 
 struct UpdateRentalQuotaRequest {
     bool enabled = false;
-    std::optional<qint64> masterQuota;
-    std::optional<qint64> clientQuota;
+    std::optional<qint64> masterQuota{};
+    std::optional<qint64> clientQuota{};
     // Disabled: exactly {"enabled": false}.
     QJsonObject toJson() const;
     bool operator==(const UpdateRentalQuotaRequest&) const = default;
@@ -309,16 +309,16 @@ enum class UserSectionCheck {
 
 // One section save: PATCH "/users/{id}/sections/{key}" with {"payload": ...}.
 struct UserSectionUpdate {
-    QString sectionKey;
-    QJsonObject payload;
+    QString sectionKey{};
+    QJsonObject payload{};
     UserSectionCheck check = UserSectionCheck::plain;
     bool operator==(const UserSectionUpdate&) const = default;
 };
 
 // A brokerage save whose re-read failed is still a save: the server stored it.
 struct UserBrokerageUpdateOutcome {
-    std::optional<QList<UserDetailsBrokerageSettingEntry>> entries; // none when the re-read failed
-    std::optional<Failure> rereadFailure;
+    std::optional<QList<UserDetailsBrokerageSettingEntry>> entries{}; // none when the re-read failed
+    std::optional<Failure> rereadFailure{};
 };
 
 } // namespace brakenvale

@@ -28,33 +28,33 @@ public:
 };
 
 struct GetUserDetailsForEditParams {
-    QString userId;
+    QString userId{};
     bool forceRefresh = false;
     bool operator==(const GetUserDetailsForEditParams&) const = default;
 };
 
 struct UpdateUserDetailsSectionParams {
-    QString userId;
-    UserSectionUpdate update;
+    QString userId{};
+    UserSectionUpdate update{};
     bool operator==(const UpdateUserDetailsSectionParams&) const = default;
 };
 
 struct UpdateUserDetailsBrokerageParams {
-    QString userId;
-    QJsonObject payload;
+    QString userId{};
+    QJsonObject payload{};
     bool operator==(const UpdateUserDetailsBrokerageParams&) const = default;
 };
 
 struct UpdateRentalQuotaParams {
-    QString userId;
-    UpdateRentalQuotaRequest request;
+    QString userId{};
+    UpdateRentalQuotaRequest request{};
     bool operator==(const UpdateRentalQuotaParams&) const = default;
 };
 
 struct ImportUserDetailsSpreadSettingsParams {
-    QString userId;
-    QString exchangeName;
-    QString filePath;
+    QString userId{};
+    QString exchangeName{};
+    QString filePath{};
     bool operator==(const ImportUserDetailsSpreadSettingsParams&) const = default;
 };
 

@@ -22,8 +22,8 @@ enum class UserFormFollowUp {
 // What one edit does: the state to emit (none: the edit changes nothing, emit nothing) and the
 // loads to queue after it, in order.
 struct UserFormFieldUpdate {
-    std::optional<UserFormState> state;
-    QList<UserFormFollowUp> followUps;
+    std::optional<UserFormState> state{};
+    QList<UserFormFollowUp> followUps{};
 };
 
 // The most digits a credit, credit limit or equity credit limit takes: larger amounts would

@@ -23,8 +23,8 @@ using trade_settings::TradeSetting;
 
 // One exchange's brokerage row of the wizard.
 struct BrokerageData {
-    QString exchange;
-    QString brokerageType;
+    QString exchange{};
+    QString brokerageType{};
     QString turnoverWise = QStringLiteral("0");
     QString symbolWiseBrk = QStringLiteral("0");
     bool operator==(const BrokerageData&) const = default;
@@ -32,33 +32,33 @@ struct BrokerageData {
 
 // A symbol offered on the brokerage step.
 struct BrokerageSymbolOption {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     bool operator==(const BrokerageSymbolOption&) const = default;
 };
 
 // An exchange offered on the exchange-setting step.
 struct ExchangeSettingOption {
     int id = 0;
-    QString name;
+    QString name{};
     bool operator==(const ExchangeSettingOption&) const = default;
 };
 
 // A client's broker fees for one exchange or symbol.
 struct ClientBrokerFeeValues {
-    QString masterBrokeragePct;
-    QString masterLotWise;
-    QString brokeragePct;
-    QString brokerLotWise;
+    QString masterBrokeragePct{};
+    QString masterLotWise{};
+    QString brokeragePct{};
+    QString brokerLotWise{};
     bool operator==(const ClientBrokerFeeValues&) const = default;
 };
 
 // One exchange's or symbol's equity values.
 struct EquitySettingValues {
-    QString intradayPerCr;
-    QString carryForwardPerCr;
-    QString interestPct;
-    QString interestStartDay;
+    QString intradayPerCr{};
+    QString carryForwardPerCr{};
+    QString interestPct{};
+    QString interestStartDay{};
     bool operator==(const EquitySettingValues&) const = default;
 };
 
@@ -81,17 +81,17 @@ struct RentalQuotaForm {
     bool loaded = false;
     bool isCreate = false;
     bool switchOn = false;
-    std::optional<QString> parentRole;
-    QString masterQuota;
-    QString clientQuota;
-    std::optional<qint64> storedMasterQuota;
-    std::optional<qint64> storedClientQuota;
+    std::optional<QString> parentRole{};
+    QString masterQuota{};
+    QString clientQuota{};
+    std::optional<qint64> storedMasterQuota{};
+    std::optional<qint64> storedClientQuota{};
     qint64 usedMasterQuota = 0;
     qint64 usedClientQuota = 0;
     qint64 remainingMasterQuota = 0;
     qint64 remainingClientQuota = 0;
-    std::optional<qint64> parentMasterSeatsLeft;
-    std::optional<qint64> parentClientSeatsLeft;
+    std::optional<qint64> parentMasterSeatsLeft{};
+    std::optional<qint64> parentClientSeatsLeft{};
     bool operator==(const RentalQuotaForm&) const = default;
 };
 

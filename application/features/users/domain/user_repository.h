@@ -16,25 +16,25 @@
 namespace brakenvale {
 
 struct UpdateUserActiveStatusParams {
-    QString userId;
+    QString userId{};
     bool isActive = false;
     bool operator==(const UpdateUserActiveStatusParams&) const = default;
 };
 
 struct UpdateUserLockStatusParams {
-    QString userId;
+    QString userId{};
     bool lock = false; // true locks, false unlocks
     bool operator==(const UpdateUserLockStatusParams&) const = default;
 };
 
 struct ExportUsersParams {
-    QList<User> users;
+    QList<User> users{};
     bool operator==(const ExportUsersParams&) const = default;
 };
 
 // The masters below a parent, or with `allMasters` every master of the signed-in user's tree.
 struct GetNestedUsersParams {
-    QString parentId;
+    QString parentId{};
     bool allMasters = false;
     bool operator==(const GetNestedUsersParams&) const = default;
 };

@@ -10,8 +10,8 @@
 namespace brakenvale {
 
 struct AppCalendarOptions {
-    QDate initialMonth;
-    QDate selectedDate;
+    QDate initialMonth{};
+    QDate selectedDate{};
     // Fill of the selected day's cell.
     std::function<QColor(QDate)> colorBuilder = [](QDate) { return QColor(); };
     // Text colour of another day of the month on view; none means the default.

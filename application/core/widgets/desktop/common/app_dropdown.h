@@ -144,8 +144,8 @@ protected:
 
 private:
     struct Chip {
-        QRectF box;
-        QRectF close;
+        QRectF box{};
+        QRectF close{};
     };
 
     ThemePalette themePalette() const;

@@ -14,7 +14,7 @@ namespace brakenvale {
 
 // One row of an open dropdown list, as drawn.
 struct DropdownRow {
-    QString text;
+    QString text{};
     QString subtitle{};
     bool chosen = false;      // single choice: the row of the current value (tinted)
     bool checkbox = false;    // multi choice: a checkbox row

@@ -11,8 +11,8 @@ namespace brakenvale {
 
 // One choice of a radio group: the value reported and the label shown.
 struct RadioOption {
-    QVariant value;
-    QString label;
+    QVariant value{};
+    QString label{};
 };
 
 struct AppRadioGroupOptions {

@@ -16,7 +16,7 @@ class CalendarDayCell : public QWidget {
 
 public:
     struct Look {
-        QColor text;
+        QColor text{};
         int weight = 600;
         double fontSize = 12;
         std::optional<QColor> fill{};

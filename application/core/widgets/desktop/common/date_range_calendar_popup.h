@@ -17,7 +17,7 @@ struct DateRangeCalendarPopupOptions {
     bool defaultToToday = false;
     bool currentAndLastWeekOnly = false;
     std::optional<QDate> lastDate{};
-    QDate today;
+    QDate today{};
 };
 
 // The calendar of the date range field: a start tap and an end tap, limited to days up to

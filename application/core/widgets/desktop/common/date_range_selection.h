@@ -23,7 +23,7 @@ struct DateRangeSelection {
 struct DateRangeLimits {
     bool currentAndLastWeekOnly = false;
     std::optional<QDate> lastDate{};
-    QDate today;
+    QDate today{};
 
     // Not after today, inside the week window when asked, not after the last date.
     bool allows(QDate day) const;

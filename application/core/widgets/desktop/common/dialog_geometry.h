@@ -20,8 +20,8 @@ struct DialogGeometry {
     std::optional<double> minWidth{};
     std::optional<double> minHeight{};
     bool resizable = false;
-    QSizeF window;
-    ResponsiveSize scale;
+    QSizeF window{};
+    ResponsiveSize scale{};
 
     double initialWidth() const;
     double initialHeight() const;

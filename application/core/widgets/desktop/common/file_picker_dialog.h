@@ -16,7 +16,7 @@ namespace brakenvale {
 // One file the user chose: its name, its full path where the platform gives one, its size in
 // bytes and, when asked for, its content.
 struct PickedFile {
-    QString name;
+    QString name{};
     QString path{};
     qint64 size = 0;
     std::optional<QByteArray> bytes{};

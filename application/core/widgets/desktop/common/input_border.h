@@ -21,7 +21,7 @@ struct InputBorderState {
 };
 
 struct InputBorder {
-    QColor color;
+    QColor color{};
     double width = 1.0;
     bool operator==(const InputBorder&) const = default;
 };

@@ -17,8 +17,8 @@ enum class PnlSessionStatus { unknown, unauthenticated, loggedIn, mustChangePass
 struct PnlSession {
     PnlSessionStatus status = PnlSessionStatus::unknown;
     bool hasUser = false;
-    QString userId;
-    std::optional<QString> role;
+    QString userId{};
+    std::optional<QString> role{};
 
     bool signedIn() const {
         return status == PnlSessionStatus::loggedIn || status == PnlSessionStatus::mustChangePassword;
@@ -79,9 +79,9 @@ Q_SIGNALS:
 };
 
 struct PnlPosition {
-    QString symbol;
-    QString symbolTitle;
-    QString title;
+    QString symbol{};
+    QString symbolTitle{};
+    QString title{};
 };
 
 struct NetPositionsSnapshot {
@@ -89,7 +89,7 @@ struct NetPositionsSnapshot {
     Kind kind = Kind::initial;
     bool isLoading = false;
     // The positions the header figure covers (the filtered ones when there are any).
-    QList<PnlPosition> positions;
+    QList<PnlPosition> positions{};
 };
 
 // The net positions of a client.

@@ -10,7 +10,7 @@ namespace brakenvale {
 // takes four to six rows of seven days.
 struct MonthGrid {
     struct Cell {
-        QDate date;
+        QDate date{};
         bool inMonth = false;
     };
 

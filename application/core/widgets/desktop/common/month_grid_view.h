@@ -14,10 +14,10 @@ namespace brakenvale {
 
 struct MonthGridViewOptions {
     // Any day of the month on view.
-    QDate month;
-    QSize cellSize;
+    QDate month{};
+    QSize cellSize{};
     // Each day cell is named this prefix and its ISO date, so tests find a day.
-    QString namePrefix;
+    QString namePrefix{};
     // The gap between two weeks; the days of a week touch.
     int rowSpacing = 0;
     // The look of each cell (clickable as the look says); the calendar decides, the grid draws.

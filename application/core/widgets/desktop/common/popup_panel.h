@@ -20,7 +20,7 @@ class PopupPanel : public QWidget {
 
 public:
     struct Look {
-        QColor fill;
+        QColor fill{};
         std::optional<QColor> border{};
         double radius = 12;
         Shadow shadow{};

@@ -22,8 +22,8 @@ class OrderStepperField : public QWidget {
     Q_OBJECT
 public:
     struct Look {
-        QColor accent;      // the focused border and the cursor; the side's colour on the ticket
-        QString minusGlyph; // "−" (price) or "-" (number)
+        QColor accent{};      // the focused border and the cursor; the side's colour on the ticket
+        QString minusGlyph{}; // "−" (price) or "-" (number)
     };
 
     QLineEdit* input() const { return m_input; }

@@ -37,7 +37,7 @@ public:
 
     // Open-dialog registry, oldest first.
     struct TrackedDialog {
-        QPointer<CommonDialog> dialog;
+        QPointer<CommonDialog> dialog{};
         std::function<void()> onClose{};
     };
     QList<QPointer<CommonDialog>> activeDialogs;
@@ -47,7 +47,7 @@ public:
     // page: that dialog's list, the newest first, for as long as its `owner` lives; none, the
     // page's. `run` is handed true for the PDF, false for the spreadsheet.
     struct DialogExport {
-        QPointer<QObject> owner;
+        QPointer<QObject> owner{};
         std::function<QCoro::Task<void>(bool pdf)> run;
     };
     QList<DialogExport> dialogExports;

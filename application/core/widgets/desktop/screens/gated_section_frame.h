@@ -20,7 +20,7 @@ enum class AppSection { view, report, tools, operations, surveillance };
 // the role of the user's role record, and the session's trigger settings.
 struct SectionSessionView {
     bool signedIn = false;
-    QString role;
+    QString role{};
     SessionTriggerSettings triggers{nullptr};
 };
 
@@ -49,7 +49,7 @@ public:
 
     struct Fields {
         AppSection section = AppSection::view;
-        QString title;
+        QString title{};
         std::function<QWidget*(QWidget* parent)> body{};
         AccessRule access{}; // none: every signed-in session
         std::function<QCoro::Task<void>()> onExportPdf{};

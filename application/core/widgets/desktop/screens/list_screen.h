@@ -18,7 +18,7 @@ namespace brakenvale {
 
 // A live removal of the row with `key`.
 struct LiveRemoval {
-    QString key;
+    QString key{};
 };
 // A live change of one row: an upsert (a new key, or new values for a known one) or a removal.
 template <class Row>
@@ -206,13 +206,13 @@ private:
     // as each page comes so that no copy of those rows is kept (at 50,000 rows it would be the
     // export's largest part), with their sort values when the table sorts.
     struct ExportStore {
-        std::vector<Row> shown;
-        QList<QStringList> read;
-        std::vector<SortValue> readKeys;
+        std::vector<Row> shown{};
+        QList<QStringList> read{};
+        std::vector<SortValue> readKeys{};
     };
     // The table's sort as the export starts (none: the table keeps the rows' order).
     struct ExportSort {
-        QString column;
+        QString column{};
         bool ascending = true;
         std::function<SortValue(const Row&, const QString&)> value;
     };

@@ -83,7 +83,7 @@ struct ScreenExport {
 
 // What a list screen is made of, apart from its rows.
 struct ListScreenConfig {
-    QString title;                                     // the title of local exports ("Pending Orders")
+    QString title{};                                   // the title of local exports ("Pending Orders")
     std::optional<ScreenFilterBarOptions> filterBar{}; // none: no filter bar, the defaults below are the query
     // The filters at start and after "Reset" (they replace the bar's own `defaults`).
     ScreenFilters defaults{};

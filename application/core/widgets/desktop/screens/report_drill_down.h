@@ -15,7 +15,7 @@ class CommonDialog;
 // end with it). Without a key the title is the key, and a dialog of the same key replaces the
 // open one; a drill-down that must stack on its own kind gives a key of its own per opening.
 struct ReportDrillDownOptions {
-    QString title;
+    QString title{};
     std::optional<QString> key{};
     double width = 1200;
     double height = 600;

@@ -25,7 +25,7 @@ class ReportPageWrapper final : public GatedSectionFrame {
     Q_OBJECT
 public:
     struct Fields {
-        QString title;
+        QString title{};
         std::function<QWidget*(QWidget* parent)> body{};
         AccessRule access{}; // none: every signed-in session
         std::function<QCoro::Task<void>()> onExportPdf{};

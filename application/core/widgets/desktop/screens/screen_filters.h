@@ -48,8 +48,8 @@ inline constexpr char kUserStatus[] = "userStatus";
 
 // One dropdown of a filter bar.
 struct ScreenFilterField {
-    QString id;
-    QString hint; // shown while nothing is chosen, and as the field's caption
+    QString id{};
+    QString hint{}; // shown while nothing is chosen, and as the field's caption
     AppDropdownType type = AppDropdownType::simple;
     QStringList items{};
     bool allOption = false; // an "All" row first, which clears the choice

@@ -23,7 +23,7 @@ class CustomOutlinedActionButton;
 
 // One page of a driven wizard as its stepper shows it.
 struct WizardFramePage {
-    QString title;
+    QString title{};
     // A page that stands for something outside the steps (an inline review): never tappable.
     bool placeholder = false;
 };
@@ -68,7 +68,7 @@ Q_SIGNALS:
 
 // One step of a frame that drives itself.
 struct WizardStep {
-    QString label;           // its node's title in the stepper
+    QString label{};         // its node's title in the stepper
     QWidget* page = nullptr; // taken over; kept for the wizard's life, so its input survives Back
     // Checked on Next (and Done): none lets the wizard go on; a text keeps it on this step and
     // is shown above the buttons.

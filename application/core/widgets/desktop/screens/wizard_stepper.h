@@ -8,7 +8,7 @@ namespace brakenvale {
 
 // One node of the numbered stepper.
 struct WizardStepperNode {
-    QString title;
+    QString title{};
     // A tap on it jumps there (an edit may move freely; a new record may not). Never the
     // current node.
     bool tappable = false;

@@ -17,24 +17,24 @@ struct CellContent {
     enum class Kind { text, number, dateTime, link, iconLink, buySell, custom };
 
     Kind kind = Kind::text;
-    QString text; // text, link text, side text, or the ready-made text of a number
+    QString text{}; // text, link text, side text, or the ready-made text of a number
     double number = 0;
-    std::optional<int> decimals;
+    std::optional<int> decimals{};
     bool colorBySign = false;
     // A text or number in the theme's buy (true) or sell (false) tone, in place of `color`.
-    std::optional<bool> sideTone;
-    QDateTime dateTime;
-    std::optional<QColor> color;
-    std::optional<int> fontWeight;
-    std::optional<double> fontSize;
-    std::optional<Qt::Alignment> alignment;
-    std::optional<double> padding; // number cells
+    std::optional<bool> sideTone{};
+    QDateTime dateTime{};
+    std::optional<QColor> color{};
+    std::optional<int> fontWeight{};
+    std::optional<double> fontSize{};
+    std::optional<Qt::Alignment> alignment{};
+    std::optional<double> padding{}; // number cells
     bool forceDark = false;
     bool centered = false;
     bool rightAligned = false; // link cells
     bool startAligned = false; // buy/sell badge at the left edge
-    QIcon icon;
-    std::optional<double> iconSize;
+    QIcon icon{};
+    std::optional<double> iconSize{};
     std::function<void()> onTap; // links: run on a tap on the underlined text or icon
     // Custom cells with parts of their own (two buttons in one cell): a tap anywhere in the
     // cell runs this with the tap's position inside the cell, in place of the row's tap.

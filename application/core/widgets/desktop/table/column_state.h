@@ -15,9 +15,9 @@ namespace brakenvale {
 // The user's view of a table's columns: order, widths and which widths were set by hand.
 // View state only: never stored, never reported to the screen. Pure functions below.
 struct ColumnState {
-    QList<ViewTableColumn> activeColumns;
-    QHash<QString, double> columnWidths;   // unscaled
-    QSet<QString> manuallyResizedIds;
+    QList<ViewTableColumn> activeColumns{};
+    QHash<QString, double> columnWidths{}; // unscaled
+    QSet<QString> manuallyResizedIds{};
 };
 
 namespace table_columns {
@@ -58,7 +58,7 @@ void initializeColumnWidths(ColumnState& state, const QList<ViewTableColumn>& co
 struct ContentFitInput {
     int rowCount = 0;
     std::function<QString(int row, const ViewTableColumn& column)> fitText;
-    QHash<QString, QString> extraTexts;
+    QHash<QString, QString> extraTexts{};
     std::function<double(const QString&)> measureCell;
     std::function<double(const QString&)> measureHeader;
     std::function<double(const QStringList&)> widestCell;

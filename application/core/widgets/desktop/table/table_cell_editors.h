@@ -41,10 +41,10 @@ protected:
 
 private:
     struct Placed {
-        QString rowKey;
-        QPersistentModelIndex index;
-        QPointer<QWidget> widget;
-        CellEditorRefresh refresh; // the column's, as the table now lists it
+        QString rowKey{};
+        QPersistentModelIndex index{};
+        QPointer<QWidget> widget{};
+        CellEditorRefresh refresh{}; // the column's, as the table now lists it
     };
     void schedule();
     void clearPlaced(QTableView& view);

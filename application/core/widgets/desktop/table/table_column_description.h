@@ -27,7 +27,7 @@ inline ViewTableColumn tableColumn(const char* id, const char* label, double wid
 // screen, its export and its tests read the one list, so a column is added in one place.
 template <class Row>
 struct TableColumnDescription {
-    ViewTableColumn column;
+    ViewTableColumn column{};
     std::function<CellContent(const Row&)> cell;
     // None: every row sorts as equal (the table keeps their order).
     std::function<SortValue(const Row&)> sortKey{};

@@ -24,8 +24,8 @@ class ThemePalette;
 
 // A replacement for the table's card: fill, border and corner radius.
 struct TableDecoration {
-    QColor color;
-    QColor borderColor;
+    QColor color{};
+    QColor borderColor{};
     double borderWidth = 1;
     double radius = 12;
     bool operator==(const TableDecoration&) const = default;
@@ -34,7 +34,7 @@ struct TableDecoration {
 // What a screen gives the table besides its rows. Callbacks receive the row's slot: its index
 // in the screen's order for TableRows, its slot for LiveTableRows (`row(slot)` resolves both).
 struct ViewDataTableOptions {
-    QList<ViewTableColumn> columns;
+    QList<ViewTableColumn> columns{};
     bool forceDark = false; // dark even when the window's theme is light
     QString emptyMessage = QStringLiteral("No data found");
     // Replaces the default empty state (the empty-data picture over `emptyMessage`); taken over.
@@ -46,8 +46,8 @@ struct ViewDataTableOptions {
     // row costs the same however long the list. A screen that sizes or hides rows one by one
     // through the view's vertical header turns it off.
     bool uniformRowHeights = true;
-    std::optional<double> headerHeight;
-    std::optional<double> headerFontSize;
+    std::optional<double> headerHeight{};
+    std::optional<double> headerFontSize{};
     double cellFontSize = 13;
     bool stretchColumns = true;
     bool fillAvailableWidth = false; // the card at least as wide as the view
@@ -56,20 +56,20 @@ struct ViewDataTableOptions {
     // The card at the top left of the space instead of top centre.
     bool alignTopLeft = false;
     // Replaces the card's look.
-    std::optional<TableDecoration> decoration;
+    std::optional<TableDecoration> decoration{};
     bool showRowDividers = true;
     // Off: a press neither selects, tints nor taps a row (rows of editors and tick boxes, where a
     // tint would read as a tick); a link or a cell with a tap of its own still takes its press.
     bool enableRowInteraction = true;
     double loadMoreDistance = table_paging::kLoadMoreDistance;
-    std::optional<int> prefetchRows;
+    std::optional<int> prefetchRows{};
     bool autoFitColumns = false;
-    QHash<QString, QString> fitExtraTexts;
-    std::optional<QString> selectedRowKey;
-    std::optional<QString> initialSortColumn; // in the direction of `sortAscending`
+    QHash<QString, QString> fitExtraTexts{};
+    std::optional<QString> selectedRowKey{};
+    std::optional<QString> initialSortColumn{}; // in the direction of `sortAscending`
     // External sorting: the screen sorts; overrides internal sorting.
     std::function<void(const QString& columnId, bool ascending)> onSort;
-    std::optional<QString> sortColumn;
+    std::optional<QString> sortColumn{};
     bool sortAscending = true;
     // Columns at their displayed widths, in the user's order.
     std::function<QWidget*(const QList<ViewTableColumn>& columns)> footerBuilder;

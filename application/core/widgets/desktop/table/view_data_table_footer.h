@@ -22,8 +22,8 @@ class ViewDataTableFooter : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QList<ViewTableColumn> columns; // at displayed widths, as the table hands them over
-        QHash<QString, QString> values;
+        QList<ViewTableColumn> columns{}; // at displayed widths, as the table hands them over
+        QHash<QString, QString> values{};
         bool forceDark = false;
         bool showDividers = true;
         std::optional<QColor> textColor{};
@@ -53,9 +53,9 @@ protected:
 
 private:
     struct TextPlace {
-        QRectF cell;
-        QRectF text;
-        Qt::Alignment align;
+        QRectF cell{};
+        QRectF text{};
+        Qt::Alignment align{};
     };
     TextPlace textPlace(int column, const QFontMetricsF& metrics) const;
 

@@ -95,9 +95,9 @@ Q_SIGNALS:
 private:
     struct SlotState {
         qint64 seq = 0; // arrival order
-        SortValue sortKey;
+        SortValue sortKey{};
         bool shown = false;
-        mutable std::unique_ptr<std::vector<CellContent>> cells; // built when first painted
+        mutable std::unique_ptr<std::vector<CellContent>> cells{}; // built when first painted
     };
 
     void dropSlots();

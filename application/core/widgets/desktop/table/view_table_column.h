@@ -37,7 +37,7 @@ struct CellEditor {
 // One column of the data table, its footer and its exports. An immutable value; screens
 // usually declare their column lists as constants.
 struct ViewTableColumn {
-    QString id;    // unique within one table: key of widths, sort, reorder, footer and export
+    QString id{};     // unique within one table: key of widths, sort, reorder, footer and export
     QString label{};  // "\n" splits it into lines; shown upper-cased; may be empty
     double width = 0; // declared width, also the smallest width the user can drag it to
     bool numeric = false;

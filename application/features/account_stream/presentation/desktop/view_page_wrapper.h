@@ -17,8 +17,8 @@ class ViewUserFilterSession;
 // What the frame hands to the top bar section of the shell.
 struct ViewPageFrameInputs {
     int tabIndex = 2; // the "View" tab
-    std::optional<QString> role;
-    QString title;
+    std::optional<QString> role{};
+    QString title{};
     std::function<void()> onReload{};
     std::function<QCoro::Task<void>()> onExportPdf{};
     std::function<QCoro::Task<void>()> onExportExcel{};
@@ -29,7 +29,7 @@ struct ViewPageFrameInputs {
 // the role record's role name (empty when there is no role record).
 struct ViewPageSessionView {
     bool signedInWithUser = false;
-    QString roleName;
+    QString roleName{};
 };
 
 // The frame of every route page of the "View" menu: the top bar section (built by the shell
@@ -41,7 +41,7 @@ public:
     using SectionUpdater = std::function<void(QWidget* section, const ViewPageFrameInputs& inputs)>;
 
     struct Fields {
-        QString title;
+        QString title{};
         QWidget* child = nullptr; // the hosted screen; the frame takes it
         std::function<QCoro::Task<void>()> onExportPdf{};
         std::function<QCoro::Task<void>()> onExportExcel{};

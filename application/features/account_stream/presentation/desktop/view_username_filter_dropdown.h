@@ -19,7 +19,7 @@ class ViewUserFilterCubit;
 // and the role name; none when the session cannot be read.
 struct ViewFilterSessionView {
     bool signedInWithUser = false;
-    QString roleName;
+    QString roleName{};
 };
 
 struct ViewUsernameFilterOptions {

@@ -9,8 +9,8 @@ namespace brakenvale {
 
 // A change as the table holds it: its display row and the identity the view gives it.
 struct ActivityShownRow {
-    ActivityDisplayRow row;
-    QString identity;
+    ActivityDisplayRow row{};
+    QString identity{};
 };
 
 // The columns of `shape`'s table (the trade-margin view's of `tab`, 0 "INT" or 1 "CF"), the

@@ -35,21 +35,21 @@ struct ExchangeSymbolFilterReads;
 // What the audit report pages read of the engine when one is built; every service but the
 // request layer may be missing (a test engine).
 struct AuditPageServices {
-    std::shared_ptr<RequestLayer> layer; // keeps `api` and `endpoints` alive
+    std::shared_ptr<RequestLayer> layer{}; // keeps `api` and `endpoints` alive
     ApiType* api = nullptr;
     const Api* endpoints = nullptr;
-    std::shared_ptr<ExchangeSymbolFilterReads> exchanges;
+    std::shared_ptr<ExchangeSymbolFilterReads> exchanges{};
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr;
-    StreamPagesHold streamPages;
+    StreamPagesHold streamPages{};
     AccountStreamBroadcasts* broadcasts = nullptr;
     // One page (from 1) of the trade settings as (exchange name, exchange id) pairs; none
     // without the trade settings feature.
     std::function<QCoro::Task<Result<QList<QPair<QString, qint64>>>>(int page)> tradeSettingExchanges;
-    SectionFrameServices frame;
+    SectionFrameServices frame{};
     // The signed-in user's role in lower case ("" when signed out) and profile id.
-    QString role;
-    std::optional<qint64> profileId;
+    QString role{};
+    std::optional<qint64> profileId{};
 
     bool isClient() const;
     bool isMaster() const;

@@ -32,7 +32,7 @@ template <class Row>
 class LiveTableRows;
 
 struct ChangeLogPanelOptions {
-    QString category;
+    QString category{};
     QList<BackOfficeActivitySubcategory> subcategories{}; // one tab each; none: no tab bar
     // The table's column description on a tab (read again when the tab or the dialog's mode changes).
     std::function<TableColumnDescriptions<BackOfficeActivityChange>(const QString& tab)> columnsFor{};

@@ -21,8 +21,8 @@ class BinaryTicketStepper : public QWidget {
     Q_OBJECT
 public:
     struct Choice {
-        QVariant value;
-        QString label;
+        QVariant value{};
+        QString label{};
         bool selected = false;
     };
     struct Actions {

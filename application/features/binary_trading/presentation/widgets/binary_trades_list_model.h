@@ -18,13 +18,13 @@ enum class BinaryRowTone { neutral, win, loss };
 struct BinaryTradeListEntry {
     enum class Kind { dayHeader, openTrade, settledTrade };
     Kind kind = Kind::dayHeader;
-    QString key; // "day:<label>" or "trade:<id>"
-    QString title;
-    QString leftTop;
-    QString rightTop;
-    QString leftBottom;
-    QString middleBottom;
-    QString rightBottom;
+    QString key{}; // "day:<label>" or "trade:<id>"
+    QString title{};
+    QString leftTop{};
+    QString rightTop{};
+    QString leftBottom{};
+    QString middleBottom{};
+    QString rightBottom{};
     BinaryRowTone tone = BinaryRowTone::neutral;
     bool isUp = true;
     bool operator==(const BinaryTradeListEntry&) const = default;
@@ -72,10 +72,10 @@ private:
     QHash<qint64, std::pair<qint64, QString>> m_dayLabels; // trade id -> (epoch ms, label)
     // A settled row's texts change only with its trade, title or number: kept per trade id.
     struct SettledRow {
-        BinaryTrade trade;
-        QString title;
+        BinaryTrade trade{};
+        QString title{};
         int number = 0;
-        BinaryTradeListEntry entry;
+        BinaryTradeListEntry entry{};
     };
     QHash<qint64, SettledRow> m_settledRows;
     QuotePrice m_quotePrice;

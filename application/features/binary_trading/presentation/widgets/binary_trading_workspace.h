@@ -22,7 +22,7 @@ class BinaryTradingWorkspace : public QWidget {
     Q_OBJECT
 public:
     struct Context {
-        BinaryTicketPanel::Context ticket;
+        BinaryTicketPanel::Context ticket{};
         // The chart side for the state holder; none shows an empty pane.
         std::function<QWidget*(BinaryTradingBloc& bloc, QWidget* parent)> chartPane;
         std::function<void(const QString& title)> onTitle;

@@ -63,18 +63,18 @@ size_t dashboardValuesKey(const QList<double>& values);
 
 // The colours of the dashboard's charts and figures in one theme, from its roles.
 struct DashboardColors {
-    QColor accent;     // #2F6BFF / #5B8BFF
-    QColor negative;   // #BA2129 / #FF5B63
-    QColor cardFill;   // white / #1A1A1A
-    QColor cardBorder; // #E5E8F1 / #333333
-    QColor text;       // #121729 / #E8EAED
-    QColor muted;      // #6A7390 / #9AA0A6
-    QColor grid;       // #E5E8F1 / #333333 at 70%
-    QColor track;      // #EEF1F7 / #242424
-    QColor barTrack;   // #2F6BFF at 3.5% / white at 2.5%
+    QColor accent{};     // #2F6BFF / #5B8BFF
+    QColor negative{};   // #BA2129 / #FF5B63
+    QColor cardFill{};   // white / #1A1A1A
+    QColor cardBorder{}; // #E5E8F1 / #333333
+    QColor text{};       // #121729 / #E8EAED
+    QColor muted{};      // #6A7390 / #9AA0A6
+    QColor grid{};       // #E5E8F1 / #333333 at 70%
+    QColor track{};      // #EEF1F7 / #242424
+    QColor barTrack{};   // #2F6BFF at 3.5% / white at 2.5%
     QColor deletedTop, deletedBottom, cancelledTop, cancelledBottom, successTop, successBottom;
     QColor weekly0, weekly1, weekly2;
-    QColor heroDots; // opaque; drawn at 5 %
+    QColor heroDots{}; // opaque; drawn at 5 %
     // Opacities of the shadows, glows and fills (see `VisualAmount`).
     double tileShadow, tileShadowLift, tileFill, heroGlow, cardShadow, cardGlowShadow, cardInnerGlow, pillFill,
         areaShade;

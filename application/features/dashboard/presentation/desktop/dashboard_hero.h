@@ -19,10 +19,10 @@ class DashboardTween;
 
 // One key figure of the hero.
 struct DashboardKpi {
-    QString title;
+    QString title{};
     double value = 0;
-    QString icon;                   // a glyph name
-    QPair<QColor, QColor> gradient; // the second is the figure's accent
+    QString icon{};                   // a glyph name
+    QPair<QColor, QColor> gradient{}; // the second is the figure's accent
     int decimals = 0;
     bool signedFigure = false;
     bool operator==(const DashboardKpi&) const = default;

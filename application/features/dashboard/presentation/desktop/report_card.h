@@ -65,28 +65,28 @@ private:
 
 // What a report card shows and whom it tells; rebuilt by the page on every state.
 struct ReportCardInputs {
-    QString title;
-    QString subtitle;
-    QString icon; // a glyph name
-    std::optional<QPair<QColor, QColor>> accent;
-    QStringList clientNames;
-    QHash<QString, qint64> profileIdByUserName;
-    std::optional<QString> selectedClient;
-    QStringList periodOptions;
-    QString selectedPeriod;
-    QStringList exchangeNames;
-    QStringList selectedExchanges;
-    QList<int> topOptions; // empty: no "Top" choice
-    std::optional<int> selectedTop;
-    std::optional<QString> role;
+    QString title{};
+    QString subtitle{};
+    QString icon{}; // a glyph name
+    std::optional<QPair<QColor, QColor>> accent{};
+    QStringList clientNames{};
+    QHash<QString, qint64> profileIdByUserName{};
+    std::optional<QString> selectedClient{};
+    QStringList periodOptions{};
+    QString selectedPeriod{};
+    QStringList exchangeNames{};
+    QStringList selectedExchanges{};
+    QList<int> topOptions{}; // empty: no "Top" choice
+    std::optional<int> selectedTop{};
+    std::optional<QString> role{};
     bool loading = false;
 };
 struct ReportCardCallbacks {
     using Choice = std::function<void(std::optional<QString>)>;
     std::function<void(std::optional<QString> client, std::optional<qint64> profileId)> onClientChanged;
-    Choice onPeriodChanged;
+    Choice onPeriodChanged{};
     std::function<void(const QString& exchange)> onExchangeToggled;
-    Choice onTopChanged; // none: no "Top" choice
+    Choice onTopChanged{}; // none: no "Top" choice
 };
 
 // The frame of a dashboard report: header (icon tile, title, subtitle, filter toggle), a filter

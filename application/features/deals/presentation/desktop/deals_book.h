@@ -18,7 +18,7 @@ class TableExportService;
 
 struct DealsBookContext {
     DealsRepository* deals = nullptr;
-    StreamPagesHold pages; // none: no live feed
+    StreamPagesHold pages{}; // none: no live feed
     std::function<bool()> isClient = [] { return false; };
     // Administrators, super administrators and masters see the "LOCATION" column.
     std::function<bool()> isAdminLike = [] { return false; };

@@ -11,9 +11,9 @@ namespace brakenvale {
 
 // One order of a deal as the table holds it: the order, its row number and the deal it is of.
 struct OrderDurationRow {
-    DealOrder order;
-    QString number;
-    std::shared_ptr<const DealDetail> detail;
+    DealOrder order{};
+    QString number{};
+    std::shared_ptr<const DealDetail> detail{};
 };
 
 // A client's 7 columns ("ID", symbol, side, quantity, price, execution time, P/L), 13 otherwise

@@ -17,7 +17,7 @@ class TableExportService;
 
 struct DeletedTradesBookContext {
     OrdersRepository* orders = nullptr;
-    StreamPagesHold pages; // none: no live feed
+    StreamPagesHold pages{}; // none: no live feed
     std::function<bool()> isClient = [] { return false; };
     // Administrator sessions see the "LOCATION" column.
     std::function<bool()> isAdministrator = [] { return false; };

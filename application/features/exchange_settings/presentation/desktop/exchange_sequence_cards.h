@@ -32,8 +32,8 @@ public:
     struct Card {
         qint64 id = 0;
         int number = 0; // shown with two digits, "01"
-        QString name;
-        QString updatedOn;
+        QString name{};
+        QString updatedOn{};
         std::optional<bool> checked{};  // a checkbox in front (symbols)
         std::optional<bool> switchOn{}; // a "Watchlist" switch at the end (symbols)
         bool switchEnabled = true;

@@ -17,7 +17,7 @@ namespace brakenvale::exchange_settings {
 // What a switch tab's exchange list asks of it: its ticked rows, a row's tick flipped, and (the
 // Allow Trade tab's symbol view) an exchange's symbols opened from its name.
 struct ExchangeSwitchColumnHooks {
-    QSet<qint64> ticked;
+    QSet<qint64> ticked{};
     std::function<void(qint64 id)> toggle;
     std::function<void(const QString& exchange)> openDetail; // none: the name is plain text
 };
@@ -38,10 +38,10 @@ TableColumnDescriptions<SymbolSetting> tradeDetailColumns(QList<qint64> ticked =
 // What the market timing table asks of its tab: the slots of each exchange, a timing's slots
 // opened from its name, its switch turned, and the exchange whose switch is being turned.
 struct MarketTimingColumnHooks {
-    QMap<qint64, QList<ExchangeSessionSlot>> slotsByExchangeId;
+    QMap<qint64, QList<ExchangeSessionSlot>> slotsByExchangeId{};
     std::function<void(const ExchangeMarketTiming&)> openSlots;
     std::function<void(const ExchangeMarketTiming&, bool on)> setActive;
-    std::optional<qint64> switching;
+    std::optional<qint64> switching{};
 };
 
 // The exchange (a link to its slots), its open days and timing slots, its status ("-" for none),
@@ -51,11 +51,11 @@ TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingCo
 // What the holiday table asks of its tab: its ticked rows, a row's tick flipped, a holiday's edit
 // and delete, and the holiday being deleted.
 struct HolidayColumnHooks {
-    QSet<qint64> ticked;
+    QSet<qint64> ticked{};
     std::function<void(qint64 id)> toggle;
     std::function<void(const ExchangeHoliday&)> edit;
     std::function<void(const ExchangeHoliday&)> remove;
-    std::optional<qint64> deleting;
+    std::optional<qint64> deleting{};
 };
 
 // The tick (`tick`: the tab's tick column with its tick-all header; on screen only), the exchange,
@@ -67,11 +67,11 @@ TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, Ho
 // What the default symbols table asks of its tab: its ticked symbols, a tick flipped, a symbol's
 // watchlist switch turned, and whether switches stand still (a save runs, or this symbol's turns).
 struct DefaultSymbolColumnHooks {
-    QList<qint64> ticked;
+    QList<qint64> ticked{};
     std::function<void(qint64 symbolId)> toggle;
     std::function<void(qint64 symbolId, bool on)> setShownInWatchlist;
     bool saving = false;
-    std::optional<qint64> updating;
+    std::optional<qint64> updating{};
 };
 
 // The tick (`tickAll` heads it; on screen only), the exchange (`withExchange`: the list of every

@@ -27,8 +27,8 @@ struct ExchangeSettingsState;
 
 // The order of dragged cards and, while the save of a drop runs, the order before it.
 struct DroppedOrder {
-    QList<qint64> order;
-    std::optional<QList<qint64>> saved;
+    QList<qint64> order{};
+    std::optional<QList<qint64>> saved{};
     bool waiting = false;
 
     void sent(QList<qint64> before) {

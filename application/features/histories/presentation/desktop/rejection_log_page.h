@@ -26,7 +26,7 @@ struct RejectionLogStreamMessage;
 
 struct RejectionLogPageContext {
     RejectionLogReads* source = nullptr;
-    StreamPagesHold pages;                         // none: no registry slot
+    StreamPagesHold pages{};                       // none: no registry slot
     AccountStreamBroadcasts* broadcasts = nullptr; // none: no broadcast stream
     CancelledOrdersBookMaker* cancelled = nullptr; // none: no "Cancel Order" tab
     TableExportService* exporter = nullptr;

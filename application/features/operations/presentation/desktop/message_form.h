@@ -36,8 +36,8 @@ struct MessageForm {
 };
 
 struct MessageFormOptions {
-    QString names;     // the prefix of the parts' object names: "<names>Header", "<names>Title", …
-    QString titleHint; // the title field's placeholder
+    QString names{};     // the prefix of the parts' object names: "<names>Header", "<names>Title", …
+    QString titleHint{}; // the title field's placeholder
     int editorHeight = 160;
 };
 

@@ -20,9 +20,9 @@ namespace brakenvale::operations {
 struct ServerColumnHooks {
     std::function<void(const ServerEntity&)> openEdit;
     std::function<void(const ServerEntity&, bool active)> setStatus;
-    QPointer<const QWidget> themeOf;
+    QPointer<const QWidget> themeOf{};
     NetworkImageCache* images = nullptr;
-    QString apiOrigin;
+    QString apiOrigin{};
 };
 
 // The index (two digits at least), the logo (its image, its first letter while none, "—" without

@@ -20,14 +20,14 @@ class AppDropdown;
 
 // One user of the signed-in user's hierarchy.
 struct TradeClientNode {
-    QString id;
-    QString userName;
-    QString role;
-    QList<TradeClientNode> children;
+    QString id{};
+    QString userName{};
+    QString role{};
+    QList<TradeClientNode> children{};
 };
 
 struct TradeClientChoice {
-    QString userName;
+    QString userName{};
     qint64 profileId = 0;
     bool operator==(const TradeClientChoice&) const = default;
 };

@@ -14,12 +14,12 @@ namespace brakenvale {
 
 // What the success dialog shows.
 struct OrderSuccessDetails {
-    QString clientName;
+    QString clientName{};
     QString exchange{}; // carried, not shown
     bool isSell = false;
-    std::optional<double> price;
-    std::optional<qint64> quantity;
-    QString symbol;
+    std::optional<double> price{};
+    std::optional<qint64> quantity{};
+    QString symbol{};
     // The order was placed by an earlier press of the same ticket (the server replayed its answer):
     // told as that order, at its own time, not as a new one.
     bool earlier = false;
@@ -60,8 +60,8 @@ private:
     void nameForReaders();
 
     struct Detail {
-        QString label;
-        QString value;
+        QString label{};
+        QString value{};
         int tone = 0; // 0 plain, 1 buy, 2 sell
     };
     OrderResultDialog(QWidget* window, bool success, std::chrono::milliseconds lifetime);

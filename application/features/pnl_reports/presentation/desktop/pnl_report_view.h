@@ -35,8 +35,8 @@ void openReportUserDetails(QWidget* context, const UserDialogOpeners& openers, c
 // The child master a details dialog shows the report of.
 struct ProfitAndLossChild {
     qint64 profileId = 0;
-    QString userName;
-    QString role;
+    QString userName{};
+    QString role{};
 };
 
 // The profit-and-loss report: the children of one profile with M2M priced live, the live total

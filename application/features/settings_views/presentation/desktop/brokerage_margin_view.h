@@ -23,8 +23,8 @@ class ViewResetButtons;
 namespace brakenvale::settings_views {
 
 struct BrokerageDialogData {
-    QList<Brokerage> brokerages;
-    QString selectedExchange;
+    QList<Brokerage> brokerages{};
+    QString selectedExchange{};
     int recordCount = 0;
     bool isLoading = false;
     bool brokerageAmtEnabled = false;
@@ -35,8 +35,8 @@ struct BrokerageDialogData {
 };
 
 struct TradeMarginDialogData {
-    QList<TradeMargin> tradeMargins;
-    QString selectedExchange;
+    QList<TradeMargin> tradeMargins{};
+    QString selectedExchange{};
     int recordCount = 0;
     bool isLoading = false;
     bool marginAmtEnabled = false;
@@ -82,7 +82,7 @@ struct ExchangePageBar {
     QLineEdit* search = nullptr;
     ViewResetButtons* buttons = nullptr;
     QLabel* hint = nullptr;
-    std::optional<State> last;
+    std::optional<State> last{};
     bool rendering = false;
 };
 

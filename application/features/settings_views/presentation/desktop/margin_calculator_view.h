@@ -23,7 +23,7 @@ namespace brakenvale::settings_views {
 
 // What the calculator reads and asks of the market watch.
 struct MarginCalculatorServices {
-    QPointer<OrderMarketFeed> market;
+    QPointer<OrderMarketFeed> market{};
     // Balanced holds of live quotes.
     std::function<void(const QStringList&)> hold;
     std::function<void(const QStringList&)> release;

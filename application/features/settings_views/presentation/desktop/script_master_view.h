@@ -29,10 +29,10 @@ namespace brakenvale::settings_views {
 
 // What the cells read besides their row: the ticked ids and the in-flight flags.
 struct ScriptMasterCellFlags {
-    QSet<QString> ticked;
+    QSet<QString> ticked{};
     bool ticksOn = true;
     bool bulkBusy = false;
-    std::optional<QString> updating;
+    std::optional<QString> updating{};
     bool operator==(const ScriptMasterCellFlags&) const = default;
 };
 

@@ -19,9 +19,9 @@ class ViewResetButtons;
 namespace brakenvale::settings_views {
 
 struct ScriptQuantityDialogData {
-    QList<ScriptQuantity> rows;
-    QString exchange;
-    QString group;
+    QList<ScriptQuantity> rows{};
+    QString exchange{};
+    QString group{};
     int totalRecords = 0;
     bool isClient = false;
     // The content is rebuilt when this changes, so a new pair starts unsorted and unscrolled.

@@ -30,9 +30,9 @@ class BhavCopyImportPanel : public QWidget {
     Q_OBJECT
 public:
     struct Settings {
-        std::optional<QDate> initialTradeDate;
+        std::optional<QDate> initialTradeDate{};
         // The last day a file may be dated; today when not given.
-        std::optional<QDate> lastTradeDate;
+        std::optional<QDate> lastTradeDate{};
         std::function<void(QDate)> onTradeDateChanged;
     };
 

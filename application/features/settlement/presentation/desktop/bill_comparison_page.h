@@ -47,8 +47,8 @@ private:
     // What the filter bar shows; a state that changes none of it (a further page) leaves the bar
     // alone, so appending rows repaints no control above the table.
     struct BarShown {
-        QStringList periods;
-        std::optional<QString> selected;
+        QStringList periods{};
+        std::optional<QString> selected{};
         bool loading = false;
         bool canView = false;
         bool operator==(const BarShown&) const = default;

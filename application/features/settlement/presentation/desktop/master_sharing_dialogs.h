@@ -22,9 +22,9 @@ class CommonDialog;
 
 // What the two sharing dialogs send through.
 struct MasterSharingWriters {
-    std::shared_ptr<AssignRootMasterIntroducer> assign;
-    std::shared_ptr<UpdateRootMasterIntroducer> update;
-    std::shared_ptr<CreateRootIntroducer> create;
+    std::shared_ptr<AssignRootMasterIntroducer> assign{};
+    std::shared_ptr<UpdateRootMasterIntroducer> update{};
+    std::shared_ptr<CreateRootIntroducer> create{};
 };
 
 // The root masters of one introducer and their shares. Every filled row is saved in order: PATCH
@@ -35,10 +35,10 @@ class AssignMasterDialog : public QWidget {
     Q_OBJECT
 public:
     struct Fields {
-        QString introducerId;
-        QString introducerName;
-        QList<AssignedMaster> existingMasters;
-        QList<MasterUser> users;
+        QString introducerId{};
+        QString introducerName{};
+        QList<AssignedMaster> existingMasters{};
+        QList<MasterUser> users{};
         std::function<void()> onSaved;
         std::function<void()> onClose;
     };
@@ -52,11 +52,11 @@ public:
 
 private:
     struct Row {
-        std::optional<QString> masterId;
-        std::optional<QString> selectedMasterName;
+        std::optional<QString> masterId{};
+        std::optional<QString> selectedMasterName{};
         bool isExisting = false;
         // The master the row was opened with: only a row still on it changes a share in place.
-        std::optional<QString> openedMasterId;
+        std::optional<QString> openedMasterId{};
         QCheckBox* check = nullptr;
         AppDropdown* master = nullptr;
         QLineEdit* percent = nullptr;

@@ -26,8 +26,8 @@ struct BillGenerateState;
 
 struct BillSessionView {
     bool signedIn = false;
-    QString role;
-    QString profileId; // as stored
+    QString role{};
+    QString profileId{}; // as stored
     QString username{};
 };
 

@@ -63,8 +63,8 @@ public:
     struct DialogUser {
         qint64 periodId = 0;
         qint64 profileId = 0;
-        QString username;
-        QString userType;
+        QString username{};
+        QString userType{};
         double upperPnlSharingPct = 0;
         bool showInterest = false;
         bool showBrokerFee = false;

@@ -18,23 +18,23 @@ class ViewDataTable;
 
 // One user of a settlement card, read once from the caller's row by its readers.
 struct SettlementCardRow {
-    QString userId;
-    QString username;
-    QString userType;
+    QString userId{};
+    QString username{};
+    QString userType{};
     double share = 0;
     double pnl = 0;
     double middle = 0;
     double interest = 0;
     double brokerFee = 0;
     double total = 0;
-    QString label; // the name as the card shows it
+    QString label{}; // the name as the card shows it
     bool master = false;
 };
 
 // One column of a card: its cells, and what the card shows of it beyond the table, its footer
 // cell and the tooltip over a cell.
 struct SettlementCardColumn {
-    TableColumnDescription<SettlementCardRow> table;
+    TableColumnDescription<SettlementCardRow> table{};
     // The footer's cell: the rows' exact sum of this figure; none: the footer's heading, "TOTAL".
     double SettlementCardRow::*footerSum = nullptr;
     // The card's total, whose footer cell is bolder and in the side's tone.
@@ -100,7 +100,7 @@ public:
     using UserTap = std::function<void(const QString& userId, const QString& username, const QString& userType,
                                        double upperPnlSharingPct)>;
     struct Config {
-        QString title;
+        QString title{};
         bool profitSide = true;
         QString pnlLabel = QStringLiteral("P&L");
         QString middleLabel = QStringLiteral("Brk");

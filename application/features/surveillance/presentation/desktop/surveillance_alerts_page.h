@@ -15,8 +15,8 @@ namespace brakenvale::surveillance {
 // (no feed: none). A chosen exchange whose id is unknown fails with "Exchange not found" (the list
 // shown stays), so that a narrowed view never shows every exchange under the chosen name.
 struct SurveillanceFilterIds {
-    std::optional<qint64> exchangeId;
-    std::optional<qint64> symbolId;
+    std::optional<qint64> exchangeId{};
+    std::optional<qint64> symbolId{};
 };
 QCoro::Task<Result<SurveillanceFilterIds>> resolveSurveillanceFilterIds(SurveillanceScreenServices services,
                                                                         ScreenFilters filters,

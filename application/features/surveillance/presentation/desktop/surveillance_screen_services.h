@@ -21,7 +21,7 @@ class SurveillanceAlertStream;
 
 // What the surveillance screens are built from; the module fills it from the registry.
 struct SurveillanceScreenServices {
-    std::shared_ptr<SurveillanceAlertRepository> alerts;
+    std::shared_ptr<SurveillanceAlertRepository> alerts{};
     // The filter bars' exchange and symbol lists (none: empty lists).
     BookFilterOptions* filterOptions = nullptr;
     // The id of an exchange by name (none when unknown).

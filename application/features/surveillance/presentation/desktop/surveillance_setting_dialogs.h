@@ -17,8 +17,8 @@ namespace brakenvale::surveillance {
 
 // What the add and edit dialogs need of their settings tab.
 struct SurveillanceSettingDialogHost {
-    QString type;
-    QList<SurveillanceSettingValueColumn> columns;
+    QString type{};
+    QList<SurveillanceSettingValueColumn> columns{};
     std::function<QCoro::Task<Result<QStringList>>()> exchanges{};
     std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString exchange)> symbolOptions{};
     std::function<QCoro::Task<Result<std::optional<qint64>>>(QString exchange)> exchangeId{};
@@ -31,9 +31,9 @@ struct SurveillanceSettingDialogHost {
 // filter bar's symbol and options only when the bar is on the same exchange: the bar's symbol of
 // another exchange is never offered. Symbols are loaded when it starts without options.
 struct SurveillanceAddDialogStart {
-    QString exchange;
-    QString symbol;
-    QList<SymbolFilterOption> options;
+    QString exchange{};
+    QString symbol{};
+    QList<SymbolFilterOption> options{};
     bool loadSymbols = false;
     bool operator==(const SurveillanceAddDialogStart&) const = default;
 };

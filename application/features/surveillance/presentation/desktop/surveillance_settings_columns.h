@@ -18,7 +18,7 @@ using SurveillanceSettingActions = std::function<CellContent(const SurveillanceS
 // blank. The value fields stay as made; the "ACTIVE" box has its refresh.
 struct SurveillanceSettingEditors {
     std::function<QWidget*(const QString& rowKey, const SurveillanceSettingValueColumn& column, QWidget* parent)> value;
-    CellEditor active;
+    CellEditor active{};
 };
 
 // The exchange (a link: `openDetail` with it), the tab's value columns, "ACTIVE", who and when

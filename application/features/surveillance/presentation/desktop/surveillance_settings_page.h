@@ -18,8 +18,8 @@ namespace brakenvale::surveillance {
 class SurveillanceSettingRepository;
 
 struct SurveillanceSettingsServices {
-    SurveillanceScreenServices screens;
-    std::shared_ptr<SurveillanceSettingRepository> settings;
+    SurveillanceScreenServices screens{};
+    std::shared_ptr<SurveillanceSettingRepository> settings{};
     ExportFileSaver* saver = nullptr;
     FilePickerDialog* picker = nullptr;
     // The add and edit dialogs' exchange list and an exchange's symbols (none: empty lists).

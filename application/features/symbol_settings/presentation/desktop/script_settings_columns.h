@@ -17,7 +17,7 @@ namespace brakenvale::symbol_settings {
 struct ScriptSettingsTableHooks {
     std::function<bool(const ScriptSetting&)> isTicked;
     std::function<void(const ScriptSetting&, bool banned)> setBanned;
-    QPointer<const QWidget> themeOf;
+    QPointer<const QWidget> themeOf{};
 };
 
 // The symbol (its tick and its title; `tickAll` heads it), who banned it, when and by whom it

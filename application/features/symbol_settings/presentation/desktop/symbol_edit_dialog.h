@@ -14,15 +14,15 @@ namespace brakenvale::symbol_settings {
 
 // What the edit dialog's fields hold when "Update" is pressed.
 struct SymbolEditEntries {
-    QString title;
-    QString symbol;
-    QString imageUrl;
-    QString lotSize;
-    QString tickSize;
-    QString tradeAttribute;
+    QString title{};
+    QString symbol{};
+    QString imageUrl{};
+    QString lotSize{};
+    QString tickSize{};
+    QString tradeAttribute{};
     bool allowTrade = false;
     bool defaultInWatchlist = false;
-    QString status;
+    QString status{};
 };
 
 // The "Symbol Edit - X" dialog: titles, image, lot and tick size, trade attribute, the two flags

@@ -20,8 +20,8 @@ class MarketTimingSelection : public QObject {
 public:
     struct Value {
         qint64 exchangeId = 0;
-        QString exchangeName;
-        QDate date;
+        QString exchangeName{};
+        QDate date{};
         bool operator==(const Value&) const = default;
     };
 

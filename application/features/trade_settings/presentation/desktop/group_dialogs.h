@@ -19,8 +19,8 @@ class GroupBloc;
 
 // An exchange the add form offers: its id and display name.
 struct GroupExchangeOption {
-    QString exchangeId;
-    QString name;
+    QString exchangeId{};
+    QString name{};
     bool operator==(const GroupExchangeOption&) const = default;
 };
 

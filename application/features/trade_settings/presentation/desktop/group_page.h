@@ -35,7 +35,7 @@ class GroupPage : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        std::shared_ptr<GroupBloc> bloc;
+        std::shared_ptr<GroupBloc> bloc{};
         FilePickerDialog* picker = nullptr; // the import's file dialog; none: no file can be picked
         ExportFileSaver* saver = nullptr;   // the CSV's save dialog; none: "Download CSV" is refused
         std::function<qint64()> nowMs{};

@@ -62,9 +62,9 @@ class ChartCrosshairTargetOverlay final : public QWidget {
     Q_OBJECT
 public:
     struct Inputs {
-        QPointF position;
-        QString priceLabel;
-        QString timeLabel;
+        QPointF position{};
+        QString priceLabel{};
+        QString timeLabel{};
         ThemePalette palette{true};
     };
     explicit ChartCrosshairTargetOverlay(QWidget* parent = nullptr);

@@ -131,7 +131,7 @@ private:
     // What the last state said of the chart's subject; a copy of the state itself would share
     // its candles, and the holder's next live quote would then copy them whole.
     struct Shown {
-        QString symbol;
+        QString symbol{};
         qint64 timeframeMs = 0;
         bool isLoading = false;
     };

@@ -17,12 +17,12 @@ class ThemePalette;
 // (those it was handed with, so that typing into a sorted column does not move the row under the
 // caret).
 struct UserBrokerageLook {
-    UserBrokerageSetting setting;
+    UserBrokerageSetting setting{};
     bool selectable = false;
     bool selected = false;
-    std::optional<QString> applied; // the chip's text
+    std::optional<QString> applied{}; // the chip's text
     bool notApplied = false;
-    QString type;
+    QString type{};
     double sortTurnover = 0;
     double sortLot = 0;
 

@@ -28,9 +28,9 @@ class CommonDialog;
 // What a hosted tab screen is built with: the viewed user, and for the group tabs the group the
 // Quantity Settings tab shows and the view action that opens it.
 struct UserDetailsTabContext {
-    User user;
-    std::optional<QString> authId;
-    std::optional<UserGroupSettingsSelection> groupSelection;
+    User user{};
+    std::optional<QString> authId{};
+    std::optional<UserGroupSettingsSelection> groupSelection{};
     std::function<void(const UserGroupSettingsSelection&)> onViewSettings;
 };
 
@@ -41,7 +41,7 @@ using UserDetailsTabBuilder = std::function<QWidget*(const UserDetailsTabContext
 // whose name, or the name the filter lists give for its id, reads "EQUITY" or is known as an
 // equity exchange. Any failure answers false.
 struct UserDetailsEquityAccess {
-    std::shared_ptr<UserDetailsRepository> details;
+    std::shared_ptr<UserDetailsRepository> details{};
     std::function<QCoro::Task<std::optional<QString>>(qint64 exchangeId)> exchangeNameForId;
     std::function<QCoro::Task<Result<bool>>(QString exchangeName)> isEquityExchange;
 
@@ -64,24 +64,24 @@ using UserPasswordResetOpener =
     std::function<void(QWidget* context, const QString& userName, const QString& authId, bool showPasswordType)>;
 
 struct UserDetailsDialogDeps {
-    std::shared_ptr<UserDetailsRepository> details;
-    UserDetailsEquityAccess equity;
-    UserDetailsCaches caches;
-    std::optional<QString> sessionRole;
+    std::shared_ptr<UserDetailsRepository> details{};
+    UserDetailsEquityAccess equity{};
+    UserDetailsCaches caches{};
+    std::optional<QString> sessionRole{};
     bool sessionSuperAdminFlag = false;
-    QHash<QString, UserDetailsTabBuilder> tabs;
+    QHash<QString, UserDetailsTabBuilder> tabs{};
     // The action dialogs of the action tabs; a missing one leaves its tab without effect.
     std::function<void(QWidget* context, const User& user)> openIntradaySquareOff;
     std::function<void(QWidget* context, const User& user)> openPositionLimits;
     std::function<void(QWidget* context, const User& user, UserDetailsDialogActions actions)> openHierarchy;
-    UserPasswordResetOpener openPasswordReset;
+    UserPasswordResetOpener openPasswordReset{};
 };
 
 struct UserDetailsDialogRequest {
-    User user;
-    UserDetailsDialogActions actions;
-    std::optional<QString> authId;
-    std::optional<QString> initialTab;
+    User user{};
+    UserDetailsDialogActions actions{};
+    std::optional<QString> authId{};
+    std::optional<QString> initialTab{};
     bool isMainMaster = false;
 };
 

@@ -45,7 +45,7 @@ int userSharePercentWeight(const QString& share);
 
 // One segment of a sharing bar: whom it stands for and its weight (1..100).
 struct UserShareSegment {
-    QString person;
+    QString person{};
     int weight = 0;
     bool operator==(const UserShareSegment&) const = default;
 };

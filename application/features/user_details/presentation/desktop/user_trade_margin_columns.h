@@ -17,11 +17,11 @@ namespace brakenvale {
 // sorts by (those it was handed with, so that typing into a sorted column does not move the row
 // under the caret).
 struct UserTradeMarginLook {
-    UserTradeMargin margin;
+    UserTradeMargin margin{};
     bool link = false; // an exchange row at the exchange level opens its symbols
     bool selected = false;
     bool applied = false;
-    QString type;
+    QString type{};
     double sortValues[4] = {};
 
     bool paintsLike(const UserTradeMarginLook& other) const {

@@ -31,10 +31,10 @@ QString userTradeMarginCellText(double value);
 
 // The bulk texts of the trade margin toolbar; a hidden kind holds no text.
 struct UserTradeMarginBulkTexts {
-    QString marginPct;
-    QString marginAmt;
-    QString cfMarginPct;
-    QString cfMarginAmt;
+    QString marginPct{};
+    QString marginAmt{};
+    QString cfMarginPct{};
+    QString cfMarginAmt{};
 };
 
 // The checks Apply makes before anything is sent, in order; the first failing one's message,

@@ -23,7 +23,7 @@ class ViewDataTable;
 class ViewRecordCount;
 
 struct InactiveUserListPageContext {
-    std::unique_ptr<InactiveUserListBloc> bloc;
+    std::unique_ptr<InactiveUserListBloc> bloc{};
     // The shared "Username" list; none: the list stays empty.
     BookFilterOptions* filterOptions = nullptr;
     // A super administrator's, administrator's or master's session reads the admin list.

@@ -30,7 +30,7 @@ struct UserTreeViewActions {
 
 struct UserSearchDialogDeps {
     std::function<std::unique_ptr<SearchUserBloc>()> makeBloc;
-    std::shared_ptr<const SessionUserScope> scope;
+    std::shared_ptr<const SessionUserScope> scope{};
     bool isSuperAdminSession = false;
     bool isMasterSession = false;
     UserDialogOpeners openers{};

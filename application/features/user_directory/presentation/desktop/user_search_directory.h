@@ -23,12 +23,12 @@ class CreateUserDialogHeader;
 
 // What the dialog gives the directory on every change of the search state or the role chip.
 struct UserSearchDirectoryInputs {
-    QList<UserHierarchyNode> nodes;
+    QList<UserHierarchyNode> nodes{};
     bool loading = false;
-    std::optional<QString> errorMessage;
+    std::optional<QString> errorMessage{};
     QString status = QStringLiteral("active");
-    std::optional<UserHierarchyApiCounts> serverCounts;
-    std::optional<UserHierarchyRoleFilter> roleFilter;
+    std::optional<UserHierarchyApiCounts> serverCounts{};
+    std::optional<UserHierarchyRoleFilter> roleFilter{};
     bool superAdminSession = false;
     bool masterSession = false;
     bool rootMastersAsSubMasters = false;

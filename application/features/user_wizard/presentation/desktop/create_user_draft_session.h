@@ -26,7 +26,7 @@ QString formatCreateUserDraftRemaining(qint64 remainingMs);
 double createUserDraftRemainingFraction(const QDateTime& expiry, const QDateTime& now);
 
 struct CreateUserDraftSessionDeps {
-    std::shared_ptr<CreateUserDraftOfflineStore> store; // none: nothing is stored
+    std::shared_ptr<CreateUserDraftOfflineStore> store{}; // none: nothing is stored
     std::function<CreateUserDraftOfflineOwner()> owner{};
     std::function<QDateTime()> now = &QDateTime::currentDateTime;
     int debounceMs = 350;

@@ -20,8 +20,8 @@ class CustomActionButton;
 
 // The kinds a picker offers, read afresh whenever the session or its trigger settings change.
 struct UserTypeChoices {
-    QStringList kinds;
-    std::optional<QString> preselected;
+    QStringList kinds{};
+    std::optional<QString> preselected{};
 };
 
 // The "User Type" picker: a tile per kind (one column for a single kind, else two), the chosen

@@ -21,17 +21,17 @@ struct SummaryBlock {
         text,          // `text`: a plain line
     };
     Kind kind = Kind::note;
-    QList<QStringList> rows;
-    QList<std::pair<QString, bool>> chips;
-    QStringList headers;
-    QList<bool> numeric;
-    QString text;
+    QList<QStringList> rows{};
+    QList<std::pair<QString, bool>> chips{};
+    QStringList headers{};
+    QList<bool> numeric{};
+    QString text{};
     bool operator==(const SummaryBlock&) const = default;
 };
 
 struct SummarySection {
-    QString title;
-    QList<SummaryBlock> blocks;
+    QString title{};
+    QList<SummaryBlock> blocks{};
     bool operator==(const SummarySection&) const = default;
 };
 

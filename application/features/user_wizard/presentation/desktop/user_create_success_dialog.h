@@ -17,11 +17,11 @@ namespace brakenvale {
 // What the creator hands the new user. Lives only while its dialog is open: never logged or
 // stored (the password is in it).
 struct UserCreateSuccessDetails {
-    QString name;
-    QString username;
-    QString password;
-    std::optional<QString> server;
-    std::optional<QString> role;
+    QString name{};
+    QString username{};
+    QString password{};
+    std::optional<QString> server{};
+    std::optional<QString> role{};
 
     std::optional<QString> serverText() const;
     std::optional<QString> roleText() const;

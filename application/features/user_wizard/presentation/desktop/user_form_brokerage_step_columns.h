@@ -15,11 +15,11 @@ namespace brakenvale {
 
 // What the step's cells read of a row (by its key) when they are drawn, and what a tap calls.
 struct BrokerageStepCells {
-    ViewTableColumn tick;
+    ViewTableColumn tick{};
     bool open = false; // the symbols of one exchange: plain names, no hints
     bool turnoverColumn = false;
     bool lotColumn = false;
-    QString moreRowKey; // the row that stands for the page still loading
+    QString moreRowKey{}; // the row that stands for the page still loading
     std::function<QString(const QString&rowKey)> title, hint, type;
     std::function<std::optional<QString>(const QString& rowKey)> status;
     std::function<bool(const QString&rowKey)> showsTurnover, showsLot;

@@ -91,8 +91,8 @@ private:
     QString m_shownMode;
     QStringList m_offered;
     struct ShownAmounts {
-        QString exchange;
-        QString mode;
+        QString exchange{};
+        QString mode{};
         const TradeSetting* settings = nullptr; // the trade settings list it was asked of
         bool turnover = false;
         bool lot = false;

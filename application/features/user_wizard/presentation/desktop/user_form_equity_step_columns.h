@@ -11,7 +11,7 @@ namespace brakenvale {
 
 // What a step's cells read of a row (by its key) when they are drawn.
 struct UserFormFeeStepCells {
-    ViewTableColumn tick;
+    ViewTableColumn tick{};
     bool symbols = false; // the symbols of the open exchange
     // The row's name cell (the name, a link on an exchange, its applied mark).
     std::function<CellContent(const QString& rowKey)> name;

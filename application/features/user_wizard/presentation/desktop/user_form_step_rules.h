@@ -14,9 +14,9 @@ namespace brakenvale {
 // One field of a step that takes part in the Enter navigation, in reading order (row by row,
 // left to right).
 struct CreateUserEnterField {
-    QString key;
+    QString key{};
     int row = 0;
-    std::optional<QString> errorText;
+    std::optional<QString> errorText{};
     bool hasError = false;
     bool focusable = true;
     bool operator==(const CreateUserEnterField&) const = default;
@@ -24,9 +24,9 @@ struct CreateUserEnterField {
 
 // What one Enter press yields: the field to move to, the field to flag and the message to show.
 struct CreateUserEnterResult {
-    std::optional<QString> focusKey;
-    std::optional<QString> errorKey;
-    std::optional<QString> message;
+    std::optional<QString> focusKey{};
+    std::optional<QString> errorKey{};
+    std::optional<QString> message{};
     bool operator==(const CreateUserEnterResult&) const = default;
 };
 
@@ -38,7 +38,7 @@ CreateUserEnterResult advanceOnEnter(const QString& currentKey, const QList<Crea
 // The signed-in user as the step views need it. The role tests go through `UserRoles`, so the
 // server's spellings ("ADMIN", "SUPER_ADMIN") count as well as the display ones.
 struct UserFormStepSessionRole {
-    QString role;
+    QString role{};
     bool isAdmin = false;
     bool isSuperadmin = false;
 
@@ -50,8 +50,8 @@ struct UserFormStepSessionRole {
 // One trading server offered to the wizard: the session's list, without interpretation.
 struct UserFormServerRecord {
     qint64 id = 0;
-    QString name;
-    QString logo;
+    QString name{};
+    QString logo{};
     bool operator==(const UserFormServerRecord&) const = default;
 };
 
@@ -102,17 +102,17 @@ std::optional<qint64> parentMaxDevices(const UserFormState& state);
 // The texts of the step's boxes at one moment, untrimmed. `allowedDevice` is the state's value
 // trimmed when that is not blank, else the box's text.
 struct DesktopPersonalEnterTexts {
-    QString name;
-    QString username;
-    QString password;
-    QString confirmPassword;
-    QString investorPassword;
-    QString confirmInvestorPassword;
-    QString credit;
-    QString creditLimit;
-    QString cutOff;
-    QString remark;
-    QString allowedDevice;
+    QString name{};
+    QString username{};
+    QString password{};
+    QString confirmPassword{};
+    QString investorPassword{};
+    QString confirmInvestorPassword{};
+    QString credit{};
+    QString creditLimit{};
+    QString cutOff{};
+    QString remark{};
+    QString allowedDevice{};
 };
 
 // The check of one personal details field, as Enter words it; none when the field passes.
@@ -180,7 +180,7 @@ QString userFormLoadProblemsOn(const UserFormState& state, const QStringList& se
 // The trigger rows of one wizard kind.
 enum class TriggerStepVariant { admin, master, client };
 struct TriggerStepRow {
-    TriggerSettingDefinition definition;
+    TriggerSettingDefinition definition{};
     bool lockedOn = false;
     bool cutOffOverride = false;
     bool editable = true;

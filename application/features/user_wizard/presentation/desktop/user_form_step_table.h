@@ -29,17 +29,17 @@ struct ViewTableColumn;
 // key (an exchange or a symbol), the first column is a tick box with a header tick over the
 // listed rows, and value fields live only on the rows in view.
 struct UserFormStepRow {
-    QString key;
+    QString key{};
 };
 using UserFormStepRowFunctions = TableRows<UserFormStepRow>::Functions;
 
 // The name cell of a row: its bold name (a link while it opens a symbol list), an optional small
 // line under it and an optional mark (an applied row's) under that.
 struct UserFormStepNameCell {
-    QString name;
+    QString name{};
     bool link = false;
-    QString hint;
-    QString mark;
+    QString hint{};
+    QString mark{};
     // A tap on a marked row below this share of the cell's height is a tap on the mark.
     double markFrom = 0.5;
 };

@@ -30,16 +30,16 @@ class UserFormBloc;
 // session's own server, and the hooks into the sign-in feature (a server search and the logo of
 // an address). The owner of the wizard attaches it to the state holder before the views are made.
 struct UserFormStepContext {
-    UserFormStepSessionRole session;
-    QList<UserFormServerRecord> servers;
-    std::optional<QString> sessionServerId;
+    UserFormStepSessionRole session{};
+    QList<UserFormServerRecord> servers{};
+    std::optional<QString> sessionServerId{};
     // Replaces the server list with at most 20 matches (an empty text resets the search).
     std::function<void(const QString& text)> searchServers;
     // The logo picture of a server's logo address, 18 pixels square; a null picture when it is
     // not loaded (the placeholder stands in).
     std::function<QPixmap(const QString& logo)> logoPixmap;
     // The file dialog of the spread import; none: no file can be picked.
-    std::shared_ptr<FilePickerDialog> filePicker;
+    std::shared_ptr<FilePickerDialog> filePicker{};
 };
 
 // The context of one wizard, a child of its state holder so that it lives as long as it.
@@ -114,16 +114,16 @@ struct UserFormFieldSetup {
                        bool enabled = true, QString suffixIcon = {})
         : key(std::move(key)), hint(std::move(hint)), formatters(std::move(formatters)), obscure(obscure),
           enabled(enabled), suffixIcon(std::move(suffixIcon)) {}
-    QString key;
-    QString hint;
-    InputFormatterList formatters;
+    QString key{};
+    QString hint{};
+    InputFormatterList formatters{};
     bool obscure = false; // a password: hidden with an eye toggle at its end
     bool enabled = true;
-    QString suffixIcon;
+    QString suffixIcon{};
     // The hint stays on show as a caption once the field holds a value (off where a label of
     // its own stands above the field).
     bool floatingLabel = true;
-    QString caption; // the caption's text, the hint when empty
+    QString caption{}; // the caption's text, the hint when empty
 };
 CustomInputField* makeUserFormField(const UserFormFieldSetup& setup, QWidget* parent);
 // Sets the field's text only when it differs, with the caret at the end, so typing is never

@@ -69,7 +69,7 @@ private:
 };
 
 struct UserFormWizardOptions {
-    QString title;
+    QString title{};
     // The header's minimise button (a create wizard of the draft session); none without it.
     std::function<void()> onMinimize{};
     std::function<void()> onClose{};

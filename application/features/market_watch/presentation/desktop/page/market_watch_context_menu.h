@@ -10,8 +10,8 @@ namespace brakenvale {
 
 // One entry of the market watch's row menu.
 struct MarketWatchMenuEntry {
-    QString key; // the entry's object name is "market_watch_menu_" + key
-    QString label;
+    QString key{}; // the entry's object name is "market_watch_menu_" + key
+    QString label{};
     QString badge{};
     bool enabled = true;
     bool accentIcon = false; // "Place Order"

@@ -30,7 +30,7 @@ struct MarketWatchPriceSlice {
     qint64 tsq = 0;
     double lowerCkt = 0;
     double upperCkt = 0;
-    std::optional<QDateTime> lut;
+    std::optional<QDateTime> lut{};
 
     static MarketWatchPriceSlice fromItem(const MarketItem& row);
     bool operator==(const MarketWatchPriceSlice&) const = default;

@@ -12,9 +12,9 @@ namespace brakenvale {
 // traded price of its depth data (none while it has none).
 struct MarketWatchDepthBoard {
     bool open = false;
-    QString exchange;
-    QString symbol;
-    std::optional<double> ltp;
+    QString exchange{};
+    QString symbol{};
+    std::optional<double> ltp{};
     // The prices a sell and a buy are quoted at: the best bid and ask rows as shown (with the
     // market watch's spread and rounding), each the last price when its side has no row.
     std::optional<double> bid{};
@@ -24,11 +24,11 @@ struct MarketWatchDepthBoard {
 
 // What the order ticket opens with.
 struct MarketWatchTradeLaunchTarget {
-    std::optional<QString> exchange;
-    std::optional<QString> symbol;
-    std::optional<double> price;
-    std::optional<qint64> lotSize;
-    std::optional<qint64> symbolId;
+    std::optional<QString> exchange{};
+    std::optional<QString> symbol{};
+    std::optional<double> price{};
+    std::optional<qint64> lotSize{};
+    std::optional<qint64> symbolId{};
     bool preferMarketDepthTarget = false;
 
     bool hasSymbol() const { return symbol && !symbol->trimmed().isEmpty(); }

@@ -56,8 +56,8 @@ public:
     // The picker's names from the tree: the flattened users' names sorted without regard to case,
     // and each user by its name and its lower-cased name. Plain values, made on a worker.
     struct Names {
-        QStringList names;
-        QHash<QString, User> usersByName;
+        QStringList names{};
+        QHash<QString, User> usersByName{};
     };
     static Names namesOf(const QList<UserHierarchyNode>& roots, const SessionUserMatch& signedInUser);
 

@@ -20,10 +20,10 @@ namespace brakenvale {
 // update card of an item whose title says an update is available.
 struct AnnouncementPopupPresentation {
     bool isUpdate = false;
-    QString badge;
-    QString title;
-    QString message;
-    QString actionLabel;
+    QString badge{};
+    QString title{};
+    QString message{};
+    QString actionLabel{};
     bool showTime = true;
     bool dismissible = true;
 

@@ -29,15 +29,15 @@ using MarketDepthData = OrderDepthData;
 // The one depth session of the application: open from an open event until a close event.
 struct MarketDepthState {
     bool isOpen = false;
-    QString exchange; // as the opener gave it
-    QString symbol;   // as the opener gave it
-    std::optional<MarketDepthData> marketDepthData;
+    QString exchange{}; // as the opener gave it
+    QString symbol{};   // as the opener gave it
+    std::optional<MarketDepthData> marketDepthData{};
     bool operator==(const MarketDepthState&) const = default;
 };
 
 struct OpenMarketDepthEvent {
-    QString exchange;
-    QString symbol;
+    QString exchange{};
+    QString symbol{};
     bool operator==(const OpenMarketDepthEvent&) const = default;
 };
 struct CloseMarketDepthEvent {
@@ -45,18 +45,18 @@ struct CloseMarketDepthEvent {
 };
 // Relabels the session; the book, listener and subscription stay.
 struct DepthUpdateExchangeEvent {
-    QString exchange;
+    QString exchange{};
     bool operator==(const DepthUpdateExchangeEvent&) const = default;
 };
 // Switches the watched symbol: the book empties and the new symbol is subscribed (also when
 // it is the same symbol).
 struct DepthUpdateSymbolEvent {
-    QString symbol;
+    QString symbol{};
     bool operator==(const DepthUpdateSymbolEvent&) const = default;
 };
 // Each value replaces the held one only when given and above 0 (the lot size: 1 or more).
 struct SyncSymbolMetadataEvent {
-    std::optional<qint64> lotSize;
+    std::optional<qint64> lotSize{};
     std::optional<double> open{};
     std::optional<double> close{};
     std::optional<double> lowerCkt{};
@@ -65,8 +65,8 @@ struct SyncSymbolMetadataEvent {
 };
 // One frame of the watched symbol, as read (sent by the holder's own frame listener).
 struct WsDepthUpdateEvent {
-    QList<MarketDepthRow> bidRows;
-    QList<MarketDepthRow> askRows;
+    QList<MarketDepthRow> bidRows{};
+    QList<MarketDepthRow> askRows{};
     double ltp = 0;
     double volume = 0;
     double avgPrice = 0;

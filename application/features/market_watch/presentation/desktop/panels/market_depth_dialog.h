@@ -51,8 +51,8 @@ QString marketDepthCardValueText(double value);
 // trimmed title (else its symbol), " (2)", " (3)"... for a label already taken. `symbols` maps
 // each label to its record's symbol. Record order.
 struct SymbolPickerLabels {
-    QStringList labels;
-    QMap<QString, QString> symbolByLabel;
+    QStringList labels{};
+    QMap<QString, QString> symbolByLabel{};
 };
 SymbolPickerLabels buildSymbolPickerLabels(const QList<SymbolSetting>& records);
 

@@ -21,18 +21,18 @@ struct MarketFiltersModel {
     bool hasExchange = false;
     bool optionExchange = false;
     bool binaryExchange = false;
-    QStringList exchangeOptions;          // tradable exchanges minus hidden and binary ones
-    std::optional<QString> shownExchange; // as its trade exchange writes it
-    QStringList labels;                   // sorted symbol labels
-    QMap<QString, QString> symbolByLabel; // label -> symbol
-    QStringList selectedLabels;           // ticked labels
-    QStringList expiryOptions;            // "yy/MM/dd", sorted
-    std::optional<QString> shownExpiry;   // "yy/MM/dd"
-    QString symbolPickerLabel;            // "Symbol", "Loading symbols…", "Prices"
-    QString expiryLabel;                  // "Expiry" or "Loading expiry…"
+    QStringList exchangeOptions{};          // tradable exchanges minus hidden and binary ones
+    std::optional<QString> shownExchange{}; // as its trade exchange writes it
+    QStringList labels{};                   // sorted symbol labels
+    QMap<QString, QString> symbolByLabel{}; // label -> symbol
+    QStringList selectedLabels{};           // ticked labels
+    QStringList expiryOptions{};            // "yy/MM/dd", sorted
+    std::optional<QString> shownExpiry{};   // "yy/MM/dd"
+    QString symbolPickerLabel{};            // "Symbol", "Loading symbols…", "Prices"
+    QString expiryLabel{};                  // "Expiry" or "Loading expiry…"
     bool offersSelectAll = true;
     int rowsOnTab = 0;      // counted against the 100-row limit
-    QString pickerIdentity; // "symbol_" + exchange, labels, expiry, type, kind
+    QString pickerIdentity{}; // "symbol_" + exchange, labels, expiry, type, kind
     // The exchange holds more symbols than the picker was given: its search text asks the server,
     // and the matches joining the list keep the picker (and the text typed) as it is.
     bool searchesServer = false;

@@ -22,9 +22,9 @@ class SymbolSettingsDatasource;
 
 // The three sources of the symbol information, best first.
 struct SymbolInfoSources {
-    std::optional<SymbolTradeContext> context;
-    std::optional<SymbolSetting> record;
-    MarketItem item;
+    std::optional<SymbolTradeContext> context{};
+    std::optional<SymbolSetting> record{};
+    MarketItem item{};
 };
 
 // The rows of the dialog, label then value; "..." for what is not yet known while `loading`.

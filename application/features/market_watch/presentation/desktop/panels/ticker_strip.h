@@ -18,7 +18,7 @@ class SpotIndexTickerBloc;
 
 // One tile of a ticker strip; a price of 0 means unknown.
 struct MarketTickerQuote {
-    QString label;
+    QString label{};
     double last = 0;
     double bid = 0;
     double ask = 0;

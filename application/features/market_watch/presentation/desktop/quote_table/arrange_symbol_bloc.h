@@ -10,7 +10,7 @@ namespace brakenvale {
 // The quote table's working column arrangement. `resetCount` grows with every reset of the
 // columns or of their sizes; the table drops widths the user dragged whenever it changes.
 struct ArrangeSymbolState {
-    QList<ColumnItem> columns; // empty: the default set
+    QList<ColumnItem> columns{}; // empty: the default set
     bool isSaved = false;
     int resetCount = 0;
     bool operator==(const ArrangeSymbolState&) const = default;
@@ -20,7 +20,7 @@ struct LoadColumnsEvent {
     bool operator==(const LoadColumnsEvent&) const = default;
 };
 struct ToggleColumnEvent {
-    QString columnId;
+    QString columnId{};
     bool operator==(const ToggleColumnEvent&) const = default;
 };
 // `to` counts places in the list before the removal: moving down names the place after the target.

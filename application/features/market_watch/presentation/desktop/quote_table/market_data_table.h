@@ -25,11 +25,11 @@ class ViewDataTable;
 // The client's open position in one symbol, as the quote table's position marker and its
 // "OPEN POSITION" column read it (the page fills these from the session's net positions).
 struct QuoteTablePosition {
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    QString displaySymbol;
-    std::optional<qint64> symbolId;
+    QString exchange{};
+    QString symbol{};
+    QString symbolTitle{};
+    QString displaySymbol{};
+    std::optional<qint64> symbolId{};
     double netQty = 0;
     bool operator==(const QuoteTablePosition&) const = default;
 };

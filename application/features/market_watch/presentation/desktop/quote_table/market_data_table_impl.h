@@ -54,22 +54,22 @@ struct MarketDataTable::Impl {
     MarketWatchBloc& bloc;
     ArrangeSymbolBloc& arrangement;
     SymbolFontBloc& fontBloc;
-    MarketDataTableOptions options;
-    QElapsedTimer steady;
+    MarketDataTableOptions options{};
+    QElapsedTimer steady{};
 
     ViewDataTable* table = nullptr;
-    std::shared_ptr<LiveTableRows<QuoteRow>> rows;
+    std::shared_ptr<LiveTableRows<QuoteRow>> rows{};
     std::shared_ptr<QuoteTableLook> look = std::make_shared<QuoteTableLook>();
-    QuoteTableOrder order;
-    QuoteRowFlashes flashes;
-    QList<QuoteFlashColumn> flashColumns;
-    QHash<QString, int> columnIndex; // place of each visible column
+    QuoteTableOrder order{};
+    QuoteRowFlashes flashes{};
+    QList<QuoteFlashColumn> flashColumns{};
+    QHash<QString, int> columnIndex{}; // place of each visible column
     // Each visible column's id and description by its place, resolved when the columns change.
     struct ShownColumn {
-        QString id;
+        QString id{};
         const QuoteColumnDescription* description = nullptr;
     };
-    std::vector<ShownColumn> shownColumns;
+    std::vector<ShownColumn> shownColumns{};
     // The place of a column the model hands a row: a column of the model's own list is known by
     // where it lies in it (its id shared with the shown one's), any other is looked up by id; -1
     // for a column not shown.
@@ -84,18 +84,18 @@ struct MarketDataTable::Impl {
         }
         return columnIndex.value(column.id, -1);
     }
-    std::vector<int> shownSlots;     // the rows' slots in the live list, in display order
+    std::vector<int> shownSlots{}; // the rows' slots in the live list, in display order
     // The instrument rows' slots by live-quote key: the first row of each key, and all the rows of
     // a key that has more than one (seldom: the rows' first slots hold the value in the hash).
-    StringSlotIndex firstSlotByQuoteKey; // by the rows' own keys
+    StringSlotIndex firstSlotByQuoteKey{}; // by the rows' own keys
     // The same for the watched rows alone (below): a quote of a key met for the first time is
     // looked for among a few hundred rows, in the cache, not among every row held.
-    StringSlotIndex firstWatchedSlotByQuoteKey;
+    StringSlotIndex firstWatchedSlotByQuoteKey{};
     const QString& quoteKeyAt(int slot) const {
         static const QString none;
         return slot < rows->rowCount() && rows->hasRow(slot) ? rows->row(slot).quoteKey : none;
     }
-    QHash<QString, std::vector<int>> slotsByManyRowQuoteKey;
+    QHash<QString, std::vector<int>> slotsByManyRowQuoteKey{};
     // The same by the place of the key in the state's quote store, found once per key: a frame
     // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
     struct QuoteSlots {
@@ -103,7 +103,7 @@ struct MarketDataTable::Impl {
         bool known = false; // looked up by key already
         bool many = false;  // the key has more rows (all of them in slotsByManyRowQuoteKey)
     };
-    std::vector<QuoteSlots> slotsByQuotePlace;
+    std::vector<QuoteSlots> slotsByQuotePlace{};
     quint64 quotePlacesStore = 0;
     // By slot of the live list, one bit each (a few kilobytes for 100,000 rows, so that a tick
     // finds them in the cache): whether the model was given the row's cells (it keeps them and
@@ -135,45 +135,45 @@ struct MarketDataTable::Impl {
     private:
         std::vector<quint64> m_words;
     };
-    SlotBits builtRows;
-    SlotBits watchedRows;
-    SlotBits behindRows;
+    SlotBits builtRows{};
+    SlotBits watchedRows{};
+    SlotBits behindRows{};
     bool lagging(int slot) const { return !watchedRows.test(slot) || behindRows.test(slot); }
     // Makes an instrument row watched, its live values taken from `quotes` first.
     void watchRow(int slot, const LiveQuoteMap& quotes);
     // The live values of the row in `slot` taken from `quotes`, no flash.
     void takeQuote(int slot, const LiveQuoteMap& quotes);
-    QuoteTableDrag drag;
+    QuoteTableDrag drag{};
     QWidget* dragPreview = nullptr;
 
-    MarketWatchData state;
+    MarketWatchData state{};
     bool hasState = false;
-    QList<MarketItem> shown; // display order of the last build
-    QStringList rowKeys;     // grid rows of the last build
-    QList<ColumnItem> visible;
-    QString columnsKey;
+    QList<MarketItem> shown{}; // display order of the last build
+    QStringList rowKeys{};     // grid rows of the last build
+    QList<ColumnItem> visible{};
+    QString columnsKey{};
     int resetCount = 0;
     double fontSize = 16;
     double rowHeight = 32;
-    QHash<QString, double> fitWidths;
-    std::optional<size_t> fitHash;
-    QList<QuoteTablePosition> positions;
+    QHash<QString, double> fitWidths{};
+    std::optional<size_t> fitHash{};
+    QList<QuoteTablePosition> positions{};
     bool showPositionIndicators = false;
     QuoteTableTypeAhead* typeAhead = nullptr;
-    std::optional<bool> forcedDark;
+    std::optional<bool> forcedDark{};
     bool shownOnce = false;
 
     int selectedSubIndex = 0;
-    std::optional<qint64> lastTapAt;
-    std::optional<QString> lastTapId;
+    std::optional<qint64> lastTapAt{};
+    std::optional<QString> lastTapId{};
     int lastTapSubIndex = -1;
     qint64 lastLoadMoreAt = std::numeric_limits<qint64>::min() / 2;
-    std::optional<QPoint> pressAt;
-    std::optional<QString> pressedKey;
-    QTimer scrollAfterFrame;
+    std::optional<QPoint> pressAt{};
+    std::optional<QString> pressedKey{};
+    QTimer scrollAfterFrame{};
     // The rows out of view take a state's quotes a share at a time over the next frames, so a
     // flush of every row's quotes costs its frame only the rows on screen.
-    QTimer quotesLater;
+    QTimer quotesLater{};
     std::size_t laterCursor = 0; // place in shownSlots where the next share starts
     std::size_t laterLeft = 0;   // slots still to visit for the current state
 

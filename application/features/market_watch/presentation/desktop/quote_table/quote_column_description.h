@@ -55,9 +55,9 @@ struct QuoteSortInputs {
 // table, its order, its flashes, its export, the arrangement and the column dialog read the one
 // list, so a column is added in one place.
 struct QuoteColumnDescription {
-    QLatin1StringView id;
-    QLatin1StringView name;
-    QLatin1StringView label;
+    QLatin1StringView id{};
+    QLatin1StringView name{};
+    QLatin1StringView label{};
     double width = 0;
     double minWidth = 0;
     bool numeric = false;

@@ -17,7 +17,7 @@
 namespace brakenvale {
 
 struct QuoteFlashColumn {
-    QString id;
+    QString id{};
     QuoteFlashField field = QuoteFlashField::ltp;
 };
 // The flashing columns among the visible ones: the bid, ask and last price (only while the

@@ -12,8 +12,8 @@ namespace brakenvale {
 // One column of the quote table's arrangement: its id (the key of its configuration, cell and
 // sort), the name the arrangement dialog shows, and whether it is shown.
 struct ColumnItem {
-    QString id;
-    QString name;
+    QString id{};
+    QString name{};
     bool isVisible = true;
 
     ColumnItem copyWith(std::optional<QString> newName, std::optional<bool> visible) const {

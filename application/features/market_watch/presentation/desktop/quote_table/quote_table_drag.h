@@ -22,8 +22,8 @@ struct QuoteDragGeometry {
 
 // What a drop sends to the market watch state holder.
 struct QuoteDragOutcome {
-    std::optional<ReorderMarketItemsEvent> reorder;
-    std::optional<MoveSpacerEvent> moveSpacer;
+    std::optional<ReorderMarketItemsEvent> reorder{};
+    std::optional<MoveSpacerEvent> moveSpacer{};
 };
 
 // The row drag of the quote table as plain arithmetic over the display order: the dragged

@@ -29,13 +29,13 @@ enum class QuotePositionSide { none, buy, sell };
 // The look every cell of one table shares: font, grid, theme. The table changes it in place
 // and repaints, so cells built before a font change draw in the new font.
 struct QuoteTableLook {
-    QFont cellFont;
-    QFont markerFont;
+    QFont cellFont{};
+    QFont markerFont{};
     double fontSize = 16;
     bool showGrid = false;
     int lastColumn = 0;
     // The cells' text painter; cells paint on the UI thread, one at a time.
-    mutable LiveCellText text;
+    mutable LiveCellText text{};
 };
 
 // The live values a flash compares.
@@ -54,7 +54,7 @@ struct QuoteLiveValues {
     double buyPrice = 0, sellPrice = 0, ltp = 0, high = 0, low = 0, open = 0, close = 0, netChange = 0,
            netChangePercent = 0, lowerCkt = 0, upperCkt = 0;
     qint64 buyQty = 0, sellQty = 0, tbq = 0, tsq = 0;
-    QDateTime lut;
+    QDateTime lut{};
     static QuoteLiveValues of(const MarketItem& r) {
         return {r.buyPrice,         r.sellPrice, r.ltp,      r.high,   r.low,     r.open, r.close, r.netChange,
                 r.netChangePercent, r.lowerCkt,  r.upperCkt, r.buyQty, r.sellQty, r.tbq,  r.tsq,   r.lut};
@@ -73,16 +73,16 @@ struct QuoteLiveValues {
 // end of `item`), the fields below it up to the flashes, and the live values after them.
 struct QuoteRow {
     struct CellFlash {
-        QString column;
+        QString column{};
         int direction = 0;
         qint64 until = 0;
         bool operator==(const CellFlash&) const = default;
     };
 
-    QString key;
-    QString owner; // the row id, or "__top__"
+    QString key{};
+    QString owner{}; // the row id, or "__top__"
     int slot = 0;  // 0 the row itself, n its n-th spacer row
-    MarketItem item;
+    MarketItem item{};
     QuoteRowKind kind = QuoteRowKind::instrument;
     bool quoted = false; // the live values hold a quote of the symbol
     // Running flashes: a cell's rise (+1) or fall (-1), the row's new high (+1) or low (-1),
@@ -90,16 +90,16 @@ struct QuoteRow {
     int hlFlash = 0;
     qint64 hlUntil = 0;
     qint64 firstSeenMs = -1;
-    QList<CellFlash> cellFlashes;
+    QList<CellFlash> cellFlashes{};
     // The cells (bits by the place of their column) the row's last quote may have changed, while
     // the table reports that change; every cell at any other time.
     quint64 changedColumns = ~quint64(0);
-    QuoteLiveValues live; // the loaded price fields overlaid by the quote
-    QString quoteKey;
+    QuoteLiveValues live{}; // the loaded price fields overlaid by the quote
+    QString quoteKey{};
     int liveSlot = -1; // an instrument row's slot in the table's live list, once it has one
-    QString displaySymbol;
+    QString displaySymbol{};
     int displayIndex = -1; // place among the instrument rows (stripes)
-    std::optional<double> netQty;
+    std::optional<double> netQty{};
     QuotePositionSide side = QuotePositionSide::none;
     bool goldOrSilver = false; // prices keep two decimals below 1
 

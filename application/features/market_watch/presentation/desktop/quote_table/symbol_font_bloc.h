@@ -12,9 +12,9 @@ namespace brakenvale {
 // selection, which the table shows at once. The stored names are kept as offered ("Airal",
 // "Monrope"); TableTextStyleHelper turns them into installed faces.
 struct SymbolFontState {
-    QStringList fontFamilies;
-    QStringList fontStyles;
-    QList<int> fontSizes;
+    QStringList fontFamilies{};
+    QStringList fontStyles{};
+    QList<int> fontSizes{};
     QString selectedFontFamily = QStringLiteral("Airal");
     QString selectedFontStyle = QStringLiteral("Bold");
     int selectedFontSize = 16;
@@ -26,11 +26,11 @@ struct LoadFontSettingsEvent {
     bool operator==(const LoadFontSettingsEvent&) const = default;
 };
 struct SelectFontFamilyEvent {
-    QString family;
+    QString family{};
     bool operator==(const SelectFontFamilyEvent&) const = default;
 };
 struct SelectFontStyleEvent {
-    QString style;
+    QString style{};
     bool operator==(const SelectFontStyleEvent&) const = default;
 };
 struct SelectFontSizeEvent {
