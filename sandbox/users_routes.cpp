@@ -235,8 +235,8 @@ std::optional<QJsonObject> usersTreeNode(const UserDirectory& directory, const D
         return std::nullopt;
     const DirectoryUser* parent = directory.byId(user.parentId);
     // The counts are of the caller's users that its search finds: the caller, the root, is not one
-    // of them, nor is a user listed only as the way to one found.
-    if (!root && usersTreeMatches(user, search, status)) {
+    // of them, nor, under a search, is a user listed only as the way to one found.
+    if (!root && (search.trimmed().isEmpty() || usersTreeMatches(user, search, status))) {
         if (isAdministratorRole(user.role))
             ++counts.admins;
         else if (user.role == u"CLIENT")

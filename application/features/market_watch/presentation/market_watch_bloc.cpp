@@ -85,7 +85,10 @@ MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRe
 
 MarketWatchBloc::~MarketWatchBloc() {
     // Closed before its members go: a wait that their release ends resumes its coroutine at once,
-    // and that coroutine must find its emitter inactive, not a holder half taken apart.
+    // and that coroutine must find its emitter inactive, not a holder half taken apart. The
+    // close's own teardown is not run here: it disposes of the price connection, which the
+    // engine keeps for the next session, and would end that session's prices as it starts.
+    QObject::disconnect(this, &StateHolder::closed, this, nullptr);
     close();
     // The connect callback and the frame listener point at this holder.
     m_connection.setOnConnected({});

@@ -9,6 +9,8 @@
 #include "features/user_directory/presentation/desktop/user_tree_view.h"
 #include "features/user_directory/user_busy_spinner.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,6 +29,14 @@
 namespace brakenvale {
 
 namespace {
+
+// The administrators of a tree, at every level.
+qsizetype searchUserAdminCount(const QList<UserHierarchyNode>& nodes) {
+    qsizetype n = 0;
+    for (const UserHierarchyNode& node : nodes)
+        n += (UserHierarchyRoles::isAdmin(node.user) ? 1 : 0) + searchUserAdminCount(node.children);
+    return n;
+}
 
 constexpr double kDirectoryRowHeight = 38;
 
@@ -496,8 +506,10 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
             out.sameCounts ? std::optional<qsizetype>(countWas) : std::nullopt);
         // Without a role chip the badge counts the users the chips count: the administrators,
         // whose rows give way to their children, are users of the directory where their chip shows.
+        // A search's tree holds the administrators above what it found, whom its chip does not count.
         if (!out.sameCounts && !in.roleFilter && in.superAdminSession)
-            out.directory.userCount += out.counts.countOf(UserHierarchyRoleFilter::admin);
+            out.directory.userCount +=
+                std::min(searchUserAdminCount(in.nodes), qsizetype(out.counts.countOf(UserHierarchyRoleFilter::admin)));
         out.own = SearchUserListModel::ownRows(out.directory, in.isSessionUser);
         return out;
     };
