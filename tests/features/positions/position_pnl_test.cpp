@@ -245,6 +245,67 @@ TEST(PositionLivePnl, RowsHeaderAndFooter) {
     EXPECT_EQ(formatIndianAmount(std::nullopt), QStringLiteral("\u2014"));
 }
 
+// A client's row on a staff book: its legs name the client's own spread (0.5 %, whole rupees),
+// while staff's watch quotes Gold under the catalogue's 0.25 % (71,014.20 on the feed, 71,192
+// shown). The short is marked at the client's buy-back, 71,369, in CMP, M2M and the house's
+// share; a leg that names no spread keeps the watch's price.
+TEST(PositionLivePnl, AUsersRowIsMarkedUnderTheSpreadItsLegsName) {
+    const PositionQuoteBook book = bookWith("GOLD", PositionQuote{.bid = 71'000.76,
+                                                                  .ask = 71'192,
+                                                                  .spreadPct = 0.25,
+                                                                  .spreadActive = true,
+                                                                  .useFloorCeiling = true,
+                                                                  .spreadIncluded = true,
+                                                                  .feedAsk = 71'014.20});
+    const auto rowOf = [](double netQty, bool carried) {
+        ProfitAndLossOpenPosition leg;
+        leg.symbol = "GOLD";
+        leg.side = netQty < 0 ? "SELL" : "BUY";
+        leg.quantity = std::fabs(netQty);
+        leg.entryPrice = 71'000;
+        leg.pnlSharingPct = 40;
+        leg.spreadPct = carried ? 0.5 : 0;
+        leg.useFloorCeiling = carried;
+        leg.spreadCarried = carried;
+        NetPosition row;
+        row.symbol = "GOLD";
+        row.netQty = netQty;
+        row.netAvgPrice = 71'000;
+        row.cmp = 71'100;
+        row.openPositions = {leg};
+        return row;
+    };
+    struct Case {
+        double netQty;
+        bool carried;
+        double cmp;
+        double m2m;
+    };
+    const Case cases[] = {
+        {-100, true, 71'369, -36'900},  // the client's buy-back
+        {-100, false, 71'192, -19'200}, // no spread named: the watch's ask
+        {100, true, 71'001, 100},       // a long sells at the bid, in whole rupees
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.netQty << (c.carried ? " carried" : " not carried"));
+        const NetPosition row = rowOf(c.netQty, c.carried);
+        const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, row);
+        EXPECT_EQ(NetPositionLivePnl::markPrice(row, quote, book, false), std::optional<double>(c.cmp));
+        EXPECT_DOUBLE_EQ(NetPositionLivePnl::liveM2m(row, quote, book, false), c.m2m);
+        EXPECT_DOUBLE_EQ(NetPositionLivePnl::displayOurShare(row, book, false), -c.m2m * 40 / 100);
+    }
+    // Legs of two users under different spreads name no one spread: the watch's price stands.
+    NetPosition mixed = rowOf(-200, true);
+    ProfitAndLossOpenPosition other = mixed.openPositions.first();
+    other.spreadPct = 1;
+    mixed.openPositions.append(other);
+    EXPECT_EQ(NetPositionLivePnl::markPrice(mixed, NetPositionLivePnl::quoteFor(book, mixed), book, false),
+              std::optional<double>(71'192));
+    // No quote yet: the CMP the server worked under the user's spread, not marked up again.
+    EXPECT_EQ(NetPositionLivePnl::markPrice(rowOf(-100, true), std::nullopt, PositionQuoteBook(), false),
+              std::optional<double>(71'100));
+}
+
 // A row is priced as its position record is (the record's texts read back), for every kind of
 // number a row may carry: long, flat and short, a mark from the live quote, from the book and from
 // the stored price (with the book's spread), none at all, and figures that are not finite.

@@ -299,11 +299,57 @@ std::optional<double> netRowFigure(double v) {
 // The row priced as PositionLivePnl prices the row's record (asRecord), from the row's numbers:
 // a quote is asked for on every tick of every row, and writing the record's texts only to read
 // them back cost most of the time.
+// The spread that every open leg of a row says its user's fills take, where each names one and
+// they agree (a user's row, or a symbol's node whose users share it): none otherwise.
+struct NetRowSpread {
+    double pct = 0;
+    bool wholeRupees = false;
+};
+
+std::optional<NetRowSpread> netRowOwnSpread(const NetPosition& row) {
+    if (row.openPositions.isEmpty())
+        return std::nullopt;
+    const ProfitAndLossOpenPosition& first = row.openPositions.first();
+    for (const ProfitAndLossOpenPosition& leg : row.openPositions)
+        if (!leg.spreadCarried || leg.spreadPct != first.spreadPct || leg.useFloorCeiling != first.useFloorCeiling)
+            return std::nullopt;
+    return NetRowSpread{.pct = first.spreadPct, .wholeRupees = first.useFloorCeiling};
+}
+
+// What a user under `spread` closes at on `live`, as the fill prices it: a short buys back at the
+// feed's ask marked up by the user's spread, a long sells at the bid (in whole rupees where the
+// spread is); none without a live price of that side.
+std::optional<double> ownSpreadMark(bool isShort, const std::optional<PositionQuote>& live,
+                                    const NetRowSpread& spread) {
+    const bool active = spread.pct != 0;
+    if (!live)
+        return std::nullopt;
+    if (isShort) {
+        const double base = live->ask > 0 ? positionRawAsk(*live) : live->last;
+        return base > 0 ? std::optional<double>(applyPositionSpread(base, active, spread.pct, spread.wholeRupees))
+                        : std::nullopt;
+    }
+    const double base = live->bid > 0 ? live->bid : live->last;
+    if (!(base > 0))
+        return std::nullopt;
+    return active && spread.wholeRupees ? std::round(base) : base;
+}
+
 std::optional<double> netRowMark(const NetPosition& row, const std::optional<PositionQuote>& quote,
                                  const PositionQuoteBook& book) {
     // The record's side: "BUY" from 0 up.
+    const bool isShort = !(row.netQty >= 0);
+    // A row whose user's spread its legs name is marked at what that user closes at, whatever
+    // spread the watch it is read beside carries (staff's own, for a client's row), else at the
+    // stored price that the server worked under it; the row follows every quote as before.
+    if (const std::optional<NetRowSpread> own = netRowOwnSpread(row)) {
+        const std::optional<PositionQuote> live = quote && quote->hasPrice() ? quote : book.quoteForSymbol(row.symbol);
+        if (const std::optional<double> mark = ownSpreadMark(isShort, live, *own))
+            return mark;
+        return netRowFigure(row.cmp);
+    }
     return markOf(
-        !(row.netQty >= 0), quote, [&row] { return netRowFigure(row.cmp); }, row.symbol, book);
+        isShort, quote, [&row] { return netRowFigure(row.cmp); }, row.symbol, book);
 }
 
 } // namespace
@@ -370,6 +416,15 @@ double NetPositionLivePnl::displayOurShare(const NetPosition& row, const Positio
         double live = 0;
         if (spread) {
             live = OpenPositionSpreadPnl::m2m(leg, book);
+        } else if (leg.spreadCarried) {
+            // The leg's user's own spread, as the row's CMP and M2M are marked.
+            const std::optional<double> mark =
+                ownSpreadMark(leg.isSell(), book.quoteForSymbol(leg.symbol),
+                              NetRowSpread{.pct = leg.spreadPct, .wholeRupees = leg.useFloorCeiling});
+            const double q = livePnlAbs(leg.quantity);
+            live = !mark          ? leg.unrealizedPnl
+                   : leg.isSell() ? (leg.entryPrice - *mark) * q
+                                  : (*mark - leg.entryPrice) * q;
         } else {
             std::optional<PositionQuote> quote = book.quoteForSymbol(leg.symbol);
             if (quote && !quote->isUsable())

@@ -123,6 +123,7 @@ QList<ProfitAndLossOpenPosition> ProfitAndLossOpenPosition::parseList(const QJso
         p.unrealizedPnl = positionNumber(m, {"unrealized_pnl"});
         p.pnlSharingPct = positionNumber(m, {"pnl_sharing_pct"});
         p.spreadPct = positionNumber(m, {"spread_pct"});
+        p.spreadCarried = m.contains(QLatin1String("spread_pct"));
         p.useFloorCeiling = bookjson::flagOf(firstPresent(m, {"use_floor_ceiling", "useFloorCeiling"}));
         p.spreadInherited = bookjson::flagOf(firstPresent(m, {"spread_inherited", "spreadInherited"}));
         p.spreadSourceProfileId =

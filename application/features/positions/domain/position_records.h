@@ -31,6 +31,9 @@ struct ProfitAndLossOpenPosition {
     bool useFloorCeiling = false;
     bool spreadInherited = false;
     std::optional<qint64> spreadSourceProfileId{};
+    // Whether the record named the spread its user's fills take (`spread_pct`): only then does the
+    // leg's 0 mean "no spread" rather than "not told".
+    bool spreadCarried = false;
 
     bool isSell() const { return side.trimmed().toUpper() == u"SELL"; }
     static QList<ProfitAndLossOpenPosition> parseList(const QJsonValue& value);
