@@ -1,8 +1,10 @@
 // A client with sell spreads of its own, one above the catalogue's (Gold: 0.5 % for 0.25 %, in
 // whole rupees) and one below (Crude Oil: 1 % for 2 %, to the paisa), in a fresh sign-in: the
-// market watch's row, the ticket's place button and depth board, its Req Margin, the Market Depth
-// window and the Modify dialog of a resting order quote the price its fill takes, to the paisa;
-// staff trading for the client quote it on the ticket they hold for it.
+// market watch's row, the ticket's place button (from its first price, before its depth board has
+// one) and depth board, its Req Margin, the Market Depth window and the Modify dialog of a resting
+// order quote the price its fill takes, to the paisa; staff trading for the client quote it on the
+// ticket they hold for it and on the client's order's Modify, and their own watch and Market Depth
+// quote what their own fill would take.
 #include "tests/journeys/role_journey.h"
 
 #include "core/utils/number_format.h"
@@ -12,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,7 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         settle();
     };
     const int clientId = client->id;
+    const int ownId = sandbox::SandboxAccounts::byUserName(account())->id;
     // Each dialog of `titles` still open is closed by Escape, in turn.
     const auto closeDialogs = [&](std::initializer_list<const char*> titles) {
         for (const char* title : titles) {
@@ -102,26 +106,38 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         pressKey(Qt::Key_F1);
         QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
         ASSERT_TRUE(ticket) << "F1 opens the ticket";
+        // Every price the place button names from here on, once it is the client's ticket.
+        QWidget* place = nullptr;
+        QSet<double> quoted;
+        const auto readPlace = [&] {
+            place = visibleNamed(QStringLiteral("order_submit_button"), ticket);
+            const double price = place ? figureAfter(place->accessibleName(), QStringLiteral("@")) : 0;
+            if (price > 0)
+                quoted.insert(price);
+            return price;
+        };
         if (staff()) {
             ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("order_client_picker")), kClient));
         }
+        readPlace();
         tick();
 
-        // Staff's own watch prices with their own spread; the client's with the client's.
+        // Each watch prices with its own user's spread: the client's with the client's, staff's
+        // with their own, as a fill of their own would take.
+        const std::optional<sandbox::EngineQuote> own = trading().quoteFor(staff() ? ownId : clientId, c.symbol);
+        ASSERT_TRUE(own);
         if (!staff()) {
-            EXPECT_TRUE(waitUntil([&] {
-                return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")) == c.shownAsk &&
-                       cellFigure(marketWatchTable(), row, QStringLiteral("Buy Price")) == c.shownBid;
-            })) << "the watch's row: "
-                << tableRows(marketWatchTable()).value(row).join(u'|').toStdString();
+            ASSERT_DOUBLE_EQ(own->ask, c.shownAsk);
         }
-        QWidget* place = nullptr;
         EXPECT_TRUE(waitUntil([&] {
-            place = visibleNamed(QStringLiteral("order_submit_button"), ticket);
-            return place && place->isEnabled() &&
-                   figureAfter(place->accessibleName(), QStringLiteral("@")) == c.shownAsk;
-        })) << "the ticket quotes "
-            << (place ? place->accessibleName().toStdString() : "nothing");
+            return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")) == own->ask &&
+                   cellFigure(marketWatchTable(), row, QStringLiteral("Buy Price")) == own->bid;
+        })) << "the watch's row: "
+            << tableRows(marketWatchTable()).value(row).join(u'|').toStdString() << "; expected " << own->bid << " / "
+            << own->ask;
+        EXPECT_TRUE(waitUntil([&] { return place && place->isEnabled() && readPlace() == c.shownAsk; }))
+            << "the ticket quotes " << (place ? place->accessibleName().toStdString() : "nothing");
+        EXPECT_EQ(quoted, QSet<double>{c.shownAsk}) << "the ticket named another price before its depth board";
         QWidget* board = visibleNamed(QStringLiteral("order_depth_board"), ticket);
         ASSERT_TRUE(board);
         EXPECT_TRUE(waitUntil([&] {
@@ -141,9 +157,8 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         EXPECT_DOUBLE_EQ(booked.executionPrice, c.shownAsk) << "the fill is the price the ticket quoted";
         EXPECT_EQ(requiredShown, NumberFormatter::formatPrice(trading().wallet(clientId).usedMargin - marginBefore))
             << "Req Margin is the margin the fill took";
-        // Staff's own Market Depth prices for no one client; Pending to Success is the client's.
-        if (!staff()) {
-            // Market Depth of the row.
+        // Market Depth of the row: staff's own prices as their own fill would.
+        {
             row = -1;
             ASSERT_TRUE(waitForMarketRow(title, &row));
             ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
@@ -152,16 +167,16 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
             ASSERT_TRUE(book) << "F5 opens the market depth";
             tick();
             EXPECT_TRUE(waitUntil([&] {
-                return figureAfter(book->accessibleName(), QStringLiteral("Ask ")) == c.shownAsk &&
-                       figureBefore(book->accessibleName(), QStringLiteral(" / ")) == c.shownBid;
+                return figureAfter(book->accessibleName(), QStringLiteral("Ask ")) == own->ask &&
+                       figureBefore(book->accessibleName(), QStringLiteral(" / ")) == own->bid;
             })) << "Market Depth's best levels: "
                 << book->accessibleName().toStdString();
             pressKey(Qt::Key_Escape);
             ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("market_depth_book")); }));
         }
         // Modify of the resting order: its Bid and Ask boxes and its own depth, for the client and
-        // for the administrators, whose books price an order under its own user's spread.
-        if (!staff() || account() == u"admin") {
+        // for staff, whose books price an order under its own user's spread.
+        {
             ASSERT_TRUE(openPendingAction(QString::fromLatin1(c.symbol), QStringLiteral("Modify Order"),
                                           QStringLiteral("Modify  Order")));
             QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
@@ -199,7 +214,8 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
 
 // A short Gold of the client's, the feed asking 71,014.20: the client buys back at 71,369 under
 // its own 0.5 % (71,369.271), where the catalogue's 0.25 % asks 71,192. The client's Net Position
-// prices the short's CMP and M2M at the buy-back.
+// prices the short's CMP and M2M at the buy-back, and so does staff's, whose own watch quotes Gold
+// under their own spread.
 using OwnSpreadShortJourney = OwnSpreadJourney;
 TEST_P(OwnSpreadShortJourney, AShortUnderTheClientsOwnSpreadIsPricedAtItsBuyBackInNetPosition) {
     sandbox::DirectoryUser* client = giveTheClientItsOwnSpreads();
@@ -218,17 +234,18 @@ TEST_P(OwnSpreadShortJourney, AShortUnderTheClientsOwnSpreadIsPricedAtItsBuyBack
     const int row = openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
     ASSERT_GE(row, 0);
     stream->step();
+    const QString m2mColumn = staff() ? QStringLiteral("M2M AMT") : QStringLiteral("M2M");
     EXPECT_TRUE(waitUntil([&] {
         const int at = findRow(pageTable(), {kGold});
         return cellFigure(pageTable(), at, QStringLiteral("CMP")) == buyBack->ask &&
-               cellFigure(pageTable(), at, QStringLiteral("M2M")) == m2m;
+               cellFigure(pageTable(), at, m2mColumn) == m2m;
     })) << tableHeader(pageTable()).join(u'|').toStdString()
         << " / " << tableRows(pageTable()).value(findRow(pageTable(), {kGold})).join(u'|').toStdString()
         << "; expected CMP " << buyBack->ask << ", M2M " << m2m;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, OwnSpreadJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
-INSTANTIATE_TEST_SUITE_P(TheClient, OwnSpreadShortJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(EveryRole, OwnSpreadShortJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
 
 } // namespace
 } // namespace brakenvale::test

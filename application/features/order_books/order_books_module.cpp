@@ -46,7 +46,9 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? StreamPagesHold(sl.get<OrdersStreamPageRegistry>())
                                                                 : StreamPagesHold();
     context.isClient = [session] { return sessionIsClient(session); };
-    context.spreadAware = [session] { return sessionSeesSpread(session); };
+    // Staff price each order under its own user's spread, the one its fill takes; a client's own
+    // watch already carries the client's.
+    context.spreadAware = [session] { return !sessionIsClient(session); };
     context.isAdmin = [session] { return sessionSeesSpread(session); };
     // What the role may do with pending orders, from the session's trigger settings (every
     // action when none are registered).

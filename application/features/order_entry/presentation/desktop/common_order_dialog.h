@@ -126,6 +126,10 @@ private:
     void onMarketChanged();
     void syncLiveQuotePrice();
     double liveQuotePrice() const;
+    // A ticket staff hold for a client names the market price only from its depth once that is
+    // priced under the client's spread: until then (the client's context read, or no depth yet)
+    // there is no price of the client's to name, and staff's own watch's is not it.
+    bool awaitsClientPrice(bool isSell) const;
     void refreshSizes();
     void requestTickSize(qint64 symbolId);
     // `forMargin`: the context the margin figures show, for `profileId` (the client chosen, none in

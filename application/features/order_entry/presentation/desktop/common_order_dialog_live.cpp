@@ -141,9 +141,7 @@ void CommonOrderDialog::render() {
     }
     m_priceHolder->setVisible(!market);
 
-    const double actionQuote = market
-                                   ? resolveMarketQuotePrice(m_services, s.exchange, s.isSell(), s.symbol, std::nullopt)
-                                   : limitStopPrice(m_price->pendingValue());
+    const double actionQuote = market ? liveQuotePrice() : limitStopPrice(m_price->pendingValue());
     // A cleared quantity field reports nothing while it is typed in (the ticket keeps its last
     // quantity for the next step): what the ticket shows follows the field, no quantity.
     const bool cleared = m_quantity->input()->text().trimmed().isEmpty();
@@ -337,8 +335,18 @@ void CommonOrderDialog::onMarketChanged() {
     render();
 }
 
+bool CommonOrderDialog::awaitsClientPrice(bool isSell) const {
+    if (!m_contextProfile || *m_contextProfile <= 0)
+        return false;
+    if (m_marginLoading)
+        return true;
+    return !m_services.depth || !m_services.depth->isOpen() || !(quoteFromDepth(m_services.depth->data(), isSell) > 0);
+}
+
 double CommonOrderDialog::liveQuotePrice() const {
     const OrderDialogState s = m_services.dialog->state();
+    if (awaitsClientPrice(s.isSell()))
+        return 0;
     return resolveMarketQuotePrice(m_services, s.exchange, s.isSell(), s.symbol, std::nullopt);
 }
 
