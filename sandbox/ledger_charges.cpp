@@ -272,6 +272,24 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
         const QString type = TradingEngine::typeText(order.type);
         if (!exchangeAdminTakesOrderType(server, symbol->exchangeId, type))
             return QStringLiteral("%1 orders are not allowed on %2.").arg(type, symbol->exchange);
+        // The Allow Trade attribute, the symbol's own where written, else its exchange's: "Close"
+        // and "Block" take no order that opens or adds to a position (one that reduces one is
+        // taken above, so a position can always be closed while its market is open).
+        const SymbolSettingsDesk* desk = symbolSettingsDesk(server);
+        const QString own =
+            desk ? desk->edits.value(symbol->id).value(QLatin1String("trade_attribute")).toString() : QString();
+        const QString attribute = (own.trimmed().isEmpty() ? exchangeAdminSettings(server, symbol->exchangeId)
+                                                                 .value(QLatin1String("market_price_type"))
+                                                                 .toString()
+                                                           : own)
+                                      .trimmed()
+                                      .toUpper();
+        if (attribute == u"CLOSE")
+            return QStringLiteral("%1 is close only: only an order that reduces a position is taken.")
+                .arg(own.trimmed().isEmpty() ? symbol->exchange : order.symbol);
+        if (attribute == u"BLOCK")
+            return QStringLiteral("Trading in %1 is blocked: only an order that reduces a position is taken.")
+                .arg(own.trimmed().isEmpty() ? symbol->exchange : order.symbol);
     }
     const QJsonObject triggers = effectiveSection(server, order.profileId, QStringLiteral("trigger_settings"));
     const bool resting = order.type == EngineOrderType::limit || order.type == EngineOrderType::stop;

@@ -32,7 +32,9 @@ struct EngineOrder;
 //   limit, and a limit order priced outside the day's low and high while the high-low trade
 //   limit is on for its exchange (the administrator's exchange switch and the user's both); an
 //   order that reduces a position is refused by none of them.
-// - entry: an order of a type its exchange's Order Type switch does not take, a new limit or stop
+// - entry: an order of a type its exchange's Order Type switch does not take, one that opens or
+//   adds to a position where the Allow Trade attribute (the symbol's, else its exchange's market
+//   price type) is "Close" or "Block", a new limit or stop
 //   order while the fresh limit SL trigger is off, and a new market order while the market trade
 //   trigger is off (an order that reduces a position excepted).
 

@@ -285,6 +285,25 @@ public:
     // The users the trigger rows run on: the open client and the restricted user.
     static QList<int> bothUsers() { return {kClientId, restrictedUser()}; }
     // An order of any type as the user places it.
+    // The Allow Trade tab's save of MCX's attribute, through the exchange settings' own writer.
+    void saveAllowTrade(const char* attribute) {
+        as(QStringLiteral("superadmin"));
+        exchange_settings::ExchangeSettingsRepositoryImpl exchanges(layer().apiType(), layer().api());
+        const auto switched = *runTask(exchanges.batchUpdateExchangeSettings(
+            {QJsonObject{{"exchange_id", 2}, {"market_price_type", QLatin1String(attribute)}}}));
+        ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
+    }
+    // A Gold lot bought fills under "Full" and is refused in `refusal`'s words once saved; the
+    // lot held is sold either way.
+    void checkAllowTrade(bool saved, const QString& refusal) {
+        const Placed opened = place(kClient, "GOLD", 1);
+        EXPECT_EQ(opened.filled(), !saved) << opened.message.toStdString();
+        if (saved) {
+            EXPECT_EQ(opened.message, refusal);
+            EXPECT_TRUE(place(kClient, "GOLD", 1, "SELL").filled()) << "the lot held is closed";
+        }
+    }
+
     Placed placeTyped(const QString& user, const char* symbol, const char* side, const char* type, double price) {
         as(user);
         QJsonObject body{{"symbol", symbol}, {"side", side}, {"order_type", type}, {"lots", 1}};
@@ -885,6 +904,19 @@ const EffectRow kRows[] = {
          EXPECT_TRUE(t.place(kClient, "GOLD", 1).filled()) << "a market order trades";
      }},
 
+    // The exchange's Allow Trade attribute (its market price type): MCX seeded "Full", saved
+    // "Close" or "Block". Either refuses a lot that opens a position; the lot bought before is
+    // still sold, as a position can always be closed.
+    {"ExchangeAllowTradeClose", [](SettingEffectTest& t) { t.saveAllowTrade("Close"); },
+     [](SettingEffectTest& t, bool saved) {
+         t.checkAllowTrade(saved, QStringLiteral("MCX is close only: only an order that reduces a position is taken."));
+     }},
+    {"ExchangeAllowTradeBlock", [](SettingEffectTest& t) { t.saveAllowTrade("Block"); },
+     [](SettingEffectTest& t, bool saved) {
+         t.checkAllowTrade(
+             saved, QStringLiteral("Trading in MCX is blocked: only an order that reduces a position is taken."));
+     }},
+
     // The administrator's MCX margins as the floors of a client under a master without MCX
     // margins of its own: seeded 5,000 a lot (10,000 carried forward), saved 7,000 (14,000).
     {"AdministratorsMarginFloors",
@@ -919,6 +951,105 @@ const EffectRow kRows[] = {
                        QStringLiteral("Margin for MCX cannot be less than parent value (14000)."));
          }
          EXPECT_EQ(save(1, 20000).status(), 422) << "never 1 a lot";
+     }},
+
+    // The administrator's MCX percentages as the floors of that client: none seeded (MCX margins
+    // by amount), saved 6 % intraday and 12 % carried forward.
+    {"AdministratorsPercentFloors",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         trade_settings::TradeSettingsUpdatePayload payload;
+         payload.marginType = QStringLiteral("PERCENTAGE");
+         payload.marginPct = 6;
+         payload.cfMarginPct = 12;
+         const auto saved = *runTask(t.tradeSettingsRepository()->updateTradeSettings(payload, {2}, {}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kMaster);
+         const auto save = [&t](double intraday, double carried) {
+             const QJsonObject section{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                            {"margin_type", "PERCENTAGE"},
+                                                                            {"margin_pct", intraday},
+                                                                            {"cf_margin_pct", carried}}}}};
+             return *runTask(t.api().updateSpecificApi(
+                 t.url(QStringLiteral("/api/v1/users/%1/sections/trade_settings").arg(kClientId)),
+                 QJsonValue(QJsonObject{{"payload", section}})));
+         };
+         const ApiResponse intraday = save(5, 20);
+         EXPECT_EQ(intraday.status(), saved ? 422 : 200);
+         const ApiResponse carried = save(8, 10);
+         EXPECT_EQ(carried.status(), saved ? 422 : 200);
+         if (saved) {
+             EXPECT_EQ(replyMessage(intraday), QStringLiteral("Margin for MCX cannot be less than parent value (6)."));
+             EXPECT_EQ(replyMessage(carried), QStringLiteral("Margin for MCX cannot be less than parent value (12)."));
+         }
+     }},
+    // The administrator's COMEX brokerage as the floors of a client whose master has no COMEX
+    // brokerage of its own: seeded 150 a crore and 25 a lot, saved 200 and 40.
+    {"AdministratorsBrokerageFloors",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         trade_settings::TradeSettingsUpdatePayload payload;
+         payload.brokerageType = QStringLiteral("BOTH");
+         payload.brokerageTurnover = 200;
+         payload.brokerageLot = 40;
+         const auto saved = *runTask(t.tradeSettingsRepository()->updateTradeSettings(payload, {3}, {}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kMaster);
+         const auto save = [&t](double perCrore, double perLot) {
+             const QJsonObject section{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 3},
+                                                                            {"brokerage_type", "BOTH"},
+                                                                            {"brokerage_per_cr", perCrore},
+                                                                            {"brokerage_per_lot", perLot}}}}};
+             return *runTask(t.api().updateSpecificApi(
+                 t.url(QStringLiteral("/api/v1/users/%1/sections/brokerage_settings").arg(kClientId)),
+                 QJsonValue(QJsonObject{{"payload", section}})));
+         };
+         const ApiResponse turnover = save(180, 45);
+         EXPECT_EQ(turnover.status(), saved ? 422 : 200);
+         const ApiResponse lot = save(250, 30);
+         EXPECT_EQ(lot.status(), saved ? 422 : 200);
+         if (saved) {
+             EXPECT_EQ(replyMessage(turnover), QStringLiteral("Brokerage cannot be less than parent value (200)"));
+             EXPECT_EQ(replyMessage(lot), QStringLiteral("Brokerage cannot be less than parent value (40)"));
+         }
+     }},
+    // The administrator's leverage, trade seconds and carry-forward time of MCX govern no order,
+    // fill or charge; what they change is what the Trade Settings screen reads back (the
+    // screen's own reader over the reply): seeded "01:20", 30 and 10:00:00, saved "01:50", 45
+    // and 11:30:00.
+    {"AdministratorsTradeTermsReadBack",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         trade_settings::TradeSettingsUpdatePayload leverage;
+         leverage.leverage = QStringLiteral("01:50");
+         trade_settings::TradeSettingsUpdatePayload seconds;
+         seconds.tradeSeconds = 45;
+         trade_settings::TradeSettingsUpdatePayload margin;
+         margin.marginType = QStringLiteral("AMOUNT");
+         margin.marginAmt = 5000;
+         margin.cfMarginAmt = 10000;
+         margin.cfExecutedAt = QStringLiteral("11:30:00");
+         for (const trade_settings::TradeSettingsUpdatePayload& payload : {leverage, seconds, margin}) {
+             const auto saved = *runTask(t.tradeSettingsRepository()->updateTradeSettings(payload, {2}, {}));
+             ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+         }
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(QStringLiteral("superadmin"));
+         const auto read = *runTask(t.tradeSettingsRepository()->getTradeSettings(1, 100, QString()));
+         ASSERT_TRUE(read.isOk()) << read.failure().message().toStdString();
+         std::optional<trade_settings::TradeSetting> mcx;
+         for (const trade_settings::TradeSetting& row : read.value())
+             if (row.exchangeId == 2 && !row.isSymbolRow())
+                 mcx = row;
+         ASSERT_TRUE(mcx);
+         EXPECT_EQ(mcx->leverageMultiplier, saved ? "01:50" : "01:20");
+         EXPECT_EQ(mcx->tradeSecondsLimit, std::optional<QString>(saved ? "45" : "30"));
+         EXPECT_EQ(mcx->cfExecutedAtUtc, std::optional<QString>(saved ? "11:30:00" : "10:00:00"));
      }},
 
     // The staff permissions, each switched off in the user's trigger settings: the request it
@@ -1057,25 +1188,25 @@ const KeyEffect kKeyEffects[] = {
     {"change_password_first_time", {}, "the first sign-in asks for a new password"},
     // The administrator's trade settings of an exchange.
     {"margin_type", {"TradeSettingsAmountWise", "TradeSettingsBoth"}},
-    {"margin_pct", {"TradeSettingsBoth"}},
+    {"margin_pct", {"TradeSettingsBoth", "AdministratorsPercentFloors"}},
     {"margin_amt", {"TradeSettingsAmountWise", "TradeSettingsBoth", "AdministratorsMarginFloors"}},
-    {"cf_margin_pct", {}, "the floor of a master's downline's carried margin; no margin is held apart for a carry"},
+    {"cf_margin_pct", {"AdministratorsPercentFloors"}},
     {"cf_margin_amt", {"AdministratorsMarginFloors"}},
-    {"brokerage_type", {}, "a user's brokerage is its own section's; the administrator's is the downline's floor"},
-    {"brokerage_turnover", {}, "the floor of a master's downline's turnover brokerage (section rules)"},
-    {"brokerage_lot", {}, "the floor of a master's downline's lot brokerage (section rules)"},
+    {"brokerage_type", {"AdministratorsBrokerageFloors"}},
+    {"brokerage_turnover", {"AdministratorsBrokerageFloors"}},
+    {"brokerage_lot", {"AdministratorsBrokerageFloors"}},
     {"intra_day_brokerage_turnover", {}, "no rule of a fill is defined for it"},
     {"cf_brokerage_turnover", {}, "no rule of a fill is defined for it"},
     {"interest_pct_per_annum", {}, "a user's interest is its own trade settings' (InterestOnTheCarriedValue)"},
     {"interest_start_day", {}, "a user's interest is its own trade settings' (InterestOnTheCarriedValue)"},
-    {"leverage", {}, "no rule of an order is defined for it"},
-    {"trade_seconds", {}, "no rule of an order is defined for it"},
-    {"cf_executed_at", {}, "no rule of an order is defined for it"},
+    {"leverage", {"AdministratorsTradeTermsReadBack"}},
+    {"trade_seconds", {"AdministratorsTradeTermsReadBack"}},
+    {"cf_executed_at", {"AdministratorsTradeTermsReadBack"}},
     // The administrator's exchange switches.
     {"order_types", {"ExchangeOrderTypes"}},
     {"odd_lot", {"ExchangeOddLotOff"}},
     {"auto_tick_size", {}, "no rule of an order is defined for it"},
-    {"market_price_type", {}, "no rule of an order is defined for it"},
+    {"market_price_type", {"ExchangeAllowTradeClose", "ExchangeAllowTradeBlock"}},
     // A user's own spread of a symbol.
     {"spread_pct", {"SpreadImported"}},
 };
