@@ -1,6 +1,7 @@
 #include "sandbox/auth_routes.h"
 
 #include "sandbox/auth_refresh_routes.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/qr_image.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -72,9 +73,19 @@ QString isoAt(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
 }
 
-// A sign-in's reply: the tokens of a new session, which the login history records.
-SandboxReply sessionReply(const AuthSandboxState& state, const SandboxAccount& account, qint64 now, bool investor,
-                          const SandboxRequest& signIn) {
+// A trigger switch of the account's user as it applies, seeded or saved; none when not set.
+std::optional<bool> accountTrigger(SandboxServer& server, const SandboxAccount& account, const char* key) {
+    return effectiveTrigger(effectiveSection(server, account.id, QStringLiteral("trigger_settings")),
+                            QLatin1String(key));
+}
+
+// A sign-in's reply: the tokens of a new session, which the login history records. The user's
+// "change password first time" switch asks for a new password until the user has set its own.
+SandboxReply sessionReply(SandboxServer& server, const AuthSandboxState& state, const SandboxAccount& account,
+                          qint64 now, bool investor, const SandboxRequest& signIn) {
+    const bool mustChange = state.mustChangePassword(account) ||
+                            (accountTrigger(server, account, "change_password_first_time").value_or(false) &&
+                             !state.changedOwnPassword.contains(account.userName));
     const qint64 session = SandboxSessions::open(account, signIn, now, now + kRefreshTtl);
     return SandboxReply::ok(
         QJsonObject{
@@ -87,7 +98,7 @@ SandboxReply sessionReply(const AuthSandboxState& state, const SandboxAccount& a
             {"user_id", account.id},
             {"profile_id", account.id},
             {"username", account.userName},
-            {"must_change_password", state.mustChangePassword(account)},
+            {"must_change_password", mustChange},
             {"password_type", investor ? kInvestorType : QStringLiteral("master")},
         },
         QStringLiteral("Login successful"));
@@ -293,7 +304,7 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
                     QStringLiteral("One-time code required"));
             }
             noteSignIn(*owner, account->id, now);
-            return sessionReply(*state, *account, now, investor, request);
+            return sessionReply(*owner, *state, *account, now, investor, request);
         });
 
     server.addRoute(
@@ -311,15 +322,15 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
             if (!codeMatches(activeSecret(*state, *account), body.value(QLatin1String("code")).toString(), now))
                 return SandboxReply::error(401, QStringLiteral("Invalid one-time code."));
             noteSignIn(*owner, account->id, now);
-            return sessionReply(*state, *account, now, investor, request);
+            return sessionReply(*owner, *state, *account, now, investor, request);
         });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"),
-                    [state](const SandboxRequest& request) {
+                    [state, owner](const SandboxRequest& request) {
                         if (request.json().value(QLatin1String("device_id")).toString().trimmed().isEmpty())
                             return SandboxReply::error(422, QStringLiteral("device_id is required."));
-                        return sessionReply(*state, *SandboxAccounts::byUserName(QStringLiteral("demo")), state->now(),
-                                            false, request);
+                        return sessionReply(*owner, *state, *SandboxAccounts::byUserName(QStringLiteral("demo")),
+                                            state->now(), false, request);
                     });
 
     // A sign-out ends the caller's session: the login history gets its logout time.

@@ -54,6 +54,7 @@ using test::waitUntil;
 // The client whose settings the rows save (MCX and NSE both open to it) and its master.
 const QString kClient = QStringLiteral("otpclient");
 constexpr int kClientId = 6;
+constexpr int kPasswordClientId = 5; // "client", which signs in with its password alone
 const QString kMaster = QStringLiteral("master");
 
 DecimalAmount exact(const QString& text) {
@@ -247,6 +248,14 @@ public:
                                                              std::make_shared<symbol_settings::SymbolLookupCache>());
         return *runTask(source.bulkUpdateScriptBans(
             master, QJsonArray{symbol_settings::SymbolWriteBodies::banRow(symbolId, kind, true)}));
+    }
+
+    // The password client's sign-in, as the sign-in page sends it.
+    ApiResponse signInWithPassword() {
+        return *runTask(api().postApi(
+            url(QStringLiteral("/api/v1/auth/login")),
+            QJsonValue(QJsonObject{
+                {"username", "client"}, {"password", "client123"}, {"server_id", 1}, {"device_id", "effect-table"}})));
     }
 
     // A section of a user saved through the details writer, by the super administrator (whose
@@ -1119,6 +1128,23 @@ const EffectRow kRows[] = {
                                           .toObject();
          EXPECT_EQ(sandbox::effectiveTrigger(triggers, QStringLiteral("show_p_l")), std::optional<bool>(!saved));
      }},
+    // The account's "status" switch and the first sign-in's password switch, met by the user's next
+    // sign-in (the client signing in with its password).
+    {"StatusOff", [](SettingEffectTest& t) { t.saveTrigger(kPasswordClientId, "status", false); },
+     [](SettingEffectTest& t, bool saved) {
+         const ApiResponse signIn = t.signInWithPassword();
+         EXPECT_EQ(signIn.status(), saved ? 403 : 200);
+         if (saved) {
+             EXPECT_EQ(replyMessage(signIn), QStringLiteral("Your account is inactive. Contact your administrator."));
+         }
+     }},
+    {"ChangePasswordFirstTimeOn",
+     [](SettingEffectTest& t) { t.saveTrigger(kPasswordClientId, "change_password_first_time", true); },
+     [](SettingEffectTest& t, bool saved) {
+         const ApiResponse signIn = t.signInWithPassword();
+         ASSERT_EQ(signIn.status(), 200);
+         EXPECT_EQ(signIn.data.toObject().value("data").toObject().value("must_change_password"), QJsonValue(saved));
+     }},
 
     // Sharing (what each level keeps and passes up) is checked by the reports' own rows.
     // The exchange settings' minutes (the time restriction for stop-loss and limit orders and the
@@ -1172,7 +1198,7 @@ const KeyEffect kKeyEffects[] = {
     {"symbol_settings", {}, "the symbols a user's screens list; the lot limits are the script quantity's"},
     {"exchange_intraday_square_off", {"IntradaySquareOff"}},
     // Triggers.
-    {"status", {}, "the account's active flag: a deactivated user neither signs in nor trades"},
+    {"status", {"StatusOff"}},
     {"view_only", {"ViewOnly"}},
     {"close_only", {"CloseOnly"}},
     {"fresh_limit_sl", {"FreshLimitStopLossOff"}},
@@ -1185,7 +1211,7 @@ const KeyEffect kKeyEffects[] = {
     {"show_p_l", {"ShowPlOff"}},
     {"can_do_settlement", {"CanDoSettlementOff"}},
     {"bet_lock", {}, "no rule is defined for it"},
-    {"change_password_first_time", {}, "the first sign-in asks for a new password"},
+    {"change_password_first_time", {"ChangePasswordFirstTimeOn"}},
     // The administrator's trade settings of an exchange.
     {"margin_type", {"TradeSettingsAmountWise", "TradeSettingsBoth"}},
     {"margin_pct", {"TradeSettingsBoth", "AdministratorsPercentFloors"}},
