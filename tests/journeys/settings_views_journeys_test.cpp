@@ -443,6 +443,73 @@ TEST_F(SettingsViewsJourney, AClientTradingMcxReachesItsMarginsAndTheCalculatorA
     stream->setTicking(true);
 }
 
+// A client opens the calculator from its own Trade Margin, enters a size and reads the margin: the
+// figure is what the sandbox holds of that order under the client's own settings (NSE: its own
+// 10 %; MCX: none of its own, so the administrator's 5,000 a lot). A part of an MCX lot, which
+// MCX refuses, shows no margin.
+TEST_F(SettingsViewsJourney, TheCalculatorsMarginForWhatAPersonEntersIsTheOrdersMargin) {
+    struct Case {
+        const char* exchange;
+        const char* symbol;
+        const char* field; // the one the person types in
+        const char* typed;
+        double lots;       // of the order typed
+        const char* shown; // the box that shows its margin
+    };
+    const Case cases[] = {
+        {"NSE", "NIFTY", "marginCalculatorQty", "75", 1.5, "marginCalculatorPctTotal"},
+        {"MCX", "GOLD", "marginCalculatorLot", "3", 3, "marginCalculatorAmtTotal"},
+        {"MCX", "GOLD", "marginCalculatorLot", "0.5", 0.5, "marginCalculatorAmtTotal"},
+    };
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    ASSERT_TRUE(engine && stream);
+    stream->setTicking(false);
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.typed);
+        const sandbox::CatalogueSymbol* symbol = sandbox::catalogueSymbolByName(QLatin1String(c.symbol));
+        ASSERT_NE(symbol, nullptr);
+        QWidget* margin = viewOfExchange(QStringLiteral("/trade-margin"), QStringLiteral("tradeMarginExchange"),
+                                         QLatin1String(c.exchange), QStringLiteral("Trade Margin"));
+        ASSERT_NE(margin, nullptr);
+        // The rows name a symbol by its title.
+        EXPECT_TRUE(waitUntil([&] { return findRow(visibleTables(margin).value(0), {symbol->title}) >= 0; }))
+            << dialogRows(margin).value(0).join(u'|').toStdString();
+        QAbstractItemView* rows = visibleTables(margin).first();
+        ASSERT_TRUE(clickLinkCell(rows, findRow(rows, {symbol->title}), QStringLiteral("SYMBOL"),
+                                  [&] { return dialogTitled(QStringLiteral("Margin Calculator")) != nullptr; }));
+        QWidget* calculator = dialogTitled(QStringLiteral("Margin Calculator"));
+        ASSERT_NE(calculator, nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            stream->step();
+            return labelText(calculator, "marginCalculatorPrice") != u"-";
+        })) << "a live price";
+        waitForStill();
+        ASSERT_TRUE(typeInto(QLatin1String(c.field), QLatin1String(c.typed), calculator));
+        const double price = labelText(calculator, "marginCalculatorPrice").remove(u',').toDouble();
+        const qint64 lotSize = engine->lotSizeOf(symbol->id);
+        const qint64 quantity = std::llround(c.lots * double(lotSize));
+        // MCX takes whole lots only: a part of one is no order, and holds nothing.
+        const bool taken = symbol->exchange != u"MCX" || quantity % lotSize == 0;
+        const QString asked = taken ? QString::number(engine->marginOf(clientId, symbol->id, quantity, price), 'f', 2)
+                                    : QStringLiteral("-");
+        const auto shown = [&] {
+            const QString text = labelText(calculator, c.shown).remove(u',');
+            return text == u"-" ? text : QString::number(text.toDouble(), 'f', 2);
+        };
+        EXPECT_TRUE(waitUntil([&] { return shown() == asked; }))
+            << "shown " << shown().toStdString() << " for " << quantity << " at " << price << ", the order holds "
+            << asked.toStdString();
+        for (const QString& title : {QStringLiteral("Margin Calculator"), QStringLiteral("Trade Margin")}) {
+            pressKey(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return dialogTitled(title) == nullptr; })) << title.toStdString();
+        }
+    }
+    stream->setTicking(true);
+}
+
 TEST_F(SettingsViewsJourney, AnAdministratorsBrokerageAndTradeMarginComeFromTheTradeSettings) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     QWidget* brokerage = viewOfExchange(
