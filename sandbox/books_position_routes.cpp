@@ -43,9 +43,12 @@ QString booksRolloverTarget(SandboxServer& server, const QString& symbol) {
 }
 
 // A position as the positions list carries it (the engine's record: quantities in units, the
-// side) with its user's name and the contract a roll-over would carry it into.
-QJsonObject booksPositionRecord(SandboxServer& server, const TradingEngine& engine, const EnginePosition& position) {
-    QJsonObject record = engine.positionRecord(position);
+// side, its brokerage of the period from `ledger`, one replay of the period for the whole reply)
+// with its user's name and the contract a roll-over would carry it into.
+QJsonObject booksPositionRecord(SandboxServer& server, const TradingEngine& engine, const EnginePosition& position,
+                                const QHash<LedgerKey, LedgerPosition>& ledger) {
+    QJsonObject record =
+        engine.positionRecord(position, ledger.value(LedgerKey(position.profileId, position.symbolId)).brokerage);
     record.insert(QStringLiteral("username"), booksUserName(position.profileId));
     if (const QString target = booksRolloverTarget(server, position.symbol); !target.isEmpty())
         record.insert(QStringLiteral("rollover_symbol"), target);
@@ -281,12 +284,13 @@ void registerBooksPositionRoutes(SandboxServer& server) {
         TradingEngine* engine = call.engine;
         const BooksScope& scope = call.scope;
         const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
-        QJsonArray all;
-        for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
-            if (symbolId > 0 && p.symbolId != symbolId)
-                continue;
-            all.append(booksPositionRecord(*srv, *engine, p));
-        }
+        QList<EnginePosition> listed;
+        QSet<int> held;
+        for (const EnginePosition& p : booksOpenPositions(*engine, scope))
+            if (symbolId <= 0 || p.symbolId == symbolId) {
+                listed << p;
+                held.insert(p.profileId);
+            }
         // What the positions in reach realised, the closed ones' too; for one profile asked, its
         // tree's (the records stay its own).
         const std::optional<QSet<int>> tree = booksTreeOf(*srv, scope.profile);
@@ -296,12 +300,20 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (summed(p.profileId) && (symbolId <= 0 || p.symbolId == symbolId))
                 realised += ledgerAmount(p.realisedPnl);
         }
-        // The brokerage the positions in reach were charged this period, from the ledger: the
-        // closed ones' too, as the realised figure beside it counts them.
+        // The period replayed once for the reply: each record's brokerage, and the brokerage the
+        // positions in reach were charged (the closed ones' too, as the realised figure beside it
+        // counts them).
+        QHash<LedgerKey, LedgerPosition> ledger;
         DecimalAmount brokerage;
-        for (const LedgerPosition& p : ledgerOpenPeriod(*srv, summed))
-            if (symbolId <= 0 || p.symbolId == symbolId)
+        for (const LedgerPosition& p :
+             ledgerOpenPeriod(*srv, [&summed, &held](int id) { return summed(id) || held.contains(id); })) {
+            ledger.insert(LedgerKey(p.profileId, p.symbolId), p);
+            if (summed(p.profileId) && (symbolId <= 0 || p.symbolId == symbolId))
                 brokerage += p.brokerage;
+        }
+        QJsonArray all;
+        for (const EnginePosition& p : std::as_const(listed))
+            all.append(booksPositionRecord(*srv, *engine, p, ledger));
         return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
                          QJsonObject{{QStringLiteral("total_brokerage"), ledgerMoney(brokerage)},
                                      {QStringLiteral("total_realised_pnl"), ledgerMoney(realised)}});

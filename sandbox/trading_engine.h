@@ -334,7 +334,11 @@ public:
     QJsonObject rejectionRecord(const EngineOrder& order) const;
     // An order as the routes answer it: the record with the spread it is priced with, its user's.
     QJsonObject pricedOrderRecord(const EngineOrder& order) const;
-    QJsonObject positionRecord(const EnginePosition& position) const;
+    // A position as the positions list and the stream carry it. `periodBrokerage`: what its
+    // user's fills of the symbol were charged this period, where the caller read it from one
+    // replay of the period for every record it writes; none: the period is replayed for this one.
+    QJsonObject positionRecord(const EnginePosition& position,
+                               std::optional<DecimalAmount> periodBrokerage = std::nullopt) const;
     // `record` with the spread fields of the sell spread the profile trades the symbol under:
     // "spread_pct", "spread_is_active" where the record carries that flag, and `roundingKey`
     // (none when empty).

@@ -112,15 +112,18 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
     return record;
 }
 
-QJsonObject TradingEngine::positionRecord(const EnginePosition& held) const {
+QJsonObject TradingEngine::positionRecord(const EnginePosition& held,
+                                          std::optional<DecimalAmount> periodBrokerage) const {
     const EnginePosition p = withLotsNow(held);
     // The brokerage the user's fills of the symbol were charged this period, as the net summary's
     // row of the position gives it: a live message moves a book's brokerage with its row.
-    DecimalAmount brokerage;
-    const int profile = p.profileId;
-    for (const LedgerPosition& booked : ledgerOpenPeriod(m_server, [profile](int id) { return id == profile; }))
-        if (booked.symbolId == p.symbolId)
-            brokerage += booked.brokerage;
+    DecimalAmount brokerage = periodBrokerage.value_or(DecimalAmount());
+    if (!periodBrokerage) {
+        const int profile = p.profileId;
+        for (const LedgerPosition& booked : ledgerOpenPeriod(m_server, [profile](int id) { return id == profile; }))
+            if (booked.symbolId == p.symbolId)
+                brokerage += booked.brokerage;
+    }
     const EngineSpread spread = spreadOf(p.profileId, p.symbolId);
     const std::optional<EngineQuote> now = quoteUnder(p.symbol, spread);
     // A long position is valued at the bid it could sell at, a short one at the ask its user buys at.

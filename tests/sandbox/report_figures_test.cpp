@@ -470,7 +470,17 @@ TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
         const QJsonObject read = call("GET", QString::fromLatin1(path), QString::fromLatin1(user)).data();
         EXPECT_EQ(sharingAmount(read.value("total_brokerage")), 90);
         EXPECT_EQ(sharingAmount(read.value("total_realised_pnl")), -100);
-        EXPECT_EQ(read.value("records").toArray().size(), 1);
+        ASSERT_EQ(read.value("records").toArray().size(), 1);
+        // The record's own brokerage, read from the reply's one replay of the period, is the one
+        // its live message carries.
+        const QJsonObject record = read.value("records").toArray().first().toObject();
+        EXPECT_EQ(sharingAmount(record.value("brokerage_realized")), 90);
+        const sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+        ASSERT_TRUE(engine);
+        for (const sandbox::EnginePosition& p : engine->positions(5))
+            if (p.isOpen()) {
+                EXPECT_EQ(engine->positionRecord(p).value("brokerage_realized"), record.value("brokerage_realized"));
+            }
     }
 }
 
