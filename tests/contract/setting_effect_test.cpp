@@ -294,6 +294,18 @@ public:
     // The users the trigger rows run on: the open client and the restricted user.
     static QList<int> bothUsers() { return {kClientId, restrictedUser()}; }
     // An order of any type as the user places it.
+    // The administrator's trade settings of an exchange as the Trade Settings screen reads them.
+    std::optional<trade_settings::TradeSetting> adminTradeSetting(int exchangeId) {
+        as(QStringLiteral("superadmin"));
+        const auto read = *runTask(tradeSettingsRepository()->getTradeSettings(1, 100, QString()));
+        EXPECT_TRUE(read.isOk()) << read.failure().message().toStdString();
+        if (read.isOk())
+            for (const trade_settings::TradeSetting& row : read.value())
+                if (row.exchangeId == exchangeId && !row.isSymbolRow())
+                    return row;
+        return std::nullopt;
+    }
+
     // The Allow Trade tab's save of MCX's attribute, through the exchange settings' own writer.
     void saveAllowTrade(const char* attribute) {
         as(QStringLiteral("superadmin"));
@@ -1061,6 +1073,68 @@ const EffectRow kRows[] = {
          EXPECT_EQ(mcx->cfExecutedAtUtc, std::optional<QString>(saved ? "11:30:00" : "10:00:00"));
      }},
 
+    // The credit of a client's personal details, as its details dialog saves it: the credit its
+    // positions summary (the footer's figure) reads, and so its free margin for the next order.
+    {"PersonalDetailsCredit",
+     [](SettingEffectTest& t) {
+         t.saveSection(kClientId, QStringLiteral("personal_details"),
+                       QJsonObject{{"name", "OTP Client"}, {"mobile_no", "9876543210"}, {"credit", 87654}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kClient);
+         const ApiResponse summary = *runTask(t.api().getApi(t.url(QStringLiteral("/api/v1/positions/summary"))));
+         ASSERT_EQ(summary.status(), 200);
+         const QJsonValue credit = summary.data.toObject().value("data").toObject().value("credit_balance");
+         EXPECT_EQ(credit.toString() == u"87654.00", saved) << credit.toString().toStdString();
+     }},
+    // The administrator's equity terms of NSE (its intraday and carried turnover brokerage and its
+    // interest) are the floors and defaults the Equity tab offers a user, and apply to no order of
+    // their own: what they change is what the Trade Settings screen reads back. Seeded 30, 60,
+    // 12 % from day 3; saved 35, 70, 14 % from day 5.
+    {"AdministratorsEquityTermsReadBack",
+     [](SettingEffectTest& t) {
+         const std::optional<trade_settings::TradeSetting> nse = t.adminTradeSetting(1);
+         ASSERT_TRUE(nse);
+         const QJsonObject body = trade_settings::EquityExchangeTradeSettingsPayload::build(
+             *nse, trade_settings::EquityExchangeTradeSettingsChanges{
+                       .intradayTurnover = 35, .cfTurnover = 70, .interestPctPerAnnum = 14, .interestStartDay = 5});
+         const auto saved = *runTask(t.tradeSettingsRepository()->saveEquityExchanges({{1, body}}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const std::optional<trade_settings::TradeSetting> nse = t.adminTradeSetting(1);
+         ASSERT_TRUE(nse);
+         EXPECT_EQ(nse->intradayBrokerageTurnover, std::optional<QString>(saved ? "35" : "30"));
+         EXPECT_EQ(nse->cfBrokerageTurnover, std::optional<QString>(saved ? "70" : "60"));
+         EXPECT_EQ(nse->interestPctPerAnnum, std::optional<QString>(saved ? "14" : "12"));
+         EXPECT_EQ(nse->interestStartDay, std::optional<QString>(saved ? "5" : "3"));
+     }},
+    // Bet lock and auto square-off govern no order the sandbox takes; what they change is what the
+    // user's own session is told (its details' switches, which its screens read).
+    {"LockAndSquareOffSwitchesReachTheSession",
+     [](SettingEffectTest& t) {
+         // One save of the section, as the triggers step sends every switch together.
+         t.saveSection(kClientId, QStringLiteral("trigger_settings"),
+                       AdminTriggerSettingsSectionRequest{{{305, QStringLiteral("bet_lock"), QJsonValue(true)},
+                                                           {303, QStringLiteral("auto_square_off"), QJsonValue(true)}}}
+                           .toJson()
+                           .value("payload")
+                           .toObject());
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kClient);
+         const ApiResponse own = *runTask(t.api().getApi(t.url(QStringLiteral("/api/v1/users/me/details"))));
+         const QJsonObject triggers = own.data.toObject()
+                                          .value("data")
+                                          .toObject()
+                                          .value("sections")
+                                          .toObject()
+                                          .value("trigger_settings")
+                                          .toObject();
+         for (const char* key : {"bet_lock", "auto_square_off"})
+             EXPECT_EQ(sandbox::effectiveTrigger(triggers, QLatin1String(key)).value_or(false), saved) << key;
+     }},
+
     // The staff permissions, each switched off in the user's trigger settings: the request it
     // governs, taken before, is refused after in the server's words.
     {"CancelOrderOff", [](SettingEffectTest& t) { t.saveTrigger(kClientId, "cancel_order", false); },
@@ -1183,7 +1257,7 @@ struct KeyEffect {
 
 const KeyEffect kKeyEffects[] = {
     // Sections.
-    {"personal_details", {}, "the credit given: CreatedCreditTest below"},
+    {"personal_details", {"PersonalDetailsCredit"}},
     {"profit_loss_sharing", {}, "what each level keeps: setting_effect_sharing_test"},
     {"trigger_settings", {"ViewOnly", "CloseOnly", "FreshLimitStopLossOff", "MarketTradeOff"}},
     {"exchange_allow", {"ExchangeAllow", "ExchangeAllowSeededOff"}},
@@ -1203,14 +1277,14 @@ const KeyEffect kKeyEffects[] = {
     {"close_only", {"CloseOnly"}},
     {"fresh_limit_sl", {"FreshLimitStopLossOff"}},
     {"market_trade", {"MarketTradeOff"}},
-    {"auto_square_off", {}, "the cut-off square-off of the personal details, shown on the triggers step"},
+    {"auto_square_off", {"LockAndSquareOffSwitchesReachTheSession"}},
     {"add_master", {"AddMasterOff"}},
     {"cancel_order", {"CancelOrderOff"}},
     {"modify_pending_order", {"ModifyPendingOrderOff"}},
     {"delete_trade", {"DeleteTradeOff"}},
     {"show_p_l", {"ShowPlOff"}},
     {"can_do_settlement", {"CanDoSettlementOff"}},
-    {"bet_lock", {}, "no rule is defined for it"},
+    {"bet_lock", {"LockAndSquareOffSwitchesReachTheSession"}},
     {"change_password_first_time", {"ChangePasswordFirstTimeOn"}},
     // The administrator's trade settings of an exchange.
     {"margin_type", {"TradeSettingsAmountWise", "TradeSettingsBoth"}},
@@ -1221,10 +1295,10 @@ const KeyEffect kKeyEffects[] = {
     {"brokerage_type", {"AdministratorsBrokerageFloors"}},
     {"brokerage_turnover", {"AdministratorsBrokerageFloors"}},
     {"brokerage_lot", {"AdministratorsBrokerageFloors"}},
-    {"intra_day_brokerage_turnover", {}, "no rule of a fill is defined for it"},
-    {"cf_brokerage_turnover", {}, "no rule of a fill is defined for it"},
-    {"interest_pct_per_annum", {}, "a user's interest is its own trade settings' (InterestOnTheCarriedValue)"},
-    {"interest_start_day", {}, "a user's interest is its own trade settings' (InterestOnTheCarriedValue)"},
+    {"intra_day_brokerage_turnover", {"AdministratorsEquityTermsReadBack"}},
+    {"cf_brokerage_turnover", {"AdministratorsEquityTermsReadBack"}},
+    {"interest_pct_per_annum", {"AdministratorsEquityTermsReadBack", "InterestOnTheCarriedValue"}},
+    {"interest_start_day", {"AdministratorsEquityTermsReadBack", "InterestOnTheCarriedValue"}},
     {"leverage", {"AdministratorsTradeTermsReadBack"}},
     {"trade_seconds", {"AdministratorsTradeTermsReadBack"}},
     {"cf_executed_at", {"AdministratorsTradeTermsReadBack"}},
