@@ -294,6 +294,19 @@ public:
     // The users the trigger rows run on: the open client and the restricted user.
     static QList<int> bothUsers() { return {kClientId, restrictedUser()}; }
     // An order of any type as the user places it.
+    // The trigger section a user's own session is told (its details), which its screens read.
+    QJsonObject ownTriggers(const QString& user) {
+        as(user);
+        const ApiResponse own = *runTask(api().getApi(url(QStringLiteral("/api/v1/users/me/details"))));
+        return own.data.toObject()
+            .value("data")
+            .toObject()
+            .value("sections")
+            .toObject()
+            .value("trigger_settings")
+            .toObject();
+    }
+
     // The administrator's trade settings of an exchange as the Trade Settings screen reads them.
     std::optional<trade_settings::TradeSetting> adminTradeSetting(int exchangeId) {
         as(QStringLiteral("superadmin"));
@@ -1122,15 +1135,7 @@ const EffectRow kRows[] = {
                            .toObject());
      },
      [](SettingEffectTest& t, bool saved) {
-         t.as(kClient);
-         const ApiResponse own = *runTask(t.api().getApi(t.url(QStringLiteral("/api/v1/users/me/details"))));
-         const QJsonObject triggers = own.data.toObject()
-                                          .value("data")
-                                          .toObject()
-                                          .value("sections")
-                                          .toObject()
-                                          .value("trigger_settings")
-                                          .toObject();
+         const QJsonObject triggers = t.ownTriggers(kClient);
          for (const char* key : {"bet_lock", "auto_square_off"})
              EXPECT_EQ(sandbox::effectiveTrigger(triggers, QLatin1String(key)).value_or(false), saved) << key;
      }},
@@ -1191,15 +1196,7 @@ const EffectRow kRows[] = {
     // What the user's own session is told: its details' switch, which its screens read.
     {"ShowPlOff", [](SettingEffectTest& t) { t.saveTrigger(3, "show_p_l", false); },
      [](SettingEffectTest& t, bool saved) {
-         t.as(kMaster);
-         const ApiResponse own = *runTask(t.api().getApi(t.url(QStringLiteral("/api/v1/users/me/details"))));
-         const QJsonObject triggers = own.data.toObject()
-                                          .value("data")
-                                          .toObject()
-                                          .value("sections")
-                                          .toObject()
-                                          .value("trigger_settings")
-                                          .toObject();
+         const QJsonObject triggers = t.ownTriggers(kMaster);
          EXPECT_EQ(sandbox::effectiveTrigger(triggers, QStringLiteral("show_p_l")), std::optional<bool>(!saved));
      }},
     // The account's "status" switch and the first sign-in's password switch, met by the user's next
