@@ -1100,6 +1100,70 @@ const EffectRow kRows[] = {
          const QJsonValue credit = summary.data.toObject().value("data").toObject().value("credit_balance");
          EXPECT_EQ(credit.toString() == u"87654.00", saved) << credit.toString().toStdString();
      }},
+    // A master's exchange minutes are its clients' floors: NSE seeded 60 (profit square-off) and
+    // 5 (stop-loss and limit time restriction), saved 40 and 30. A client's 50 and 10 is refused
+    // for the first before and for the second after.
+    {"ExchangeSettingsMinuteFloors",
+     [](SettingEffectTest& t) {
+         t.saveSection(3, QStringLiteral("exchange_settings"),
+                       QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                        {"profit_square_off", 40},
+                                                                        {"sl_limit_time_restriction", 30}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kMaster);
+         const QJsonObject section{
+             {"exchanges", QJsonArray{QJsonObject{
+                               {"exchange_id", 1}, {"profit_square_off", 50}, {"sl_limit_time_restriction", 10}}}}};
+         const ApiResponse client = *runTask(t.api().updateSpecificApi(
+             t.url(QStringLiteral("/api/v1/users/%1/sections/exchange_settings").arg(kClientId)),
+             QJsonValue(QJsonObject{{"payload", section}})));
+         EXPECT_EQ(client.status(), 422);
+         EXPECT_EQ(replyMessage(client), saved
+                                             ? QStringLiteral("Time restriction for NSE must be >= parent (30 min).")
+                                             : QStringLiteral("Profit square off for NSE must be >= parent (60 min)."));
+     }},
+    // MCX's Auto Tick Size switch governs no order the sandbox takes: what it changes is what the
+    // exchange settings screen reads back (its own reader over the list). Seeded off, saved on.
+    {"ExchangeAutoTickSize",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
+         const auto switched = *runTask(
+             exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 2}, {"auto_tick_size", true}}}));
+         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(QStringLiteral("superadmin"));
+         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
+         const auto listed = *runTask(exchanges.getExchangeSettings(1, 100, QString()));
+         ASSERT_TRUE(listed.data) << listed.message.value_or("").toStdString();
+         bool found = false;
+         for (const exchange_settings::ExchangeSettingApiRecord& record : listed.data->data.records)
+             if (record.id == 2) {
+                 found = true;
+                 EXPECT_EQ(record.settings.autoTickSize, saved);
+             }
+         EXPECT_TRUE(found);
+     }},
+    // A user's symbol settings govern no order of their own (a symbol's lot limits are its
+    // script quantity's): what they change is the section staff read back in the user's details.
+    {"SymbolSettingsReadBack",
+     [](SettingEffectTest& t) {
+         t.saveSection(kClientId, QStringLiteral("symbol_settings"),
+                       QJsonObject{{"symbols", QJsonArray{QJsonObject{{"symbol_id", 1}, {"max_lots", 7}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.as(kMaster);
+         UserDetailsRemoteDataSource source(t.layer().apiType(), t.layer().api());
+         const auto details = *runTask(source.getUserDetailsForEdit(QString::number(kClientId), true));
+         ASSERT_TRUE(details.isOk() && details.value())
+             << (details.isOk() ? "no details" : details.failure().message().toStdString());
+         bool listed = false;
+         for (const QJsonObject& symbol : details.value()->details.sections.symbolSettings)
+             listed = listed || (symbol.value("symbol_id").toInt() == 1 && symbol.value("max_lots").toInt() == 7);
+         EXPECT_EQ(listed, saved);
+     }},
     // The administrator's equity terms of NSE (its intraday and carried turnover brokerage and its
     // interest) are the floors and defaults the Equity tab offers a user, and apply to no order of
     // their own: what they change is what the Trade Settings screen reads back. Seeded 30, 60,
@@ -1218,9 +1282,6 @@ const EffectRow kRows[] = {
      }},
 
     // Sharing (what each level keeps and passes up) is checked by the reports' own rows.
-    // The exchange settings' minutes (the time restriction for stop-loss and limit orders and the
-    // profit square-off beside it) are saved and kept as floors for the downline, but no rule of
-    // an order's acceptance, fill or charge is defined for either, so neither has a row here.
 };
 
 TEST_P(SettingEffectTest, TheSavedSettingChangesTheNextOrder) {
@@ -1258,7 +1319,7 @@ const KeyEffect kKeyEffects[] = {
     {"profit_loss_sharing", {}, "what each level keeps: setting_effect_sharing_test"},
     {"trigger_settings", {"ViewOnly", "CloseOnly", "FreshLimitStopLossOff", "MarketTradeOff"}},
     {"exchange_allow", {"ExchangeAllow", "ExchangeAllowSeededOff"}},
-    {"exchange_settings", {}, "the downline's floors of the minutes; no rule of an order is defined for them"},
+    {"exchange_settings", {"ExchangeSettingsMinuteFloors"}},
     {"high_low_trade_limit", {"HighLowTradeLimit"}},
     {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth", "CarryForwardBrokerage"}},
     {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise", "InterestOnTheCarriedValue"}},
@@ -1266,7 +1327,7 @@ const KeyEffect kKeyEffects[] = {
     {"client_broker_fees", {"BrokerFee"}},
     {"exchange_position_limits", {"PositionLimits"}},
     {"group_symbols", {"ScriptQuantity"}},
-    {"symbol_settings", {}, "the symbols a user's screens list; the lot limits are the script quantity's"},
+    {"symbol_settings", {"SymbolSettingsReadBack"}},
     {"exchange_intraday_square_off", {"IntradaySquareOff"}},
     // Triggers.
     {"status", {"StatusOff"}},
@@ -1302,7 +1363,7 @@ const KeyEffect kKeyEffects[] = {
     // The administrator's exchange switches.
     {"order_types", {"ExchangeOrderTypes"}},
     {"odd_lot", {"ExchangeOddLotOff"}},
-    {"auto_tick_size", {}, "no rule of an order is defined for it"},
+    {"auto_tick_size", {"ExchangeAutoTickSize"}},
     {"market_price_type", {"ExchangeAllowTradeClose", "ExchangeAllowTradeBlock"}},
     // A user's own spread of a symbol.
     {"spread_pct", {"SpreadImported"}},
