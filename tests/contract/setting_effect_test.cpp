@@ -319,14 +319,16 @@ public:
         return std::nullopt;
     }
 
-    // The Allow Trade tab's save of MCX's attribute, through the exchange settings' own writer.
-    void saveAllowTrade(const char* attribute) {
+    // One switch of an exchange saved as the exchange settings tabs save it, through their writer.
+    void saveExchangeSwitch(qint64 exchangeId, const char* key, const QJsonValue& value) {
         as(QStringLiteral("superadmin"));
         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(layer().apiType(), layer().api());
         const auto switched = *runTask(exchanges.batchUpdateExchangeSettings(
-            {QJsonObject{{"exchange_id", 2}, {"market_price_type", QLatin1String(attribute)}}}));
+            {QJsonObject{{"exchange_id", exchangeId}, {QLatin1String(key), value}}}));
         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
     }
+    // The Allow Trade tab's save of MCX's attribute.
+    void saveAllowTrade(const char* attribute) { saveExchangeSwitch(2, "market_price_type", QLatin1String(attribute)); }
     // A Gold lot bought fills under "Full" and is refused in `refusal`'s words once saved; the
     // lot held is sold either way.
     void checkAllowTrade(bool saved, const QString& refusal) {
@@ -855,11 +857,7 @@ const EffectRow kRows[] = {
     // rests whatever its price.
     {"HighLowTradeLimit",
      [](SettingEffectTest& t) {
-         t.as(QStringLiteral("superadmin"));
-         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
-         const auto switched = *runTask(
-             exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 2}, {"high_low_trade_limit", true}}}));
-         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
+         t.saveExchangeSwitch(2, "high_low_trade_limit", true);
          t.saveSection(kClientId, QStringLiteral("high_low_trade_limit"),
                        QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_enabled", true}},
                                                             QJsonObject{{"exchange_id", 2}, {"is_enabled", true}}}}});
@@ -902,14 +900,7 @@ const EffectRow kRows[] = {
 
     // The exchange's Odd Lot switch: NSE is seeded on (10 units of NIFTY's 50 fill), then turned
     // off by the administrator's exchange settings.
-    {"ExchangeOddLotOff",
-     [](SettingEffectTest& t) {
-         t.as(QStringLiteral("superadmin"));
-         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
-         const auto switched =
-             *runTask(exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 1}, {"odd_lot", false}}}));
-         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
-     },
+    {"ExchangeOddLotOff", [](SettingEffectTest& t) { t.saveExchangeSwitch(1, "odd_lot", false); },
      [](SettingEffectTest& t, bool saved) {
          const Placed part = t.place(kClient, "NIFTY", 0.2);
          EXPECT_EQ(part.filled(), !saved) << part.message.toStdString();
@@ -921,14 +912,7 @@ const EffectRow kRows[] = {
          }
      }},
     // The exchange's Order Type switch: MCX is seeded with every type, then saved "Market" only.
-    {"ExchangeOrderTypes",
-     [](SettingEffectTest& t) {
-         t.as(QStringLiteral("superadmin"));
-         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
-         const auto switched = *runTask(
-             exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 2}, {"order_types", "Market"}}}));
-         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
-     },
+    {"ExchangeOrderTypes", [](SettingEffectTest& t) { t.saveExchangeSwitch(2, "order_types", "Market"); },
      [](SettingEffectTest& t, bool saved) {
          const Placed limit = t.placeTyped(kClient, "GOLD", "BUY", "LIMIT", 900);
          EXPECT_EQ(limit.status, saved ? 422 : 200) << limit.message.toStdString();
@@ -1125,14 +1109,7 @@ const EffectRow kRows[] = {
      }},
     // MCX's Auto Tick Size switch governs no order the sandbox takes: what it changes is what the
     // exchange settings screen reads back (its own reader over the list). Seeded off, saved on.
-    {"ExchangeAutoTickSize",
-     [](SettingEffectTest& t) {
-         t.as(QStringLiteral("superadmin"));
-         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
-         const auto switched = *runTask(
-             exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 2}, {"auto_tick_size", true}}}));
-         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
-     },
+    {"ExchangeAutoTickSize", [](SettingEffectTest& t) { t.saveExchangeSwitch(2, "auto_tick_size", true); },
      [](SettingEffectTest& t, bool saved) {
          t.as(QStringLiteral("superadmin"));
          exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
