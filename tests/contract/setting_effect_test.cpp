@@ -1084,6 +1084,41 @@ const EffectRow kRows[] = {
          const QJsonValue credit = summary.data.toObject().value("data").toObject().value("credit_balance");
          EXPECT_EQ(credit.toString() == u"87654.00", saved) << credit.toString().toStdString();
      }},
+    // The master's sharing, as its details dialog saves it: seeded 40 % of a client's P&L and none
+    // of its brokerage, saved 30 % and 25 %. A Gold lot the client buys and sells back loses the
+    // spread and pays brokerage; the master's P&L report keeps its shares of both (the house
+    // takes the other side of the client's P&L).
+    {"ProfitLossSharing",
+     [](SettingEffectTest& t) {
+         t.saveSection(3, QStringLiteral("profit_loss_sharing"),
+                       ProfitLossSharingSectionRequest{2, QStringLiteral("30"), QStringLiteral("25")}
+                           .toJson()
+                           .value("payload")
+                           .toObject());
+     },
+     [](SettingEffectTest& t, bool saved) {
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1).filled());
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
+         t.as(kMaster);
+         const ApiResponse report = *runTask(t.api().getApi(t.url(QStringLiteral("/api/v1/reports/children/pnl"))));
+         QJsonObject row;
+         for (const QJsonValue& record : report.data.toObject().value("data").toObject().value("records").toArray())
+             if (record.toObject().value("username").toString() == kClient)
+                 row = record.toObject();
+         ASSERT_FALSE(row.isEmpty()) << "no row of the client";
+         const auto amountOf = [&row](const char* key) {
+             const QJsonValue v = row.value(QLatin1String(key));
+             return v.isString() ? exact(v.toString()) : exact(v.toDouble());
+         };
+         const DecimalAmount realised = amountOf("realised_pnl");
+         const DecimalAmount brokerage = amountOf("brk");
+         ASSERT_TRUE(realised.isNegative() && brokerage > DecimalAmount());
+         const auto share = [](const DecimalAmount& amount, int pct) {
+             return amount.times(pct).value_or(DecimalAmount()).dividedBy(100).value_or(DecimalAmount()).toFixed(2);
+         };
+         EXPECT_EQ(amountOf("our_pnl").toFixed(2), share(-realised, saved ? 30 : 40));
+         EXPECT_EQ(amountOf("our_brk").toFixed(2), share(brokerage, saved ? 25 : 0));
+     }},
     // A master's exchange minutes are its clients' floors: NSE seeded 60 (profit square-off) and
     // 5 (stop-loss and limit time restriction), saved 40 and 30. A client's 50 and 10 is refused
     // for the first before and for the second after.
@@ -1281,19 +1316,18 @@ INSTANTIATE_TEST_SUITE_P(EverySavedSection, SettingEffectTest, ::testing::Values
 
 // Every key of every desk the sandbox takes (a user's sections and triggers, the administrator's
 // trade settings and exchange switches, a user's spreads), with the rows above that show what it
-// changes from its seeded value, or, for a key no order, fill or charge depends on, what it
-// governs instead. A key the sandbox takes with no entry here fails, so a new setting comes with
-// its effect or its reason.
+// changes from its seeded value: the next order, fill, charge or report, or, for a key no order,
+// fill or charge depends on, what a screen or the user's session reads back. A key the sandbox
+// takes with no row here fails, so a new setting comes with a row proving its effect.
 struct KeyEffect {
     const char* key;
-    std::vector<const char*> rows; // of kRows
-    const char* elsewhere = nullptr;
+    std::vector<const char*> rows; // of kRows, at least one
 };
 
 const KeyEffect kKeyEffects[] = {
     // Sections.
     {"personal_details", {"PersonalDetailsCredit"}},
-    {"profit_loss_sharing", {}, "what each level keeps: setting_effect_sharing_test"},
+    {"profit_loss_sharing", {"ProfitLossSharing"}},
     {"trigger_settings", {"ViewOnly", "CloseOnly", "FreshLimitStopLossOff", "MarketTradeOff"}},
     {"exchange_allow", {"ExchangeAllow", "ExchangeAllowSeededOff"}},
     {"exchange_settings", {"ExchangeSettingsMinuteFloors"}},
@@ -1407,7 +1441,7 @@ TEST_F(SettingEffectTest, EveryKeyTheSandboxTakesHasAnEffectRow) {
     for (const QString& key : std::as_const(keys)) {
         const KeyEffect* entry = entries.value(effectKeyForm(key));
         ASSERT_NE(entry, nullptr) << "no effect row for " << key.toStdString();
-        EXPECT_TRUE(!entry->rows.empty() || entry->elsewhere) << key.toStdString();
+        EXPECT_FALSE(entry->rows.empty()) << key.toStdString() << ": no row proves its effect";
         for (const char* name : entry->rows)
             EXPECT_TRUE(rows.contains(QLatin1String(name))) << key.toStdString() << ": no row " << name;
     }
