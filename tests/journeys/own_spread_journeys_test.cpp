@@ -150,6 +150,13 @@ TEST_P(OwnSpreadJourney, AClientsOwnSpreadIsThePriceOfEveryScreenAndOfItsFill) {
         EXPECT_TRUE(waitUntil([&] { return !required->text().isEmpty() && required->text() != QLatin1String("..."); }))
             << "Req Margin still reads " << required->text().toStdString();
         const QString requiredShown = required->text();
+        // The depth board folded by a click on its header: the button still names the price
+        // the fill takes, from the watch's feed quote under the order's user's spread.
+        ASSERT_TRUE(clickAt(board, QPoint(board->width() / 2, 10)));
+        EXPECT_TRUE(waitUntil([&] { return readPlace() == c.shownAsk; }))
+            << "with the depth folded the ticket quotes "
+            << (place ? place->accessibleName().toStdString() : "nothing");
+        EXPECT_EQ(quoted, QSet<double>{c.shownAsk}) << "the ticket named another price with its depth folded";
 
         placeFromTicket(QStringLiteral("Buy"));
         const sandbox::EngineOrder booked = trading().orders(clientId).last();

@@ -126,10 +126,11 @@ private:
     void onMarketChanged();
     void syncLiveQuotePrice();
     double liveQuotePrice() const;
-    // A ticket staff hold for a client names the market price only from its depth once that is
-    // priced under the client's spread: until then (the client's context read, or no depth yet)
-    // there is no price of the client's to name, and staff's own watch's is not it.
-    bool awaitsClientPrice(bool isSell) const;
+    // The market price of a ticket staff hold for a client, under the client's spread (the one
+    // its fill takes): its depth's once priced so, else the watch's feed quote marked by it; 0
+    // while the client's context is read, as staff's own watch price is not the client's. None
+    // for a ticket of the session's own user, or where no spread of the client's is told.
+    std::optional<double> clientMarketPrice(const OrderDialogState& s) const;
     void refreshSizes();
     void requestTickSize(qint64 symbolId);
     // `forMargin`: the context the margin figures show, for `profileId` (the client chosen, none in

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/marked_up_price.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -335,18 +336,34 @@ void CommonOrderDialog::onMarketChanged() {
     render();
 }
 
-bool CommonOrderDialog::awaitsClientPrice(bool isSell) const {
+std::optional<double> CommonOrderDialog::clientMarketPrice(const OrderDialogState& s) const {
     if (!m_contextProfile || *m_contextProfile <= 0)
-        return false;
+        return std::nullopt;
     if (m_marginLoading)
-        return true;
-    return !m_services.depth || !m_services.depth->isOpen() || !(quoteFromDepth(m_services.depth->data(), isSell) > 0);
+        return 0.0;
+    const std::optional<TradeSpread> spread = m_tradeContext ? m_tradeContext->spread : std::nullopt;
+    if (!spread)
+        return std::nullopt; // no spread of the client's told: the watch's price, as before
+    if (m_services.depth && m_services.depth->isOpen())
+        if (const double depth = quoteFromDepth(m_services.depth->data(), s.isSell()); depth > 0)
+            return depth;
+    // No depth priced yet (or the board folded): the watch's feed quote under the client's spread.
+    const std::optional<TradeMarketSnapshot> snapshot =
+        m_services.market ? m_services.market->snapshot() : std::nullopt;
+    const std::optional<MarketQuoteTick> quote = snapshot ? liveQuoteForSymbol(*snapshot, s.symbol) : std::nullopt;
+    if (!quote)
+        return 0.0;
+    if (s.isSell())
+        return spread->active && spread->rounding && quote->bid > 0 ? std::round(quote->bid) : quote->bid;
+    if (!(quote->feedAsk > 0))
+        return 0.0; // an ask another spread marked is not the client's
+    return spread->active ? markedUpAsk(quote->feedAsk, spread->percent, spread->rounding) : quote->feedAsk;
 }
 
 double CommonOrderDialog::liveQuotePrice() const {
     const OrderDialogState s = m_services.dialog->state();
-    if (awaitsClientPrice(s.isSell()))
-        return 0;
+    if (const std::optional<double> client = clientMarketPrice(s))
+        return *client;
     return resolveMarketQuotePrice(m_services, s.exchange, s.isSell(), s.symbol, std::nullopt);
 }
 
