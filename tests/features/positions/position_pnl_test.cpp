@@ -294,13 +294,22 @@ TEST(PositionLivePnl, AUsersRowIsMarkedUnderTheSpreadItsLegsName) {
         EXPECT_DOUBLE_EQ(NetPositionLivePnl::liveM2m(row, quote, book, false), c.m2m);
         EXPECT_DOUBLE_EQ(NetPositionLivePnl::displayOurShare(row, book, false), -c.m2m * 40 / 100);
     }
-    // Legs of two users under different spreads name no one spread: the watch's price stands.
+    // A symbol's node over two users short 100 each under different spreads: each leg at its own
+    // user's buy-back (71,369 at 0.5 %; 71,724 at 1 %, 71,724.342 in whole rupees), the CMP their
+    // mean, the M2M and the house's share their sums.
     NetPosition mixed = rowOf(-200, true);
+    mixed.openPositions.first().quantity = 100;
     ProfitAndLossOpenPosition other = mixed.openPositions.first();
     other.spreadPct = 1;
     mixed.openPositions.append(other);
-    EXPECT_EQ(NetPositionLivePnl::markPrice(mixed, NetPositionLivePnl::quoteFor(book, mixed), book, false),
-              std::optional<double>(71'192));
+    const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, mixed);
+    EXPECT_EQ(NetPositionLivePnl::markPrice(mixed, quote, book, false), std::optional<double>(71'546.5));
+    EXPECT_DOUBLE_EQ(NetPositionLivePnl::liveM2m(mixed, quote, book, false), -36'900 - 72'400);
+    EXPECT_DOUBLE_EQ(NetPositionLivePnl::displayOurShare(mixed, book, false), (36'900 + 72'400) * 40 / 100.0);
+    // Legs a live fill has left behind (150 of a row of 200) price no row: the watch's price stands.
+    mixed.openPositions.last().quantity = 50;
+    EXPECT_EQ(NetPositionLivePnl::markPrice(mixed, quote, book, false), std::optional<double>(71'192));
+    EXPECT_DOUBLE_EQ(NetPositionLivePnl::liveM2m(mixed, quote, book, false), -19'200 * 2);
     // No quote yet: the CMP the server worked under the user's spread, not marked up again.
     EXPECT_EQ(NetPositionLivePnl::markPrice(rowOf(-100, true), std::nullopt, PositionQuoteBook(), false),
               std::optional<double>(71'100));

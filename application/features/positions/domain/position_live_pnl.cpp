@@ -296,9 +296,6 @@ std::optional<double> netRowFigure(double v) {
     return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
-// The row priced as PositionLivePnl prices the row's record (asRecord), from the row's numbers:
-// a quote is asked for on every tick of every row, and writing the record's texts only to read
-// them back cost most of the time.
 // The spread that every open leg of a row says its user's fills take, where each names one and
 // they agree (a user's row, or a symbol's node whose users share it): none otherwise.
 struct NetRowSpread {
@@ -335,6 +332,39 @@ std::optional<double> ownSpreadMark(bool isShort, const std::optional<PositionQu
     return active && spread.wholeRupees ? std::round(base) : base;
 }
 
+// A leg's M2M at what its own user closes at on `live`; its stored P&L without a live price.
+double ownSpreadLegM2m(const ProfitAndLossOpenPosition& leg, const std::optional<PositionQuote>& live) {
+    const std::optional<double> mark =
+        ownSpreadMark(leg.isSell(), live, NetRowSpread{.pct = leg.spreadPct, .wholeRupees = leg.useFloorCeiling});
+    const double q = livePnlAbs(leg.quantity);
+    return !mark ? leg.unrealizedPnl : leg.isSell() ? (leg.entryPrice - *mark) * q : (*mark - leg.entryPrice) * q;
+}
+
+// Whether a row is priced leg by leg, each at its own user's spread: its legs name spreads that
+// differ (a symbol's node over users under different spreads) and make up the row, their signed
+// quantities summing to its net. Legs that a live fill has left behind make no such sum, and the
+// row is then priced whole.
+bool netRowByLegs(const NetPosition& row) {
+    if (row.openPositions.isEmpty())
+        return false;
+    double net = 0;
+    for (const ProfitAndLossOpenPosition& leg : row.openPositions) {
+        if (!leg.spreadCarried)
+            return false;
+        net += leg.isSell() ? -livePnlAbs(leg.quantity) : livePnlAbs(leg.quantity);
+    }
+    return std::fabs(net - row.netQty) < 1e-9;
+}
+
+// The live quote a row's legs are marked on: the row's own, else the book's of the leg's symbol.
+std::optional<PositionQuote> netLegQuote(const std::optional<PositionQuote>& quote, const PositionQuoteBook& book,
+                                         const QString& symbol) {
+    return quote && quote->hasPrice() ? quote : book.quoteForSymbol(symbol);
+}
+
+// The row priced as PositionLivePnl prices the row's record (asRecord), from the row's numbers:
+// a quote is asked for on every tick of every row, and writing the record's texts only to read
+// them back cost most of the time.
 std::optional<double> netRowMark(const NetPosition& row, const std::optional<PositionQuote>& quote,
                                  const PositionQuoteBook& book) {
     // The record's side: "BUY" from 0 up.
@@ -343,10 +373,24 @@ std::optional<double> netRowMark(const NetPosition& row, const std::optional<Pos
     // spread the watch it is read beside carries (staff's own, for a client's row), else at the
     // stored price that the server worked under it; the row follows every quote as before.
     if (const std::optional<NetRowSpread> own = netRowOwnSpread(row)) {
-        const std::optional<PositionQuote> live = quote && quote->hasPrice() ? quote : book.quoteForSymbol(row.symbol);
-        if (const std::optional<double> mark = ownSpreadMark(isShort, live, *own))
+        if (const std::optional<double> mark = ownSpreadMark(isShort, netLegQuote(quote, book, row.symbol), *own))
             return mark;
         return netRowFigure(row.cmp);
+    }
+    // Users under different spreads: the units' mean of what each leg's user closes at.
+    if (netRowByLegs(row)) {
+        double weighted = 0;
+        double units = 0;
+        for (const ProfitAndLossOpenPosition& leg : row.openPositions) {
+            const std::optional<double> mark =
+                ownSpreadMark(leg.isSell(), netLegQuote(quote, book, leg.symbol),
+                              NetRowSpread{.pct = leg.spreadPct, .wholeRupees = leg.useFloorCeiling});
+            if (!mark)
+                return netRowFigure(row.cmp);
+            weighted += *mark * livePnlAbs(leg.quantity);
+            units += livePnlAbs(leg.quantity);
+        }
+        return units > 0 ? std::optional<double>(weighted / units) : netRowFigure(row.cmp);
     }
     return markOf(
         isShort, quote, [&row] { return netRowFigure(row.cmp); }, row.symbol, book);
@@ -358,6 +402,12 @@ double NetPositionLivePnl::liveM2m(const NetPosition& row, const std::optional<P
                                    const PositionQuoteBook& book, std::optional<bool> spreadFlag) {
     if (OpenPositionSpreadPnl::shouldApply(row.openPositions, spreadFlag))
         return OpenPositionSpreadPnl::sumM2m(row.openPositions, book, quote);
+    if (!netRowOwnSpread(row) && netRowByLegs(row)) {
+        PositionAmountSum sum;
+        for (const ProfitAndLossOpenPosition& leg : row.openPositions)
+            sum.add(ownSpreadLegM2m(leg, netLegQuote(quote, book, leg.symbol)));
+        return sum.value();
+    }
     const std::optional<double> mark = netRowMark(row, quote, book);
     if (!mark)
         return row.m2mAmount;
@@ -418,13 +468,7 @@ double NetPositionLivePnl::displayOurShare(const NetPosition& row, const Positio
             live = OpenPositionSpreadPnl::m2m(leg, book);
         } else if (leg.spreadCarried) {
             // The leg's user's own spread, as the row's CMP and M2M are marked.
-            const std::optional<double> mark =
-                ownSpreadMark(leg.isSell(), book.quoteForSymbol(leg.symbol),
-                              NetRowSpread{.pct = leg.spreadPct, .wholeRupees = leg.useFloorCeiling});
-            const double q = livePnlAbs(leg.quantity);
-            live = !mark          ? leg.unrealizedPnl
-                   : leg.isSell() ? (leg.entryPrice - *mark) * q
-                                  : (*mark - leg.entryPrice) * q;
+            live = ownSpreadLegM2m(leg, book.quoteForSymbol(leg.symbol));
         } else {
             std::optional<PositionQuote> quote = book.quoteForSymbol(leg.symbol);
             if (quote && !quote->isUsable())
