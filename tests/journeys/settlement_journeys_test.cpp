@@ -236,9 +236,10 @@ protected:
     std::shared_ptr<PickedFileAnswer> m_picker = std::make_shared<PickedFileAnswer>(QStringLiteral("nse.csv"));
 };
 
-// An administrator reads each settled week by its dates: the statement's master row, the
-// client's bill, the sharing's master row and the master's own sharing dialog, each against the
-// hand ledger to the paisa; then picks a custom period of the first two weeks on the calendar.
+// An administrator reads each settled week by its dates: the statement's master row and the
+// master's statement dialog, the client's bill, the sharing's master row and the master's sharing
+// dialog, each against the hand ledger to the paisa; then picks a custom period of the first two
+// weeks on the calendar.
 void SettlementJourney::readEachWeekAsTheAdministrator(const QList<HandWeek>& hand) {
     const int admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))->id;
     const int master = sandbox::SandboxAccounts::byUserName(QStringLiteral("master"))->id;
@@ -248,13 +249,22 @@ void SettlementJourney::readEachWeekAsTheAdministrator(const QList<HandWeek>& ha
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
     QWidget* statement = waitForNamed(QStringLiteral("settlement_statement_page"));
     ASSERT_NE(statement, nullptr);
-    const auto statementRow = [&] {
+    // The P&L and TOTAL of `label`'s row in `scope`'s statement cards.
+    const auto statementRow = [&](const QString& label, QWidget* scope) {
         QList<std::optional<DecimalAmount>> out;
-        for (QAbstractItemView* view : visibleTables(statement))
-            if (const int row = findRow(view, {QStringLiteral("master [M - 40]")}); row >= 0)
+        for (QAbstractItemView* view : visibleTables(scope))
+            if (const int row = findRow(view, {label}); row >= 0)
                 out = {shownAmount(cell(view, row, QStringLiteral("P&L"))),
                        shownAmount(cell(view, row, QStringLiteral("TOTAL")))};
         return out;
+    };
+    const QString masterLabel = QStringLiteral("master [M - 40]");
+    // A click on the chip of `label`'s row in `scope`'s cards.
+    const auto clickChip = [this](const QString& label, QWidget* scope) -> ::testing::AssertionResult {
+        for (QAbstractItemView* view : visibleTables(scope))
+            if (const int row = findRow(view, {label}); row >= 0)
+                return clickCell(view, row, QStringLiteral("Username"), Qt::LeftButton, 0.2);
+        return ::testing::AssertionFailure() << "no row of " << label.toStdString();
     };
     for (const HandWeek& h : hand) {
         SCOPED_TRACE(h.week.start.toStdString());
@@ -263,7 +273,16 @@ void SettlementJourney::readEachWeekAsTheAdministrator(const QList<HandWeek>& ha
                                h.week.start + QStringLiteral(" → ") + h.week.end + QStringLiteral("  (CLOSED)")));
         click(visibleNamed(QStringLiteral("viewButton"), statement));
         const QList<std::optional<DecimalAmount>> expected{h.pnl, h.pnl - h.brokerage};
-        EXPECT_TRUE(waitUntil([&] { return statementRow() == expected; })) << "the statement's master row";
+        EXPECT_TRUE(waitUntil([&] { return statementRow(masterLabel, statement) == expected; }))
+            << "the statement's master row";
+        // The master's own statement of that week, in its dialog: the client's row.
+        ASSERT_TRUE(clickChip(masterLabel, statement));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement User: ") + masterLabel));
+        QWidget* dialog = topDialog();
+        EXPECT_TRUE(waitUntil([&] { return statementRow(QStringLiteral("client [C]"), dialog) == expected; }))
+            << "the master's statement's client row";
+        click(visibleNamed(QStringLiteral("dialog_close"), dialog));
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
     }
 
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
@@ -311,14 +330,7 @@ void SettlementJourney::readEachWeekAsTheAdministrator(const QList<HandWeek>& ha
             << "the administrator's row of the master: " << amountsText(sharingRow(QStringLiteral("master [M]"), page))
             << " against " << amountsText(sharedOf({h}, admin));
         // The master's own sharing of that week, in its dialog.
-        QAbstractItemView* cards = nullptr;
-        int masterRow = -1;
-        for (QAbstractItemView* view : visibleTables(page))
-            if ((masterRow = findRow(view, {QStringLiteral("master [M]")})) >= 0) {
-                cards = view;
-                break;
-            }
-        ASSERT_TRUE(clickCell(cards, masterRow, QStringLiteral("Username"), Qt::LeftButton, 0.2));
+        ASSERT_TRUE(clickChip(QStringLiteral("master [M]"), page));
         ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Sharing User: master")));
         QWidget* dialog = topDialog();
         QWidget* inner = nullptr;
