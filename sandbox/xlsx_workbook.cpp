@@ -285,6 +285,18 @@ bool xlsxPlainDecimal(const QString& text) {
     return plain.match(text).hasMatch();
 }
 
+// The plain decimal a cell's text stands for: the text when it is one, else a figure grouped by
+// commas, the Indian way or the Western, without them; none for any other text.
+std::optional<QString> xlsxNumberText(const QString& text) {
+    if (xlsxPlainDecimal(text))
+        return text;
+    static const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{2,3})+(\\.[0-9]{1,8})?$"));
+    if (!grouped.match(text).hasMatch())
+        return std::nullopt;
+    const QString plain = QString(text).remove(u',');
+    return xlsxPlainDecimal(plain) ? std::optional<QString>(plain) : std::nullopt;
+}
+
 QString xlsxColumnName(int column) {
     QString name;
     for (int c = column + 1; c > 0; c = (c - 1) / 26)
@@ -344,12 +356,13 @@ QByteArray storedZipOf(const QList<QPair<QString, QByteArray>>& entries, quint32
 }
 
 QByteArray xlsxBookOf(const QList<QStringList>& rows, int headerRow, const QString& sheet) {
-    // The columns of numbers: below the header, every filled cell a plain decimal, at least one.
+    // The columns of numbers: below the header, every filled cell a decimal, plain or grouped, at
+    // least one.
     QHash<int, bool> numeric;
     for (int r = headerRow + 1; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             if (!rows[r][c].isEmpty())
-                numeric[c] = numeric.value(c, true) && xlsxPlainDecimal(rows[r][c]);
+                numeric[c] = numeric.value(c, true) && xlsxNumberText(rows[r][c]).has_value();
     QByteArray data = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
     for (int r = 0; r < rows.size(); ++r) {
@@ -360,7 +373,7 @@ QByteArray xlsxBookOf(const QList<QStringList>& rows, int headerRow, const QStri
                 continue;
             const QByteArray ref = (xlsxColumnName(c) + QString::number(r + 1)).toUtf8();
             if (r > headerRow && numeric.value(c))
-                data += "<c r=\"" + ref + "\"><v>" + text.toUtf8() + "</v></c>";
+                data += "<c r=\"" + ref + "\"><v>" + xlsxNumberText(text)->toUtf8() + "</v></c>";
             else
                 data += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
                         text.toHtmlEscaped().toUtf8() + "</t></is></c>";

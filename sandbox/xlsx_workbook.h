@@ -20,8 +20,9 @@ QByteArray xlsxWorkbookOf(const QList<QStringList>& rows, const QString& sheet =
 QByteArray storedZipOf(const QList<QPair<QString, QByteArray>>& entries, quint32 crcFlip = 0, quint32 sizeExtra = 0);
 
 // A book's .xlsx workbook of one sheet: `rows` as text cells but, below the row `headerRow`, the
-// columns whose every filled cell reads as a plain decimal ("-12.50", "100000"), which are number
-// cells holding exactly that text (no binary expansion), so a spreadsheet adds them up as shown.
+// columns whose every filled cell reads as a decimal, plain ("-12.50", "100000") or grouped by
+// commas ("1,00,000.50"), which are number cells holding exactly that figure (no binary
+// expansion, no grouping), so a spreadsheet adds them up as shown.
 QByteArray xlsxBookOf(const QList<QStringList>& rows, int headerRow, const QString& sheet = QStringLiteral("Sheet1"));
 
 // The first worksheet of an .xlsx workbook as rows of cell texts, by column from A (a missing

@@ -71,6 +71,24 @@ protected:
         return a && b && std::fabs(x - y) < 0.0005;
     }
 
+    // An amount as a screen shows it: a figure with places, grouped or not.
+    static bool shownAsAmount(const QString& screen) {
+        static const QRegularExpression amount(QStringLiteral("^-?[0-9,]+\\.[0-9]+$"));
+        return amount.match(screen.trimmed()).hasMatch();
+    }
+    // A sheet's cell against the screen's: it reads as the screen's, and an amount is a number
+    // cell (one a spreadsheet adds up), not text.
+    static ::testing::AssertionResult sheetCellIs(const SavedSheet& sheet, int row, int column, const QString& screen) {
+        const QString cell = sheet.rows.value(row).value(column);
+        if (!sameCell(cell, screen))
+            return ::testing::AssertionFailure()
+                   << "the sheet reads " << cell.toStdString() << ", the screen " << screen.toStdString();
+        if (shownAsAmount(screen) && !sheet.numberAt(row, column))
+            return ::testing::AssertionFailure()
+                   << "the amount " << cell.toStdString() << " is text, row " << row << ", column " << column;
+        return ::testing::AssertionSuccess();
+    }
+
     // Exports the shown book in `format` ("PDF" or "XLS") into `file` through the top bar's
     // control, or the list's own where the top bar has none.
     ::testing::AssertionResult exportBook(const QString& format, const QString& file) {
@@ -148,6 +166,9 @@ protected:
             EXPECT_EQ(amount(cells.value(columns.indexOf(QStringLiteral("P&L")))), amount(shown[r].value(screenPnl)));
             EXPECT_EQ(amount(cells.value(columns.indexOf(QStringLiteral("TOTAL")))),
                       amount(shown[r].value(screenTotal)));
+            for (const QString& figure : columns.mid(2)) // every column after the name and type
+                EXPECT_TRUE(sheet.numberAt(headerRow + 1 + int(r), int(columns.indexOf(figure))))
+                    << figure.toStdString() << " is not a number cell";
         }
     }
 
@@ -179,13 +200,11 @@ protected:
             ASSERT_GE(below, shown.size()) << "every row of the screen";
         }
         for (int r = 0; r < shown.size(); ++r) {
-            const QStringList& row = sheet.rows[headerRow + 1 + r];
             for (int c = 0, s = 0; c < header.size(); ++c) {
                 if (!exported(header[c]))
                     continue;
-                EXPECT_TRUE(sameCell(row.value(s), shown[r].value(c)))
-                    << "row " << r << ", " << header[c].toStdString() << ": the sheet reads "
-                    << row.value(s).toStdString() << ", the screen " << shown[r].value(c).toStdString();
+                EXPECT_TRUE(sheetCellIs(sheet, headerRow + 1 + r, s, shown[r].value(c)))
+                    << "row " << r << ", " << header[c].toStdString();
                 ++s;
             }
         }
@@ -215,10 +234,8 @@ protected:
                 continue;
             }
             for (int r = 0; r < shown.size(); ++r)
-                EXPECT_TRUE(sameCell(sheet.rows[headerRow + 1 + r].value(at), shown[r].value(c)))
-                    << "row " << r << ", " << header[c].toStdString() << ": the sheet reads "
-                    << sheet.rows[headerRow + 1 + r].value(at).toStdString() << ", the screen "
-                    << shown[r].value(c).toStdString();
+                EXPECT_TRUE(sheetCellIs(sheet, headerRow + 1 + r, at, shown[r].value(c)))
+                    << "row " << r << ", " << header[c].toStdString();
         }
         EXPECT_TRUE(missing.isEmpty()) << book.toStdString() << "'s server document leaves out "
                                        << missing.join(u'|').toStdString();

@@ -4,6 +4,8 @@
 
 #include "tests/journeys/journey_harness_support.h"
 
+#include <QLocale>
+
 namespace brakenvale::test {
 
 namespace {
@@ -284,6 +286,27 @@ bool JourneyTest::showsText(const QString& text, QWidget* scope) const {
             return clicked;
     }
     return ::testing::AssertionFailure() << "the calendar never showed " << date.toString(Qt::ISODate).toStdString();
+}
+
+::testing::AssertionResult JourneyTest::tapCalendarDay(const QString& prefix, const QDate& day) {
+    const QLocale english(QLocale::English);
+    const QString month = english.toString(QDate(day.year(), day.month(), 1), QStringLiteral("MMMM yy"));
+    for (int turn = 0; turn < 36; ++turn) {
+        auto* title = visibleNamedAs<QLabel>(prefix + QStringLiteral("_title"));
+        if (!title)
+            return ::testing::AssertionFailure() << "no " << prefix.toStdString() << " calendar";
+        if (title->text() == month)
+            break;
+        const QDate shown = english.toDate(title->text(), QStringLiteral("MMMM yy")).addYears(100);
+        click(visibleNamed(prefix + (day < shown ? QStringLiteral("_previous") : QStringLiteral("_next"))));
+        settle();
+    }
+    QWidget* cell = waitForNamed(prefix + QStringLiteral("_day_") + day.toString(Qt::ISODate));
+    if (!cell)
+        return ::testing::AssertionFailure() << "no day " << day.toString(Qt::ISODate).toStdString();
+    click(cell);
+    settle();
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult JourneyTest::exportFromTopBar(FakeSaveDialog& saveDialog, const QString& format,

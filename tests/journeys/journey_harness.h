@@ -210,6 +210,10 @@ public:
     // Clicks a date field (`app_date_picker`), turns its calendar's months by the chevrons until
     // the day shows and clicks it.
     ::testing::AssertionResult pickDate(QWidget* field, const QDate& date);
+    // Taps `day` on the open month calendar whose parts are named `<prefix>_title` (its month as
+    // "MMMM yy"), `<prefix>_previous`, `<prefix>_next` and `<prefix>_day_<yyyy-MM-dd>`, turning
+    // its months by the chevrons until the day's own month shows.
+    ::testing::AssertionResult tapCalendarDay(const QString& prefix, const QDate& day);
 
     // From User → In-Active User (its Active users), the details of `userName` and its Edit:
     // success once the edit wizard is on screen.

@@ -96,28 +96,6 @@ protected:
         return tables.isEmpty() ? nullptr : tables.first();
     }
     int dialogCount(const QString& title) const { return int(dialogTitles().count(title)); }
-    // Taps `day` in the open range calendar, turning its months by the chevrons to reach it.
-    ::testing::AssertionResult tapRangeDay(const QDate& day) {
-        const QLocale english(QLocale::English);
-        const QString month = english.toString(QDate(day.year(), day.month(), 1), QStringLiteral("MMMM yy"));
-        for (int turn = 0; turn < 24; ++turn) {
-            auto* title = visibleNamedAs<QLabel>(QStringLiteral("date_range_title"));
-            if (!title)
-                return ::testing::AssertionFailure() << "no range calendar";
-            if (title->text() == month)
-                break;
-            const QDate shown = english.toDate(title->text(), QStringLiteral("MMMM yy")).addYears(100);
-            click(
-                visibleNamed(day < shown ? QStringLiteral("date_range_previous") : QStringLiteral("date_range_next")));
-            settle();
-        }
-        QWidget* cell = waitForNamed(QStringLiteral("date_range_day_") + day.toString(Qt::ISODate));
-        if (!cell)
-            return ::testing::AssertionFailure() << "no day " << day.toString(Qt::ISODate).toStdString();
-        click(cell);
-        settle();
-        return ::testing::AssertionSuccess();
-    }
     // What a filter bar's dropdown offers.
     static QStringList offeredItems(QWidget* field) {
         auto* dropdown = qobject_cast<AppDropdown*>(field);
@@ -546,8 +524,8 @@ TEST_F(PnlReportsJourney, UserWiseCountsASettledWeekAndAViewDuringALoadRuns) {
     click(dates);
     const QDate start = QDate::fromString(week.start, Qt::ISODate);
     const QDate end = QDate::fromString(week.end, Qt::ISODate);
-    ASSERT_TRUE(tapRangeDay(start));
-    ASSERT_TRUE(tapRangeDay(end));
+    ASSERT_TRUE(tapCalendarDay(QStringLiteral("date_range"), start));
+    ASSERT_TRUE(tapCalendarDay(QStringLiteral("date_range"), end));
     ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("date_range_calendar_popup")); }));
     settle();
     QWidget* view = waitForNamed(QStringLiteral("viewButton"));

@@ -17,6 +17,7 @@
 #include "features/settlement_reports/presentation/desktop/settlement_card_columns.h"
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/master_sharing_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace brakenvale::test {
 namespace {
@@ -180,8 +182,190 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // A settled week of the client's one lot by hand: its P&L and its brokerage.
+    struct HandWeek {
+        sandbox::SettlementDeskPeriod week;
+        DecimalAmount pnl;
+        DecimalAmount brokerage;
+    };
+    // An amount of a settlement card, read back exactly.
+    static std::optional<DecimalAmount> shownAmount(QString text) { return DecimalAmount::fromText(text.remove(u',')); }
+    // The P&L, % Wise and Total a sharing card shows for `label`, exactly; none while no card does.
+    static std::optional<QList<DecimalAmount>> sharingRow(const QString& label, QWidget* scope) {
+        for (QAbstractItemView* view : visibleTables(scope))
+            if (const int row = findRow(view, {label}); row >= 0) {
+                QList<DecimalAmount> out;
+                for (const char* column : {"Net P&L", "% Wise", "Total"})
+                    if (const std::optional<DecimalAmount> amount =
+                            shownAmount(cell(view, row, QString::fromLatin1(column))))
+                        out.append(*amount);
+                return out;
+            }
+        return std::nullopt;
+    }
+    static std::string amountsText(const std::optional<QList<DecimalAmount>>& amounts) {
+        QStringList out;
+        for (const DecimalAmount& a : amounts.value_or(QList<DecimalAmount>()))
+            out << a.toFixed(4);
+        return amounts ? out.join(QStringLiteral(" | ")).toStdString() : std::string("none");
+    }
+    // What `viewer` keeps of the client's result of `week`, by the sharing that week's run found.
+    DecimalAmount keptOf(const QList<HandWeek>& weeks, int viewer) {
+        const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+        DecimalAmount kept;
+        for (const HandWeek& w : weeks) {
+            QHash<int, sandbox::LedgerUserResult> results;
+            results[clientId] = {w.pnl, w.brokerage};
+            const sandbox::LedgerSettledPeriod settled = sandbox::ledgerSettlements(sandbox()).periods.value(w.week.id);
+            kept +=
+                sandbox::ledgerSharesAt(*sandbox::userDirectory(sandbox()), viewer, results, &settled.sharing).pnl.kept;
+        }
+        return kept;
+    }
+    // The P&L, the share `viewer` keeps and the total of `weeks` together.
+    QList<DecimalAmount> sharedOf(const QList<HandWeek>& weeks, int viewer) {
+        DecimalAmount pnl, brokerage;
+        for (const HandWeek& w : weeks) {
+            pnl += w.pnl;
+            brokerage += w.brokerage;
+        }
+        return {pnl, keptOf(weeks, viewer), pnl - brokerage};
+    }
+    void readEachWeekAsTheAdministrator(const QList<HandWeek>& hand);
+
     std::shared_ptr<PickedFileAnswer> m_picker = std::make_shared<PickedFileAnswer>(QStringLiteral("nse.csv"));
 };
+
+// An administrator reads each settled week by its dates: the statement's master row and the
+// master's statement dialog, the client's bill, the sharing's master row and the master's sharing
+// dialog, each against the hand ledger to the paisa; then picks a custom period of the first two
+// weeks on the calendar.
+void SettlementJourney::readEachWeekAsTheAdministrator(const QList<HandWeek>& hand) {
+    const int admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))->id;
+    const int master = sandbox::SandboxAccounts::byUserName(QStringLiteral("master"))->id;
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+    QWidget* statement = waitForNamed(QStringLiteral("settlement_statement_page"));
+    ASSERT_NE(statement, nullptr);
+    // The P&L and TOTAL of `label`'s row in `scope`'s statement cards.
+    const auto statementRow = [&](const QString& label, QWidget* scope) {
+        QList<std::optional<DecimalAmount>> out;
+        for (QAbstractItemView* view : visibleTables(scope))
+            if (const int row = findRow(view, {label}); row >= 0)
+                out = {shownAmount(cell(view, row, QStringLiteral("P&L"))),
+                       shownAmount(cell(view, row, QStringLiteral("TOTAL")))};
+        return out;
+    };
+    const QString masterLabel = QStringLiteral("master [M - 40]");
+    // A click on the chip of `label`'s row in `scope`'s cards.
+    const auto clickChip = [this](const QString& label, QWidget* scope) -> ::testing::AssertionResult {
+        for (QAbstractItemView* view : visibleTables(scope))
+            if (const int row = findRow(view, {label}); row >= 0)
+                return clickCell(view, row, QStringLiteral("Username"), Qt::LeftButton, 0.2);
+        return ::testing::AssertionFailure() << "no row of " << label.toStdString();
+    };
+    for (const HandWeek& h : hand) {
+        SCOPED_TRACE(h.week.start.toStdString());
+        ASSERT_TRUE(
+            chooseFromDropdown(waitForNamed(QStringLiteral("settlement_period"), statement),
+                               h.week.start + QStringLiteral(" → ") + h.week.end + QStringLiteral("  (CLOSED)")));
+        click(visibleNamed(QStringLiteral("viewButton"), statement));
+        const QList<std::optional<DecimalAmount>> expected{h.pnl, h.pnl - h.brokerage};
+        EXPECT_TRUE(waitUntil([&] { return statementRow(masterLabel, statement) == expected; }))
+            << "the statement's master row";
+        // The master's own statement of that week, in its dialog: the client's row.
+        ASSERT_TRUE(clickChip(masterLabel, statement));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement User: ") + masterLabel));
+        QWidget* dialog = topDialog();
+        EXPECT_TRUE(waitUntil([&] { return statementRow(QStringLiteral("client [C]"), dialog) == expected; }))
+            << "the master's statement's client row";
+        click(visibleNamed(QStringLiteral("dialog_close"), dialog));
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    }
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("bill_user_type")), QStringLiteral("Client")));
+    QWidget* username = waitForNamed(QStringLiteral("bill_username"));
+    ASSERT_NE(username, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return username->isVisible() && username->isEnabled(); }));
+    ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("client")));
+    for (const HandWeek& h : hand) {
+        SCOPED_TRACE(h.week.start.toStdString());
+        ASSERT_TRUE(
+            chooseFromDropdown(visibleNamed(QStringLiteral("bill_period")),
+                               h.week.start + QStringLiteral(" → ") + h.week.end + QStringLiteral("  (CLOSED)")));
+        ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
+        const QString period = QStringLiteral("Period: ") + h.week.start + QStringLiteral(" to ") + h.week.end;
+        QStringList text;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* view = visibleNamedAs<QTextBrowser>(QStringLiteral("bill_html_view"));
+            text = view ? view->toPlainText().split(u'\n') : QStringList();
+            return text.contains(QStringLiteral("User: client")) && text.contains(period);
+        })) << text.join(u'\n').toStdString();
+        // The figures' table: "P&L", "Brokerage" and "Net" over their amounts.
+        const qsizetype figures = text.indexOf(QStringLiteral("P&L"));
+        ASSERT_TRUE(figures >= 0 && text.value(figures + 2) == u"Net") << text.join(u'\n').toStdString();
+        EXPECT_EQ(DecimalAmount::fromText(text.value(figures + 3)), h.pnl);
+        EXPECT_EQ(DecimalAmount::fromText(text.value(figures + 4)), h.brokerage);
+        EXPECT_EQ(DecimalAmount::fromText(text.value(figures + 5)), h.pnl - h.brokerage);
+    }
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement With % Sharing")}));
+    QWidget* page = waitForNamed(QStringLiteral("settlement_sharing_page"));
+    ASSERT_NE(page, nullptr);
+    const auto names = [](QWidget* scope, const QString& text) {
+        auto* label = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("sharing_period_shown"), scope));
+        return label && label->text() == text;
+    };
+    for (const HandWeek& h : hand) {
+        SCOPED_TRACE(h.week.start.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("sharing_period"), page) != nullptr; }));
+        ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page),
+                                       settlementWeekName(h.week.start, h.week.end)));
+        const QString period = QStringLiteral("Period: ") + h.week.start + QStringLiteral(" to ") + h.week.end;
+        EXPECT_TRUE(waitUntil([&] { return names(page, period); }));
+        EXPECT_TRUE(waitUntil([&] { return sharingRow(QStringLiteral("master [M]"), page) == sharedOf({h}, admin); }))
+            << "the administrator's row of the master: " << amountsText(sharingRow(QStringLiteral("master [M]"), page))
+            << " against " << amountsText(sharedOf({h}, admin));
+        // The master's own sharing of that week, in its dialog.
+        ASSERT_TRUE(clickChip(QStringLiteral("master [M]"), page));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Sharing User: master")));
+        QWidget* dialog = topDialog();
+        QWidget* inner = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (inner = visibleNamed(QStringLiteral("settlement_sharing_dialog"), dialog)); }));
+        EXPECT_TRUE(waitUntil([&] { return names(inner, period); })) << "the dialog names the page's week";
+        // A dialog's loss card writes its labels in parentheses.
+        const QString client =
+            (h.pnl - h.brokerage).isNegative() ? QStringLiteral("client (C)") : QStringLiteral("client [C]");
+        EXPECT_TRUE(waitUntil([&] { return sharingRow(client, inner) == sharedOf({h}, master); }))
+            << "the master's row of the client: " << amountsText(sharingRow(client, inner)) << " against "
+            << amountsText(sharedOf({h}, master));
+        click(visibleNamed(QStringLiteral("dialog_close"), dialog));
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    }
+
+    // A custom period picked on the calendar, from the first week's Monday to the second's Sunday,
+    // reads the two weeks together, each shared by its own run.
+    ASSERT_TRUE(
+        chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Custom Period")));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("custom_date_range_box")) != nullptr; }));
+    const QDate from = QDate::fromString(hand[0].week.start, Qt::ISODate);
+    const QDate to = QDate::fromString(hand[1].week.end, Qt::ISODate);
+    ASSERT_TRUE(tapCalendarDay(QStringLiteral("custom_range"), from));
+    ASSERT_TRUE(tapCalendarDay(QStringLiteral("custom_range"), to));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("custom_date_range_box")) == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return names(page, QStringLiteral("Period: ") + hand[0].week.start + QStringLiteral(" to ") + hand[1].week.end);
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        return sharingRow(QStringLiteral("master [M]"), page) == sharedOf({hand[0], hand[1]}, admin);
+    })) << "the two weeks' master row: "
+        << amountsText(sharingRow(QStringLiteral("master [M]"), page)) << " against "
+        << amountsText(sharedOf({hand[0], hand[1]}, admin));
+}
 
 // On a 1920×1080 screen the wizard's steps fit its dialog: the price-file step shows its "Import
 // Automatic" card whole, and the run step its Run button and, once a run is queued, its progress
@@ -369,9 +553,12 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
 // Three weeks settled in a row: the week after a settled one holds the carried position, takes a
 // price file dated inside that week (which has not begun yet) and settles it; the carried
 // position's bill is its move from the first close to the second, and it is carried on at the
-// second close. Every earlier week's sharing then opens by its name.
-TEST_F(SettlementJourney, ThreeWeeksSettleInARowWithThePositionCarriedAndEachWeeksSharingReadsBack) {
-    ASSERT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
+// second close. Every earlier week's sharing then opens by its name; an administrator reads each
+// week's statement, the client's bill, the sharing and its master's dialog against a hand ledger
+// of the one lot, and a custom period picked on the calendar sums two weeks.
+TEST_F(SettlementJourney, ThreeWeeksSettleInARowAndEachEarlierWeekReadsBackOnEveryReport) {
+    const sandbox::EngineResult bought = clientBuys(QStringLiteral("NIFTY"));
+    ASSERT_TRUE(bought.ok() && bought.order) << bought.message.toStdString();
     sandbox::setSettlementRunPace(sandbox(), 100, 300);
     const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
     const auto held = [clientId] { return [clientId](int id) { return id == clientId; }; };
@@ -445,6 +632,24 @@ TEST_F(SettlementJourney, ThreeWeeksSettleInARowWithThePositionCarriedAndEachWee
         EXPECT_TRUE(waitUntil([&] { return adminShown() == settlementCardAmount(sandbox::ledgerMoney(pnl)); }))
             << adminShown().toStdString() << " against " << pnl.toFixed(2).toStdString();
     }
+
+    // The hand ledger: the lot bought at its fill and marked from close to close, the fill its
+    // only charge; the run's bills agree with it to the paisa.
+    const auto price = [](const char* text) { return *DecimalAmount::fromText(QString::fromLatin1(text)); };
+    const QList<DecimalAmount> closes{price("22000.5"), price("22100.75"), price("22050.25")};
+    QList<HandWeek> hand;
+    DecimalAmount bookedAt = sandbox::ledgerAmount(bought.order->executionPrice);
+    for (const qint64 id : {firstWeek, secondWeek.id, thirdWeek.id}) {
+        const DecimalAmount close = closes[hand.size()];
+        hand.append({weekOf(id), *(close - bookedAt).times(quantity),
+                     hand.isEmpty() ? sandbox::ledgerAmount(bought.order->brokerage) : DecimalAmount()});
+        bookedAt = close;
+        const QList<sandbox::LedgerBill> weekBills = sandbox::ledgerSettlements(sandbox()).periods.value(id).bills;
+        ASSERT_EQ(weekBills.size(), 1);
+        EXPECT_EQ(weekBills.first().pnl, hand.last().pnl) << weekBills.first().pnl.toFixed(2).toStdString();
+        EXPECT_EQ(weekBills.first().net(), hand.last().pnl - hand.last().brokerage);
+    }
+    readEachWeekAsTheAdministrator(hand);
 }
 
 // The wizard closed after Close Market leaves NSE halted; opened again it starts from that halt,

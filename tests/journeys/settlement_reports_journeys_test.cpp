@@ -344,7 +344,14 @@ TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) 
             QWidget* username = waitForNamed(QStringLiteral("bill_username"));
             ASSERT_NE(username, nullptr);
             ASSERT_TRUE(waitUntil([&] { return username->isVisible() && username->isEnabled(); }));
+            // Its own entry reads as the server writes its name, as its clients' entries do, not
+            // as the sign-in upper-cased it.
+            auto* names = username->findChild<AppDropdown*>();
+            ASSERT_NE(names, nullptr);
+            EXPECT_EQ(names->options().items.value(0), QStringLiteral("master"))
+                << names->options().items.join(u'|').toStdString();
             ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("master")));
+            EXPECT_EQ(names->displayText(), QStringLiteral("master"));
         }
         const qsizetype opened = openedBills().size();
         // The client's desktop has no program for the bill: the page says where it was saved.

@@ -49,17 +49,22 @@ TEST(XlsxWorkbook, TheSpreadsheetLibrarysWorkbookReadsBackAsWritten) {
     EXPECT_EQ(rowsOf(workbook), rows);
 }
 
-// A book's workbook: below its header, a column of plain decimals is written as number cells of
-// exactly their text (82415.04, never its binary expansion), every other cell as text, and the
-// file reads back in the spreadsheet reader and the tests' own alike.
+// A book's workbook: below its header, a column of decimals is written as number cells of
+// exactly their figure (82415.04, never its binary expansion; a grouped 1,00,000.50 as 100000.50),
+// every other cell as text, and the file reads back in the spreadsheet reader and the tests' own
+// alike.
 TEST(XlsxWorkbook, ABooksAmountsAreNumberCellsOfTheirExactText) {
-    const QList<QStringList> rows{{QStringLiteral("Trades")},
-                                  {QStringLiteral("USER"), QStringLiteral("P&L"), QStringLiteral("CODE")},
-                                  {QStringLiteral("100001"), QStringLiteral("82415.04"), QStringLiteral("007")},
-                                  {QStringLiteral("a <b> & c"), QStringLiteral("-0.10"), QStringLiteral("12")},
-                                  {QStringLiteral("d"), QString(), QStringLiteral("3")}};
+    const QList<QStringList> rows{
+        {QStringLiteral("Trades")},
+        {QStringLiteral("USER"), QStringLiteral("P&L"), QStringLiteral("CODE"), QStringLiteral("MARGIN")},
+        {QStringLiteral("100001"), QStringLiteral("82415.04"), QStringLiteral("007"), QStringLiteral("1,00,000.50")},
+        {QStringLiteral("a <b> & c"), QStringLiteral("-0.10"), QStringLiteral("12"), QStringLiteral("-88,486.38")},
+        {QStringLiteral("d"), QString(), QStringLiteral("3"), QStringLiteral("7")}};
     const QByteArray book = sandbox::xlsxBookOf(rows, 1, QStringLiteral("Export"));
-    EXPECT_EQ(rowsOf(book), rows);
+    QList<QStringList> plain = rows;
+    plain[2][3] = QStringLiteral("100000.50");
+    plain[3][3] = QStringLiteral("-88486.38");
+    EXPECT_EQ(rowsOf(book), plain);
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("book.xlsx")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -67,7 +72,8 @@ TEST(XlsxWorkbook, ABooksAmountsAreNumberCellsOfTheirExactText) {
     file.close();
     const SavedSheet sheet = readSavedSheet(file.fileName());
     EXPECT_EQ(sheet.rows.value(2).value(1), QStringLiteral("82415.04"));
-    EXPECT_EQ(sheet.numericCells, (QStringList{"B3", "B4"}))
+    EXPECT_EQ(sheet.rows.value(2).value(3), QStringLiteral("100000.50"));
+    EXPECT_EQ(sheet.numericCells, (QStringList{"B3", "D3", "B4", "D4", "D5"}))
         << "the amounts; a name that reads as a number and a code with a leading zero stay text";
 }
 

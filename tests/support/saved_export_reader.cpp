@@ -50,6 +50,13 @@ int SavedSheet::column(int headerRow, const QString& title) const {
     return headerRow >= 0 && headerRow < rows.size() ? int(rows[headerRow].indexOf(title)) : -1;
 }
 
+bool SavedSheet::numberAt(int row, int column) const {
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return numericCells.contains(name + QString::number(row + 1));
+}
+
 SavedSheet readSavedSheet(const QString& path) {
     SavedSheet out;
     const QString strings = toolOutput(QStringLiteral("unzip"), {QStringLiteral("-p"), path, "xl/sharedStrings.xml"});

@@ -17,6 +17,8 @@ struct SavedSheet {
     int findRow(const QStringList& lead) const;
     // The column of the header text `title` in row `headerRow` (-1 when none).
     int column(int headerRow, const QString& title) const;
+    // Whether the cell at `row` and `column` (both from 0) was written as a number.
+    bool numberAt(int row, int column) const;
 };
 
 // The spreadsheet at `path` through `unzip` (an unreadable file gives no rows).

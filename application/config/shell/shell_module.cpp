@@ -78,6 +78,7 @@ public:
         out.userName = session.userName;
         out.userId = session.userId;
         out.role = session.role;
+        out.name = session.name;
         return out;
     }
 

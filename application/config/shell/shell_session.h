@@ -17,6 +17,8 @@ struct ShellSessionView {
     // role is missing.
     std::optional<QString> role{};
     std::optional<QString> userId{};
+    // The name as the server writes it (blank when it gave none); `userName` is the one signed in with.
+    QString name{};
 
     bool operator==(const ShellSessionView&) const = default;
 };

@@ -29,6 +29,9 @@ struct SignedInSession {
     bool isAdmin = false;
     bool isSuperadmin = false;
     bool isClient = false;
+    // The user's name as the server writes it (its lists, bills and statements), where
+    // `userName` is the name as signed in with, upper-cased; blank when the server gave none.
+    QString name{};
 
     bool operator==(const SignedInSession&) const = default;
 };

@@ -89,6 +89,7 @@ std::optional<SignedInSession> authSessionOf(const AuthBloc& bloc) {
     SignedInSession session;
     session.userId = state.userData->userId().value_or(QString());
     session.userName = state.userData->userName().value_or(QString());
+    session.name = state.userData->name().value_or(QString()).trimmed();
     const auto& role = state.userData->userRoleResponse();
     session.role = role && role->role ? *role->role : QString();
     session.profileId = state.userData->profileId().value_or(QString());

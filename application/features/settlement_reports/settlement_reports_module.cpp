@@ -188,6 +188,7 @@ public:
             view.role = s.role.value_or(QString());
             view.profileId = s.userId.value_or(QString());
             view.username = s.userName.value_or(QString());
+            view.name = s.name;
             return view;
         };
         if (std::shared_ptr<ViewUserFilterCubit> users = registeredOr<ViewUserFilterCubit>(sl))

@@ -316,7 +316,8 @@ TEST_F(ExchangeSettingsBlocTest, BatchMessageCountsTheFailedExchanges) {
 TEST_F(ExchangeSettingsBlocTest, HolidaysOfNineExchangesAreAskedInGroupsOfFour) {
     QList<ExchangeSettingApiRecord> records;
     for (qint64 id = 1; id <= 10; ++id)
-        records.append(fakeExchange(id, QStringLiteral("EX%1").arg(id), id != 10)); // the tenth is inactive
+        records.append(fakeExchange(id, QStringLiteral("EX%1").arg(id), id != 9));
+    records.last().isDeleted = true; // the tenth is deleted; the ninth, switched off, still has holidays
     loadExchanges(records);
     repository->gated = true;
     repository->holidayFailures = {3};

@@ -8,8 +8,10 @@
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
 #include "features/exchange_settings/presentation/desktop/exchange_switch_tab.h"
+#include "features/exchange_settings/presentation/desktop/holiday_settings_tab.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/reply_dropping_proxy.h"
@@ -34,6 +36,19 @@ namespace brakenvale::exchange_settings {
 namespace {
 
 using test::waitUntil;
+
+// The child of an open dialog of `window` named `name`, once one shows it; null when none does.
+template <typename T>
+T* inOpenDialog(QWidget* window, const QString& name) {
+    T* found = nullptr;
+    waitUntil([&] {
+        for (CommonDialog* dialog : CommonDialog::openDialogs(window))
+            if ((found = dialog->findChild<T*>(name)))
+                return true;
+        return false;
+    });
+    return found;
+}
 
 class ExchangeSettingsSandboxTest : public test::ModulesSandboxFixture {
 protected:
@@ -205,6 +220,59 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
     endRequestsInFlight();
 }
 
+// "ALL" in Add Holiday is every exchange the server lists and has not deleted, traded or switched
+// off: each gets the holiday once, and the tab lists each one's (BSE, switched off, among them).
+TEST_F(ExchangeSettingsSandboxTest, AHolidayForAllGoesToEveryExchangeNotDeletedAndIsListedForEach) {
+    sandbox::setCatalogueWizardExchanges(server(), true);
+    QMap<qint64, QString> expected;
+    for (const sandbox::CatalogueExchange& e : sandbox::catalogueListedExchanges(server()))
+        if (!e.deleted)
+            expected.insert(e.id, e.name);
+    ASSERT_TRUE(expected.values().contains(QStringLiteral("BSE")));
+    bloc->add(LoadExchangeSettingsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().exchangeRecords.size() > expected.size(); }))
+        << "the list also names the deleted exchange";
+
+    std::unique_ptr<QWidget> window = test::makeWindow({1280, 800});
+    auto* tab = new HolidaySettingsTab(bloc.get(), window.get());
+    tab->setGeometry(window->rect());
+    window->show();
+    tab->enter();
+    ASSERT_TRUE(waitUntil([&] { return !bloc->state().holidaysLoading; }));
+    tab->render();
+    QAbstractButton* add = nullptr;
+    for (QAbstractButton* button : tab->findChildren<QAbstractButton*>())
+        if (button->text() == u"Add Holiday")
+            add = button;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QLineEdit* name = inOpenDialog<QLineEdit>(window.get(), QStringLiteral("holidayNameEdit"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, QStringLiteral("Diwali"));
+    QTest::mouseClick(name->window()->findChild<QAbstractButton*>(QStringLiteral("holidaySave")), Qt::LeftButton);
+    QAbstractButton* yes = inOpenDialog<QAbstractButton>(window.get(), QStringLiteral("dialog_save"));
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        const ExchangeSettingsState& s = bloc->state();
+        return !s.holidaySubmitting && !s.holidaysLoading && !s.holidays.isEmpty();
+    })) << bloc->state().errorMessage.value_or(QString()).toStdString();
+    tab->render();
+
+    QList<qint64> made;
+    for (const sandbox::ExchangeAdminDesk::Holiday& h : sandbox::exchangeAdminDesk(server())->holidays)
+        made.append(h.exchangeId);
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, expected.keys());
+    QStringList listed;
+    for (const ExchangeHoliday& h : bloc->state().holidays) // the tab's rows, nothing searched
+        listed.append(h.exchangeName);
+    listed.sort();
+    QStringList names = expected.values();
+    names.sort();
+    EXPECT_EQ(listed, names);
+}
+
 // The odd-lot switch set on two ticked exchanges, its answer and the look-up of its outcome lost:
 // the tab keeps both exchanges ticked, so Update pressed again sends the same request under the
 // same key instead of asking for a selection anew.
@@ -237,13 +305,8 @@ TEST_F(ExchangeSettingsSandboxTest, ASwitchWhoseOutcomeIsNotKnownKeepsItsExchang
             const ActingForm::Scope pressed(page);
             QTest::mouseClick(tab->findChild<QAbstractButton*>(QStringLiteral("exchangeSwitchUpdate")), Qt::LeftButton);
         }
-        QAbstractButton* yes = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (CommonDialog* dialog : CommonDialog::openDialogs(window.get()))
-                if ((yes = dialog->findChild<QAbstractButton*>(QStringLiteral("dialog_save"))))
-                    return true;
-            return false;
-        }));
+        QAbstractButton* yes = inOpenDialog<QAbstractButton>(window.get(), QStringLiteral("dialog_save"));
+        ASSERT_NE(yes, nullptr);
         QTest::mouseClick(yes, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return keys().size() == sent && !bloc->state().batchSubmitting; }));
         EXPECT_EQ(bloc->state().errorMessage, QString(ApiType::kOutcomeUnknownMessage));

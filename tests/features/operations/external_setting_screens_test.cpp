@@ -1,3 +1,4 @@
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -170,8 +171,17 @@ TEST_F(ExternalSettingScreens, OpensWithoutAnExchangeAndSearchesAfterTwoCharacte
     EXPECT_EQ(page->activeTab(), 0);
     EXPECT_EQ(count()->text(), u"RECORD : 0");
     EXPECT_EQ(page->table()->model().rowCount(), 0);
+    // With no exchange chosen the list reads none, and its field does not claim "All".
+    auto* exchange = page->findChild<AppDropdown*>(QStringLiteral("externalSettingExchange"));
+    ASSERT_NE(exchange, nullptr);
+    const auto fieldReads = [exchange] {
+        return exchange->stackedLabelShown() && !exchange->somethingChosen() ? QStringLiteral("All")
+                                                                             : exchange->displayText();
+    };
+    EXPECT_EQ(fieldReads(), u"Exchange");
 
     chooseExchange();
+    EXPECT_EQ(fieldReads(), u"NSE");
     QLineEdit* search = field("externalSettingSearch");
     QTest::keyClicks(search, QStringLiteral("a"));
     EXPECT_FALSE(fire) << "one character searches nothing";

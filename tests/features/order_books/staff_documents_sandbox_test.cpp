@@ -112,6 +112,16 @@ void expectDocumentReadsLikeTheScreen(const QList<QStringList>& document, const 
         EXPECT_EQ(document.at(i), screen.at(i)) << "row " << i;
 }
 
+// The screen's document as a spreadsheet holds it: where the sheet's cell is a number, the
+// screen's figure without its grouping commas (a number cell holds the figure, not its grouping).
+QList<QStringList> asSheetHolds(QList<QStringList> screen, const test::SavedSheet& sheet, int header) {
+    for (int r = 1; r < screen.size(); ++r)
+        for (int c = 0; c < screen[r].size(); ++c)
+            if (sheet.numberAt(header + r, c))
+                screen[r][c].remove(u',');
+    return screen;
+}
+
 } // namespace
 
 // Each document the server writes holds what the administrator's screen of its book shows of the
@@ -193,12 +203,18 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
     const test::SavedSheet sheet = test::readSavedSheet(exports.dir.filePath("pending.xlsx"));
     const int header = sheet.findRow({"USER ID"});
     ASSERT_GE(header, 0);
-    expectDocumentReadsLikeTheScreen(sheet.rows.mid(header),
-                                     screenDocument(pendingColumns, pending->screen()->shownRows()));
+    expectDocumentReadsLikeTheScreen(
+        sheet.rows.mid(header),
+        asSheetHolds(screenDocument(pendingColumns, pending->screen()->shownRows()), sheet, header));
     QStringList prices;
     for (qsizetype r = header + 1; r < sheet.rows.size(); ++r)
         prices << sheet.rows[r].value(sheet.column(header, "T. PRICE"));
     EXPECT_TRUE(prices.contains("100000.00")) << "the screen's price text, not a number";
+    // Every amount the book shows, grouped (CMP's 71,060.00) or not, is a number cell.
+    const int cmp = sheet.column(header, "CMP");
+    ASSERT_GE(cmp, 0);
+    for (int r = header + 1; r < sheet.rows.size(); ++r)
+        EXPECT_TRUE(sheet.numberAt(r, cmp)) << sheet.rows[r].value(cmp).toStdString() << " is text";
 
     BookScreen<CancelledOrder>* cancelled = makeCancelledOrdersBook(c, window.get());
     ASSERT_TRUE(waitUntil([&] { return cancelled->recordCount() == 2; }));

@@ -249,6 +249,14 @@ QJsonObject ExchangeSettingNestedSettings::toJson() const {
                        {QStringLiteral("order_types"), orderTypes}};
 }
 
+QList<ExchangeSettingApiRecord> holidayExchanges(const QList<ExchangeSettingApiRecord>& records) {
+    QList<ExchangeSettingApiRecord> out;
+    for (const ExchangeSettingApiRecord& record : records)
+        if (record.id > 0 && !record.isDeleted)
+            out.append(record);
+    return out;
+}
+
 ExchangeSettingApiRecord ExchangeSettingApiRecord::fromJson(const QJsonObject& json) {
     ExchangeSettingApiRecord r;
     r.createdAt = exchangeJsonText(json, {"created_at", "createdAt"});

@@ -107,6 +107,12 @@ struct ExchangeSettingApiRecord {
     bool operator==(const ExchangeSettingApiRecord&) const = default;
 };
 
+// The exchanges a holiday may belong to, in list order: every record with an id that is not
+// deleted, switched on or off alike. "ALL" in the holiday dialog means these, the holiday bar and
+// the dialog offer these, and the holiday list reads these, so a holiday made for an exchange that
+// trades no more (its switch off) is still listed, edited and deleted.
+QList<ExchangeSettingApiRecord> holidayExchanges(const QList<ExchangeSettingApiRecord>& records);
+
 struct ExchangeSettingsListPageData {
     int pageNumber = 0;
     int pageSize = 0;

@@ -247,8 +247,8 @@ QCoro::Task<> ExchangeSettingsBloc::fetchHolidays(std::optional<qint64> exchange
         s.successMessage.reset();
     });
     QList<ExchangeSettingApiRecord> asked;
-    for (const ExchangeSettingApiRecord& record : emit.state().exchangeRecords)
-        if (record.isActive && !record.isDeleted && (!exchangeId || record.id == *exchangeId))
+    for (const ExchangeSettingApiRecord& record : holidayExchanges(emit.state().exchangeRecords))
+        if (!exchangeId || record.id == *exchangeId)
             asked.append(record);
     if (asked.isEmpty()) {
         exchangeApply(emit, [](ExchangeState& s) {

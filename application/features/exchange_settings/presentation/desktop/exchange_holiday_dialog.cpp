@@ -151,7 +151,7 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, Hol
         if (!holder)
             return body;
         ExchangeSettingsBloc* bloc = holder.data();
-        const QList<ExchangeSettingApiRecord> records = bloc->state().exchangeRecords;
+        const QList<ExchangeSettingApiRecord> records = holidayExchanges(bloc->state().exchangeRecords);
         column->addWidget(new QLabel(QStringLiteral("EXCHANGE NAME"), body));
         QString startLabel = QStringLiteral("ALL");
         if (bulk) {

@@ -89,7 +89,7 @@ void HolidaySettingsTab::render() {
 
     QStringList names{QStringLiteral("All")};
     QString shown = QStringLiteral("All");
-    for (const ExchangeSettingApiRecord& r : s.exchangeRecords) {
+    for (const ExchangeSettingApiRecord& r : holidayExchanges(s.exchangeRecords)) {
         names.append(r.name);
         if (s.holidayExchangeId == r.id && shown == u"All")
             shown = r.name;

@@ -230,7 +230,11 @@ void ExternalSettingPage::buildTradeTab(QWidget* tab) {
 
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
-    m_exchange = new AppDropdown({.hint = QStringLiteral("Exchange"), .width = 200, .height = 35}, tab);
+    // The list reads one exchange's rows; with none chosen it reads none, so the field shows its
+    // placeholder, never "All", until an exchange is chosen.
+    m_exchange = new AppDropdown(
+        {.hint = QStringLiteral("Exchange"), .width = 200, .height = 35, .stackedLabel = false, .floatingLabel = true},
+        tab);
     m_exchange->setObjectName(QStringLiteral("externalSettingExchange"));
     top->addWidget(m_exchange, 0, Qt::AlignVCenter);
     top->addStretch(1);

@@ -342,7 +342,12 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
 }
 
 QString BillGeneratePage::ownName() const {
-    return m_services.session ? m_services.session().username.trimmed() : QString();
+    if (!m_services.session)
+        return {};
+    // Listed as the server names the user, beside the names of its downline; the name signed in
+    // with is upper-cased.
+    const BillSessionView session = m_services.session();
+    return session.name.trimmed().isEmpty() ? session.username.trimmed() : session.name.trimmed();
 }
 
 void BillGeneratePage::offerOwnBill() {

@@ -29,6 +29,8 @@ struct BillSessionView {
     QString role{};
     QString profileId{}; // as stored
     QString username{};
+    // The name the server writes for the user, as its user lists do; blank when it gave none.
+    QString name{};
 };
 
 struct BillGenerateServices {
