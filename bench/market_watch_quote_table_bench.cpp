@@ -42,6 +42,27 @@ QString quoteBenchSymbol(int i) {
     return QStringLiteral("SYM%1").arg(i, 4, 10, QLatin1Char('0'));
 }
 
+// Gives the holder `rows` rows of the bench's symbols (last prices from 100, `spread` apart at the
+// most), live and subscribed.
+void loadQuoteBenchRows(MarketWatchBloc& bloc, int rows, int spread) {
+    MarketWatchData loaded;
+    QStringList symbols;
+    for (int i = 0; i < rows; ++i) {
+        MarketItem row;
+        row.id = QString::number(i);
+        row.exchange = QStringLiteral("NSE");
+        row.symbol = quoteBenchSymbol(i);
+        row.ltp = 100 + i % spread;
+        row.lut = QDateTime::fromMSecsSinceEpoch(1'790'000'000'000, Qt::UTC);
+        loaded.items.append(row);
+        symbols << row.symbol;
+    }
+    loaded.filteredItems = loaded.items;
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
+    bloc.add(StartWebSocketConnectionEvent{false});
+    bloc.add(SubscribeSymbolsForLiveQuotesEvent{symbols});
+}
+
 void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
     const bool withTable = state.range(0) == 1;
     constexpr int kRows = 1000;
@@ -54,22 +75,7 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
     options.hasActiveAuthSession = [] { return true; };
     options.flushInterval = std::chrono::hours(1); // flushed by the benchmark at each window's end
     MarketWatchBloc bloc(connection, marketData, nullptr, options);
-    MarketWatchData loaded;
-    QStringList symbols;
-    for (int i = 0; i < kRows; ++i) {
-        MarketItem row;
-        row.id = QString::number(i);
-        row.exchange = QStringLiteral("NSE");
-        row.symbol = quoteBenchSymbol(i);
-        row.ltp = 100 + i;
-        row.lut = QDateTime::fromMSecsSinceEpoch(1'790'000'000'000, Qt::UTC);
-        loaded.items.append(row);
-        symbols << row.symbol;
-    }
-    loaded.filteredItems = loaded.items;
-    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
-    bloc.add(StartWebSocketConnectionEvent{false});
-    bloc.add(SubscribeSymbolsForLiveQuotesEvent{symbols});
+    loadQuoteBenchRows(bloc, kRows, kRows);
 
     ArrangeSymbolBloc arrangement;
     SymbolFontBloc font;
@@ -174,143 +180,154 @@ private:
     std::vector<int> m_dirty;
 };
 
-// The quote table against a bare QTableView fed the same ticks: 20,000 quotes a second spread
-// over 1,000, 10,000 or 100,000 rows, 60 frames a second, for 5 s of simulated time. Mode 0: the
-// holder alone (ticks and flushes, no table); 1: with the shown quote table (its share is the
-// difference to mode 0); 2: the bare table. The third argument, 1, quotes every row once before
-// the run, so that the run is a session's steady state, in which every symbol was quoted before
-// (with 0 most of the run's ticks are their symbols' first). Reported per frame: the UI thread's
-// time (mean, 99th percentile, worst) and its CPU time.
-void BM_QuoteTableVsBareFrame(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    const int mode = int(state.range(1));
-    const bool warm = state.range(2) == 1;
-    constexpr double kFrameMs = 1000.0 / 60;
-    constexpr double kTicksPerMs = 20.0; // 20,000 a second, whatever the number of rows
-    constexpr double kWindowMs = 50;
-    bench::BenchPriceConnection connection;
-    bench::BenchMarketData marketData;
-    MarketWatchBloc::Options options;
-    options.hasActiveAuthSession = [] { return true; };
-    options.flushInterval = std::chrono::hours(1);
-    std::optional<MarketWatchBloc> bloc;
-    ArrangeSymbolBloc arrangement;
-    SymbolFontBloc font;
-    double simMs = 0;
-    std::optional<MarketDataTable> shownTable;
-    std::optional<BareQuoteModel> bare;
-    std::optional<QTableView> bareView;
-    if (mode == 2) {
-        bare.emplace(rows);
-        bareView.emplace();
-        bareView->setModel(&*bare);
-        bareView->resize(1600, 900);
-        bareView->show();
-    } else {
-        bloc.emplace(connection, marketData, nullptr, options);
-        MarketWatchData loaded;
-        QStringList symbols;
-        for (int i = 0; i < rows; ++i) {
-            MarketItem row;
-            row.id = QString::number(i);
-            row.exchange = QStringLiteral("NSE");
-            row.symbol = quoteBenchSymbol(i);
-            row.ltp = 100 + i % 500;
-            row.lut = QDateTime::fromMSecsSinceEpoch(1'790'000'000'000, Qt::UTC);
-            loaded.items.append(row);
-            symbols << row.symbol;
+// One table fed 20,000 quotes a second spread over `rows` rows at 60 frames a second, on a
+// simulated clock. Mode 0: the holder alone (ticks and flushes, no table); 1: with the shown quote
+// table (its share is the difference to mode 0); 2: the bare table. `warm` quotes every row once
+// first, so that a run is a session's steady state, in which every symbol was quoted before
+// (without it most of a run's ticks are their symbols' first). Each frame() is one frame of
+// UI-thread work, with the wall time and the CPU time it took.
+class QuoteFrameRig {
+public:
+    static constexpr double kFrameMs = 1000.0 / 60;
+    static constexpr double kWindowMs = 50;
+
+    QuoteFrameRig(int rows, int mode, bool warm) : m_rows(rows), m_last(std::size_t(rows), 100.0) {
+        MarketWatchBloc::Options options;
+        options.hasActiveAuthSession = [] { return true; };
+        options.flushInterval = std::chrono::hours(1);
+        if (mode == 2) {
+            m_bare.emplace(rows);
+            m_bareView.emplace();
+            m_bareView->setModel(&*m_bare);
+            m_bareView->resize(1600, 900);
+            m_bareView->show();
+        } else {
+            m_bloc.emplace(m_connection, m_marketData, nullptr, options);
+            loadQuoteBenchRows(*m_bloc, rows, 500);
+            if (mode == 1) {
+                MarketDataTableOptions tableOptions;
+                tableOptions.nowMs = [this] { return qint64(m_simMs); };
+                tableOptions.priceConnected = [] { return true; };
+                m_shownTable.emplace(*m_bloc, m_arrangement, m_font, tableOptions);
+                m_shownTable->resize(1600, 900);
+                m_shownTable->show();
+                m_shownTable->table().model().setFrameInterval(std::chrono::hours(1));
+            }
         }
-        loaded.filteredItems = loaded.items;
-        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
-        bloc->add(StartWebSocketConnectionEvent{false});
-        bloc->add(SubscribeSymbolsForLiveQuotesEvent{symbols});
-        if (mode == 1) {
-            MarketDataTableOptions tableOptions;
-            tableOptions.nowMs = [&] { return qint64(simMs); };
-            tableOptions.priceConnected = [] { return true; };
-            shownTable.emplace(*bloc, arrangement, font, tableOptions);
-            shownTable->resize(1600, 900);
-            shownTable->show();
-            shownTable->table().model().setFrameInterval(std::chrono::hours(1));
-        }
-    }
-    QCoreApplication::processEvents();
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> step(-0.5, 0.5);
-    std::uniform_int_distribution<int> anyRow(0, rows - 1);
-    std::vector<double> last(std::size_t(rows), 100.0);
-    // The symbols are made before the run, as the bare table is fed its prices alone: a frame
-    // costs what the holder and the table do with the ticks, not the making of the ticks. Each
-    // carries its number as the price connection's frame reader gives it.
-    std::vector<QString> symbolOf;
-    std::vector<WsSymbolId> idOf;
-    if (!bare) {
-        symbolOf.reserve(std::size_t(rows));
-        idOf.reserve(std::size_t(rows));
-        for (int i = 0; i < rows; ++i) {
-            symbolOf.push_back(quoteBenchSymbol(i));
-            idOf.push_back(wsSymbolId(symbolOf.back()));
-        }
-    }
-    if (warm && bloc) {
-        for (int i = 0; i < rows; ++i) {
-            WsTick tick{symbolOf[std::size_t(i)], 99.95, 100.05, 100, 0};
-            tick.symbolId = idOf[std::size_t(i)];
-            connection.deliver(WsFrame::fromTick(tick));
-        }
-        bloc->add(FlushPendingWebSocketTicksEvent{});
-        if (shownTable)
-            shownTable->table().model().flushPendingChanges();
         QCoreApplication::processEvents();
+        // The symbols are made before the run, as the bare table is fed its prices alone: a frame
+        // costs what the holder and the table do with the ticks, not the making of the ticks. Each
+        // carries its number as the price connection's frame reader gives it.
+        if (!m_bare) {
+            m_symbolOf.reserve(std::size_t(rows));
+            m_idOf.reserve(std::size_t(rows));
+            for (int i = 0; i < rows; ++i) {
+                m_symbolOf.push_back(quoteBenchSymbol(i));
+                m_idOf.push_back(wsSymbolId(m_symbolOf.back()));
+            }
+        }
+        if (warm && m_bloc) {
+            for (int i = 0; i < rows; ++i) {
+                WsTick tick{m_symbolOf[std::size_t(i)], 99.95, 100.05, 100, 0};
+                tick.symbolId = m_idOf[std::size_t(i)];
+                m_connection.deliver(WsFrame::fromTick(tick));
+            }
+            m_bloc->add(FlushPendingWebSocketTicksEvent{});
+            if (m_shownTable)
+                m_shownTable->table().model().flushPendingChanges();
+            QCoreApplication::processEvents();
+        }
     }
-    double tickCarry = 0;
-    double nextFlush = kWindowMs;
-    std::vector<double> frames, cpu;
-    // A frame's ticks are drawn before its clocks start, for both tables alike: the price
-    // connection's worker reads them off the UI thread and hands them over in one batch, and the
-    // bare table is fed its prices alone. What a frame costs is the taking in of its ticks.
-    std::vector<std::pair<int, double>> frameTicks;
-    std::vector<WsFrame> batch;
-    for (auto _ : state) {
-        frameTicks.clear();
-        batch.clear();
-        for (tickCarry += kTicksPerMs * kFrameMs; tickCarry >= 1; tickCarry -= 1) {
-            const int at = anyRow(rng);
-            double& p = last[std::size_t(at)];
-            p = std::max(1.0, p + step(rng));
-            if (bare) {
-                frameTicks.emplace_back(at, p);
+
+    ~QuoteFrameRig() {
+        m_shownTable.reset();
+        m_bareView.reset();
+    }
+
+    struct Took {
+        double wallMs = 0;
+        double cpuMs = 0;
+    };
+
+    Took frame() {
+        constexpr double kTicksPerMs = 20.0; // 20,000 a second, whatever the number of rows
+        // A frame's ticks are drawn before its clocks start, for both tables alike: the price
+        // connection's worker reads them off the UI thread and hands them over in one batch, and
+        // the bare table is fed its prices alone. What a frame costs is the taking in of its ticks.
+        m_frameTicks.clear();
+        m_batch.clear();
+        for (m_tickCarry += kTicksPerMs * kFrameMs; m_tickCarry >= 1; m_tickCarry -= 1) {
+            const int at = m_anyRow(m_rng);
+            double& p = m_last[std::size_t(at)];
+            p = std::max(1.0, p + m_step(m_rng));
+            if (m_bare) {
+                m_frameTicks.emplace_back(at, p);
                 continue;
             }
-            WsTick tick{symbolOf[std::size_t(at)], p - 0.05, p + 0.05, p, (p - 100) / 100};
+            WsTick tick{m_symbolOf[std::size_t(at)], p - 0.05, p + 0.05, p, (p - 100) / 100};
             tick.high = p + 3;
             tick.low = p - 3;
-            tick.symbolId = idOf[std::size_t(at)];
-            batch.push_back(WsFrame::fromTick(std::move(tick)));
+            tick.symbolId = m_idOf[std::size_t(at)];
+            m_batch.push_back(WsFrame::fromTick(std::move(tick)));
         }
         QElapsedTimer timer;
         timer.start();
         timespec c0{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
-        simMs += kFrameMs;
-        for (const auto& [at, p] : frameTicks)
-            bare->tick(at, p);
-        for (const WsFrame& frame : batch)
-            connection.deliver(frame);
-        batch.clear(); // the batch is let go of on the UI thread, as the connection's is
-        if (bloc && simMs >= nextFlush) {
-            bloc->add(FlushPendingWebSocketTicksEvent{});
-            nextFlush += kWindowMs;
+        m_simMs += kFrameMs;
+        for (const auto& [at, p] : m_frameTicks)
+            m_bare->tick(at, p);
+        for (const WsFrame& frame : m_batch)
+            m_connection.deliver(frame);
+        m_batch.clear(); // the batch is let go of on the UI thread, as the connection's is
+        if (m_bloc && m_simMs >= m_nextFlush) {
+            m_bloc->add(FlushPendingWebSocketTicksEvent{});
+            m_nextFlush += kWindowMs;
         }
-        if (bare)
-            bare->frame();
-        if (shownTable)
-            shownTable->table().model().flushPendingChanges();
+        if (m_bare)
+            m_bare->frame();
+        if (m_shownTable)
+            m_shownTable->table().model().flushPendingChanges();
         QCoreApplication::processEvents();
         timespec c1{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
-        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
-        cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) / 1e6);
+        return {double(timer.nsecsElapsed()) / 1e6,
+                double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) / 1e6};
+    }
+
+private:
+    int m_rows = 0;
+    bench::BenchPriceConnection m_connection;
+    bench::BenchMarketData m_marketData;
+    std::optional<MarketWatchBloc> m_bloc;
+    ArrangeSymbolBloc m_arrangement;
+    SymbolFontBloc m_font;
+    double m_simMs = 0;
+    std::optional<MarketDataTable> m_shownTable;
+    std::optional<BareQuoteModel> m_bare;
+    std::optional<QTableView> m_bareView;
+    std::mt19937 m_rng{11};
+    std::uniform_real_distribution<double> m_step{-0.5, 0.5};
+    std::uniform_int_distribution<int> m_anyRow{0, m_rows - 1};
+    std::vector<double> m_last;
+    std::vector<QString> m_symbolOf;
+    std::vector<WsSymbolId> m_idOf;
+    double m_tickCarry = 0;
+    double m_nextFlush = kWindowMs;
+    std::vector<std::pair<int, double>> m_frameTicks;
+    std::vector<WsFrame> m_batch;
+};
+
+// The quote table against a bare QTableView fed the same ticks: 1,000, 10,000 or 100,000 rows,
+// for 5 s of simulated time; the second argument is the rig's mode and the third its warm start.
+// Reported per frame: the UI thread's time (mean, 99th percentile, worst) and its CPU time.
+void BM_QuoteTableVsBareFrame(benchmark::State& state) {
+    QuoteFrameRig rig(int(state.range(0)), int(state.range(1)), state.range(2) == 1);
+    std::vector<double> frames, cpu;
+    for (auto _ : state) {
+        const QuoteFrameRig::Took took = rig.frame();
+        frames.push_back(took.wallMs);
+        cpu.push_back(took.cpuMs);
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
@@ -321,7 +338,8 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
         totalCpu += f;
     state.counters["mean_ms"] = total / double(frames.size());
     state.counters["cpu_ms"] = totalCpu / double(cpu.size());
-    const std::size_t firstWindow = std::min(cpu.size() - 1, std::size_t(std::ceil(2 * kWindowMs / kFrameMs)));
+    const std::size_t firstWindow =
+        std::min(cpu.size() - 1, std::size_t(std::ceil(2 * QuoteFrameRig::kWindowMs / QuoteFrameRig::kFrameMs)));
     double steadyCpu = 0;
     for (std::size_t i = firstWindow; i < cpu.size(); ++i)
         steadyCpu += cpu[i];
@@ -329,15 +347,50 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
     state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["max_ms"] = sorted.back();
     state.counters["dropped"] =
-        double(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kFrameMs; }));
-    shownTable.reset();
-    bareView.reset();
+        double(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > QuoteFrameRig::kFrameMs; }));
 }
 BENCHMARK(BM_QuoteTableVsBareFrame)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {0}})
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {1}})
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
+
+// The shown quote table (warm, the session's steady state) beside the bare table in one run: a frame
+// of each in turn over the same rows and ticks, so that both see the same load. Reported: each one's
+// mean CPU time per frame after the first two flush windows and cpu_ratio, the quote table's over
+// the bare table's. Argument: the number of rows. Each table runs beside the other's rows and
+// window here, so the bare table's figure is above its figure alone in BM_QuoteTableVsBareFrame
+// (at 100,000 rows about 0.09 ms against 0.06): read both.
+void BM_QuoteTableRatioToBare(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    QuoteFrameRig quoteTable(rows, 1, true);
+    QuoteFrameRig bare(rows, 2, false);
+    const int settle = int(std::ceil(2 * QuoteFrameRig::kWindowMs / QuoteFrameRig::kFrameMs));
+    double ownCpu = 0, bareCpu = 0;
+    int counted = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        // Both windows are shown: what one frame left queued for the other window is drawn between
+        // the two frames, outside both clocks.
+        const double own = quoteTable.frame().cpuMs;
+        QCoreApplication::processEvents();
+        const double theirs = bare.frame().cpuMs;
+        QCoreApplication::processEvents();
+        if (frame++ < settle)
+            continue;
+        ownCpu += own;
+        bareCpu += theirs;
+        ++counted;
+    }
+    if (counted == 0 || bareCpu <= 0) {
+        state.SkipWithError("no frame was measured");
+        return;
+    }
+    state.counters["quote_table_cpu_ms"] = ownCpu / counted;
+    state.counters["bare_cpu_ms"] = bareCpu / counted;
+    state.counters["cpu_ratio"] = ownCpu / bareCpu;
+}
+BENCHMARK(BM_QuoteTableRatioToBare)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // One built cell of a quoted row, every column of the default set in turn (the cells a tick on a
 // shown row rebuilds): the column's rule found, its text formatted, its paint set up.

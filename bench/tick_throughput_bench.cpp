@@ -15,6 +15,10 @@
 // BM_SimdjsonOnDemandPerTick (the on-demand parser reading the same fields from the same frames'
 // UTF-8 text, which the worker's reader is compared with). BM_WorkerDecodePerTickGeneral is the
 // general decoder (QJsonDocument into a frame object), the reader the worker used before.
+// The ratios to the anchors come from one run each, in alternating rounds so that both sides see
+// the same load: BM_TickThroughputRatioToTransport (throughput_ratio, the live path's ticks per
+// second over the bare transport's) and BM_FrameDecodeRatioToOnDemand (decode_ratio, the worker's
+// reader's time per frame over the on-demand parse's).
 #include "core/socket/market_data_repository_impl.h"
 #include "core/socket/socket_keys.h"
 #include "core/socket/socket_manager.h"
@@ -40,7 +44,10 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +85,10 @@ QStringList tickTexts(int count) {
                                                                    {QStringLiteral("ap"), ask},
                                                                    {QStringLiteral("c"), bid},
                                                                    {QStringLiteral("cp"), changePercent}}}}
-                : QJsonObject{{QStringLiteral("symbol"), symbols[s]}, {QStringLiteral("bid"), bid},
-                              {QStringLiteral("ask"), ask}, {QStringLiteral("ltp"), bid},
+                : QJsonObject{{QStringLiteral("symbol"), symbols[s]},
+                              {QStringLiteral("bid"), bid},
+                              {QStringLiteral("ask"), ask},
+                              {QStringLiteral("ltp"), bid},
                               {QStringLiteral("change_percent"), changePercent}};
         out.append(QString::fromUtf8(QJsonDocument(tick).toJson(QJsonDocument::Compact)));
     }
@@ -116,10 +125,21 @@ private:
     QWebSocketServer* m_server = nullptr;
 };
 
+// A burst server of the usual ticks started on `thread`, which ends it; the port it listens on.
+quint16 startBurstServer(QThread& thread) {
+    auto* server = new BurstServer(tickTexts(1000));
+    server->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, server, &QObject::deleteLater);
+    thread.start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        server, [server, &port] { port = server->listen(); }, Qt::BlockingQueuedConnection);
+    return port;
+}
+
 // The live path of one engine, connected to the burst server.
 struct LivePath {
     QThread serverThread;
-    BurstServer* server = nullptr;
     std::unique_ptr<WSService> market;
     std::unique_ptr<SocketManager> manager;
     std::unique_ptr<MarketDataRepositoryImpl> repository;
@@ -127,17 +147,13 @@ struct LivePath {
     double checksum = 0;
 
     LivePath() {
-        server = new BurstServer(tickTexts(1000));
-        server->moveToThread(&serverThread);
-        QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-        serverThread.start();
-        quint16 port = 0;
-        QMetaObject::invokeMethod(server, [this, &port] { port = server->listen(); }, Qt::BlockingQueuedConnection);
+        const quint16 port = startBurstServer(serverThread);
 
         const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/v1/ws/market").arg(port));
-        market = std::make_unique<WSService>(QStringLiteral("market"), [url] { return url; },
-                                             []() -> QCoro::Task<WsHeaders> { co_return WsHeaders{}; });
-        manager = std::make_unique<SocketManager>(QList<std::pair<QString, WSService*>>{{SocketKeys::priceFeed, market.get()}});
+        market = std::make_unique<WSService>(
+            QStringLiteral("market"), [url] { return url; }, []() -> QCoro::Task<WsHeaders> { co_return WsHeaders{}; });
+        manager = std::make_unique<SocketManager>(
+            QList<std::pair<QString, WSService*>>{{SocketKeys::priceFeed, market.get()}});
         repository = std::make_unique<MarketDataRepositoryImpl>(*manager);
         QObject::connect(&repository->ticks(), &MarketDataRepository::tickReceived, [this](const PriceTick& tick) {
             ++delivered;
@@ -179,7 +195,8 @@ struct LivePath {
                     loop.quit();
             });
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        market->send(QJsonObject{{QStringLiteral("action"), QStringLiteral("blast")}, {QStringLiteral("count"), count}});
+        market->send(
+            QJsonObject{{QStringLiteral("action"), QStringLiteral("blast")}, {QStringLiteral("count"), count}});
         loop.exec();
         QObject::disconnect(stop);
         return delivered >= target;
@@ -241,7 +258,13 @@ void BM_UiThreadCostPerTick(benchmark::State& state) {
     benchmark::DoNotOptimize(path.checksum);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UiThreadCostPerTick)->ArgName("ticks")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UiThreadCostPerTick)
+    ->ArgName("ticks")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // Reads each text in turn (as the socket hands it over) into a frame; every one must be settled
 // by the on-demand reader.
@@ -348,66 +371,151 @@ void BM_WorkerDecodePerTickGeneral(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkerDecodePerTickGeneral)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Anchor: the on-demand parser on the same frames' UTF-8 text (padded once, outside the loop),
-// reading the symbol and the four prices of either format by key.
-void BM_SimdjsonOnDemandPerTick(benchmark::State& state) {
-    namespace od = simdjson::ondemand;
+// The frames' UTF-8 texts, each with the parser's padding behind it.
+std::vector<std::string> paddedUtf8(const QStringList& frames) {
     std::vector<std::string> texts;
-    for (const QString& text : tickTexts(1000)) {
+    for (const QString& text : frames) {
         std::string utf8 = text.toStdString();
         utf8.reserve(utf8.size() + simdjson::SIMDJSON_PADDING);
         texts.push_back(std::move(utf8));
     }
-    od::parser parser;
+    return texts;
+}
+
+// Anchor: the on-demand parser on one frame's UTF-8 text, reading the symbol and the four prices
+// of either format by key. False when the frame did not parse.
+bool onDemandReadTick(simdjson::ondemand::parser& parser, const std::string& text, double& checksum) {
+    namespace od = simdjson::ondemand;
+    od::document document;
+    od::object outer;
+    if (parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(document) ||
+        document.get_object().get(outer))
+        return false;
+    std::string_view symbol;
+    double prices[4] = {0, 0, 0, 0};
+    for (auto entry : outer) {
+        od::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key))
+            return false;
+        if (key == "symbol" || key == "s") {
+            if (field.value().get_string().get(symbol))
+                return false;
+        } else if (key == "data") {
+            od::object nested;
+            if (field.value().get_object().get(nested))
+                return false;
+            for (auto inner : nested) {
+                od::field price;
+                std::string_view name;
+                double number = 0;
+                if (std::move(inner).get(price) || price.unescaped_key().get(name) ||
+                    price.value().get_double().get(number))
+                    return false;
+                prices[name == "bp" ? 0 : name == "ap" ? 1 : name == "c" ? 2 : 3] = number;
+            }
+        } else {
+            double number = 0;
+            if (field.value().get_double().get(number))
+                return false;
+            prices[key == "bid" ? 0 : key == "ask" ? 1 : key == "ltp" ? 2 : 3] = number;
+        }
+    }
+    checksum += prices[0] + double(symbol.size());
+    return true;
+}
+
+// Anchor: the on-demand parser on the same frames' UTF-8 text (padded once, outside the loop).
+void BM_SimdjsonOnDemandPerTick(benchmark::State& state) {
+    const std::vector<std::string> texts = paddedUtf8(tickTexts(1000));
+    simdjson::ondemand::parser parser;
     double checksum = 0;
     size_t i = 0;
     for (auto _ : state) {
-        const std::string& text = texts[i];
-        od::document document;
-        od::object outer;
-        if (parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(document) ||
-            document.get_object().get(outer)) {
+        if (!onDemandReadTick(parser, texts[i], checksum)) {
             state.SkipWithError("a frame did not parse");
             return;
         }
-        std::string_view symbol;
-        double prices[4] = {0, 0, 0, 0};
-        for (auto entry : outer) {
-            od::field field;
-            std::string_view key;
-            if (std::move(entry).get(field) || field.unescaped_key().get(key)) {
-                state.SkipWithError("a frame did not parse");
-                return;
-            }
-            if (key == "symbol" || key == "s") {
-                if (field.value().get_string().get(symbol))
-                    return;
-            } else if (key == "data") {
-                od::object nested;
-                if (field.value().get_object().get(nested))
-                    return;
-                for (auto inner : nested) {
-                    od::field price;
-                    std::string_view name;
-                    double number = 0;
-                    if (std::move(inner).get(price) || price.unescaped_key().get(name) || price.value().get_double().get(number))
-                        return;
-                    prices[name == "bp" ? 0 : name == "ap" ? 1 : name == "c" ? 2 : 3] = number;
-                }
-            } else {
-                double number = 0;
-                if (field.value().get_double().get(number))
-                    return;
-                prices[key == "bid" ? 0 : key == "ask" ? 1 : key == "ltp" ? 2 : 3] = number;
-            }
-        }
-        checksum += prices[0] + double(symbol.size());
         benchmark::DoNotOptimize(checksum);
         i = (i + 1) % texts.size();
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SimdjsonOnDemandPerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One side of a ratio: the counter its median is reported as, and one round of it, which gives
+// the round's figure or none when the round failed (with the words the benchmark fails with).
+struct RoundSide {
+    const char* name;
+    std::function<std::optional<double>()> round;
+};
+
+// `rounds` rounds of each side in turn, so that both see the same load; reports each side's median
+// and `ratio`, the first's over the second's. Fails the benchmark at a failed round.
+void alternateRounds(benchmark::State& state, int rounds, const RoundSide& own, const RoundSide& anchor,
+                     const char* ratio) {
+    std::vector<double> ownFigures;
+    std::vector<double> anchorFigures;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            const std::optional<double> mine = own.round();
+            const std::optional<double> theirs = mine ? anchor.round() : std::nullopt;
+            if (!mine || !theirs) {
+                state.SkipWithError(mine ? "a round of the anchor failed" : "a round failed");
+                return;
+            }
+            ownFigures.push_back(*mine);
+            anchorFigures.push_back(*theirs);
+        }
+    }
+    const double ownMedian = medianOf(ownFigures);
+    const double anchorMedian = medianOf(anchorFigures);
+    state.counters[own.name] = ownMedian;
+    state.counters[anchor.name] = anchorMedian;
+    state.counters[ratio] = anchorMedian > 0 ? ownMedian / anchorMedian : 0;
+}
+
+// One frame's decode beside its anchor in one run: rounds of the worker's reader and of the bare
+// on-demand parse over the same 1,000 frames, in turn, so that both see the same load. Reported:
+// each one's median ns per frame over the rounds and decode_ratio, the reader's over the anchor's.
+void BM_FrameDecodeRatioToOnDemand(benchmark::State& state) {
+    constexpr int kFramesPerRound = 20'000;
+    const QStringList frames = tickTexts(1000);
+    const std::vector<std::string> texts = paddedUtf8(frames);
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    simdjson::ondemand::parser parser;
+    double checksum = 0;
+    quint64 read = 0;
+    const RoundSide own{"reader_ns", [&]() -> std::optional<double> {
+                            QElapsedTimer clock;
+                            clock.start();
+                            for (int i = 0; i < kFramesPerRound; ++i)
+                                checksum += reader.read(frames[i % frames.size()]).tick.bid;
+                            read += kFramesPerRound;
+                            // Every frame must be settled by the on-demand reader.
+                            if (reader.fastReads() != read)
+                                return std::nullopt;
+                            return double(clock.nsecsElapsed()) / kFramesPerRound;
+                        }};
+    const RoundSide anchor{"anchor_ns", [&]() -> std::optional<double> {
+                               QElapsedTimer clock;
+                               clock.start();
+                               for (int i = 0; i < kFramesPerRound; ++i) {
+                                   if (!onDemandReadTick(parser, texts[size_t(i) % texts.size()], checksum))
+                                       return std::nullopt;
+                               }
+                               return double(clock.nsecsElapsed()) / kFramesPerRound;
+                           }};
+    alternateRounds(state, 15, own, anchor, "decode_ratio");
+    benchmark::DoNotOptimize(checksum);
+}
+BENCHMARK(BM_FrameDecodeRatioToOnDemand)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Anchor: the same bursts to a bare QWebSocket on a thread of its own that only counts frames.
 class CountingClient : public QObject {
@@ -440,50 +548,74 @@ private:
     qint64 m_bytes = 0;
 };
 
-void BM_TickTransportBaseline(benchmark::State& state) {
+// The bare transport: a burst server and a counting client, each on a thread of its own.
+struct TransportAnchor {
     QThread serverThread;
-    auto* server = new BurstServer(tickTexts(1000));
-    server->moveToThread(&serverThread);
-    QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-    serverThread.start();
-    quint16 port = 0;
-    QMetaObject::invokeMethod(server, [server, &port] { port = server->listen(); }, Qt::BlockingQueuedConnection);
-
     QThread clientThread;
-    auto* client = new CountingClient;
-    client->moveToThread(&clientThread);
-    QObject::connect(&clientThread, &QThread::finished, client, &QObject::deleteLater);
-    clientThread.start();
-    const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/v1/ws/market").arg(port));
-    {
+    CountingClient* client = nullptr;
+    bool opened = false;
+
+    TransportAnchor() {
+        const quint16 port = startBurstServer(serverThread);
+
+        client = new CountingClient;
+        client->moveToThread(&clientThread);
+        QObject::connect(&clientThread, &QThread::finished, client, &QObject::deleteLater);
+        clientThread.start();
+        const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/v1/ws/market").arg(port));
         QEventLoop loop;
-        QObject::connect(client, &CountingClient::opened, &loop, &QEventLoop::quit);
+        QObject::connect(client, &CountingClient::opened, &loop, [&] {
+            opened = true;
+            loop.quit();
+        });
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        QMetaObject::invokeMethod(client, [client, url] { client->open(url); });
+        QMetaObject::invokeMethod(client, [this, url] { client->open(url); });
         loop.exec();
     }
-    auto burst = [&](int count) {
+
+    ~TransportAnchor() {
+        QMetaObject::invokeMethod(
+            client, [this] { client->close(); }, Qt::BlockingQueuedConnection);
+        clientThread.quit();
+        clientThread.wait();
+        serverThread.quit();
+        serverThread.wait();
+    }
+
+    // Asks for a burst and waits until the client counted all of it.
+    bool burst(int count) {
         QEventLoop loop;
-        QObject::connect(client, &CountingClient::reached, &loop, &QEventLoop::quit);
+        bool reached = false;
+        QObject::connect(client, &CountingClient::reached, &loop, [&] {
+            reached = true;
+            loop.quit();
+        });
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        QMetaObject::invokeMethod(client, [client, count] { client->blast(count); });
+        QMetaObject::invokeMethod(client, [this, count] { client->blast(count); });
         loop.exec();
-    };
-    burst(2000);
+        return reached;
+    }
+};
+
+void BM_TickTransportBaseline(benchmark::State& state) {
+    TransportAnchor anchor;
+    if (!anchor.opened) {
+        state.SkipWithError("the bare connection did not open");
+        return;
+    }
+    anchor.burst(2000);
     qint64 ticks = 0;
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
-        burst(kBurst);
+        if (!anchor.burst(kBurst)) {
+            state.SkipWithError("a burst did not arrive in full");
+            return;
+        }
         state.SetIterationTime(static_cast<double>(wall.nsecsElapsed()) / 1e9);
         ticks += kBurst;
     }
     state.SetItemsProcessed(ticks);
-    QMetaObject::invokeMethod(client, [client] { client->close(); }, Qt::BlockingQueuedConnection);
-    clientThread.quit();
-    clientThread.wait();
-    serverThread.quit();
-    serverThread.wait();
 }
 BENCHMARK(BM_TickTransportBaseline)
     ->UseManualTime()
@@ -492,12 +624,38 @@ BENCHMARK(BM_TickTransportBaseline)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// The live path beside the bare transport in one run: bursts of 20,000 ticks through each in turn,
+// so that both see the same load. Reported: each one's median ticks per second over the rounds
+// and throughput_ratio, the live path's over the transport's.
+void BM_TickThroughputRatioToTransport(benchmark::State& state) {
+    LivePath path;
+    TransportAnchor anchor;
+    if (!path.connected() || !anchor.opened) {
+        state.SkipWithError("a connection did not open");
+        return;
+    }
+    path.burst(2000); // warm-up
+    anchor.burst(2000);
+    // Ticks per second of one burst through `burst`; none when it did not arrive in full.
+    auto perSecond = [](auto& side) -> std::optional<double> {
+        QElapsedTimer wall;
+        wall.start();
+        if (!side.burst(kBurst))
+            return std::nullopt;
+        return kBurst / (double(wall.nsecsElapsed()) / 1e9);
+    };
+    alternateRounds(state, 9, {"live_per_second", [&] { return perSecond(path); }},
+                    {"transport_per_second", [&] { return perSecond(anchor); }}, "throughput_ratio");
+}
+BENCHMARK(BM_TickThroughputRatioToTransport)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The connection's diagnostics would otherwise be part of what is measured.
-    QLoggingCategory::setFilterRules(QStringLiteral("ws.debug=false\nws.info=false\nsocket.debug=false\nsocket.info=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("ws.debug=false\nws.info=false\nsocket.debug=false\nsocket.info=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -76,6 +78,15 @@ void Host::onWindowEngineCreated(WindowController& controller) {
     registerSubWindowEnginePlugins(messenger);
     m_chartWindows.registerChannel(controller);
     registerTradeSoundChannel(messenger, *m_deps.sound, m_deps.soundFolders);
+}
+
+// Four small images read as PNG (no image plugin asked), where the SVG would load its icon engine
+// and be drawn four times before the first frame.
+QIcon programIcon() {
+    QIcon icon;
+    for (int side : {16, 32, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/brakenvale/brakenvale-%1.png").arg(side), "PNG")));
+    return icon;
 }
 
 void bringToFront(QWidget& window) {
@@ -150,7 +161,7 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
         return 1;
     // Set once the main window exists (it is not shown yet): its icon is then drawn once, where a
     // window created under an application icon draws it at its creation and again for itself.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brakenvale/brakenvale.svg")));
+    QApplication::setWindowIcon(programIcon());
     if (startApplications)
         startApplications(host, programDir);
     QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include "host/platform/host_platform.h"
 #include "host/window_hub.h"
 
+#include <QIcon>
 #include <QObject>
 
 #include <chrono>
@@ -66,6 +67,10 @@ private:
 // ends with 0. Returns 0 when the main window closed, 1 when it could not be created.
 int runHost(int argc, char** argv, std::function<void(Host& host, const QString& programDir)> startApplications = {},
             std::function<QString()> dataFolder = {});
+
+// The program's window icon: resources/brakenvale.svg as drawn at the four sizes a window manager
+// is handed for a scalable icon, read from the executable's resources.
+QIcon programIcon();
 
 // Brings the window to the front: restored when minimised, shown when hidden, raised and
 // activated (the desktop may only flash it, as it does with every request to take focus).

@@ -269,6 +269,13 @@ void CompositeIndicatorSeries::handOnParts(CompositeIndicatorSeries& predecessor
 
 bool CompositeIndicatorSeries::didUpdate(const ChartData* oldData) {
     const auto* old = castLike<CompositeIndicatorSeries>(oldData, static_cast<const ChartData&>(*this));
+    if (old && old->m_parts.size() == m_parts.size()) {
+        std::vector<const AbstractSingleIndicatorSeries*> predecessors;
+        predecessors.reserve(old->m_parts.size());
+        for (const auto& part : old->m_parts)
+            predecessors.push_back(part.get());
+        AbstractSingleIndicatorSeries::shareInputContinuation(m_parts, predecessors);
+    }
     bool changed = false;
     for (std::size_t i = 0; i < m_parts.size(); ++i) {
         const ChartData* previous = old && i < old->m_parts.size() ? old->m_parts[i].get() : nullptr;

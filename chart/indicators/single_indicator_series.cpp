@@ -146,11 +146,14 @@ void AbstractSingleIndicatorSeries::initialize() {
         m_result = initializeIndicator();
     }
     m_handedOnBy = nullptr;
+    m_continuationOf = nullptr;
     m_result->calculateAll();
     setEntries(resultTicks(0, nullptr));
 }
 
 bool AbstractSingleIndicatorSeries::continuesInputOf(const AbstractSingleIndicatorSeries& old) const {
+    if (m_continuationOf == &old)
+        return m_continues;
     return std::visit(
         [&](const auto& newList) {
             using List = std::decay_t<decltype(newList)>;
@@ -161,6 +164,39 @@ bool AbstractSingleIndicatorSeries::continuesInputOf(const AbstractSingleIndicat
             return common > 0 && newList.samePrefixAs(*oldList, common - 1);
         },
         m_input.entries);
+}
+
+namespace {
+
+bool sameEntryStorage(const ta::IndicatorEntries& a, const ta::IndicatorEntries& b) {
+    return std::visit(
+        [&](const auto& list) {
+            using List = std::decay_t<decltype(list)>;
+            const auto* other = std::get_if<List>(&b);
+            return other && list.sharesStorageWith(*other);
+        },
+        a);
+}
+
+} // namespace
+
+void AbstractSingleIndicatorSeries::shareInputContinuation(
+    const std::vector<std::shared_ptr<SingleIndicatorSeries>>& lines,
+    const std::vector<const AbstractSingleIndicatorSeries*>& predecessors) {
+    if (lines.size() < 2 || predecessors.size() < lines.size() || !lines[0] || !predecessors[0])
+        return;
+    const AbstractSingleIndicatorSeries& first = *lines[0];
+    const AbstractSingleIndicatorSeries& firstOld = *predecessors[0];
+    const bool continues = first.continuesInputOf(firstOld);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        AbstractSingleIndicatorSeries* line = lines[i].get();
+        const AbstractSingleIndicatorSeries* old = predecessors[i];
+        if (!line || !old || !sameEntryStorage(line->m_input.entries, first.m_input.entries) ||
+            !sameEntryStorage(old->m_input.entries, firstOld.m_input.entries))
+            continue;
+        line->m_continuationOf = old;
+        line->m_continues = continues;
+    }
 }
 
 bool AbstractSingleIndicatorSeries::isOldDataAvailable(const DataSeries<Tick>& oldSeries) const {
@@ -190,6 +226,7 @@ void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>&
         m_result->copyFrom(*old.m_result);
     }
     m_handedOnBy = nullptr;
+    m_continuationOf = nullptr;
     const auto m = static_cast<std::int64_t>(old.m_input.size());
     const auto n = static_cast<std::int64_t>(m_input.size());
     // A value that looks ahead (a fractal) can change with the entries after it: those before the

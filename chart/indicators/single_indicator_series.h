@@ -26,6 +26,8 @@ public:
 // The style of an indicator line's last-value label; nothing when showLastIndicator is false.
 std::shared_ptr<const HorizontalBarrierStyle> getLastIndicatorStyle(const QColor& color, bool showLastIndicator);
 
+class SingleIndicatorSeries;
+
 // The series of one indicator line. Its entries are the result indicator's values, one tick per
 // input entry at that entry's epoch (NaN where undefined), shifted by `offset` entries in time.
 // A new series built for the next frame takes over its predecessor's results when the reuse test
@@ -67,6 +69,13 @@ protected:
     MinMaxCalculator<Tick>::ValueOf minValueOf() const override;
     MinMaxCalculator<Tick>::ValueOf maxValueOf() const override;
 
+public:
+    // The lines of one composite series over one input: whether each line's input continues its
+    // predecessor's is asked once, of the first line, and handed to the others whose inputs are
+    // that same list (and their predecessors' the first predecessor's), for their next update.
+    static void shareInputContinuation(const std::vector<std::shared_ptr<SingleIndicatorSeries>>& lines,
+                                       const std::vector<const AbstractSingleIndicatorSeries*>& predecessors);
+
 private:
     using FirstEntry = std::variant<std::monostate, Tick, Candle>;
     static FirstEntry firstEntryOf(const IndicatorInput& input);
@@ -87,6 +96,9 @@ private:
     FirstEntry m_firstInputEntry;
     // The predecessor whose chain this series holds, until its first update: compared, never read.
     const AbstractSingleIndicatorSeries* m_handedOnBy = nullptr;
+    // Whether the input continues that predecessor's, as a sibling found it, until the next update.
+    const AbstractSingleIndicatorSeries* m_continuationOf = nullptr;
+    bool m_continues = false;
 };
 
 // A single-line series made of two functions: the result indicator and the painter.

@@ -40,10 +40,6 @@ Tick::Tick(Epoch epoch_, double quote_)
 Candle::Candle(Epoch epoch_, double high_, double low_, double open_, double close_, Epoch currentEpoch_)
     : epoch(epoch_), quote(close_), high(high_), low(low_), open(open_), close(close_), currentEpoch(currentEpoch_) {}
 
-bool Candle::operator==(const Candle& other) const {
-    return epoch == other.epoch && open == other.open && close == other.close && high == other.high && low == other.low;
-}
-
 QString Candle::toString() const {
     return QStringLiteral("Candle(epoch: %1, high: %2, low: %3, open: %4, close: %5, currentEpoch: %6)")
         .arg(epoch)

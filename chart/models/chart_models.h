@@ -51,7 +51,10 @@ struct Candle {
     double close = 0;
     Epoch currentEpoch = 0;
 
-    bool operator==(const Candle& other) const;
+    bool operator==(const Candle& other) const {
+        return epoch == other.epoch && open == other.open && close == other.close && high == other.high &&
+               low == other.low;
+    }
     bool isSame(const Candle& other) const { return *this == other; }
     QString toString() const;
 };

@@ -143,7 +143,18 @@ public:
                 }
             }
         }
-        for (std::size_t i = commonLeaves * Leaf; i < count; ++i) {
+        std::size_t i = commonLeaves * Leaf;
+        // Both open tails after the same leaves (a list and its successor): slot against slot.
+        if (m_sealedLeaves == other.m_sealedLeaves && i == m_sealedLeaves * Leaf) {
+            if (m_tailItems == other.m_tailItems)
+                return true;
+            for (std::size_t j = 0; j < count - i; ++j) {
+                if (!same(m_tailItems[j], other.m_tailItems[j]))
+                    return false;
+            }
+            return true;
+        }
+        for (; i < count; ++i) {
             if (!same((*this)[i], other[i]))
                 return false;
         }

@@ -106,5 +106,57 @@ TEST(EntryList, AppendAndReplaceShareEveryChunkButTheLast) {
     EXPECT_EQ(replaced.toVector().size(), 5001u);
 }
 
+// The reuse test of a live tick: whether two lists begin with the same candles. Lists handed on
+// from one another share their sealed leaves and differ in the open tail, which is compared slot by
+// slot; lists made apart are compared value by value.
+TEST(EntryList, SamePrefixComparesWhatTheListsDoNotShare) {
+    std::vector<Candle> candles;
+    for (int i = 0; i < 1000; ++i)
+        candles.emplace_back(i * 60'000, 101 + i, 99, 100, 100.5 + i, i * 60'000);
+    const CandleList base(candles);
+    const std::size_t last = base.size() - 1;
+    auto changed = [](Candle c) {
+        c.close += 0.25;
+        return c;
+    };
+    std::vector<Candle> edited = candles;
+    edited[last - 3] = changed(edited[last - 3]);
+    std::vector<Candle> editedEarly = candles;
+    editedEarly[5] = changed(editedEarly[5]);
+    std::vector<Candle> laterEpoch = candles;
+    laterEpoch[last].currentEpoch += 30'000; // not part of a candle's sameness
+    const CandleList copy = base;
+
+    struct Case {
+        const char* name;
+        CandleList other;
+        std::size_t count;
+        bool same;
+    };
+    const Case cases[] = {
+        {"a copy", copy, base.size(), true},
+        {"the last replaced, before it", base.withLastReplaced(changed(base.back())), last, true},
+        {"the last replaced, with it", base.withLastReplaced(changed(base.back())), base.size(), false},
+        {"one appended", base.appended(changed(base.back())), base.size(), true},
+        {"made apart from the same candles", CandleList(candles), base.size(), true},
+        {"made apart, a tail candle changed", CandleList(edited), base.size(), false},
+        {"made apart, a tail candle changed, before it", CandleList(edited), last - 3, true},
+        {"made apart, an early candle changed", CandleList(editedEarly), base.size(), false},
+        {"only the moment of the last price differs", CandleList(laterEpoch), base.size(), true},
+        {"more than the other holds", base.appended(base.back()), base.size() + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base.samePrefixAs(c.other, c.count), c.same);
+        EXPECT_EQ(c.other.samePrefixAs(base, c.count), c.same);
+    }
+    // A tail candle replaced in a list handed on (the list keeps its leaves, its tail is copied).
+    std::vector<Candle> tail(candles.end() - 4, candles.end());
+    tail[0] = changed(tail[0]);
+    const CandleList handedOn = base.withTailFrom(base.size() - 4, tail);
+    EXPECT_FALSE(base.samePrefixAs(handedOn, base.size()));
+    EXPECT_TRUE(base.samePrefixAs(handedOn, base.size() - 4));
+}
+
 } // namespace
 } // namespace brakenvale::chart

@@ -206,7 +206,7 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
             for (int step = 0; step < 120; ++step) {
                 const Candle& last = list.back();
                 bool unchanged = false;
-                switch (random() % 6) {
+                switch (random() % 7) {
                 case 0:
                 case 1:
                 case 2: { // the forming candle moves
@@ -221,6 +221,14 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
                 case 4:
                     list = list.appended(liveRandomCandle(random, last.epoch + minute, last.close));
                     break;
+                case 5: { // the history is read again with an earlier candle otherwise: no line continues
+                    std::vector<Candle> reread = list.toVector();
+                    Candle& earlier = reread[reread.size() / 2];
+                    earlier = Candle(earlier.epoch, earlier.high + 1, earlier.low, earlier.open, earlier.close + 0.5,
+                                     earlier.epoch);
+                    list = CandleList(reread);
+                    break;
+                }
                 default: // a candle closes and the next opens between two builds
                     list = list.withLastReplaced(liveRandomCandle(random, last.epoch, around))
                                .appended(liveRandomCandle(random, last.epoch + minute, last.close));

@@ -12,5 +12,6 @@ brakenvale_add_test(core_socket_test
         socket/live_connection_race_test.cpp
         socket/trade_sound_player_test.cpp
         security/vpn_gate_test.cpp
+        socket/network_information_start_test.cpp
     DEPENDS core_socket
 )

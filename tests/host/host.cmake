@@ -9,6 +9,10 @@ brakenvale_add_test(host_test
         host/embedded_modules_test.cpp
     DEPENDS host_lib host_modules core_table
 )
+# The program's icon from the executable's resources, checked against the SVG it is drawn from.
+target_sources(host_test PRIVATE ${PROJECT_SOURCE_DIR}/host/resources/host_resources.qrc)
+set_target_properties(host_test PROPERTIES AUTORCC ON)
+target_compile_definitions(host_test PRIVATE BRAKENVALE_ICON_SVG="${PROJECT_SOURCE_DIR}/host/resources/brakenvale.svg")
 if(TARGET brakenvale_sound)
     target_sources(host_test PRIVATE host/deferred_sound_sink_test.cpp)
     target_compile_definitions(host_test PRIVATE BRAKENVALE_SOUND_MODULE="$<TARGET_FILE:brakenvale_sound>"

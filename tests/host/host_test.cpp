@@ -3,6 +3,7 @@
 #include "core/platform/multi_window.h"
 #include "core/platform/platform_plugins.h"
 #include "host/engine_plugins.h"
+#include "host/host.h"
 
 #include "tests/support/run_task.h"
 
@@ -14,6 +15,21 @@ namespace brakenvale::host {
 namespace {
 
 using brakenvale::test::runTask;
+
+// The window icon is the SVG as it draws at each size a window manager is handed for it: the
+// images in the resources are the SVG's own pixels, not an older drawing.
+TEST(ProgramIconTest, IsTheSvgAsItDrawsAtEachSize) {
+    const QIcon svg(QStringLiteral(BRAKENVALE_ICON_SVG));
+    const QIcon icon = programIcon();
+    ASSERT_EQ(icon.availableSizes().size(), 4);
+    for (int side : {16, 32, 64, 128}) {
+        SCOPED_TRACE(side);
+        const QImage drawn = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage expected = svg.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(drawn.size(), QSize(side, side));
+        EXPECT_TRUE(drawn == expected);
+    }
+}
 
 TEST(MainWindowTest, TitleSizeAndPageArea) {
     MainWindow window;

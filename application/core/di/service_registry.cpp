@@ -56,13 +56,13 @@ ServiceRegistry::Scope ServiceRegistry::newScope(quint64 id) {
     return scope;
 }
 
-void ServiceRegistry::insert(const std::type_index& type, Entry entry) {
+void ServiceRegistry::insert(RegistryKey type, Entry entry) {
     if (m_entries.contains(type))
-        throw RegistryError("ServiceRegistry: " + registryTypeName(type) + " is already registered");
+        throw RegistryError("ServiceRegistry: " + registryTypeName(type.index()) + " is already registered");
     m_entries.emplace(type, std::move(entry));
 }
 
-void ServiceRegistry::track(const std::type_index& type, const std::shared_ptr<void>& object) {
+void ServiceRegistry::track(RegistryKey type, const std::shared_ptr<void>& object) {
     if (!object)
         return;
     if (m_live.size() >= 256 && (m_live.size() & 255) == 0)
@@ -70,19 +70,20 @@ void ServiceRegistry::track(const std::type_index& type, const std::shared_ptr<v
     m_live.push_back(Live{type, object, m_session.state->id});
 }
 
-void ServiceRegistry::noteHolder(const std::type_index& type) {
+void ServiceRegistry::noteHolder(RegistryKey type) {
     // An engine-long object built from a session one would keep it past its session.
     const auto holder = std::find_if(m_building.begin(), m_building.end(),
                                      [](const auto& building) { return building.second == ServiceScope::application; });
     if (holder == m_building.end())
         return;
-    const QString violation = QString::fromStdString(registryTypeName(holder->first) + " <- " + registryTypeName(type));
+    const QString violation =
+        QString::fromStdString(registryTypeName(holder->first.index()) + " <- " + registryTypeName(type.index()));
     if (!m_violations.contains(violation))
         m_violations << violation;
     qCWarning(lcState).noquote() << "ServiceRegistry: an application service is built from a session one:" << violation;
 }
 
-std::shared_ptr<void> ServiceRegistry::build(const std::type_index& type, Entry& entry, const QString* param) {
+std::shared_ptr<void> ServiceRegistry::build(RegistryKey type, Entry& entry, const QString* param) {
     // Copies: building may register or unregister, which may move the entry.
     const Kind kind = entry.kind;
     const ServiceScope scope = entry.scope;
@@ -107,10 +108,10 @@ std::shared_ptr<void> ServiceRegistry::build(const std::type_index& type, Entry&
     return object;
 }
 
-std::shared_ptr<void> ServiceRegistry::buildSingleton(const std::type_index& type, Entry*& entry) {
+std::shared_ptr<void> ServiceRegistry::buildSingleton(RegistryKey type, Entry*& entry) {
     auto it = m_entries.find(type);
     if (it->second.constructing)
-        throw RegistryError("ServiceRegistry: " + registryTypeName(type) + " depends on itself");
+        throw RegistryError("ServiceRegistry: " + registryTypeName(type.index()) + " depends on itself");
     it->second.constructing = true;
     std::shared_ptr<void> object;
     try {
@@ -127,7 +128,7 @@ std::shared_ptr<void> ServiceRegistry::buildSingleton(const std::type_index& typ
     return object;
 }
 
-std::shared_ptr<void> ServiceRegistry::resolveSessionSingleton(const std::type_index& type) {
+std::shared_ptr<void> ServiceRegistry::resolveSessionSingleton(RegistryKey type) {
     if (auto held = m_session.objects.find(type); held != m_session.objects.end())
         return held->second;
     const quint64 scope = m_session.state->id;
@@ -143,10 +144,10 @@ std::shared_ptr<void> ServiceRegistry::resolveSessionSingleton(const std::type_i
     return object;
 }
 
-std::shared_ptr<void> ServiceRegistry::resolve(const std::type_index& type, const QString* param) {
+std::shared_ptr<void> ServiceRegistry::resolve(RegistryKey type, const QString* param) {
     auto it = m_entries.find(type);
     if (it == m_entries.end())
-        throw RegistryError("ServiceRegistry: " + registryTypeName(type) + " is not registered");
+        throw RegistryError("ServiceRegistry: " + registryTypeName(type.index()) + " is not registered");
 
     if (it->second.scope == ServiceScope::session)
         noteHolder(type);
@@ -159,7 +160,7 @@ std::shared_ptr<void> ServiceRegistry::resolve(const std::type_index& type, cons
         return build(type, it->second, nullptr);
     case Kind::factoryParam: {
         if (!param)
-            throw RegistryError("ServiceRegistry: " + registryTypeName(type) +
+            throw RegistryError("ServiceRegistry: " + registryTypeName(type.index()) +
                                 " is a factory with one text argument and was requested without it");
         return build(type, it->second, param);
     }
@@ -227,7 +228,7 @@ QStringList ServiceRegistry::liveSessionObjectNames() const {
     QStringList names;
     for (const Live& live : m_live)
         if (!live.object.expired())
-            names << QString::fromStdString(registryTypeName(live.type));
+            names << QString::fromStdString(registryTypeName(live.type.index()));
     names.sort();
     return names;
 }
@@ -236,7 +237,7 @@ QStringList ServiceRegistry::endedSessionObjectNames() const {
     QStringList names;
     for (const Live& live : m_live)
         if (live.scope != m_session.state->id && !live.object.expired())
-            names << QString::fromStdString(registryTypeName(live.type));
+            names << QString::fromStdString(registryTypeName(live.type.index()));
     names.sort();
     return names;
 }

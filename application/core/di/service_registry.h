@@ -27,6 +27,24 @@ public:
 // Readable name of a type for registry messages.
 std::string registryTypeName(const std::type_index& type);
 
+// A registered type, known by its type_info object. The program holds one such object per type,
+// so its address names the type: hashing and comparing a key never reads the type's name, whose
+// text lies scattered over the executable's read-only data (hashing the names of the types the
+// modules register at start kept a good part of that data resident from the first frame on).
+class RegistryKey {
+public:
+    RegistryKey(const std::type_info& type) : m_type(&type) {} // NOLINT: stands for typeid(T) at every call
+    std::type_index index() const { return std::type_index(*m_type); }
+    bool operator==(const RegistryKey&) const = default;
+
+    struct Hash {
+        std::size_t operator()(const RegistryKey& key) const noexcept { return std::hash<const void*>{}(key.m_type); }
+    };
+
+private:
+    const std::type_info* m_type;
+};
+
 // The per-engine service registry: hands out objects by type.
 //   instance         the object given at registration
 //   lazy singleton   built at the first request, the same object afterwards
@@ -217,34 +235,34 @@ private:
     };
     struct Scope {
         std::shared_ptr<SessionScopeState> state{};
-        std::unordered_map<std::type_index, std::shared_ptr<void>> objects{};
+        std::unordered_map<RegistryKey, std::shared_ptr<void>, RegistryKey::Hash> objects{};
         std::vector<std::shared_ptr<void>> order{}; // build order, released in reverse
     };
     struct Live {
-        std::type_index type{typeid(void)};
+        RegistryKey type{typeid(void)};
         std::weak_ptr<void> object{};
         quint64 scope = 0;
     };
 
-    void insert(const std::type_index& type, Entry entry);
-    std::shared_ptr<void> resolve(const std::type_index& type, const QString* param);
-    std::shared_ptr<void> resolveSessionSingleton(const std::type_index& type);
-    std::shared_ptr<void> build(const std::type_index& type, Entry& entry, const QString* param);
+    void insert(RegistryKey type, Entry entry);
+    std::shared_ptr<void> resolve(RegistryKey type, const QString* param);
+    std::shared_ptr<void> resolveSessionSingleton(RegistryKey type);
+    std::shared_ptr<void> build(RegistryKey type, Entry& entry, const QString* param);
     // Builds a singleton's object with its entry marked as under construction, so a type that
     // asks for itself fails; the mark is cleared however the build ends. `entry` is the entry as
     // it stands after the build, null when the type was unregistered meanwhile.
-    std::shared_ptr<void> buildSingleton(const std::type_index& type, Entry*& entry);
-    void noteHolder(const std::type_index& type);
-    void track(const std::type_index& type, const std::shared_ptr<void>& object);
+    std::shared_ptr<void> buildSingleton(RegistryKey type, Entry*& entry);
+    void noteHolder(RegistryKey type);
+    void track(RegistryKey type, const std::shared_ptr<void>& object);
     void releaseEnded(quint64 id);
     static Scope newScope(quint64 id);
 
-    std::unordered_map<std::type_index, Entry> m_entries;
+    std::unordered_map<RegistryKey, Entry, RegistryKey::Hash> m_entries;
     Scope m_session;
     std::vector<Scope> m_ended;
     std::vector<Live> m_live;
     // The entries being built, innermost last, by their scope.
-    std::vector<std::pair<std::type_index, ServiceScope>> m_building;
+    std::vector<std::pair<RegistryKey, ServiceScope>> m_building;
     // Ended scopes are let go of from the event loop, after the last reply's callers resumed.
     std::shared_ptr<ServiceRegistry*> m_self;
     QStringList m_violations;

@@ -2,12 +2,23 @@
 
 #include "core/socket/live_session_sources.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace brakenvale {
 
+// Runs `ready` once the platform's network-information backend has been asked for (at once when
+// it has been). It is asked for once a window of the program has drawn its first frame, or after
+// half a second when none draws: loading it reads its plugins and asks the system's network
+// service, which the first frame does not wait for. Until then QNetworkInformation has no
+// instance, and its readers answer as on a platform without a backend. `ready` runs only while
+// `context` lives.
+void whenNetworkInformationLoaded(QObject* context, std::function<void()> ready);
+
 // Connectivity from QNetworkInformation when the platform has a backend; without one it
-// reports a single "other" connection and never changes.
+// reports a single "other" connection and never changes. Made before the backend is loaded, it
+// reports "other" until then and the platform's kinds from then on (a change when they differ).
 class QtConnectivitySource final : public ConnectivitySource {
     Q_OBJECT
 public:

@@ -159,5 +159,10 @@ using WsFrameBatch = QList<WsFrame>;
 
 } // namespace brakenvale
 
+// Every member is a Qt value that moves as its bytes, or a plain value: a batch of frames grows
+// by moving its block, not by moving each frame over.
+Q_DECLARE_TYPEINFO(brakenvale::WsTick, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(brakenvale::WsFrame, Q_RELOCATABLE_TYPE);
+
 Q_DECLARE_METATYPE(brakenvale::WsFrame)
 Q_DECLARE_METATYPE(brakenvale::WsFrameBatch)

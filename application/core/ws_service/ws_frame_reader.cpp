@@ -258,6 +258,9 @@ struct WsFrameReader::Impl {
     // The numbers of symbols read by the general decoder, by their text: the shared numbering
     // takes a lock, so each reader asks it once per symbol, not once per tick.
     QHash<QString, WsSymbolId> idsByText;
+    // The slots of a frame's object and of its "data" object, started over for each frame.
+    TickSlots outerSlots;
+    TickSlots nestedSlots;
 
     // tick: read here; notTick: no tick by the tick test (the general decoder makes the object);
     // undecided: the general decoder and readWsTick decide.
@@ -304,8 +307,8 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
     if (parser.iterate(simdjson::padded_string_view(begin, length, utf8.size())).get(document) ||
         document.get_object().get(outer))
         return Fast::undecided;
-    TickSlots outerSlots;
-    TickSlots nestedSlots;
+    outerSlots.startOver();
+    nestedSlots.startOver();
     NestedData data = NestedData::none;
     if (!walkTickObject(outer, outerSlots, &nestedSlots, &data) ||
         document.current_location().error() != simdjson::OUT_OF_BOUNDS)
@@ -389,19 +392,21 @@ WsFrameReader::~WsFrameReader() = default;
 WsFrame WsFrameReader::read(const QString& text) {
     if (m_mode == Mode::frames)
         return WsFrame::decode(text);
-    WsTick tick;
-    const Impl::Fast fast = d->readTick(text, tick);
+    // The tick is read into the frame that is handed on, not into one moved there after.
+    WsFrame read;
+    read.kind = WsFrame::Kind::tick;
+    const Impl::Fast fast = d->readTick(text, read.tick);
     if (fast == Impl::Fast::tick) {
         ++m_fastReads;
-        return WsFrame::fromTick(std::move(tick));
+        return read;
     }
     if (fast == Impl::Fast::notTick)
         return WsFrame::decode(text);
     WsFrame frame = WsFrame::decode(text);
     if (frame.isObject() && isPriceTickFrame(frame.object)) {
-        if (std::optional<WsTick> read = readWsTick(frame.object)) {
-            read->symbolId = d->idOf(read->symbol);
-            return WsFrame::fromTick(std::move(*read));
+        if (std::optional<WsTick> tick = readWsTick(frame.object)) {
+            tick->symbolId = d->idOf(tick->symbol);
+            return WsFrame::fromTick(std::move(*tick));
         }
     }
     return frame;

@@ -130,8 +130,16 @@ inline int tickKeyIndex(std::string_view key) {
         return -1;
     const auto& candidates = kTickKeysByLength.indexes[key.size()];
     const int count = kTickKeysByLength.counts[key.size()];
+    // Compared in place, first character first: most candidates differ there, and a library
+    // comparison per candidate cost more than the whole match.
     for (int i = 0; i < count; ++i) {
-        if (kTickKeyNames[size_t(candidates[size_t(i)])] == key)
+        const std::string_view name = kTickKeyNames[size_t(candidates[size_t(i)])];
+        if (name[0] != key[0])
+            continue;
+        size_t at = 1;
+        while (at < name.size() && name[at] == key[at])
+            ++at;
+        if (at == name.size())
             return candidates[size_t(i)];
     }
     return -1;
@@ -146,7 +154,8 @@ struct TickSlot {
 };
 
 // The slots of one object. Only `seen` is set up front (one bit per key given): a slot is
-// written when its key turns up and read only then, so a frame does not clear every slot.
+// written when its key turns up and read only then, so a reader keeps one set for every frame
+// and clears none of its slots between them.
 // The four level lists of a book, in the order they are looked for: "buy", "bids", "sell", "asks".
 enum LevelList { llBuy, llBids, llSell, llAsks, llCount };
 
@@ -178,6 +187,12 @@ struct TickSlots {
         if (!books)
             books = std::make_unique<Books>();
         return *books;
+    }
+
+    // Ready for the next object: no key seen, no book. The slots themselves are left as they are.
+    void startOver() {
+        seen = 0;
+        books.reset();
     }
 
     bool has(int key) const { return (seen >> key) & 1U; }

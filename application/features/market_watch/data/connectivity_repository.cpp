@@ -1,5 +1,7 @@
 #include "features/market_watch/data/connectivity_repository.h"
 
+#include "core/socket/qt_live_session_sources.h"
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInformation>
@@ -68,13 +70,17 @@ QCoro::Task<bool> lookUpHostWithin(QString host, std::chrono::milliseconds timeo
 }
 
 QtNetworkKindsSource::QtNetworkKindsSource(QObject* parent) : NetworkKindsSource(parent) {
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadDefaultBackend();
-    if (QNetworkInformation* info = QNetworkInformation::instance()) {
+    whenNetworkInformationLoaded(this, [this] {
+        QNetworkInformation* info = QNetworkInformation::instance();
+        if (!info)
+            return;
         auto report = [this] { Q_EMIT kindsChanged(currentKinds()); };
         QObject::connect(info, &QNetworkInformation::reachabilityChanged, this, report);
         QObject::connect(info, &QNetworkInformation::transportMediumChanged, this, report);
-    }
+        const QList<NetworkConnectionKind> kinds = currentKinds();
+        if (kinds != QList<NetworkConnectionKind>{NetworkConnectionKind::other})
+            Q_EMIT kindsChanged(kinds);
+    });
 }
 
 QList<NetworkConnectionKind> QtNetworkKindsSource::currentKinds() const {

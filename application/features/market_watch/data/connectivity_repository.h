@@ -15,7 +15,9 @@
 namespace brakenvale {
 
 // Over Qt's network information (reachability and transport medium); no backend gives "other"
-// while reachable is unknown, so the internet check decides.
+// while reachable is unknown, so the internet check decides. Made before the backend is loaded
+// (whenNetworkInformationLoaded), it gives "other" until then and reports the platform's kinds
+// once they differ.
 class QtNetworkKindsSource final : public NetworkKindsSource {
     Q_OBJECT
 public:
