@@ -482,20 +482,37 @@ TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWho
     exporting.start();
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), file));
     RecordProperty("user_wise_pnl_export_ms", int(exporting.elapsed()));
-    // The file is read back off the UI thread: its hundred thousand rows are the journey's own
-    // reading, not the program's.
-    std::future<SavedSheet> reading = std::async(std::launch::async, [file] { return readSavedSheet(file); });
+    // The file is read back, searched and let go of off the UI thread: its hundred thousand rows
+    // are the journey's own reading, not the program's, and the watch would count them.
+    struct SheetFacts {
+        QString title;
+        int header = -1;
+        qsizetype rowsAfterHeader = -1;
+        int nameColumn = -1;
+        bool firstClientListed = false;
+    };
+    std::future<SheetFacts> reading = std::async(std::launch::async, [file] {
+        const SavedSheet sheet = readSavedSheet(file);
+        SheetFacts facts;
+        facts.title = sheet.rows.value(0).value(0);
+        facts.header = sheet.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")});
+        if (facts.header < 0)
+            return facts;
+        facts.rowsAfterHeader = sheet.rows.size() - facts.header - 1;
+        facts.nameColumn = sheet.column(facts.header, QStringLiteral("U. NAME"));
+        const int name = facts.nameColumn;
+        facts.firstClientListed =
+            name >= 0 && std::any_of(sheet.rows.begin() + facts.header + 1, sheet.rows.end(),
+                                     [name](const QStringList& row) { return row.value(name) == u"lgc00001"; });
+        return facts;
+    });
     ASSERT_TRUE(waitUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, kLongWait));
-    const SavedSheet sheet = reading.get();
-    EXPECT_EQ(sheet.rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss")) << "the server's file";
-    const int header = sheet.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")});
-    ASSERT_GE(header, 0);
-    EXPECT_EQ(sheet.rows.size() - header - 1, clients) << "one row a client";
-    const int name = sheet.column(header, QStringLiteral("U. NAME"));
-    ASSERT_GE(name, 0);
-    EXPECT_TRUE(std::any_of(sheet.rows.begin() + header + 1, sheet.rows.end(), [name](const QStringList& row) {
-        return row.value(name) == u"lgc00001";
-    })) << "the big master's first client";
+    const SheetFacts sheet = reading.get();
+    EXPECT_EQ(sheet.title, QStringLiteral("User Wise Profit & Loss")) << "the server's file";
+    ASSERT_GE(sheet.header, 0);
+    EXPECT_EQ(sheet.rowsAfterHeader, clients) << "one row a client";
+    ASSERT_GE(sheet.nameColumn, 0);
+    EXPECT_TRUE(sheet.firstClientListed) << "the big master's first client";
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
     waitForStill();
 #ifndef BRAKENVALE_SANITIZED
