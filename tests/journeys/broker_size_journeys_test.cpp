@@ -66,6 +66,12 @@ protected:
 
     void seedSandbox(sandbox::SandboxServer& server) override {
         m_seed = sandbox::seedLarge(server);
+        // Counted here, before the program starts: walking the 100,000 users is the journey's
+        // own work, which the watch of the UI thread would count as the program's.
+        if (sandbox::UserDirectory* directory = sandbox::userDirectory(server))
+            for (int id : directory->scopeOf(m_seed.adminId))
+                if (const sandbox::DirectoryUser* user = directory->byId(id); user && user->role == u"CLIENT")
+                    ++m_adminClients;
         m_clock.start();
         QObject::connect(&server, &sandbox::SandboxServer::answered,
                          [this](const sandbox::SandboxRequest& request, int, qint64) {
@@ -181,6 +187,7 @@ protected:
     }
 
     sandbox::LargeSeed m_seed;
+    int m_adminClients = 0; // the clients in the administrator's downline, as seeded
     ScriptedTableExports m_exports;
     QTemporaryDir m_downloads;
     QMetaObject::Connection m_watching;
@@ -451,12 +458,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
 // downline: it waits for the server to render the whole report, and the file holds each client.
 TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWholeDownline) {
     ASSERT_GT(m_seed.users, 0);
-    sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
-    ASSERT_NE(directory, nullptr);
-    int clients = 0;
-    for (int id : directory->scopeOf(m_seed.adminId))
-        if (const sandbox::DirectoryUser* user = directory->byId(id); user && user->role == u"CLIENT")
-            ++clients;
+    const int clients = m_adminClients;
     ASSERT_GT(clients, sandbox::LargeSeedSize{}.clientsOfOneMaster);
     ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgadmin")));
 
