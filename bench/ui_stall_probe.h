@@ -43,11 +43,16 @@ public:
     double longestMs() const { return double(m_longest) / 1e6; }
     double longestCpuMs() const { return double(m_longestCpu) / 1e6; }
 
-    // Turns the event loop until `done` holds (or `turns` passes went by); whether it holds.
+    // Turns the event loop until `done` holds (or `turns` passes went by); whether it holds. Each
+    // turn also deletes what was handed to `deleteLater`, as the program's running loop does:
+    // `processEvents` called outside a running loop leaves it, and a screen that drops widgets
+    // that way (a table's editors scrolled out of view) would grow from one iteration to the next.
     template <class Done>
     static bool pumpUntil(Done done, int turns = 100000) {
-        for (int i = 0; i < turns && !done(); ++i)
+        for (int i = 0; i < turns && !done(); ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         return done();
     }
 

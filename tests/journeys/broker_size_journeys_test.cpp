@@ -66,6 +66,12 @@ protected:
 
     void seedSandbox(sandbox::SandboxServer& server) override {
         m_seed = sandbox::seedLarge(server);
+        // Counted here, before the program starts: walking the 100,000 users is the journey's
+        // own work, which the watch of the UI thread would count as the program's.
+        if (sandbox::UserDirectory* directory = sandbox::userDirectory(server))
+            for (int id : directory->scopeOf(m_seed.adminId))
+                if (const sandbox::DirectoryUser* user = directory->byId(id); user && user->role == u"CLIENT")
+                    ++m_adminClients;
         m_clock.start();
         QObject::connect(&server, &sandbox::SandboxServer::answered,
                          [this](const sandbox::SandboxRequest& request, int, qint64) {
@@ -181,6 +187,7 @@ protected:
     }
 
     sandbox::LargeSeed m_seed;
+    int m_adminClients = 0; // the clients in the administrator's downline, as seeded
     ScriptedTableExports m_exports;
     QTemporaryDir m_downloads;
     QMetaObject::Connection m_watching;
@@ -451,12 +458,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
 // downline: it waits for the server to render the whole report, and the file holds each client.
 TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWholeDownline) {
     ASSERT_GT(m_seed.users, 0);
-    sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
-    ASSERT_NE(directory, nullptr);
-    int clients = 0;
-    for (int id : directory->scopeOf(m_seed.adminId))
-        if (const sandbox::DirectoryUser* user = directory->byId(id); user && user->role == u"CLIENT")
-            ++clients;
+    const int clients = m_adminClients;
     ASSERT_GT(clients, sandbox::LargeSeedSize{}.clientsOfOneMaster);
     ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgadmin")));
 
@@ -482,20 +484,37 @@ TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWho
     exporting.start();
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), file));
     RecordProperty("user_wise_pnl_export_ms", int(exporting.elapsed()));
-    // The file is read back off the UI thread: its hundred thousand rows are the journey's own
-    // reading, not the program's.
-    std::future<SavedSheet> reading = std::async(std::launch::async, [file] { return readSavedSheet(file); });
+    // The file is read back, searched and let go of off the UI thread: its hundred thousand rows
+    // are the journey's own reading, not the program's, and the watch would count them.
+    struct SheetFacts {
+        QString title;
+        int header = -1;
+        qsizetype rowsAfterHeader = -1;
+        int nameColumn = -1;
+        bool firstClientListed = false;
+    };
+    std::future<SheetFacts> reading = std::async(std::launch::async, [file] {
+        const SavedSheet sheet = readSavedSheet(file);
+        SheetFacts facts;
+        facts.title = sheet.rows.value(0).value(0);
+        facts.header = sheet.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")});
+        if (facts.header < 0)
+            return facts;
+        facts.rowsAfterHeader = sheet.rows.size() - facts.header - 1;
+        facts.nameColumn = sheet.column(facts.header, QStringLiteral("U. NAME"));
+        const int name = facts.nameColumn;
+        facts.firstClientListed =
+            name >= 0 && std::any_of(sheet.rows.begin() + facts.header + 1, sheet.rows.end(),
+                                     [name](const QStringList& row) { return row.value(name) == u"lgc00001"; });
+        return facts;
+    });
     ASSERT_TRUE(waitUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, kLongWait));
-    const SavedSheet sheet = reading.get();
-    EXPECT_EQ(sheet.rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss")) << "the server's file";
-    const int header = sheet.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")});
-    ASSERT_GE(header, 0);
-    EXPECT_EQ(sheet.rows.size() - header - 1, clients) << "one row a client";
-    const int name = sheet.column(header, QStringLiteral("U. NAME"));
-    ASSERT_GE(name, 0);
-    EXPECT_TRUE(std::any_of(sheet.rows.begin() + header + 1, sheet.rows.end(), [name](const QStringList& row) {
-        return row.value(name) == u"lgc00001";
-    })) << "the big master's first client";
+    const SheetFacts sheet = reading.get();
+    EXPECT_EQ(sheet.title, QStringLiteral("User Wise Profit & Loss")) << "the server's file";
+    ASSERT_GE(sheet.header, 0);
+    EXPECT_EQ(sheet.rowsAfterHeader, clients) << "one row a client";
+    ASSERT_GE(sheet.nameColumn, 0);
+    EXPECT_TRUE(sheet.firstClientListed) << "the big master's first client";
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
     waitForStill();
 #ifndef BRAKENVALE_SANITIZED

@@ -135,6 +135,10 @@ void JourneyTest::startProgram() {
 void JourneyTest::TearDown() {
     endProgram();
     GalleryShots::setDrawingObserver({});
+    if (m_watch) {
+        RecordProperty("longest_ui_slice_ms", int(m_watch->longestOwnNs() / 1'000'000));
+        RecordProperty("longest_ui_slice_at", m_watch->longestOwnWhere().toStdString());
+    }
     m_watch.reset();
     setDebounceTimerSource({});
     journeyPauseClock() = {};

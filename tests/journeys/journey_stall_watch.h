@@ -66,6 +66,11 @@ public:
         m_lastBeat = m_lastWall;
     }
     void setBusyLimit(qint64 ns) { m_busyLimitNs = ns; }
+    // The longest stretch of the program's own work the watch has judged, by the measure it judges
+    // (how late the beat it held up was served, and no more than the thread's own time in it), and
+    // the event the thread was handling then: what a journey reports beside passing its budget.
+    qint64 longestOwnNs() const { return m_longestOwnNs; }
+    const QString& longestOwnWhere() const { return m_longestOwnWhere; }
     void setWaitLimit(qint64 ns) { m_waitLimitNs = ns; }
     // The sandbox whose work on requests is left out of the thread's time.
     void watchServer(sandbox::SandboxServer* server) {
@@ -205,6 +210,10 @@ private:
         m_lastCpu = cpu;
         m_lastQueued = queuedNow;
         const bool overBusy = late > m_busyLimitNs && busy > m_busyLimitNs;
+        if (const qint64 own = std::min(late, busy); !m_paused && own > m_longestOwnNs) {
+            m_longestOwnNs = own;
+            m_longestOwnWhere = where(since, wall);
+        }
         const bool overWait =
             slept && !paged && memoryStalled < waited / 2 && late > m_waitLimitNs && waited > m_waitLimitNs;
         if (m_paused || !(overBusy || overWait))
@@ -261,6 +270,8 @@ private:
     qint64 m_waitLimitNs = kDefaultWaitLimitNs;
     QMetaObject::Connection m_serverWork;
     qint64 m_lastBeat = 0;
+    qint64 m_longestOwnNs = 0;
+    QString m_longestOwnWhere;
     std::array<Seen, 512> m_seen{};
     std::size_t m_next = 0;
 };

@@ -154,5 +154,18 @@ TEST(JourneyStallWatchTest, LeavesOutTheTimeAnotherTaskHeldTheCore) {
     EXPECT_GT(wallNs, 40'000'000 + kBudgetNs) << "the rivals never took the core";
 }
 
+TEST(JourneyStallWatchTest, ReportsTheLongestStretchOfTheProgramsWorkUnderTheBudget) {
+    BV_SKIP_UNJUDGED_BUILD();
+    TightWatch watch;
+    handleOnce([] { workFor(10'000'000); });
+    handleOnce([] { workFor(30'000'000); });
+    handleOnce([] { workFor(10'000'000); });
+    // The 30 ms stretch, less at most a beat's worth of it served before the beat fell due.
+    EXPECT_GE(watch.longestOwnNs(), 30'000'000 - qint64(JourneyStallWatch::kBeatMs) * 1'000'000);
+    EXPECT_LT(watch.longestOwnNs(), kBudgetNs);
+    EXPECT_TRUE(watch.longestOwnWhere().startsWith(QStringLiteral("handling event")))
+        << watch.longestOwnWhere().toStdString();
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -8,10 +8,19 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
 namespace brakenvale {
+
+namespace {
+
+// The most room made ahead for a body from its announced length: a larger one still arrives
+// whole, grown as it comes.
+constexpr qlonglong kMostReservedBytes = qlonglong(1) << 28;
+
+} // namespace
 
 QString byteDownloadFailureWords(int networkError, bool idleTimedOut) {
     if (idleTimedOut || networkError == QNetworkReply::TimeoutError)
@@ -79,6 +88,27 @@ QCoro::Task<ByteReply> NetworkByteDownloader::getBytes(QString url, ByteDownload
     const auto alive = [&idle] { idle.start(); };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, alive);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &idle, alive); // progress is told at most every 100 ms
+    // The body is taken as it comes, into one buffer of the announced length: a broker-sized
+    // document is tens of megabytes, and read whole at the end its copy out of the reply's
+    // chunks held the UI thread for tens of milliseconds in one go.
+    QByteArray body;
+    QNetworkReply* const receiving = reply.get();
+    const auto take = [&body, receiving] {
+        const qint64 ready = receiving->bytesAvailable();
+        if (ready <= 0)
+            return;
+        const qsizetype at = body.size();
+        body.resize(at + qsizetype(ready));
+        const qint64 got = receiving->read(body.data() + at, ready);
+        body.resize(at + qsizetype(std::max<qint64>(0, got)));
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, [&body, receiving] {
+        bool known = false;
+        const qlonglong length = receiving->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > body.size() && length <= kMostReservedBytes)
+            body.reserve(qsizetype(length));
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &idle, take);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, alive);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &idle, alive);
     if (!reply->isFinished()) {
@@ -97,8 +127,10 @@ QCoro::Task<ByteReply> NetworkByteDownloader::getBytes(QString url, ByteDownload
     if (!out.cancelled &&
         (idleTimedOut || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)))
         out.status = 0;
-    if (!out.cancelled)
-        out.body = reply->readAll();
+    if (!out.cancelled) {
+        take();
+        out.body = std::move(body);
+    }
     if (out.status == 0 && !out.cancelled)
         out.body = QJsonDocument(QJsonObject{{QStringLiteral("error"),
                                               byteDownloadFailureWords(int(reply->error()), idleTimedOut)}})

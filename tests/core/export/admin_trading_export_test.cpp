@@ -252,6 +252,26 @@ TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
     EXPECT_EQ(empty->failure().message(), "Export returned no data.");
 }
 
+// A document of many megabytes, taken as it arrives in many pieces, is the server's bytes in
+// their order, none lost or doubled where one piece ends and the next begins.
+TEST_F(TradingExportSandboxTest, ALargeDocumentArrivesWholeAndInOrder) {
+    QNetworkAccessManager network;
+    const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
+    NetworkByteDownloader downloader(network, [token] { return token; });
+    QByteArray document(12 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < document.size(); ++i)
+        document[i] = char((i * 31 + i / 4093) & 0xff);
+    server().script("GET", "/api/v1/admin/trading/export",
+                    sandbox::SandboxReply{200, document, "application/vnd.ms-excel"}, 1);
+    const auto reply =
+        runTask(downloader.getBytes(baseUrl().toString() + "/api/v1/admin/trading/export?type=deals&format=xlsx"),
+                std::chrono::seconds(30));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body.size(), document.size());
+    EXPECT_TRUE(reply->body == document) << "the bytes differ from the server's";
+}
+
 // A download is given up only after its idle limit passes with nothing from the server, and then
 // says so in words; what the server had begun to send before counts as progress, not as an answer.
 TEST_F(TradingExportSandboxTest, AServerThatSendsNothingForTheIdleLimitIsATimeOutInWords) {

@@ -169,6 +169,10 @@ UserBrokerageSettingMapper::symbolRowsFromAdminSymbols(const std::optional<UserD
             return double(*own);
         return entry && exchange ? double(*exchange) : 0.0;
     };
+    // An exchange's thousands of symbols share the exchange's type: its label and the ids' prefix
+    // are made once, each symbol's own type's label only where it has one.
+    const QString exchangeTypeLabel = BrkUtil::apiTypeToLabel(exchangeType);
+    const QString idPrefix = QStringLiteral("sym-") + QString::number(exchangeId) + u'-';
     QList<UserBrokerageSetting> rows;
     rows.reserve(symbols.size());
     for (const UserSettingsCatalogSymbol& symbol : symbols) {
@@ -181,8 +185,8 @@ UserBrokerageSettingMapper::symbolRowsFromAdminSymbols(const std::optional<UserD
             valueOf(own ? own->brokeragePerCr : std::nullopt, entry ? entry->brokeragePerCr : std::nullopt);
         row.symbolWiseBrk =
             valueOf(own ? own->brokeragePerLot : std::nullopt, entry ? entry->brokeragePerLot : std::nullopt);
-        row.brokerageType = BrkUtil::apiTypeToLabel(row.apiBrokerageType);
-        row.id = QStringLiteral("sym-%1-%2").arg(exchangeId).arg(symbol.symbolId);
+        row.brokerageType = own ? BrkUtil::apiTypeToLabel(row.apiBrokerageType) : exchangeTypeLabel;
+        row.id = idPrefix + QString::number(symbol.symbolId);
         row.exchangeName = exchangeName;
         row.exchangeId = exchangeId;
         row.symbolId = symbol.symbolId;

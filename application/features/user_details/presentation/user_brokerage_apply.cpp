@@ -3,7 +3,10 @@
 #include "features/user_details/presentation/user_brokerage_bloc_internal.h"
 #include "features/users/domain/brokerage_rules.h"
 
+#include <QCoroTimer>
 #include <QSet>
+
+#include <chrono>
 
 namespace brakenvale {
 
@@ -214,6 +217,11 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     auto saving = (*m_updateSettings)(
         UpdateBrokerageSettingsParams{marked.userId, marked.userType, marked.apiEntries, sentRows, ids, mode});
     const Result<UserBrokerageUpdateOutcome> saved = co_await saving;
+    // The answer is taken on a turn of the event loop of its own: a save that answers at once (a
+    // repository in memory) would otherwise hold the thread for the redraw of every marked row
+    // above and, with the read back, for that of every saved row below.
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turn;
     if (!stillHere())
         co_return;
     if (saved.isFailure()) {
