@@ -385,6 +385,13 @@ TEST_F(SettlementReportsJourney, BillGenerateKeepsItsChoicesItsBillAndItsProgres
     EXPECT_TRUE(showsText(QStringLiteral("Generating..."))) << "the Generate button at work";
     EXPECT_EQ(shown("bill_type"), QStringLiteral("Advance"));
     EXPECT_EQ(shown("bill_username"), QStringLiteral("master"));
+
+    // The bill's user stays the page's own: a book opened next starts on "All".
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Pending Orders")}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return topRoute() == u"/pending_order-orders" && visibleNamed(QStringLiteral("filter_user")); }));
+    waitForStill();
+    EXPECT_EQ(shown("filter_user"), QStringLiteral("All"));
 }
 
 TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) {

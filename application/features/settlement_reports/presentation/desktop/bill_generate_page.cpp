@@ -398,21 +398,18 @@ void BillGeneratePage::restoreBillUser() {
         m_ownChosen = true;
         return;
     }
-    // The shared filter is cleared for every page the navigator shows, after the page is built:
-    // until the person chooses here, a cleared filter takes the bill's user again.
+    // The shared filter is cleared for every page the navigator shows once the page is built: the
+    // username is chosen again after that, once, unless the person chose meanwhile.
     m_restoringUser = true;
     m_services.users->selectUser(s.chosenUserName, s.chosenProfileId);
     QPointer<BillGeneratePage> self(this);
-    connect(m_services.users, &StateHolder::stateChanged, this, [self] {
-        if (!self || !self->m_restoringUser || self->m_services.users->state().selectedUserName)
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_restoringUser)
             return;
-        QTimer::singleShot(0, self, [self] {
-            if (!self || !self->m_restoringUser || self->m_services.users->state().selectedUserName)
-                return;
-            const BillGenerateState& kept = self->m_bloc->state();
-            if (kept.chosenUserName)
-                self->m_services.users->selectUser(kept.chosenUserName, kept.chosenProfileId);
-        });
+        self->m_restoringUser = false;
+        const BillGenerateState& kept = self->m_bloc->state();
+        if (kept.chosenUserName && !self->m_services.users->state().selectedUserName)
+            self->m_services.users->selectUser(kept.chosenUserName, kept.chosenProfileId);
     });
 }
 
