@@ -3,6 +3,7 @@ brakenvale_add_test(core_base_test
         di/service_registry_test.cpp
         state/bloc_test.cpp
         state/cubit_test.cpp
+        state/page_choices_test.cpp
         state/paged_list_loader_test.cpp
         state/shared_outcome_test.cpp
         utils/env_file_test.cpp

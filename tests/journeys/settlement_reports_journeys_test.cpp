@@ -12,6 +12,7 @@
 #include "sandbox/ledger_sharing.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/test_controls.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/export/export_test_support.h"
@@ -62,6 +63,33 @@ protected:
     QString billShown() {
         const auto* view = visibleNamedAs<QTextBrowser>(QStringLiteral("bill_html_view"));
         return view ? view->toPlainText() : QString();
+    }
+
+    // The settlement desk's latest closed period, settled for the master's client.
+    qint64 settleLastWeek() {
+        qint64 closed = 0;
+        for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(sandbox()))
+            if (p.status == u"CLOSED" && p.id > closed)
+                closed = p.id;
+        EXPECT_FALSE(sandbox::ledgerSeedSettledPeriod(sandbox(), closed, {5}).isEmpty());
+        return closed;
+    }
+    // On Bill Generate: the master's bill of last week chosen as a person chooses it, then Generate.
+    ::testing::AssertionResult generateMastersBill() {
+        QWidget* userType = waitForNamed(QStringLiteral("bill_user_type"));
+        if (!userType)
+            return ::testing::AssertionFailure() << "no user type";
+        if (auto chosen = chooseFromDropdown(userType, QStringLiteral("Master")); !chosen)
+            return chosen;
+        QWidget* username = waitForNamed(QStringLiteral("bill_username"));
+        if (!username || !waitUntil([&] { return username->isVisible() && username->isEnabled(); }))
+            return ::testing::AssertionFailure() << "no username to choose";
+        if (auto chosen = chooseFromDropdown(username, QStringLiteral("master")); !chosen)
+            return chosen;
+        if (auto chosen = chooseFromDropdown(visibleNamed(QStringLiteral("bill_period")), closedPeriodLabel(1));
+            !chosen)
+            return chosen;
+        return clickButton(QStringLiteral("Generate"));
     }
 
     // The label of the settlement desk's closed period `weeksBack` weeks before this one.
@@ -236,25 +264,13 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
 
 TEST_F(SettlementReportsJourney, AMastersBillIsReadInTheWindowWithItsTradesAndItsPdfAndSpreadsheetAreSaved) {
     // Last week's run settled the master's client's trades.
-    qint64 closed = 0;
-    for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(sandbox()))
-        if (p.status == u"CLOSED" && p.id > closed)
-            closed = p.id;
-    ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(sandbox(), closed, {5}).isEmpty());
+    const qint64 closed = settleLastWeek();
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
     ASSERT_TRUE(waitForText(QStringLiteral("Select a settlement period and username, then click Generate")));
     ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
     EXPECT_TRUE(waitForToast(QStringLiteral("Please select User Type first.")));
-    QWidget* userType = waitForNamed(QStringLiteral("bill_user_type"));
-    ASSERT_NE(userType, nullptr);
-    ASSERT_TRUE(chooseFromDropdown(userType, QStringLiteral("Master")));
-    QWidget* username = waitForNamed(QStringLiteral("bill_username"));
-    ASSERT_NE(username, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return username->isVisible() && username->isEnabled(); }));
-    ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("master")));
-    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("bill_period")), closedPeriodLabel(1)));
-    ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
+    ASSERT_TRUE(generateMastersBill());
     // The bill is read in the window: its figures and every trade of the master's tree that the
     // week's run settled, with its quantity and price to the paisa.
     ASSERT_TRUE(waitUntil([&] { return billShown().contains(QStringLiteral("User: master")); }))
@@ -321,6 +337,63 @@ TEST_F(SettlementReportsJourney, AMastersBillIsReadInTheWindowWithItsTradesAndIt
 
 // A master opens the statement of its tree and its own bill (its list leads with itself), a client
 // its own bill (its report menu has no statement): the period list is theirs to read too.
+// The page is built again on every visit; while its tab stays open it comes back with what it was
+// left with: its choices, the bill it showed and a bill still on its way.
+TEST_F(SettlementReportsJourney, BillGenerateKeepsItsChoicesItsBillAndItsProgressWhenItsTabIsVisitedAgain) {
+    settleLastWeek();
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
+    ASSERT_TRUE(generateMastersBill());
+    ASSERT_TRUE(waitUntil([&] { return billShown().contains(QStringLiteral("User: master")); }))
+        << billShown().toStdString();
+    const QString bill = billShown();
+
+    const auto shown = [this](const char* name) {
+        QWidget* box = visibleNamed(QLatin1String(name));
+        auto* dropdown = qobject_cast<AppDropdown*>(box);
+        if (!dropdown && box)
+            dropdown = box->findChild<AppDropdown*>();
+        return dropdown ? dropdown->displayText() : QString();
+    };
+    const auto visitAgain = [this]() -> ::testing::AssertionResult {
+        if (auto opened = openMenu({QStringLiteral("Market Watch")}); !opened)
+            return opened;
+        if (!waitUntil([&] { return topRoute() == u"/market-watch"; }))
+            return ::testing::AssertionFailure() << "the market watch did not show";
+        QWidget* chip = waitForNamed(QStringLiteral("open_page_chip_/bill-generate"));
+        if (!chip)
+            return ::testing::AssertionFailure() << "no chip of the page";
+        click(chip);
+        if (!waitUntil([&] { return topRoute() == u"/bill-generate"; }))
+            return ::testing::AssertionFailure() << "the page did not come back";
+        waitForStill();
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(visitAgain());
+    EXPECT_EQ(shown("bill_user_type"), QStringLiteral("Master"));
+    EXPECT_EQ(shown("bill_username"), QStringLiteral("master"));
+    EXPECT_EQ(shown("bill_period"), closedPeriodLabel(1));
+    EXPECT_EQ(billShown(), bill) << "the bill the page showed";
+
+    // A bill still on its way when the page is left is still on its way when it comes back.
+    sandbox::TestControls(sandbox()).stall(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/settlement/bill"), 1);
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("bill_type")), QStringLiteral("Advance")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Generating bill, please wait...")));
+    ASSERT_TRUE(visitAgain());
+    EXPECT_TRUE(showsText(QStringLiteral("Generating bill, please wait..."))) << "the bill on its way";
+    EXPECT_TRUE(showsText(QStringLiteral("Generating..."))) << "the Generate button at work";
+    EXPECT_EQ(shown("bill_type"), QStringLiteral("Advance"));
+    EXPECT_EQ(shown("bill_username"), QStringLiteral("master"));
+
+    // The bill's user stays the page's own: a book opened next starts on "All".
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Pending Orders")}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return topRoute() == u"/pending_order-orders" && visibleNamed(QStringLiteral("filter_user")); }));
+    waitForStill();
+    EXPECT_EQ(shown("filter_user"), QStringLiteral("All"));
+}
+
 TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) {
     for (const QString& user : {QStringLiteral("master"), QStringLiteral("client")}) {
         SCOPED_TRACE(user.toStdString());

@@ -5,6 +5,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -141,6 +142,62 @@ TEST_F(ScriptSettingsJourney, SymbolsAreBannedBySwitchAndBannedAndUnbannedInBulk
     ASSERT_TRUE(waitUntil([&] { return statusOf(names[0]) == u"On" && banByOf(names[0]) == u"Exchange"; }))
         << "the switch's ban was saved";
     EXPECT_EQ(statusOf(names[1]), QStringLiteral("Off"));
+}
+
+// The page is built again on every visit; its exchange, its search and the rows they found are
+// the ones it was left with while its tab stays open, and a tab closed and opened again starts
+// afresh.
+TEST_F(ScriptSettingsJourney, BanScriptKeepsItsExchangeAndSearchWhenItsTabIsVisitedAgain) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Script Settings")}));
+    const auto exchange = [this] { return visibleNamedAs<AppDropdown>(QStringLiteral("scriptBanExchange")); };
+    ASSERT_TRUE(waitUntil([&] { return exchange() && exchange()->isEnabled(); }));
+    ASSERT_TRUE(chooseFromDropdown(exchange(), QStringLiteral("MCX")));
+    const auto bans = [&] { return table(QStringLiteral("scriptBanTable")); };
+    ASSERT_TRUE(waitUntil([&] { return bans() && tableRows(bans()).size() >= 5; }));
+    ASSERT_TRUE(typeInto(QStringLiteral("scriptSettingsSearchEdit"), QStringLiteral("GOLD")));
+    pressKey(Qt::Key_Return);
+    const auto found = [&] {
+        QStringList symbols;
+        for (int row = 0; bans() && row < tableRows(bans()).size(); ++row)
+            symbols << cell(bans(), row, QStringLiteral("SYMBOL"));
+        return symbols;
+    };
+    const auto allGold = [&] {
+        const QStringList symbols = found();
+        return !symbols.isEmpty() && std::all_of(symbols.cbegin(), symbols.cend(), [](const QString& s) {
+            return s.contains(u"GOLD", Qt::CaseInsensitive);
+        });
+    };
+    ASSERT_TRUE(waitUntil(allGold)) << found().join(u',').toStdString();
+    waitForStill();
+    const QStringList searched = found();
+    const QString count = visibleNamedAs<QLabel>(QStringLiteral("scriptSettingsRecordCount"))->text();
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }));
+    QWidget* chip = waitForNamed(QStringLiteral("open_page_chip_/script-settings"));
+    ASSERT_NE(chip, nullptr) << "the page's chip in the open-pages strip";
+    click(chip);
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/script-settings" && exchange(); }));
+    waitForStill();
+    EXPECT_EQ(exchange()->displayText(), QStringLiteral("MCX")) << "the exchange the page was left on";
+    auto* search = visibleNamedAs<QLineEdit>(QStringLiteral("scriptSettingsSearchEdit"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->text(), QStringLiteral("GOLD")) << "the search the page was left with";
+    EXPECT_EQ(found(), searched) << "the rows the search found";
+    EXPECT_EQ(visibleNamedAs<QLabel>(QStringLiteral("scriptSettingsRecordCount"))->text(), count);
+
+    // The tab closed, the page opened from the menu starts on no exchange and no search.
+    chip = waitForNamed(QStringLiteral("open_page_chip_/script-settings"));
+    ASSERT_NE(chip, nullptr);
+    QWidget* close = chip->findChild<QWidget*>(QStringLiteral("open_page_close_/script-settings"));
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(clickAt(chip, close->geometry().center()));
+    ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("open_page_chip_/script-settings")); }));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Script Settings")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("Nothing to show yet")));
+    EXPECT_TRUE(visibleNamedAs<QLineEdit>(QStringLiteral("scriptSettingsSearchEdit"))->text().isEmpty());
 }
 
 TEST_F(ScriptSettingsJourney, ASplitCutDateAndARollOverMappingAreSet) {

@@ -477,5 +477,60 @@ TEST_F(UserDetailsJourney, AMasterWalksItsSubMastersUserListToAUsersEdit) {
     EXPECT_TRUE(waitForNamed(QStringLiteral("user_form_wizard"))) << dialogTitles().join(u',').toStdString();
 }
 
+// The master's User list has shown its tree; the client is renamed in its edit from the In-Active
+// User list. The master's User list, opened again in the same session and after a new sign-in,
+// shows the client by its new name, as the server holds it.
+TEST_F(UserDetailsJourney, ARenamedClientShowsByItsNewNameInTheUserTree) {
+    const auto closeEveryDialog = [this]() -> ::testing::AssertionResult {
+        while (!dialogTitles().isEmpty()) {
+            const QStringList before = dialogTitles();
+            pressKey(Qt::Key_Escape);
+            if (!waitUntil([&] { return dialogTitles() != before; }))
+                return ::testing::AssertionFailure() << before.join(u',').toStdString() << " stay open";
+        }
+        return ::testing::AssertionSuccess();
+    };
+    const auto treeOfMasterShows = [&](const QString& name) -> ::testing::AssertionResult {
+        if (auto opened = openFromSearch(QStringLiteral("master")); !opened)
+            return opened;
+        QWidget* list = unfoldUserList(QStringLiteral("master"), name);
+        if (!list)
+            return ::testing::AssertionFailure() << "the master's tree shows no " << name.toStdString();
+        waitForStill();
+        if (treeRowOf(userTree(list), name) < 0)
+            return ::testing::AssertionFailure() << name.toStdString() << " went from the master's tree";
+        return closeEveryDialog();
+    };
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(treeOfMasterShows(QStringLiteral("client")));
+
+    ASSERT_TRUE(openUserEdit(QStringLiteral("client")));
+    const auto nameField = [this] { return visibleNamedAs<QLineEdit>(QStringLiteral("name_input")); };
+    ASSERT_TRUE(waitUntil([&] { return nameField() && !nameField()->text().isEmpty(); })) << "the client's name";
+    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Renu Varma")));
+    const auto storedName = [this] {
+        for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+            if (u.userName == u"client")
+                return u.sections.value(u"personal_details").toObject().value(u"name").toString();
+        return QString();
+    };
+    // Next saves the page it leaves.
+    ASSERT_TRUE(waitUntil([&] {
+        if (storedName() == u"Renu Varma")
+            return true;
+        auto* next = qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("wizard_next")));
+        if (next && next->property("pressable").toBool())
+            click(next);
+        settle();
+        return false;
+    })) << "the name is not saved";
+    ASSERT_TRUE(closeEveryDialog());
+
+    EXPECT_TRUE(treeOfMasterShows(QStringLiteral("Renu Varma"))) << "in the same session";
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    EXPECT_TRUE(treeOfMasterShows(QStringLiteral("Renu Varma"))) << "after a new sign-in";
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -3,6 +3,9 @@
 // page to page, and a Master's Client created under a sub-master.
 #include "tests/journeys/user_wizard_trading_journey.h"
 
+#include "tests/journeys/user_details_journey.h"
+
+#include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "sandbox/user_directory.h"
 
@@ -384,6 +387,60 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAMastersClient) {
     ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
     ASSERT_TRUE(signOut());
     EXPECT_TRUE(signIn(username));
+}
+
+// The client's details stay open on Brk while its edit disallows MCX: once the edit is saved the
+// tab lists the exchanges the server now allows in each of its modes, without a reopen.
+TEST_F(UserWizardTradingJourney, AnEditThatDisallowsAnExchangeLeavesTheOpenBrkTab) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openUserDetailsFromSearch(*this, QStringLiteral("client")));
+    ASSERT_TRUE(clickUserDetailsTab(*this, kClientTabs, QStringLiteral("Brk")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_brokerage_tab")));
+    // The exchanges the tab lists, over every mode it offers, each chosen as a person chooses it.
+    const auto listed = [this] {
+        QStringList names;
+        for (int option = 0; option < 3; ++option) {
+            auto* modes = qobject_cast<AppRadioGroup*>(waitForNamed(QStringLiteral("brk_view_modes")));
+            if (!modes || modes->optionRect(option).isEmpty())
+                break;
+            if (!clickAt(modes, modes->optionRect(option).center().toPoint()))
+                break;
+            waitForStill();
+            for (QAbstractItemView* view : visibleTables(visibleNamed(QStringLiteral("user_brokerage_tab"))))
+                for (const QStringList& row : tableRows(view))
+                    for (const char* exchange : {"NSE", "MCX"})
+                        if (row.join(u' ').contains(QLatin1String(exchange)) &&
+                            !names.contains(QLatin1String(exchange)))
+                            names << QLatin1String(exchange);
+        }
+        names.sort();
+        return names;
+    };
+    ASSERT_EQ(listed(), (QStringList{"MCX", "NSE"})) << "the Brk tab lists the allowed exchanges";
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Edit"), dialogTitled(QStringLiteral("User Details"))));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_form_wizard")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
+    ASSERT_TRUE(allowOnly({QStringLiteral("1")}));
+    const auto mcxAllowed = [this] {
+        for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+            if (u.userName == u"client")
+                for (const QJsonValue& e : u.sections.value(u"exchange_allow").toObject().value(u"exchanges").toArray())
+                    if (e[u"exchange_id"].toInt() == 2)
+                        return e[u"is_allowed"].toBool();
+        return false;
+    };
+    ASSERT_TRUE(mcxAllowed()) << "MCX is allowed before the edit";
+    ASSERT_TRUE(pressPrimaryUntil([&] { return !mcxAllowed(); })) << where();
+    // The details are on top once the edit is done.
+    if (QWidget* edit = dialogTitled(QStringLiteral("Edit Client"))) {
+        ASSERT_TRUE(clickAt(visibleNamed(QStringLiteral("dialog_close"), edit), QPoint(4, 4)));
+        ASSERT_TRUE(waitUntil([&] { return !dialogTitled(QStringLiteral("Edit Client")); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().endsWith(QStringLiteral("User Details")); }))
+        << dialogTitles().join(u',').toStdString();
+    waitForStill();
+    EXPECT_EQ(listed(), QStringList{"NSE"}) << "the Brk tab lists NSE alone";
 }
 
 } // namespace

@@ -187,8 +187,24 @@ public:
                 section = new AppBarSection(*shell, std::move(inputs), body, request.parent);
             }
             // What the page's screens applied comes back with the page in the same session.
-            if (sl->isRegistered<PageChoices>())
-                new PageChoicesScope(request.routeName, sl->get<PageChoices>(), section);
+            if (sl->isRegistered<PageChoices>()) {
+                std::shared_ptr<PageChoices> choices = sl->get<PageChoices>();
+                new PageChoicesScope(request.routeName, choices, section);
+                // A page's kept state holder lasts while its tab is open in the strip.
+                if (DesktopOpenPages* strip = shell->openPages) {
+                    std::weak_ptr<PageChoices> kept = choices;
+                    QPointer<DesktopOpenPages> watched(strip);
+                    QObject::connect(strip, &DesktopOpenPages::changed, section, [kept, watched] {
+                        std::shared_ptr<PageChoices> live = kept.lock();
+                        if (!live || !watched)
+                            return;
+                        QStringList open;
+                        for (const DesktopOpenPage& page : watched->pages())
+                            open << page.routeName;
+                        live->keepHoldersOf(open);
+                    });
+                }
+            }
             return section;
         });
         pages.setFallbackBody([](const PageRequest& request) -> QWidget* {

@@ -176,7 +176,16 @@ public:
     static BillGenerateServices billServices(ServiceRegistry& sl) {
         BillGenerateServices out;
         ServiceRegistry* registry = &sl;
-        out.newBloc = [registry] { return registry->get<BillGenerateBloc>(); };
+        // While the page's tab stays open, every build of the page takes the same holder: its
+        // choices, a bill on its way and the bill shown come back with it.
+        out.newBloc = [registry]() -> std::shared_ptr<BillGenerateBloc> {
+            const std::function<std::shared_ptr<BillGenerateBloc>()> make = [registry] {
+                return registry->get<BillGenerateBloc>();
+            };
+            if (!registry->isRegistered<PageChoices>())
+                return make();
+            return registry->get<PageChoices>()->keptHolder(QStringLiteral("/bill-generate"), make);
+        };
         std::shared_ptr<ShellServices> shell = registeredOr<ShellServices>(sl);
         QPointer<ShellSession> session(shell ? shell->session : nullptr);
         out.session = [session] {

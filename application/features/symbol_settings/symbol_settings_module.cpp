@@ -7,6 +7,7 @@
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
 #include "core/session/session_hub.h"
+#include "core/state/page_choices.h"
 #include "core/storage/hive_storage.h"
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -66,11 +67,20 @@ public:
     void registerScriptPage(PageRegistry& pages) {
         ServiceRegistry* sl = &m_sl;
         // The frame builds the page (and its state holder) only for a session that may open the
-        // Operations menu; the holder is told to load once, when it is made.
+        // Operations menu; the holder is told to load once, when it is made. While the page's tab
+        // stays open, every build of the page takes the same holder: the exchange and search it
+        // was left with come back with it.
         registerOperationsBody(pages, sl, QStringLiteral("/script-settings"), QStringLiteral("Script Settings"),
                                [sl](QWidget* parent) -> QWidget* {
-                                   std::shared_ptr<ScriptSettingsBloc> bloc = sl->get<ScriptSettingsBloc>();
-                                   bloc->add(LoadScriptSettingsEvent{});
+                                   const std::function<std::shared_ptr<ScriptSettingsBloc>()> make = [sl] {
+                                       std::shared_ptr<ScriptSettingsBloc> made = sl->get<ScriptSettingsBloc>();
+                                       made->add(LoadScriptSettingsEvent{});
+                                       return made;
+                                   };
+                                   std::shared_ptr<ScriptSettingsBloc> bloc =
+                                       sl->isRegistered<PageChoices>() ? sl->get<PageChoices>()->keptHolder(
+                                                                             QStringLiteral("/script-settings"), make)
+                                                                       : make();
                                    return new ScriptSettingsPage(bloc, parent);
                                });
     }

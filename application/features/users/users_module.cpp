@@ -141,9 +141,20 @@ public:
         // The tree kept on disk for its owner is the engine's (one box per engine): it answers
         // only the user who saved it, and the sign-out's step clears it.
         sl.registerApplicationLazySingleton<UserHierarchyOfflineCache>([&sl] { return makeUserHierarchyCache(sl); });
-        // One details reader per session: its cache serves every screen that opens a user.
-        sl.registerLazySingleton<UserDetailsRemoteDataSource>(
-            [&sl] { return makeOverLayer<UserDetailsRemoteDataSource>(sl.get<RequestLayer>()); });
+        // One details reader per session: its cache serves every screen that opens a user. A
+        // section it saved may change what the user tree shows (a name, a share, a status): the
+        // kept tree goes with the save, so the next tree shown is the server's.
+        sl.registerLazySingleton<UserDetailsRemoteDataSource>([&sl] {
+            std::shared_ptr<UserDetailsRemoteDataSource> source =
+                makeOverLayer<UserDetailsRemoteDataSource>(sl.get<RequestLayer>());
+            if (sl.isRegistered<UserHierarchyOfflineCache>()) {
+                std::weak_ptr<UserHierarchyOfflineCache> tree = sl.get<UserHierarchyOfflineCache>();
+                source->watchSaves(source.get(), [tree](const QString&) {
+                    [[maybe_unused]] auto clearing = clearUserHierarchyCache(tree);
+                });
+            }
+            return source;
+        });
         sl.registerLazySingleton<UserDetailsReadCache>(
             [&sl]() -> std::shared_ptr<UserDetailsReadCache> { return sl.get<UserDetailsRemoteDataSource>(); });
         sl.registerLazySingleton<UserDetailsRepository>([&sl]() -> std::shared_ptr<UserDetailsRepository> {

@@ -716,6 +716,45 @@ TEST_F(StaffNetPositionLiveTest, AChosenClientsRowAndTotalsFollowItsFills) {
     }
 }
 
+namespace {
+
+// The client's own book, signed in as the client.
+class ClientNetPositionLiveTest : public NetPositionViewsTest {
+protected:
+    ClientNetPositionLiveTest() { signedInUser = QStringLiteral("client"); }
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+// Each fill of the client's own position moves its row and the realised P&L and brokerage over it
+// in the same step, before the wallet's message: no read of the book shows the row beside totals
+// from before the fill.
+TEST_F(ClientNetPositionLiveTest, AFillMovesTheRowAndTheHeaderTotalsInOneStep) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"), 2);
+    window = makeWindow({1400, 700});
+    auto* book = new NetPositionBook(context(true), window.get());
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->lastResult(); }));
+    book->screen()->flushFigures();
+    ASSERT_EQ(book->rowKeys(), NetPositionRowKeys::position);
+    ASSERT_EQ(book->lastResult()->positions.size(), 1);
+    ASSERT_EQ(book->screen()->recordCount(), 1);
+    for (const EngineOrderSide side : {EngineOrderSide::sell, EngineOrderSide::buy, EngineOrderSide::sell}) {
+        place(side, QStringLiteral("GOLD"));
+        book->handlePositionMessage(test::enginePositionMessage(*engine, *engine->position(5, 1)));
+        book->screen()->flushFigures();
+        ASSERT_EQ(book->shownPositions().size(), 1);
+        EXPECT_EQ(book->shownPositions()[0].netQty, double(engine->position(5, 1)->netQuantity));
+        const NetPositionFormulaFigures now = netPositionFormulaFigures(book->footerInputs());
+        EXPECT_DOUBLE_EQ(now.brokerage, engine->wallet(5).brokerage);
+        EXPECT_DOUBLE_EQ(now.realised, engine->wallet(5).realisedPnl);
+        // The same message twice moves nothing more.
+        book->handlePositionMessage(test::enginePositionMessage(*engine, *engine->position(5, 1)));
+        EXPECT_DOUBLE_EQ(netPositionFormulaFigures(book->footerInputs()).brokerage, engine->wallet(5).brokerage);
+    }
+}
+
 // A master's OUR % total counts the house's side of a position its client closed today (what it
 // realised and its brokerage at the master's 40 % and 25 %), which no row shows, beside the open
 // rows' shares.

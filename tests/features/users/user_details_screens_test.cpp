@@ -137,7 +137,8 @@ struct DelayedDetails final : test::DetailsReaderBase {
     }
     QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString) override {
         co_await pause();
-        co_return answer.details.sections.exchangeAllow;
+        QList<UserDetailsExchangeAllowEntry> entries = answer.details.sections.exchangeAllow;
+        co_return entries; // a copy: co_return moves from an lvalue, and the answer stays for the next read
     }
 };
 
@@ -316,6 +317,44 @@ TEST_F(UserDetailsDialogTest, ASavedSectionShowsInTheOpenHeaderAndSharingTab) {
     EXPECT_TRUE(waitUntil([&] { return label->text() == u"trader01 (Trader One - 30%)"; }))
         << label->text().toStdString();
     EXPECT_EQ(sharingBuilds, 2) << "the Sharing Details tab reads the saved sharing";
+}
+
+// An edit that disallows an exchange while the dialog shows the Brk tab: the tab is built again
+// over the allowed exchanges without a reopen; a save that leaves the exchanges as they were
+// keeps the tab as it stands.
+TEST_F(UserDetailsDialogTest, AnExchangeDisallowedByASaveLeavesTheOpenBrkTab) {
+    details->answer = detailsWith({}, 0, {exchangeEntry(1, "NSE"), exchangeEntry(2, "MCX")});
+    std::shared_ptr<UserDetailsDialogDeps> deps = makeDeps();
+    std::function<void(const QString&)> saved;
+    deps->caches.watchSaves = [&saved](QObject*, std::function<void(const QString&)> watcher) {
+        saved = std::move(watcher);
+    };
+    QList<QStringList> built;
+    std::shared_ptr<DelayedDetails> reader = details;
+    deps->tabs.insert(tabs::brokerage, [&built, reader](const UserDetailsTabContext&) -> QWidget* {
+        QStringList shown;
+        for (const UserDetailsExchangeAllowEntry& e : reader->answer.details.sections.exchangeAllow)
+            if (e.isAllowed)
+                shown << e.exchangeName.value_or(QString());
+        built << shown;
+        return new QLabel(shown.join(u','));
+    });
+    UserDetailsContent* content = open(detailsUser("5", "client", "Client"), deps, QString(tabs::brokerage));
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(saved);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(built, (QList<QStringList>{{"NSE", "MCX"}}));
+
+    details->answer = detailsWith(QStringLiteral("Renamed"), 0, {exchangeEntry(1, "NSE"), exchangeEntry(2, "MCX")});
+    saved(QStringLiteral("5"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built.size(), 1) << "the exchanges did not change";
+
+    details->answer = detailsWith({}, 0, {exchangeEntry(1, "NSE"), exchangeEntry(2, "MCX", false)});
+    saved(QStringLiteral("5"));
+    ASSERT_TRUE(waitUntil([&] { return built.size() == 2; })) << "the Brk tab is built again";
+    EXPECT_EQ(built.last(), QStringList{"NSE"});
+    EXPECT_EQ(content->selectedTab(), tabs::brokerage);
 }
 
 TEST_F(UserDetailsDialogTest, EquityTabArrivesAfterBrkAndKeepsTheSelectedTab) {

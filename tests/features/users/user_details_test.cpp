@@ -3,11 +3,15 @@
 #include "core/di/engine.h"
 #include "core/network/acting_form.h"
 #include "core/network/api_type.h"
+#include "core/security/memory_secure_storage.h"
 #include "core/session/session_hub.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
 #include "core/utils/env_file.h"
 #include "features/user_details/data/user_sharing_details_mapper.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
+#include "features/users/domain/user_hierarchy_offline_cache.h"
 #include "features/users/users_module.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/user_directory.h"
@@ -445,6 +449,29 @@ TEST_F(UserDetailsSandboxTest, RentalQuotaAndSpreadImport) {
                   ->value()
                   .savedCount,
               3);
+}
+
+// A rename saved through the session's details reader drops the user tree kept for the session
+// (the offline cache the user search shows at once), so the next tree shown is the server's.
+TEST_F(UserDetailsSandboxTest, ASavedSectionDropsTheKeptUserTree) {
+    QTemporaryDir folder;
+    test::ScopedModules mounted(layer(), {makeUsersModule});
+    auto storage = std::make_shared<HiveStorage>(std::make_shared<HivePath>(folder.path()),
+                                                 std::make_shared<MemorySecureStorage>());
+    ASSERT_TRUE(runTask(storage->init(true, false)));
+    mounted.registry.registerLazySingleton<HiveStorage>([storage] { return storage; });
+    runTask(storage->save(QStringLiteral("brakenvale_profile_id"), QCborValue(QStringLiteral("3"))));
+    std::shared_ptr<UserHierarchyOfflineCache> tree = mounted.registry.get<UserHierarchyOfflineCache>();
+    UserHierarchyTreeResult kept;
+    kept.counts.clientCount = 1;
+    runTask(tree->save(kept));
+    ASSERT_TRUE(*runTask(tree->load())) << "the tree kept for the session";
+
+    std::shared_ptr<UserDetailsRepository> details = mounted.registry.get<UserDetailsRepository>();
+    const UserSectionUpdate renamed{QStringLiteral("personal_details"),
+                                    QJsonObject{{"master_id", 3}, {"name", "Ravi Kumar"}, {"mobile_no", "9"}}};
+    ASSERT_TRUE(runTask(details->updateSection(QStringLiteral("5"), renamed))->isOk());
+    EXPECT_FALSE(*runTask(tree->load())) << "the save let the kept tree go";
 }
 
 TEST_F(UserDetailsSandboxTest, OneReaderPerSessionGoneWhenTheSessionEnds) {

@@ -443,6 +443,8 @@ NetPosition PositionToNetPositionMapper::fromPositionRecord(const PositionRecord
     r.m2mAmount = amountOf(record.unrealizedPnl);
     r.realizedPnl = amountOf(record.realizedPnl);
     r.brokerage = amountOf(record.brokerageRealized);
+    r.realisedCarried = !record.realizedPnl.trimmed().isEmpty();
+    r.brokerageCarried = !record.brokerageRealized.trimmed().isEmpty();
     r.userCount = 0;
     r.status = record.status.trimmed().isEmpty() ? QStringLiteral("OPEN") : record.status;
     const double q = std::fabs(r.netQty) > 0 ? std::fabs(r.netQty) : netMagnitude;

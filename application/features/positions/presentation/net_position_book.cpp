@@ -367,10 +367,11 @@ void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message
                            });
     }
     if (lay) {
-        // The header totals over a staff book are the read's: the realised P&L and brokerage the
-        // message moves the row by move them too, in the same step as the row.
-        if (known && keys != NetPositionRowKeys::position)
-            moveStaffTotals(*known, NetPosition::fromStreamRow(message.netPosition));
+        // The header totals are the read's (a client's also its wallet's): the realised P&L and
+        // brokerage the message moves the row by move them too, in the same step as the row, so
+        // no one reads the row beside totals from before it.
+        if (known)
+            moveHeaderTotals(*known, NetPosition::fromStreamRow(message.netPosition));
         LiveChange<NetPosition> change = netPositionChange(message, known, keys);
         if (m_deliver)
             m_deliver(std::move(change));
@@ -383,7 +384,7 @@ void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message
     syncQuoteHolds();
 }
 
-void NetPositionBook::moveStaffTotals(const NetPosition& was, const NetPosition& now) {
+void NetPositionBook::moveHeaderTotals(const NetPosition& was, const NetPosition& now) {
     // A figure the row's read did not give is no base: that total waits for the next read.
     const double realised =
         was.realisedCarried ? PositionAmountSum().add(now.realizedPnl).subtract(was.realizedPnl).value() : 0;

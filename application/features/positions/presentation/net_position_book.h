@@ -82,7 +82,8 @@ public:
     const std::optional<PositionSummary>& summary() const { return m_summary; }
     QList<NetPosition> shownPositions() const;
 
-    // A client's rows and totals move with its own messages alone. A staff book lays a message
+    // A client's rows and totals move with its own messages alone (a row's realised P&L and
+    // brokerage move the header totals with it; the wallet's message then gives them). A staff book lays a message
     // over the user's row it keys to (a symbol's node only when that user alone holds it) and,
     // once the messages pause, reads its rows and header totals again without a loading state:
     // the house's shares, the nodes of several users and every user's totals are the server's.
@@ -151,8 +152,8 @@ private:
     void syncQuoteHolds();
     void releaseQuoteHolds();
     void scheduleResync();
-    // A staff row moved by a message from `was` to `now`: the header totals move by as much.
-    void moveStaffTotals(const NetPosition& was, const NetPosition& now);
+    // A row moved by a message from `was` to `now`: the header totals move by as much.
+    void moveHeaderTotals(const NetPosition& was, const NetPosition& now);
     static QCoro::Task<> runResync(QPointer<NetPositionBook> self);
     static QCoro::Task<Result<BulkClosePositionsResult>>
     runSquareOff(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids);

@@ -40,7 +40,19 @@ BillGenerateBloc::BillGenerateBloc(std::shared_ptr<SettlementBillUseCase> downlo
     on<SelectBillUserTypeEvent>([this](SelectBillUserTypeEvent event, Emit emit) {
         emit.update([&](BillGenerateState s) {
             s.selectedUserType = event.userType;
+            s.chosenUserName.reset();
+            s.chosenProfileId.reset();
             dropBill(s);
+            return s;
+        });
+    });
+    on<SelectBillUserEvent>([this](SelectBillUserEvent event, Emit emit) {
+        emit.update([&](BillGenerateState s) {
+            const QString name = event.userName.value_or(QString()).trimmed();
+            s.chosenUserName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+            s.chosenProfileId = s.chosenUserName ? event.profileId : std::nullopt;
+            dropBill(s);
+            s.generateError.reset();
             return s;
         });
     });
@@ -60,6 +72,8 @@ BillGenerateBloc::BillGenerateBloc(std::shared_ptr<SettlementBillUseCase> downlo
             s.selectedPeriodId = firstPeriodId(s.periods);
             s.selectedBillType = QStringLiteral("Regular");
             s.selectedUserType.reset();
+            s.chosenUserName.reset();
+            s.chosenProfileId.reset();
             dropBill(s);
             s.generateError.reset();
             s.successMessage.reset();

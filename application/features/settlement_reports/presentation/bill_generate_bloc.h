@@ -21,6 +21,10 @@ struct BillGenerateState {
     std::optional<QString> selectedExportFormat{};
     std::optional<QString> selectedUserType{}; // administrators: "Master" or "Client"
     std::optional<qint64> lastProfileId{};     // the bill on screen: the export target
+    // The username the person chose (a page built again over the holder shows it again); a new
+    // user type and Reset clear it.
+    std::optional<QString> chosenUserName{};
+    std::optional<qint64> chosenProfileId{};
     std::optional<QString> htmlContent{};
     bool isGenerating = false;
     bool isExporting = false;
@@ -45,6 +49,10 @@ struct SelectBillTypeEvent {
 struct SelectBillUserTypeEvent {
     std::optional<QString> userType{};
 };
+struct SelectBillUserEvent {
+    std::optional<QString> userName{};
+    std::optional<qint64> profileId{};
+};
 struct GenerateBillEvent {
     qint64 profileId = 0;
 };
@@ -60,8 +68,8 @@ struct ResetBillGenerateEvent {};
 // bill and any generation still on its way; an export while one runs is dropped.
 class BillGenerateBloc final
     : public Bloc<BillGenerateState, LoadBillSettlementPeriodsEvent, SelectBillSettlementPeriodEvent,
-                  SelectBillTypeEvent, SelectBillUserTypeEvent, GenerateBillEvent, ExportBillFileEvent,
-                  ClearGeneratedBillEvent, ResetBillGenerateEvent> {
+                  SelectBillTypeEvent, SelectBillUserTypeEvent, SelectBillUserEvent, GenerateBillEvent,
+                  ExportBillFileEvent, ClearGeneratedBillEvent, ResetBillGenerateEvent> {
     Q_OBJECT
 public:
     // Asks where to save, writes and opens: true saved, false cancelled, a failure otherwise.

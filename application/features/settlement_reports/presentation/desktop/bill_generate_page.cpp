@@ -241,6 +241,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
         bar->addWidget(m_userType, 0, Qt::AlignBottom);
         connect(m_userType, &AppDropdown::changed, this, [this](const QString& type) {
             const std::optional<QString> chosen = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            m_restoringUser = false;
             m_bloc->add(SelectBillUserTypeEvent{chosen});
             if (!m_services.users)
                 return;
@@ -264,9 +265,11 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
         options.height = 35;
         options.autoLoad = m_group == Group::other;
         QPointer<BillGeneratePage> self(this);
-        options.onChanged = [self](const std::optional<QString>&) {
-            if (self)
-                self->m_bloc->add(ClearGeneratedBillEvent{});
+        options.onChanged = [self](const std::optional<QString>& name) {
+            if (!self)
+                return;
+            self->m_restoringUser = false;
+            self->chooseUser(name);
         };
         m_username = new ViewUsernameFilterDropdown(
             *m_services.users,
@@ -283,6 +286,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
         m_username->setSizePolicy(keepPlace);
         bar->addWidget(m_username, 0, Qt::AlignBottom);
         resetViewUserFilterForNewScreen(m_services.users);
+        restoreBillUser();
         if (m_group == Group::other) {
             // After the dropdown's own handling (connected first), so these add to it: the user
             // filter knows no profile for the master's own name and clears its choice.
@@ -309,6 +313,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
         if (!self)
             return;
         self->m_ownChosen = false;
+        self->m_restoringUser = false;
         if (self->m_services.users)
             self->m_services.users->reset();
         self->m_bloc->add(ResetBillGenerateEvent{});
@@ -327,8 +332,9 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
 
     connect(m_bloc.get(), &BillGenerateBloc::stateChanged, this, [this] { render(); });
     // The period and bill type the page was left with in this session (the period read with the
-    // list, the open one when the server no longer has it).
-    if (m_services.choices) {
+    // list, the open one when the server no longer has it); a holder kept from an earlier build of
+    // the page holds them already, with its bill.
+    if (m_services.choices && m_bloc->state() == BillGenerateState{}) {
         if (const std::optional<qint64> period = m_services.choices->recalledId(QLatin1String(kBillPeriodChoice)))
             m_bloc->add(SelectBillSettlementPeriodEvent{period});
         if (const std::optional<QString> type = m_services.choices->recalled(QLatin1String(kBillTypeChoice)))
@@ -374,9 +380,42 @@ void BillGeneratePage::rememberChoices() {
     m_services.choices->remember(QLatin1String(kBillTypeChoice), s.selectedBillType);
 }
 
-BillGeneratePage::~BillGeneratePage() {
-    if (m_bloc)
-        m_bloc->close();
+// The holder is not closed here: it may outlive the page (kept while the page's tab is open), and
+// whoever keeps it closes it.
+BillGeneratePage::~BillGeneratePage() = default;
+
+void BillGeneratePage::chooseUser(const std::optional<QString>& name) {
+    m_restoringUser = false;
+    std::optional<qint64> profile;
+    if (m_services.users && name) {
+        const ViewUserFilterState& users = m_services.users->state();
+        if (users.selectedUserName && users.selectedUserName->compare(*name, Qt::CaseInsensitive) == 0)
+            profile = users.selectedProfileId;
+    }
+    m_bloc->add(SelectBillUserEvent{name, profile});
+}
+
+void BillGeneratePage::restoreBillUser() {
+    const BillGenerateState& s = m_bloc->state();
+    if (!s.chosenUserName || !m_services.users)
+        return;
+    if (m_group == Group::other && s.chosenUserName->compare(ownName(), Qt::CaseInsensitive) == 0) {
+        m_ownChosen = true;
+        return;
+    }
+    // The shared filter is cleared for every page the navigator shows once the page is built: the
+    // username is chosen again after that, once, unless the person chose meanwhile.
+    m_restoringUser = true;
+    m_services.users->selectUser(s.chosenUserName, s.chosenProfileId);
+    QPointer<BillGeneratePage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_restoringUser)
+            return;
+        self->m_restoringUser = false;
+        const BillGenerateState& kept = self->m_bloc->state();
+        if (kept.chosenUserName && !self->m_services.users->state().selectedUserName)
+            self->m_services.users->selectUser(kept.chosenUserName, kept.chosenProfileId);
+    });
 }
 
 std::optional<qint64> BillGeneratePage::profileToGenerate() const {
@@ -448,9 +487,11 @@ void BillGeneratePage::render() {
                 options.height = 35;
                 options.userType = s.selectedUserType;
                 QPointer<BillGeneratePage> self(this);
-                options.onChanged = [self](const std::optional<QString>&) {
-                    if (self)
-                        self->m_bloc->add(ClearGeneratedBillEvent{});
+                options.onChanged = [self](const std::optional<QString>& name) {
+                    if (!self)
+                        return;
+                    self->m_restoringUser = false;
+                    self->chooseUser(name);
                 };
                 m_username->setOptions(options);
             }

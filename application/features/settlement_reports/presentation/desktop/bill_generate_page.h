@@ -114,6 +114,10 @@ private:
     void offerOwnBill();
     QString ownName() const;
     void rememberChoices();
+    // The person's choice of username, kept by the holder.
+    void chooseUser(const std::optional<QString>& name);
+    // A holder kept from an earlier build: the username it holds is the box's choice again.
+    void restoreBillUser();
     void toast(const QString& message, bool error);
 
     BillGenerateServices m_services;
@@ -132,6 +136,7 @@ private:
     std::optional<QString> m_toastedSuccess;
     std::optional<QString> m_shownUserType;
     bool m_ownChosen = false; // a master chose its own name
+    bool m_restoringUser = false; // the kept bill's user, until the person chooses
 };
 
 } // namespace brakenvale

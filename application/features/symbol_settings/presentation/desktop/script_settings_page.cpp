@@ -134,13 +134,16 @@ ScriptSettingsPage::ScriptSettingsPage(std::shared_ptr<ScriptSettingsBloc> bloc,
         showFeedback();
         render();
     });
+    // A holder kept from an earlier build of the page: its search shows again over its rows.
+    m_search->setText(m_bloc->filterState().search);
+    m_previousFeedback = m_bloc->filterState().feedbackMessage;
     render();
 }
 
+// The holder is not closed here: it may outlive the page (kept while the page's tab is open), and
+// whoever keeps it closes it.
 ScriptSettingsPage::~ScriptSettingsPage() {
     m_debouncer.reset();
-    if (m_bloc)
-        m_bloc->close();
 }
 
 void ScriptSettingsPage::switchTab(int index) {

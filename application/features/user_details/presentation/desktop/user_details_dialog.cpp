@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace tabs = user_details_tabs;
@@ -89,7 +91,8 @@ UserDetailsContent::UserDetailsContent(std::shared_ptr<const UserDetailsDialogDe
         m_deps->caches.preloadFilterOptions(userId);
     loadHeader();
     // An edit saved while the dialog is open: the header's name and share and the sharing tab
-    // show what was saved. The other tabs save their own sections and keep their own state.
+    // show what was saved, and a change of the allowed exchanges reaches the tabs listed by them.
+    // The other tabs save their own sections and keep their own state.
     if (m_deps->caches.watchSaves) {
         QPointer<UserDetailsContent> self = this;
         m_deps->caches.watchSaves(this, [self](const QString& savedId) {
@@ -100,6 +103,7 @@ UserDetailsContent::UserDetailsContent(std::shared_ptr<const UserDetailsDialogDe
                 self->m_hostedTab.clear();
                 self->hostSelected();
             }
+            self->followAllowedExchanges();
         });
     }
 
@@ -112,6 +116,7 @@ UserDetailsContent::UserDetailsContent(std::shared_ptr<const UserDetailsDialogDe
     setTabs(std::move(list), selected);
     m_initialised = true;
     syncEquityTab();
+    followAllowedExchanges();
 }
 
 UserDetailsContent::~UserDetailsContent() {
@@ -246,6 +251,33 @@ QCoro::Task<> UserDetailsContent::syncEquityTab() {
     if (!remembered.isEmpty() && next.contains(remembered))
         selected = int(next.indexOf(remembered));
     self->setTabs(next, selected);
+}
+
+QCoro::Task<> UserDetailsContent::followAllowedExchanges() {
+    QPointer<UserDetailsContent> self = this;
+    std::shared_ptr<UserDetailsRepository> details = m_deps->details;
+    if (!details)
+        co_return;
+    auto reading = details->getExchangeAllow(m_request.user.id);
+    const Result<QList<UserDetailsExchangeAllowEntry>> read = co_await reading;
+    if (!self || read.isFailure())
+        co_return;
+    QList<qint64> allowed;
+    for (const UserDetailsExchangeAllowEntry& entry : read.value())
+        if (entry.isAllowed)
+            allowed << entry.exchangeId;
+    std::sort(allowed.begin(), allowed.end());
+    const bool changed = self->m_allowedExchanges && *self->m_allowedExchanges != allowed;
+    self->m_allowedExchanges = allowed;
+    if (!changed)
+        co_return;
+    // The tabs whose rows are one per allowed exchange.
+    static const QStringList byExchange{tabs::brokerage, tabs::tradeMargin, tabs::groupSettings};
+    if (self->m_hosted && byExchange.contains(self->m_hostedTab)) {
+        self->m_hostedTab.clear();
+        self->hostSelected();
+    }
+    self->syncEquityTab();
 }
 
 void UserDetailsContent::setTabs(QStringList list, int selected) {

@@ -109,6 +109,9 @@ public:
 private:
     QCoro::Task<> loadHeader();
     QCoro::Task<> syncEquityTab();
+    // Reads the exchanges the user is allowed; when they differ from the last read, the tab shown
+    // builds again if its rows are by allowed exchange, and the Equity tab follows.
+    QCoro::Task<> followAllowedExchanges();
     void buildHeader(QVBoxLayout* layout);
     void setTabs(QStringList tabs, int selected);
     void hostSelected();
@@ -123,6 +126,7 @@ private:
     bool m_initialised = false;
     std::optional<UserGroupSettingsSelection> m_groupSelection;
     std::optional<QString> m_personalName;
+    std::optional<QList<qint64>> m_allowedExchanges; // as last read, in order
     std::optional<double> m_sharePercent;
     QLabel* m_headerLabel = nullptr;
     QVBoxLayout* m_body = nullptr;
