@@ -4,7 +4,7 @@
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/api_type.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
@@ -23,7 +23,7 @@ ActivityReportServices activityServices(ServiceRegistry& sl) {
     if (sl.isRegistered<RequestLayer>()) {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         const auto get = [layer](QString url) { return layer->apiType().getApi(std::move(url)); };
-        const auto root = [layer] { return layer->api().root(); };
+        const auto root = [layer] { return apiRoot(layer->api()); };
         std::shared_ptr<ExchangeSymbolFilterReads> reads =
             sl.isRegistered<ExchangeSymbolFilterReads>() ? sl.get<ExchangeSymbolFilterReads>() : nullptr;
         out.profile = std::make_shared<ProfileActivityRemoteDataSource>(get, root, [reads] {
