@@ -23,6 +23,26 @@ struct IntradayCandle {
     bool operator==(const IntradayCandle&) const = default;
 };
 
+// One tick inside a candle: the prices as the server sent them ("-" when absent).
+struct IntradayTick {
+    QString id{};
+    QDateTime time{}; // UTC
+    QString ask{};
+    QString bid{};
+    QString last{};
+    QString volume{};
+    QString symbol{};
+    bool operator==(const IntradayTick&) const = default;
+};
+
+struct IntradayTicksPage {
+    QList<IntradayTick> ticks{}; // newest first
+    int total = 0;
+    bool hasMore = false;
+    int page = 1;
+    bool operator==(const IntradayTicksPage&) const = default;
+};
+
 // A market day is its India day: from midnight UTC of the date less 5 h 30 min, for 24 hours.
 struct IntradayDayWindow {
     QDateTime from{};
