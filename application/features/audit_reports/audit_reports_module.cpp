@@ -1,7 +1,11 @@
 #include "features/audit_reports/audit_reports_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/network/made_over_layer.h"
+#include "core/network/request_layer.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/audit_reports/activity_reports_registration.h"
+#include "features/audit_reports/data/activity_log_data_source.h"
 #include "features/audit_reports/presentation/activity_log_bloc.h"
 #include "features/audit_reports/presentation/desktop/banned_scripts_page.h"
 #include "features/audit_reports/presentation/desktop/credit_history_page.h"
@@ -11,6 +15,25 @@
 
 namespace brakenvale {
 
+namespace {
+
+// The activity log's pages from the server, narrowed to the profile of the shared user filter as
+// it is at each request.
+void registerActivityLogSource(ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    sl.registerLazySingleton<ActivityReportRepository>([registry] {
+        std::shared_ptr<ExchangeSymbolFilterReads> reads =
+            registry->isRegistered<ExchangeSymbolFilterReads>() ? registry->get<ExchangeSymbolFilterReads>() : nullptr;
+        auto chosen = [reads]() -> std::optional<qint64> {
+            return reads && reads->chosenProfileId ? reads->chosenProfileId() : std::nullopt;
+        };
+        return makeOverLayer<ActivityReportRepository, ActivityReportRemoteDataSource>(registry->get<RequestLayer>(),
+                                                                                       chosen);
+    });
+}
+
+} // namespace
+
 class AuditReportsModule final : public FeatureModule {
 public:
     explicit AuditReportsModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -18,7 +41,10 @@ public:
     // The activity reports' readers are one session's.
     ServiceScope servicesScope() const override { return ServiceScope::session; }
 
-    void registerServices(ServiceRegistry& sl) override { registerActivityLogServices(sl); }
+    void registerServices(ServiceRegistry& sl) override {
+        registerActivityLogSource(sl);
+        registerActivityLogServices(sl);
+    }
 
     void registerPages(PageRegistry& pages) override {
         registerBannedScriptsPages(pages, m_sl);
