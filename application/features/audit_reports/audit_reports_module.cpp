@@ -6,6 +6,7 @@
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/audit_reports/activity_reports_registration.h"
 #include "features/audit_reports/data/activity_log_data_source.h"
+#include "features/audit_reports/data/trade_logs_data_source.h"
 #include "features/audit_reports/presentation/activity_log_bloc.h"
 #include "features/audit_reports/presentation/desktop/banned_scripts_page.h"
 #include "features/audit_reports/presentation/desktop/credit_history_page.h"
@@ -32,6 +33,20 @@ void registerActivityLogSource(ServiceRegistry& sl) {
     });
 }
 
+// The trade logs' pages from the server; an exchange chosen by name is sent by its id.
+void registerTradeLogSource(ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    sl.registerLazySingleton<TradeLogRepository>([registry] {
+        std::shared_ptr<ExchangeSymbolFilterReads> reads =
+            registry->isRegistered<ExchangeSymbolFilterReads>() ? registry->get<ExchangeSymbolFilterReads>() : nullptr;
+        TradeLogRemoteDataSource::ExchangeIdLookup lookup;
+        if (reads && reads->exchangeId)
+            lookup = reads->exchangeId;
+        return makeOverLayer<TradeLogRepository, TradeLogRemoteDataSource>(registry->get<RequestLayer>(),
+                                                                           std::move(lookup));
+    });
+}
+
 } // namespace
 
 class AuditReportsModule final : public FeatureModule {
@@ -43,6 +58,7 @@ public:
 
     void registerServices(ServiceRegistry& sl) override {
         registerActivityLogSource(sl);
+        registerTradeLogSource(sl);
         registerActivityLogServices(sl);
     }
 

@@ -31,6 +31,7 @@ class RequestLayer;
 class ServiceRegistry;
 class TableExportService;
 struct ExchangeSymbolFilterReads;
+class TradeLogRepository;
 
 // What the audit report pages read of the engine when one is built; every service but the
 // request layer may be missing (a test engine).
@@ -39,6 +40,8 @@ struct AuditPageServices {
     ApiType* api = nullptr;
     const Api* endpoints = nullptr;
     std::shared_ptr<ExchangeSymbolFilterReads> exchanges{};
+    // The trade logs' pages (none: the trade logs page lists nothing).
+    std::shared_ptr<TradeLogRepository> tradeLogs{};
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr;
     StreamPagesHold streamPages{};
