@@ -6,6 +6,8 @@
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/audit_reports/activity_reports_registration.h"
 #include "features/audit_reports/data/activity_log_data_source.h"
+#include "features/audit_reports/data/expiry_report_data_source.h"
+#include "features/audit_reports/data/spread_report_data_source.h"
 #include "features/audit_reports/data/trade_logs_data_source.h"
 #include "features/audit_reports/presentation/activity_log_bloc.h"
 #include "features/audit_reports/presentation/desktop/banned_scripts_page.h"
@@ -47,6 +49,24 @@ void registerTradeLogSource(ServiceRegistry& sl) {
     });
 }
 
+// The expiry report's pages from the symbol master (an exchange chosen by name is sent by its
+// id) and the spread report's from the server.
+void registerReportSources(ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    sl.registerLazySingleton<ExpiryReportRepository>([registry] {
+        std::shared_ptr<ExchangeSymbolFilterReads> reads =
+            registry->isRegistered<ExchangeSymbolFilterReads>() ? registry->get<ExchangeSymbolFilterReads>() : nullptr;
+        ExpiryReportRemoteDataSource::ExchangeIdLookup lookup;
+        if (reads && reads->exchangeId)
+            lookup = reads->exchangeId;
+        return makeOverLayer<ExpiryReportRepository, ExpiryReportRemoteDataSource>(registry->get<RequestLayer>(),
+                                                                                   std::move(lookup));
+    });
+    sl.registerLazySingleton<SpraedReportRepository>([registry] {
+        return makeOverLayer<SpraedReportRepository, SpraedReportRemoteDataSource>(registry->get<RequestLayer>());
+    });
+}
+
 } // namespace
 
 class AuditReportsModule final : public FeatureModule {
@@ -59,6 +79,7 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         registerActivityLogSource(sl);
         registerTradeLogSource(sl);
+        registerReportSources(sl);
         registerActivityLogServices(sl);
     }
 

@@ -14,6 +14,8 @@
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/audit_reports/domain/expiry_report_repository.h"
+#include "features/audit_reports/domain/spread_report_repository.h"
 #include "features/audit_reports/domain/trade_log_repository.h"
 #include "features/trade_settings/domain/trade_setting.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
@@ -55,6 +57,8 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
     out.endpoints = &out.layer->api();
     out.exchanges = auditOptional<ExchangeSymbolFilterReads>(sl);
     out.tradeLogs = auditOptional<TradeLogRepository>(sl);
+    out.expiryReports = auditOptional<ExpiryReportRepository>(sl);
+    out.spreadReports = auditOptional<SpraedReportRepository>(sl);
     if (auto exporter = auditOptional<TableExportService>(sl))
         out.exporter = exporter.get();
     if (auto options = auditOptional<BookFilterOptions>(sl))

@@ -32,6 +32,8 @@ class ServiceRegistry;
 class TableExportService;
 struct ExchangeSymbolFilterReads;
 class TradeLogRepository;
+class ExpiryReportRepository;
+class SpraedReportRepository;
 
 // What the audit report pages read of the engine when one is built; every service but the
 // request layer may be missing (a test engine).
@@ -42,6 +44,9 @@ struct AuditPageServices {
     std::shared_ptr<ExchangeSymbolFilterReads> exchanges{};
     // The trade logs' pages (none: the trade logs page lists nothing).
     std::shared_ptr<TradeLogRepository> tradeLogs{};
+    // The expiry and spread reports' pages (none: those pages list nothing).
+    std::shared_ptr<ExpiryReportRepository> expiryReports{};
+    std::shared_ptr<SpraedReportRepository> spreadReports{};
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr;
     StreamPagesHold streamPages{};
