@@ -6,6 +6,7 @@
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/audit_reports/activity_reports_registration.h"
 #include "features/audit_reports/data/activity_log_data_source.h"
+#include "features/audit_reports/data/banned_scripts_data_source.h"
 #include "features/audit_reports/data/expiry_report_data_source.h"
 #include "features/audit_reports/data/spread_report_data_source.h"
 #include "features/audit_reports/data/trade_logs_data_source.h"
@@ -50,7 +51,7 @@ void registerTradeLogSource(ServiceRegistry& sl) {
 }
 
 // The expiry report's pages from the symbol master (an exchange chosen by name is sent by its
-// id) and the spread report's from the server.
+// id), the spread report's and the banned scripts' from the server.
 void registerReportSources(ServiceRegistry& sl) {
     ServiceRegistry* registry = &sl;
     sl.registerLazySingleton<ExpiryReportRepository>([registry] {
@@ -64,6 +65,9 @@ void registerReportSources(ServiceRegistry& sl) {
     });
     sl.registerLazySingleton<SpraedReportRepository>([registry] {
         return makeOverLayer<SpraedReportRepository, SpraedReportRemoteDataSource>(registry->get<RequestLayer>());
+    });
+    sl.registerLazySingleton<BanScriptRepository>([registry] {
+        return makeOverLayer<BanScriptRepository, BanScriptRemoteDataSource>(registry->get<RequestLayer>());
     });
 }
 

@@ -34,6 +34,7 @@ struct ExchangeSymbolFilterReads;
 class TradeLogRepository;
 class ExpiryReportRepository;
 class SpraedReportRepository;
+class BanScriptRepository;
 
 // What the audit report pages read of the engine when one is built; every service but the
 // request layer may be missing (a test engine).
@@ -47,6 +48,8 @@ struct AuditPageServices {
     // The expiry and spread reports' pages (none: those pages list nothing).
     std::shared_ptr<ExpiryReportRepository> expiryReports{};
     std::shared_ptr<SpraedReportRepository> spreadReports{};
+    // The banned scripts' pages (none: the ban script page lists nothing).
+    std::shared_ptr<BanScriptRepository> banScripts{};
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr;
     StreamPagesHold streamPages{};
