@@ -7,6 +7,7 @@
 #include "features/audit_reports/activity_reports_registration.h"
 #include "features/audit_reports/data/activity_log_data_source.h"
 #include "features/audit_reports/data/banned_scripts_data_source.h"
+#include "features/audit_reports/data/credit_history_data_source.h"
 #include "features/audit_reports/data/expiry_report_data_source.h"
 #include "features/audit_reports/data/spread_report_data_source.h"
 #include "features/audit_reports/data/trade_logs_data_source.h"
@@ -51,7 +52,7 @@ void registerTradeLogSource(ServiceRegistry& sl) {
 }
 
 // The expiry report's pages from the symbol master (an exchange chosen by name is sent by its
-// id), the spread report's and the banned scripts' from the server.
+// id), the spread report's, the banned scripts' and the credit movements from the server.
 void registerReportSources(ServiceRegistry& sl) {
     ServiceRegistry* registry = &sl;
     sl.registerLazySingleton<ExpiryReportRepository>([registry] {
@@ -68,6 +69,9 @@ void registerReportSources(ServiceRegistry& sl) {
     });
     sl.registerLazySingleton<BanScriptRepository>([registry] {
         return makeOverLayer<BanScriptRepository, BanScriptRemoteDataSource>(registry->get<RequestLayer>());
+    });
+    sl.registerLazySingleton<CreditHistoryRepository>([registry] {
+        return makeOverLayer<CreditHistoryRepository, CreditHistoryRemoteDataSource>(registry->get<RequestLayer>());
     });
 }
 

@@ -35,6 +35,7 @@ class TradeLogRepository;
 class ExpiryReportRepository;
 class SpraedReportRepository;
 class BanScriptRepository;
+class CreditHistoryRepository;
 
 // What the audit report pages read of the engine when one is built; every service but the
 // request layer may be missing (a test engine).
@@ -50,6 +51,8 @@ struct AuditPageServices {
     std::shared_ptr<SpraedReportRepository> spreadReports{};
     // The banned scripts' pages (none: the ban script page lists nothing).
     std::shared_ptr<BanScriptRepository> banScripts{};
+    // The credit movements (none: the credit history lists nothing).
+    std::shared_ptr<CreditHistoryRepository> creditHistory{};
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr;
     StreamPagesHold streamPages{};
