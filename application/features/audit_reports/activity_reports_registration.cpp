@@ -11,6 +11,8 @@
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
+#include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/audit_reports/presentation/desktop/activity_views_reports.h"
 
 namespace brakenvale {
