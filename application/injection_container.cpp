@@ -9,6 +9,7 @@
 #include "core/network/api.h"
 #include "core/network/api_cache_manager.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/api_root.h"
 #include "core/network/request_layer.h"
 #include "core/request/hive_session_value_store.h"
 #include "core/session/chart_session_stamp.h"
@@ -224,7 +225,7 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
         std::weak_ptr<RequestLayer> weakLayer = layer;
         out->server = std::make_unique<AdminTradingExportService>(*out->downloader, *out->saver, [weakLayer] {
             std::shared_ptr<RequestLayer> held = weakLayer.lock();
-            return held ? held->api().root() : QString();
+            return held ? apiRoot(held->api()) : QString();
         });
         std::weak_ptr<SessionHub> hub = sl.get<SessionHub>();
         out->launcher = std::make_unique<AdminTradingExportLauncher>(

@@ -33,7 +33,7 @@ QList<Trade> benchTrades(int count) {
         t.symbol = QStringLiteral("SYM%1").arg(i % 900);
         t.buySell = i % 3 ? QStringLiteral("BUY") : QStringLiteral("SELL");
         t.qty = double(1 + rng() % 500) * (i % 3 ? 1 : -1);
-        t.triggerPrice = 100 + double(rng() % 100000) / 100;
+        t.tradedPrice = 100 + double(rng() % 100000) / 100;
         t.marketKind = i % 2 ? QStringLiteral("EQUITY") : QStringLiteral("FUTURE");
         out.append(t);
     }
@@ -92,10 +92,10 @@ void BM_TradesLiveUpsertInto100k(benchmark::State& state) {
     LiveTableRows<Trade>::Functions fn;
     fn.rowKey = [](const Trade& t) { return t.id; };
     fn.cellBuilder = [](const Trade& t, const ViewTableColumn& c) {
-        return c.id == u"price" ? CellContent::numberCell(t.triggerPrice) : CellContent::textCell(t.symbol);
+        return c.id == u"price" ? CellContent::numberCell(t.tradedPrice) : CellContent::textCell(t.symbol);
     };
     fn.sortValue = [](const Trade& t, const QString& id) -> SortValue {
-        return id == u"price" ? SortValue(t.triggerPrice) : SortValue(t.symbol);
+        return id == u"price" ? SortValue(t.tradedPrice) : SortValue(t.symbol);
     };
     fn.fitText = [](const Trade& t, const ViewTableColumn&) { return t.symbol; };
     auto rows = std::make_shared<LiveTableRows<Trade>>(std::vector<Trade>(all.begin(), all.end()), fn);
@@ -120,7 +120,7 @@ void BM_TradesLiveUpsertInto100k(benchmark::State& state) {
         if (rng() % 2) {
             fresh.id = QString::number(next++); // a new fill
         }
-        fresh.triggerPrice += 0.5;
+        fresh.tradedPrice += 0.5;
         rows->upsert(std::move(fresh));
         table.model().flushPendingChanges();
     }

@@ -22,12 +22,16 @@ brakenvale_add_library(core_network
         network/query_builder.cpp
         network/api.h
         network/api_fwd.h
+        network/api_root.h
         network/api_auth.cpp
-        network/api_users.cpp
-        network/api_market_setup.cpp
+        network/user_tree_endpoints.h
+        network/user_tree_endpoints.cpp
+        network/market_setup_endpoints.h
+        network/market_setup_endpoints.cpp
         network/api_trading.cpp
         network/api_reports.cpp
-        network/api_admin.cpp
+        network/server_endpoints.h
+        network/server_endpoints.cpp
         network/url.h
         network/url.cpp
         network/environment_proxy.h

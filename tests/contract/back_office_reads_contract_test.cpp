@@ -1,7 +1,7 @@
 // The contracts of the back office's remaining reads: the volume report, the change logs of the
 // back office and of one profile, and the master list the user forms fall back on, each
 // through the client's own data source and the sandbox's own routes.
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/tools/data/total_volume_repository_impl.h"
@@ -34,7 +34,7 @@ template <class Source>
 std::shared_ptr<Source> logSource(ContractFixture& f) {
     RequestLayer* layer = &f.requests();
     return std::make_shared<Source>([layer](QString url) { return layer->apiType().getApi(std::move(url)); },
-                                    [layer] { return layer->api().root(); });
+                                    [layer] { return apiRoot(layer->api()); });
 }
 
 // A back-office write and a section save of the client, so both logs have changes of today.

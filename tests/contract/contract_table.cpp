@@ -2,6 +2,8 @@
 
 #include "tests/contract/contract_absent_reads.h"
 
+#include "core/network/api.h"
+
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 
@@ -410,6 +412,10 @@ QStringList contractUnreadLeaves(const QJsonValue& message, const std::function<
         if (same(contractVariant(message, path, true)) && same(contractVariant(message, path, false)))
             unread.append(path);
     return unread;
+}
+
+std::shared_ptr<const Api> ContractFixture::makeEndpoints(const ApiEnvironmentState& environment) {
+    return std::make_shared<const Api>(environment);
 }
 
 void ContractFixture::placeClientTrades() {

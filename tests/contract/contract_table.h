@@ -28,7 +28,7 @@
 // for; a part the route reads that the client does not write fails the row unless the row lists
 // it (`formUnwritten`). The sandbox must take the client's whole form (a 2xx answer).
 
-#include "core/network/api.h"
+#include "core/network/api_fwd.h"
 #include "core/network/request_layer.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/core/request/request_test_support.h"
@@ -154,7 +154,11 @@ public:
     Answer sendAs(const QString& method, const QString& url, const QString& user,
                   const QJsonValue& body = QJsonValue(QJsonValue::Undefined));
 
-    Api endpoints{environment};
+    // The shared catalogue over this fixture's environment, made in contract_table.cpp so that the
+    // tables' includers do not carry the shared builders.
+    static std::shared_ptr<const Api> makeEndpoints(const ApiEnvironmentState& environment);
+    std::shared_ptr<const Api> m_endpoints = makeEndpoints(environment);
+    const Api& endpoints = *m_endpoints;
     // Ids a row's setup made, by name (a fresh sandbox makes the same ones again).
     QHash<QString, qint64> made;
     QHash<QString, QString> madeText;

@@ -1,4 +1,7 @@
 #include "core/network/api.h"
+#include "core/network/market_setup_endpoints.h"
+#include "core/network/server_endpoints.h"
+#include "core/network/user_tree_endpoints.h"
 #include "features/app_version/data/app_version_endpoints.h"
 #include "features/audit_reports/data/audit_reports_endpoints.h"
 #include "features/auth/data/auth_endpoints.h"
@@ -76,7 +79,7 @@ TEST_F(ApiTest, FixedPathsAndQueries) {
          QStringLiteral("/user-create-drafts/d9/sections/spread_settings/import-csv")},
         {"rootIntroducersList", SettlementEndpoints(api).rootIntroducersList(),
          QStringLiteral("/root-introducers?pageNumber=1&pageSize=100")},
-        {"exchangeSettingsList default", api.exchangeSettingsList(),
+        {"exchangeSettingsList default", MarketSetupEndpoints(api).exchangeSettingsList(),
          QStringLiteral("/admin/exchanges?pageNumber=1&pageSize=100&search=")},
         {"exchangeSettingsOpenOnly", ToolsEndpoints(api).exchangeSettingsOpenOnly(2),
          QStringLiteral("/admin/exchanges?open_only=true&pageNumber=2&pageSize=100")},
@@ -126,7 +129,7 @@ TEST_F(ApiTest, FixedPathsAndQueries) {
         {"adminProfileActivity",
          AuditReportsEndpoints(api).adminProfileActivity(QStringLiteral(" Exchange Settings "), 1, 6),
          QStringLiteral("/admin/profile-activity?profile_id=6&category=Exchange+Settings&pageNumber=1&pageSize=100")},
-        {"serversList two words", api.serversList({.search = QStringLiteral("main box")}),
+        {"serversList two words", ServerEndpoints(api).serversList({.search = QStringLiteral("main box")}),
          QStringLiteral("/servers?pageNumber=1&pageSize=100&search=main+box&status=")},
         {"supportConversationMessages", SupportChatEndpoints(api).supportConversationMessages(QStringLiteral("c1")),
          QStringLiteral("/support/conversations/c1/messages?pageNumber=1&pageSize=50")},
@@ -174,22 +177,23 @@ TEST_F(ApiTest, OptionalItemRules) {
          QStringLiteral("/admin/users?pageNumber=1&pageSize=10&role=ADMIN")},
         {"brokerClients period 0", SettingsViewsEndpoints(api).brokerClients(4, 1, 0),
          QStringLiteral("/brokers/4/clients?pageNumber=1&pageSize=50")},
-        {"exchangeHolidays month and year", api.exchangeHolidays(2, {.month = 3, .year = 2024}),
+        {"exchangeHolidays month and year", MarketSetupEndpoints(api).exchangeHolidays(2, {.month = 3, .year = 2024}),
          QStringLiteral("/admin/exchanges/2/holidays?month=3&year=2024")},
-        {"exchangeHolidays year 0 is given", api.exchangeHolidays(2, {.year = 0}),
+        {"exchangeHolidays year 0 is given", MarketSetupEndpoints(api).exchangeHolidays(2, {.year = 0}),
          QStringLiteral("/admin/exchanges/2/holidays?year=0")},
-        {"exchangeHolidays bare", api.exchangeHolidays(2), QStringLiteral("/admin/exchanges/2/holidays")},
-        {"adminSymbols blank exchange is not empty", api.adminSymbols(QStringLiteral("  "), 1),
+        {"exchangeHolidays bare", MarketSetupEndpoints(api).exchangeHolidays(2),
+         QStringLiteral("/admin/exchanges/2/holidays")},
+        {"adminSymbols blank exchange is not empty", MarketSetupEndpoints(api).adminSymbols(QStringLiteral("  "), 1),
          QStringLiteral("/admin/symbol?pageNumber=1&pageSize=100&exchangeId=++")},
         {"adminSymbols all",
-         api.adminSymbols(QStringLiteral("2"), 3,
-                          {.expireMonth = QStringLiteral("JAN"),
-                           .includeBanned = true,
-                           .pageSize = 10,
-                           .search = QStringLiteral("gold")}),
+         MarketSetupEndpoints(api).adminSymbols(QStringLiteral("2"), 3,
+                                                {.expireMonth = QStringLiteral("JAN"),
+                                                 .includeBanned = true,
+                                                 .pageSize = 10,
+                                                 .search = QStringLiteral("gold")}),
          QStringLiteral(
              "/admin/symbol?pageNumber=3&pageSize=10&exchangeId=2&expire_month=JAN&search=gold&includeBanned=true")},
-        {"adminSymbols empty exchange drops", api.adminSymbols(QString(), 1),
+        {"adminSymbols empty exchange drops", MarketSetupEndpoints(api).adminSymbols(QString(), 1),
          QStringLiteral("/admin/symbol?pageNumber=1&pageSize=100")},
         {"scriptSettingsBans ban kind upper",
          AuditReportsEndpoints(api).scriptSettingsBans(QStringLiteral(" symbol "), QString(), 1, QString()),
@@ -281,14 +285,17 @@ TEST_F(ApiTest, OptionalItemRules) {
 // Rules that choose between items, join lists or depend on one another.
 TEST_F(ApiTest, ChoiceAndListRules) {
     expectRows({
-        {"hierarchy status lower-cased", api.usersHierarchyTree({.status = QStringLiteral(" Active ")}),
+        {"hierarchy status lower-cased",
+         UserTreeEndpoints(api).usersHierarchyTree({.status = QStringLiteral(" Active ")}),
          QStringLiteral("/users/hierarchy/tree?search=&status=active")},
         {"hierarchy other status dropped",
-         api.usersHierarchyTree({.search = QStringLiteral("a b"), .status = QStringLiteral("all")}),
+         UserTreeEndpoints(api).usersHierarchyTree({.search = QStringLiteral("a b"), .status = QStringLiteral("all")}),
          QStringLiteral("/users/hierarchy/tree?search=a+b")},
-        {"brokersList master 0", api.brokersList(1, QString(), {.masterUserId = QStringLiteral(" 0 ")}),
+        {"brokersList master 0",
+         UserTreeEndpoints(api).brokersList(1, QString(), {.masterUserId = QStringLiteral(" 0 ")}),
          QStringLiteral("/brokers?pageNumber=1&pageSize=50&search=")},
-        {"brokersList master", api.brokersList(1, QStringLiteral("x"), {.masterUserId = QStringLiteral("42")}),
+        {"brokersList master",
+         UserTreeEndpoints(api).brokersList(1, QStringLiteral("x"), {.masterUserId = QStringLiteral("42")}),
          QStringLiteral("/brokers?pageNumber=1&pageSize=50&search=x&master_user_id=42")},
         {"ordersList empty symbol always",
          OrdersEndpoints(api).ordersList({.orderType = QStringLiteral("ALL"), .page = 1, .pageSize = 50}),
@@ -423,7 +430,10 @@ TEST_F(ApiTest, PathParametersCannotLeaveTheirSegment) {
         {"userCreateDraftSubmit",
          [this](const QString& id) -> QString { return UsersEndpoints(api).userCreateDraftSubmit(id); },
          QStringLiteral("/api/v1/user-create-drafts/"), QStringLiteral("/submit")},
-        {"adminSymbol", [this](const QString& id) -> QString { return api.adminSymbol(id) + QStringLiteral("/x"); },
+        {"adminSymbol",
+         [this](const QString& id) -> QString {
+             return MarketSetupEndpoints(api).adminSymbol(id) + QStringLiteral("/x");
+         },
          QStringLiteral("/api/v1/admin/symbol/"), QStringLiteral("/x")},
     };
     const QString hostile[] = {QStringLiteral("../../auth/logout"), QStringLiteral(".."),     QStringLiteral("."),

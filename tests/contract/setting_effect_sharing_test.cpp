@@ -1,6 +1,7 @@
 // A setting a screen saves, held by its effect: each row saves its section through the client's
 // own writer, trades, and checks by hand what the saved value changes in the next report. A row
 // whose setting would change nothing fails, so no row passes on the seed's figures.
+#include "core/network/api_root.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/domain/user_create_draft_sections.h"
 #include "tests/contract/contract_rows.h"
@@ -50,8 +51,9 @@ void clientLoses(ContractFixture& f) {
 
 // The client's row of the master's P&L report.
 QJsonObject clientRowOfMaster(ContractFixture& f) {
-    const ContractFixture::Answer report = f.sendAs(
-        QStringLiteral("GET"), f.endpoints.root() + QStringLiteral("/reports/children/pnl"), QStringLiteral("master"));
+    const ContractFixture::Answer report =
+        f.sendAs(QStringLiteral("GET"), apiRoot(f.endpoints) + QStringLiteral("/reports/children/pnl"),
+                 QStringLiteral("master"));
     for (const QJsonValue& row : test::recordsOf(report))
         if (row[QLatin1String("username")].toString() == u"client")
             return row.toObject();

@@ -1,4 +1,5 @@
 // The trade surveillance and support chat contracts, one row per endpoint.
+#include "core/network/api_root.h"
 #include "core/network/session_value_store.h"
 #include "features/support_chat/data/support_chat_endpoints.h"
 #include "features/support_chat/data/support_repository_impl.h"
@@ -35,7 +36,7 @@ const surveillance::SurveillanceSettingsTabInfo& firstTab() {
 
 // Two alerts raised by the sandbox's detector desk; the first one's id kept.
 void alertsRaised(ContractFixture& t) {
-    t.sendAs("POST", t.endpoints.root() + "/test/surveillance/alerts?type=" + firstTab().type + "&count=2", "admin",
+    t.sendAs("POST", apiRoot(t.endpoints) + "/test/surveillance/alerts?type=" + firstTab().type + "&count=2", "admin",
              QJsonObject{});
     const QJsonArray list =
         recordsOf(t.sendAs("GET", SurveillanceEndpoints(t.endpoints).surveillanceAlertsInbox({}), "admin"));

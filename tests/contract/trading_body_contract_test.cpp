@@ -4,6 +4,7 @@
 #include "tests/contract/trading_contract.h"
 
 #include "core/export/admin_trading_export_params.h"
+#include "core/network/api.h"
 #include "features/binary_trading/data/binary_trading_endpoints.h"
 #include "features/order_entry/data/order_entry_endpoints.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"

@@ -6,7 +6,6 @@
 // without a row fails.
 #include "brakenvale_source_dir.h"
 #include "core/network/acting_form.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/network/device_identity.h"
 #include "core/network/session_value_store.h"

@@ -8,5 +8,6 @@ brakenvale_add_test(feature_positions_test
         features/positions/margin_history_test.cpp
         features/positions/net_position_source_test.cpp
         features/positions/positions_list_bloc_test.cpp
+        features/positions/net_position_book_bloc_test.cpp
     DEPENDS feature_positions feature_positions_module core_storage sandbox
 )

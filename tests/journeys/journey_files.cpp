@@ -3,7 +3,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/network_byte_downloader.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/request_layer.h"
 #include "core/network/session_value_store.h"
 #include "core/session/session_hub.h"
@@ -34,7 +34,7 @@ void registerScriptedExports(ServiceRegistry& sl, ScriptedTableExports& exports)
         all->downloader = std::make_unique<NetworkByteDownloader>(
             layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
         all->service = std::make_unique<AdminTradingExportService>(*all->downloader, *saver,
-                                                                   [layer] { return layer->api().root(); });
+                                                                   [layer] { return apiRoot(layer->api()); });
         std::weak_ptr<SessionHub> hub = registry->get<SessionHub>();
         all->launcher = std::make_unique<AdminTradingExportLauncher>(
             *all->service,

@@ -12,28 +12,6 @@
 namespace brakenvale {
 
 // Named arguments of the shared builders that have them, with their defaults.
-struct HierarchyTreeOptions {
-    QString search{};
-    QString status{};
-};
-struct BrokersListOptions {
-    QString masterUserId{};
-};
-struct ExchangeSettingsListOptions {
-    int pageNumber = 1;
-    int pageSize = 100;
-    QString search{};
-};
-struct ExchangeHolidaysOptions {
-    std::optional<int> month{};
-    std::optional<int> year{};
-};
-struct AdminSymbolsOptions {
-    QString expireMonth{};
-    bool includeBanned = false;
-    int pageSize = 100;
-    QString search{};
-};
 struct PositionsNetSummaryOptions {
     OptionalId parentProfileId{};
     OptionalId profileId{};
@@ -80,13 +58,12 @@ struct PositionsSummaryReportOptions {
     QString symbol{};
     OptionalId top{};
 };
-struct ServersListOptions {
-    int pageSize = 100;
-    QString search{};
-};
 
 // The shared endpoint catalogue: the root every REST URL of the client is built on, and the URLs
-// that the core or more than one feature use. A feature's own URLs are in its own catalogue,
+// that the core or more than one feature use. The groups many features read have headers of their
+// own beside this one (`market_setup_endpoints.h`, `user_tree_endpoints.h`, `server_endpoints.h`),
+// and a file that needs only the root reads it through `api_root.h`, so that a builder added here
+// rebuilds only its callers. A feature's own URLs are in its own catalogue,
 // `features/<feature>/data/<feature>_endpoints.h`, built over this one, so that a feature's new
 // endpoint rebuilds that feature alone. Stateless apart from the environment it reads its root
 // from on every call ({REST base of the current environment}/api/v1), so a change of environment
@@ -98,7 +75,7 @@ public:
     explicit Api(const ApiEnvironmentState& state) : m_state(state) {}
 
     QString root() const;
-    // A path under the root: what every feature's own catalogue builds its URLs from.
+    // A path under the root (elsewhere `apiAt`): what every catalogue builds its URLs from.
     QString at(const QString& path) const { return root() + path; }
 
     // The request layer's own: the token refresh and what became of the request that carried
@@ -109,21 +86,6 @@ public:
     // The signed-in user's own resources.
     QString usersMeDetails() const;
     QString usersMeScriptQuantitySettings() const;
-
-    // Users and brokers.
-    QString usersHierarchyTree(const HierarchyTreeOptions& options = {}) const;
-    QString brokers() const;
-    QString brokersList(int page, const QString& search, const BrokersListOptions& options = {}) const;
-
-    // Exchanges and symbols.
-    QString exchangeSettingsBase() const;
-    QString exchangeSettingsList(const ExchangeSettingsListOptions& options = {}) const;
-    QString exchangeSessionSlots(qint64 exchangeId) const;
-    QString exchangeHolidays(qint64 exchangeId, const ExchangeHolidaysOptions& options = {}) const;
-    QString adminSymbolCreate() const;
-    QString adminSymbols(const QString& exchangeId, int page, const AdminSymbolsOptions& options = {}) const;
-    QString adminSymbol(const QString& symbolId) const;
-    QString adminSymbolBulkUpdate() const;
 
     // Orders, positions, the wallet, market data and the administrators' trading export.
     QString orderRejectionsList(const QString& dateFrom, const QString& dateTo, int page, int pageSize,
@@ -139,11 +101,6 @@ public:
 
     // Reports.
     QString reportsPositionsSummary(const QString& groupBy, const PositionsSummaryReportOptions& options = {}) const;
-
-    // External settings and servers.
-    QString externalSettingsSpotIndex() const;
-    QString servers() const;
-    QString serversList(const ServersListOptions& options = {}) const;
 
 private:
     const ApiEnvironmentState& m_state;

@@ -4,13 +4,15 @@
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/api_type.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
+#include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/audit_reports/presentation/desktop/activity_views_reports.h"
 
 namespace brakenvale {
@@ -23,7 +25,7 @@ ActivityReportServices activityServices(ServiceRegistry& sl) {
     if (sl.isRegistered<RequestLayer>()) {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         const auto get = [layer](QString url) { return layer->apiType().getApi(std::move(url)); };
-        const auto root = [layer] { return layer->api().root(); };
+        const auto root = [layer] { return apiRoot(layer->api()); };
         std::shared_ptr<ExchangeSymbolFilterReads> reads =
             sl.isRegistered<ExchangeSymbolFilterReads>() ? sl.get<ExchangeSymbolFilterReads>() : nullptr;
         out.profile = std::make_shared<ProfileActivityRemoteDataSource>(get, root, [reads] {

@@ -226,6 +226,10 @@ public:
             return std::make_shared<MarketFeedBinaryPrices>(
                 sl.isRegistered<OrderMarketFeed>() ? sl.get<OrderMarketFeed>() : nullptr);
         });
+        sl.registerLazySingleton<AdminBinaryTradesRepository>([&sl]() -> std::shared_ptr<AdminBinaryTradesRepository> {
+            return makeOverLayer<AdminBinaryTradesRepository, AdminBinaryTradesRemoteDataSourceImpl>(
+                sl.get<RequestLayer>());
+        });
         registerAdminBinaryTradeServices(sl);
         sl.registerLazySingleton<BinaryTradingWorkspaces>(
             [&sl, session = m_session]() -> std::shared_ptr<BinaryTradingWorkspaces> {

@@ -1,7 +1,7 @@
 #include "features/operations/operations_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
@@ -157,7 +157,7 @@ public:
                 if (sl->isRegistered<RequestLayer>()) {
                     std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
                     images = new NetworkImageCache(&layer->network());
-                    origin = QUrl(layer->api().root()).adjusted(QUrl::RemovePath).toString();
+                    origin = QUrl(apiRoot(layer->api())).adjusted(QUrl::RemovePath).toString();
                 }
                 auto* page = new ServerPage(sl->get<ServerBloc>(), picker, images, origin, parent);
                 if (images)

@@ -1,7 +1,7 @@
 #include "features/support_chat/support_chat_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/held_with_layer.h"
 #include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
@@ -37,7 +37,7 @@ std::function<qint64()> storedProfileId(std::weak_ptr<SessionValueStore> weak) {
 
 // The REST base of the environment in use: the API root without its "/api/v1".
 QString restBase(const RequestLayer& layer) {
-    QString root = layer.api().root();
+    QString root = apiRoot(layer.api());
     const QString suffix = QStringLiteral("/api/v1");
     if (root.endsWith(suffix))
         root.chop(suffix.size());

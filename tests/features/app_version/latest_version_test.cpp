@@ -1,6 +1,5 @@
 #include "features/app_version/data/latest_version_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "features/app_version/data/patch_updater.h"
 #include "features/app_version/data/version_repository.h"
 #include "tests/core/request/request_test_support.h"
@@ -84,7 +83,7 @@ TEST(LatestVersionParseTest, NumbersNoIntegerHoldsAreReadAsTheirText) {
 class LatestVersionRemoteTest : public RequestLayerFixture {};
 
 TEST_F(LatestVersionRemoteTest, AsksTheSandboxForThePlatformsRelease) {
-    Api catalogue(environment);
+    const Api& catalogue = layer().api();
     auto remote = std::make_shared<LatestVersionRemoteDataSourceImpl>(api(), catalogue);
     VersionRepositoryImpl repository(createPatchUpdater(), remote);
 
@@ -102,7 +101,7 @@ TEST_F(LatestVersionRemoteTest, AsksTheSandboxForThePlatformsRelease) {
 
 // A local run offers no update unless the sandbox was asked to publish a newer release.
 TEST_F(LatestVersionRemoteTest, TheSandboxPublishesTheClientsOwnReleaseUnlessToldOtherwise) {
-    Api catalogue(environment);
+    const Api& catalogue = layer().api();
     auto remote = std::make_shared<LatestVersionRemoteDataSourceImpl>(api(), catalogue);
     VersionRepositoryImpl repository(createPatchUpdater(), remote);
     const AppVersionIdentity own = AppVersionIdentity::parse(QStringLiteral(BRAKENVALE_VERSION));

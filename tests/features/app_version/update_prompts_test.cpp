@@ -1,5 +1,5 @@
-#include "features/app_version/data/patch_prompt_store.h"
 #include "features/app_version/data/version_repository.h"
+#include "features/app_version/domain/patch_prompt_store.h"
 #include "features/app_version/presentation/app_update_bloc.h"
 #include "features/app_version/presentation/desktop/app_bottom_sheet.h"
 #include "features/app_version/presentation/desktop/app_update_prompt.h"

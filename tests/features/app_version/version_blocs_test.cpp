@@ -1,7 +1,7 @@
 #include "core/session/session_cache_cleaner.h"
-#include "features/app_version/data/patch_prompt_store.h"
 #include "features/app_version/data/patch_updater.h"
 #include "features/app_version/data/version_repository.h"
+#include "features/app_version/domain/patch_prompt_store.h"
 #include "features/app_version/presentation/app_update_bloc.h"
 #include "features/app_version/presentation/version_bloc.h"
 #include "tests/support/run_task.h"

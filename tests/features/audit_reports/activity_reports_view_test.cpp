@@ -2,6 +2,8 @@
 // choose a user; a failure reads "Error: " and the message; the exported texts.
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
+#include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/audit_reports/presentation/desktop/activity_category_columns.h"
 #include "features/audit_reports/presentation/desktop/activity_views_reports.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/audit_reports/data/credit_history_data_source.h"
 #include "features/audit_reports/presentation/desktop/credit_history_columns.h"
 #include "sandbox/test_controls.h"
 #include "sandbox/wallet_routes.h"
@@ -170,6 +171,7 @@ protected:
         AuditPageServices out;
         out.api = &layer().apiType();
         out.endpoints = &layer().api();
+        out.creditHistory = std::make_shared<CreditHistoryRemoteDataSource>(layer().apiType(), layer().api());
         out.streamPages = &pages;
         out.broadcasts = &broadcasts;
         out.role = role;

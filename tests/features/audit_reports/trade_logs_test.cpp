@@ -3,6 +3,7 @@
 #include "features/audit_reports/presentation/desktop/trade_logs_page.h"
 
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "features/audit_reports/data/trade_logs_data_source.h"
 #include "features/audit_reports/presentation/desktop/trade_logs_columns.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/export/export_test_support.h"
@@ -157,6 +158,8 @@ TEST_F(TradeLogsPageTest, AModifiedOrderIsListedWithItsBeforeAndAfter) {
     AuditPageServices services;
     services.api = &layer().apiType();
     services.endpoints = &layer().api();
+    services.tradeLogs = std::make_shared<TradeLogRemoteDataSource>(layer().apiType(), layer().api(),
+                                                                    TradeLogRemoteDataSource::ExchangeIdLookup());
     services.role = QStringLiteral("admin");
     services.exporter = &exports.exporter;
     TradeLogsReportView view(services);

@@ -3,7 +3,7 @@
 // the book's columns, its live rows through the registry slot, the order duration link and
 // the order duration dialog's views, with pictures.
 #include "core/di/service_registry.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
@@ -149,7 +149,8 @@ TEST_F(DealsSandboxTest, ListUrlsByRoleAndChoice) {
 TEST_F(DealsSandboxTest, ListTextsAreUriComponents) {
     EXPECT_EQ(DealsEndpoints(layer().api())
                   .dealsList({.ownDeals = true, .symbol = QStringLiteral("GOLD M"), .username = QStringLiteral("a b")}),
-              layer().api().root() + QStringLiteral("/deals?pageNumber=1&pageSize=100&username=a%20b&symbol=GOLD%20M"));
+              apiRoot(layer().api()) +
+                  QStringLiteral("/deals?pageNumber=1&pageSize=100&username=a%20b&symbol=GOLD%20M"));
 }
 
 TEST_F(DealsSandboxTest, RelatedDealsStopAfterAShortPageAndFailuresReadAsTheyArrive) {

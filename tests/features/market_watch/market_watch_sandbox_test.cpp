@@ -1,6 +1,6 @@
 // The market watch's readers against the sandbox: the default rows page by page, the census,
 // the trade exchanges' defaults, the spot-index choice and an exchange's symbols for the filters.
-#include "core/network/api.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/network/request_layer.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
@@ -147,7 +147,7 @@ TEST_F(MarketWatchSandboxTest, ADefaultWatchlistChangeShowsOnTheNextDefaultRead)
                            QJsonObject{{"symbol_id", 1}, {"show_in_watchlist", false}, {"sequence", 1}}};
     const QJsonValue body(QJsonObject{{"exchange_id", 2}, {"items", items}});
     const std::optional<ApiResponse> written =
-        test::runTask(layer().apiType().putApi(layer().api().adminSymbolBulkUpdate(), body));
+        test::runTask(layer().apiType().putApi(MarketSetupEndpoints(layer().api()).adminSymbolBulkUpdate(), body));
     ASSERT_TRUE(written);
     ASSERT_EQ(written->status(), 200);
 
@@ -182,7 +182,7 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsStillGoingOnAtTheBoundSayHowManyWereRe
             items.append(QJsonObject{{"symbol_id", id}, {"show_in_watchlist", true}});
         const QJsonValue body(QJsonObject{{"exchange_id", 1}, {"items", items}});
         const std::optional<ApiResponse> written =
-            test::runTask(layer().apiType().putApi(layer().api().adminSymbolBulkUpdate(), body));
+            test::runTask(layer().apiType().putApi(MarketSetupEndpoints(layer().api()).adminSymbolBulkUpdate(), body));
         ASSERT_TRUE(written);
         ASSERT_EQ(written->status(), 200);
 

@@ -7,7 +7,7 @@
 #include "core/export/export_file_saver.h"
 #include "core/export/network_byte_downloader.h"
 #include "core/export/table_export_service.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
@@ -667,7 +667,7 @@ TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedL
     QNetworkAccessManager network;
     const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
     NetworkByteDownloader downloader(network, [token] { return token; });
-    const QString base = layer().api().root();
+    const QString base = apiRoot(layer().api());
     AdminTradingExportService service(downloader, exports.saver, [base] { return base; });
     QStringList told;
     bool staff = true;

@@ -6,7 +6,7 @@
 #include "core/export/admin_trading_export_service.h"
 #include "core/export/network_byte_downloader.h"
 #include "core/export/table_export_service.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/desktop/deals_book.h"
 #include "features/deals/presentation/desktop/deals_book_columns.h"
@@ -178,7 +178,7 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
     QNetworkAccessManager network;
     const QString token = adminToken();
     NetworkByteDownloader downloader(network, [token] { return token; });
-    const QString base = layer().api().root();
+    const QString base = apiRoot(layer().api());
     AdminTradingExportService service(downloader, exports.saver, [base] { return base; });
     AdminTradingExportLauncher launcher(
         service,

@@ -36,7 +36,7 @@ TEST(TradeRowMapper, PricesFallBackInOrder) {
     };
     for (const Case& c : cases) {
         const TradeModel t = OrderToTradeMapper::fromOrderRecord(tradeRecordFixture(c.json), kTradeMappingNow);
-        EXPECT_DOUBLE_EQ(t.triggerPrice, c.trigger) << c.json;
+        EXPECT_DOUBLE_EQ(t.tradedPrice, c.trigger) << c.json;
         EXPECT_DOUBLE_EQ(t.rPrice, c.reference) << c.json;
     }
 }

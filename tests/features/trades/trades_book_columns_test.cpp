@@ -35,7 +35,7 @@ TEST(TradesBookColumns, TheTableSortsEachColumnByTheValueItShows) {
     const auto numberOf = [](const QString& text) { return text.trimmed().toDouble(); };
     const std::vector<std::pair<QString, std::function<Key(const Trade&)>>> columns{
         {"qty", [](const Trade& t) { return Key(t.qty); }},
-        {"triggerPrice", [](const Trade& t) { return Key(t.triggerPrice); }},
+        {"triggerPrice", [](const Trade& t) { return Key(t.tradedPrice); }},
         {"userName", [](const Trade& t) { return Key(t.userName); }},
         {"city", [](const Trade& t) { return Key(t.city.value_or(QString())); }},
         {"orderId", [](const Trade& t) { return Key(t.id.toLongLong()); }},
@@ -53,7 +53,7 @@ TEST(TradesBookColumns, TheTableSortsEachColumnByTheValueItShows) {
     for (int i = 0; i < 600; ++i) {
         Trade t = columnsTrade(i % 17 == 0 ? "x" : QString::number(rng() % 300), names[qsizetype(rng() % names.size())],
                                double(int(rng() % 9) - 4));
-        t.triggerPrice = double(rng() % 40) / 4;
+        t.tradedPrice = double(rng() % 40) / 4;
         if (rng() % 3)
             t.city = names[qsizetype(rng() % names.size())];
         t.brokerageIntradayAmount = amounts[qsizetype(rng() % amounts.size())];

@@ -1,4 +1,4 @@
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "tests/features/users/user_create_draft_test_support.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +143,8 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
     EXPECT_EQ(submit(admin).failure().message(), QStringLiteral("Exception: This draft has already been submitted."));
 
     const QJsonObject login{{"username", "DRAFTADMIN"}, {"password", "Admin#1"}, {"server_id", 1}};
-    const auto signedIn =
-        runTask(api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(login), {}, kSignInFlags));
+    const auto signedIn = runTask(
+        api().postApi(apiAt(layer().api(), QStringLiteral("/auth/login")), QJsonValue(login), {}, kSignInFlags));
     ASSERT_TRUE(signedIn);
     EXPECT_EQ(signedIn->status(), 200) << QJsonDocument(signedIn->data.toObject()).toJson().toStdString();
 
@@ -160,7 +160,7 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
 
     const QJsonObject wrong{{"username", "draftadmin"}, {"password", "admin#1"}, {"server_id", 1}};
     EXPECT_EQ(
-        runTask(api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(wrong), {}, kSignInFlags))
+        runTask(api().postApi(apiAt(layer().api(), QStringLiteral("/auth/login")), QJsonValue(wrong), {}, kSignInFlags))
             ->status(),
         401);
     signIn(QStringLiteral("superadmin")); // the refusal's refresh took the session

@@ -1,6 +1,6 @@
 // The user wizard's holder driven by events alone against the sandbox.
 #include "core/di/engine.h"
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/session/session_hub.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/trade_settings/trade_settings_module.h"
@@ -114,7 +114,7 @@ TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
 
     const QJsonObject login{{"username", username.toUpper()}, {"password", "Admin#12"}, {"server_id", 1}};
     const auto signedIn = runTask(
-        api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(login), {}, {true, false, true}));
+        api().postApi(apiAt(layer().api(), QStringLiteral("/auth/login")), QJsonValue(login), {}, {true, false, true}));
     ASSERT_TRUE(signedIn);
     EXPECT_EQ(signedIn->status(), 200);
 }

@@ -1,7 +1,7 @@
 // Users created and edited through the trading steps over the sandbox.
 #include "tests/features/users/user_form_trading_test_support.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "sandbox/sandbox_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -316,7 +316,7 @@ TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndI
     // A client signs in with its user name alone.
     const QJsonObject login{{"username", username.toUpper()}, {"password", "Pass#123"}, {"server_id", 1}};
     const auto signedIn = runTask(
-        api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(login), {}, {true, false, true}));
+        api().postApi(apiAt(layer().api(), QStringLiteral("/auth/login")), QJsonValue(login), {}, {true, false, true}));
     ASSERT_TRUE(signedIn);
     EXPECT_EQ(signedIn->status(), 200);
 

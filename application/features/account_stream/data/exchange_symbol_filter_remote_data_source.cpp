@@ -1,7 +1,7 @@
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/state/paged_list_loader.h"
 #include "core/utils/cut_short_text.h"
 #include "features/account_stream/data/exchange_symbol_filter_replies.h"
@@ -100,7 +100,7 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
             ExchangeSettingsListOptions query;
             query.pageNumber = page;
             query.pageSize = kPageSize;
-            return fetchExchangeFilterPage(api, endpoints->exchangeSettingsList(query));
+            return fetchExchangeFilterPage(api, MarketSetupEndpoints(*endpoints).exchangeSettingsList(query));
         },
         options, this);
     auto first = pages.loadFirst(0);
@@ -289,7 +289,7 @@ ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shown
     options.queryKey = [](const QString& exchange) { return exchange; };
     PagedListLoader<SymbolFilterOption, QString> pages(
         [api, endpoints](QString exchange, int page) {
-            return fetchSymbolFilterPage(api, endpoints->adminSymbols(exchange, page));
+            return fetchSymbolFilterPage(api, MarketSetupEndpoints(*endpoints).adminSymbols(exchange, page));
         },
         options, this);
     auto first = pages.loadFirst(idText);

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/state/shared_outcome.h"
 #include "features/account_stream/domain/exchange_symbol_filter.h"
+#include "features/account_stream/domain/exchange_symbol_filter_source.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -18,21 +19,7 @@ namespace brakenvale {
 class Api;
 class ApiType;
 
-// The visible exchanges and the symbols of an exchange for every filter bar, read once per
-// session and kept until the session caches are cleared. Loads are shared: callers that ask
-// while one is running wait for it instead of starting their own.
-class ExchangeSymbolFilterRemoteDataSource {
-public:
-    virtual ~ExchangeSymbolFilterRemoteDataSource() = default;
-    virtual QCoro::Task<Result<QStringList>> getExchanges(bool excludeBinaryTrade = true) = 0;
-    virtual QCoro::Task<Result<QList<QPair<qint64, QString>>>> getExchangeIdToNameMap() = 0;
-    virtual QCoro::Task<Result<std::optional<qint64>>> resolveExchangeId(QString name) = 0;
-    virtual QCoro::Task<std::optional<QString>> exchangeNameForId(qint64 id) = 0;
-    virtual QCoro::Task<Result<bool>> isEquityExchange(QString name) = 0;
-    virtual QCoro::Task<Result<QList<SymbolFilterOption>>> getSymbols(std::optional<QString> exchangeName) = 0;
-    virtual void clearSessionCache() = 0;
-};
-
+// The filters' source over the server's exchanges and symbol master.
 class ExchangeSymbolFilterRemoteDataSourceImpl : public QObject, public ExchangeSymbolFilterRemoteDataSource {
     Q_OBJECT
 public:

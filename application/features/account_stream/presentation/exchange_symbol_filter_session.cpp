@@ -2,7 +2,7 @@
 
 #include "core/session/session_hub.h"
 #include "core/utils/user_roles.h"
-#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/domain/exchange_symbol_filter_source.h"
 
 namespace brakenvale {
 namespace {

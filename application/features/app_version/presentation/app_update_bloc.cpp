@@ -1,6 +1,6 @@
 #include "features/app_version/presentation/app_update_bloc.h"
 
-#include "features/app_version/data/version_repository.h"
+#include "features/app_version/domain/version_repository.h"
 
 namespace brakenvale {
 

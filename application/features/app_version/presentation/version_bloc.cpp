@@ -1,8 +1,8 @@
 #include "features/app_version/presentation/version_bloc.h"
 
-#include "features/app_version/data/patch_prompt_store.h"
-#include "features/app_version/data/version_repository.h"
 #include "features/app_version/domain/app_version_logging.h"
+#include "features/app_version/domain/patch_prompt_store.h"
+#include "features/app_version/domain/version_repository.h"
 
 #include <exception>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "features/audit_reports/data/audit_reports_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -16,7 +16,7 @@ QString AuditReportsEndpoints::scriptSettingsBans(const QString& banKind, const 
         .text("search", search)
         .ifNotBlank("exchangeId", exchangeId)
         .ifNotBlank("banBy", banKind.toUpper())
-        .appendTo(m_api.at(QStringLiteral("/admin/script-settings/bans")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/script-settings/bans")));
 }
 
 QString AuditReportsEndpoints::adminSpreadReport(qint64 exchangeId, int page, OptionalId profileId) const {
@@ -25,7 +25,7 @@ QString AuditReportsEndpoints::adminSpreadReport(qint64 exchangeId, int page, Op
         .number("pageNumber", page)
         .number("pageSize", 100)
         .ifPositive("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/admin/spread-report")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/spread-report")));
 }
 
 QString AuditReportsEndpoints::adminActivityLogs(const QString& dateFrom, const QString& dateTo, int page,
@@ -36,7 +36,7 @@ QString AuditReportsEndpoints::adminActivityLogs(const QString& dateFrom, const 
         .ifNotBlank("date_from", dateFrom)
         .ifNotBlank("date_to", dateTo)
         .ifPositive("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/admin/activity-logs")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/activity-logs")));
 }
 
 QString AuditReportsEndpoints::adminTradeLogs(const QString& dateFrom, const QString& dateTo, const QString& exchange,
@@ -48,7 +48,7 @@ QString AuditReportsEndpoints::adminTradeLogs(const QString& dateFrom, const QSt
     else
         query.ifNotBlank("exchange", exchange);
     query.ifNotBlank("symbol", symbol).ifNotBlank("date_from", dateFrom).ifNotBlank("date_to", dateTo);
-    return query.appendTo(m_api.at(QStringLiteral("/admin/trade-logs")));
+    return query.appendTo(apiAt(m_api, QStringLiteral("/admin/trade-logs")));
 }
 
 QString AuditReportsEndpoints::adminBackofficeActivity(const QString& category, const QString& dateFrom,
@@ -62,11 +62,11 @@ QString AuditReportsEndpoints::adminBackofficeActivity(const QString& category, 
         .ifNotBlank("field_name", fieldName)
         .ifNotBlank("date_from", dateFrom)
         .ifNotBlank("date_to", dateTo)
-        .appendTo(m_api.at(QStringLiteral("/admin/backoffice-activity")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/backoffice-activity")));
 }
 
 QString AuditReportsEndpoints::adminBackofficeActivityCategories() const {
-    return m_api.at(QStringLiteral("/admin/backoffice-activity/categories"));
+    return apiAt(m_api, QStringLiteral("/admin/backoffice-activity/categories"));
 }
 
 QString AuditReportsEndpoints::adminProfileActivity(const QString& category, int page, qint64 profileId) const {
@@ -75,11 +75,11 @@ QString AuditReportsEndpoints::adminProfileActivity(const QString& category, int
         .trimmedText("category", category)
         .number("pageNumber", page)
         .number("pageSize", 100)
-        .appendTo(m_api.at(QStringLiteral("/admin/profile-activity")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/profile-activity")));
 }
 
 QString AuditReportsEndpoints::adminProfileActivityCategories(qint64 profileId) const {
-    return m_api.at(QStringLiteral("/admin/profile-activity/categories?profile_id=") + num(profileId));
+    return apiAt(m_api, QStringLiteral("/admin/profile-activity/categories?profile_id=") + num(profileId));
 }
 
 } // namespace brakenvale

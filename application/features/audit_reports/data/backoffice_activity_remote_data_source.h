@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/network/api_response.h"
 #include "features/audit_reports/domain/backoffice_activity_records.h"
+#include "features/audit_reports/domain/backoffice_activity_repository.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -12,24 +13,14 @@
 
 namespace brakenvale {
 
-// What one change-log request asks for ("category" always, the rest only when not blank).
-struct BackOfficeChangesQuery {
-    QString category{};
-    std::optional<QDate> from{};
-    std::optional<QDate> to{};
-    QString subcategory{};
-    QString fieldName{};
-    int pageNumber = 1;
-};
-
 // Reads "/admin/backoffice-activity/categories" and "/admin/backoffice-activity" (pages of 100).
-class BackOfficeActivityRemoteDataSource {
+class BackOfficeActivityRemoteDataSource final : public BackOfficeActivityRepository {
 public:
     using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
     BackOfficeActivityRemoteDataSource(Get get, std::function<QString()> root);
 
-    QCoro::Task<Result<QList<BackOfficeActivityReport>>> getCategories();
-    QCoro::Task<Result<BackOfficeActivityChangePage>> getChanges(BackOfficeChangesQuery query);
+    QCoro::Task<Result<QList<BackOfficeActivityReport>>> getCategories() override;
+    QCoro::Task<Result<BackOfficeActivityChangePage>> getChanges(BackOfficeChangesQuery query) override;
 
     static QString changesPath(const BackOfficeChangesQuery& query);
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/audit_reports/domain/credit_history_records.h"
+#include "features/audit_reports/domain/credit_history_repository.h"
 
 #include <QCoroTask>
 
@@ -17,15 +18,13 @@ class ApiType;
 // and credit summary come with every page. Failures read "Failed to fetch credit history
 // (<status>).", the server's message or "Failed to fetch credit history.", and "Wallet
 // transactions response is missing data.".
-class CreditHistoryRemoteDataSource {
+class CreditHistoryRemoteDataSource final : public CreditHistoryRepository {
 public:
-    static constexpr int kPageSize = 100;
-
     CreditHistoryRemoteDataSource(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
 
     QCoro::Task<Result<CreditHistoryPage>> getCreditHistory(int page, std::optional<qint64> profileId,
                                                             std::optional<QString> search,
-                                                            std::optional<QString> userType);
+                                                            std::optional<QString> userType) override;
 
 private:
     ApiType& m_api;

@@ -1,7 +1,7 @@
 #include "features/audit_reports/data/expiry_report_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "features/audit_reports/data/audit_report_query.h"
 
 namespace brakenvale {
@@ -25,7 +25,8 @@ QCoro::Task<Result<ExpiryReportPage>> ExpiryReportRemoteDataSource::getExpiryRep
     AdminSymbolsOptions options;
     options.expireMonth = month;
     options.pageSize = 100;
-    auto request = m_api.getApi(m_endpoints.adminSymbols(id ? QString::number(*id) : QString(), page, options));
+    auto request = m_api.getApi(
+        MarketSetupEndpoints(m_endpoints).adminSymbols(id ? QString::number(*id) : QString(), page, options));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> checked = audit_query::replyRoot(reply, QStringLiteral("Failed to fetch expiry report"));
     if (checked.isFailure())

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/audit_reports/domain/expiry_report_records.h"
+#include "features/audit_reports/domain/expiry_report_repository.h"
 
 #include <QCoroTask>
 
@@ -18,7 +19,7 @@ class ApiType;
 // name (the server's total stays). Failures read "Failed to fetch expiry report (<status>).",
 // the server's message or "Failed to fetch expiry report.", or "Failed to fetch expiry report: "
 // and the reason.
-class ExpiryReportRemoteDataSource {
+class ExpiryReportRemoteDataSource final : public ExpiryReportRepository {
 public:
     using ExchangeIdLookup = std::function<QCoro::Task<Result<std::optional<qint64>>>(QString name)>;
 
@@ -26,7 +27,7 @@ public:
                                  std::function<QDate()> today = &QDate::currentDate)
         : m_api(api), m_endpoints(endpoints), m_exchangeId(std::move(exchangeId)), m_today(std::move(today)) {}
 
-    QCoro::Task<Result<ExpiryReportPage>> getExpiryReport(QString exchange, QString monthLabel, int page);
+    QCoro::Task<Result<ExpiryReportPage>> getExpiryReport(QString exchange, QString monthLabel, int page) override;
 
 private:
     ApiType& m_api;

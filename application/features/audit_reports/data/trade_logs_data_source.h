@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/audit_reports/domain/trade_log_repository.h"
 #include "features/audit_reports/domain/trade_logs_records.h"
 
 #include <QCoroTask>
@@ -14,26 +15,17 @@ namespace brakenvale {
 class Api;
 class ApiType;
 
-// The query of one trade log page: the days, an exchange ("All" or empty: none) and a symbol.
-struct TradeLogQuery {
-    QDate from{};
-    QDate to{};
-    QString exchange{};
-    QString symbol{};
-    int page = 1;
-};
-
 // One page (20) of GET "/admin/trade-logs". An exchange the filter source knows is sent by its
 // id, any other by name. Failures read "Failed to fetch trade logs (<status>).", the server's
 // message or "Failed to fetch trade logs.", and "Failed to fetch trade logs: <reason>".
-class TradeLogRemoteDataSource {
+class TradeLogRemoteDataSource final : public TradeLogRepository {
 public:
     using ExchangeIdLookup = std::function<QCoro::Task<Result<std::optional<qint64>>>(QString name)>;
 
     TradeLogRemoteDataSource(ApiType& api, const Api& endpoints, ExchangeIdLookup exchangeId)
         : m_api(api), m_endpoints(endpoints), m_exchangeId(std::move(exchangeId)) {}
 
-    QCoro::Task<Result<TradeLogPage>> getTradeLogs(TradeLogQuery query);
+    QCoro::Task<Result<TradeLogPage>> getTradeLogs(TradeLogQuery query) override;
 
 private:
     ApiType& m_api;

@@ -1,11 +1,7 @@
 #include "features/audit_reports/presentation/activity_log_bloc.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/held_with_layer.h"
-#include "core/network/made_over_layer.h"
-#include "core/network/request_layer.h"
-#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
-#include "features/audit_reports/data/activity_log_data_source.h"
+#include "features/audit_reports/domain/activity_report_repository.h"
 
 namespace brakenvale {
 
@@ -68,17 +64,8 @@ QCoro::Task<void> ActivityReportBloc::loadNextPage() {
 
 void registerActivityLogServices(ServiceRegistry& sl) {
     ServiceRegistry* registry = &sl;
-    sl.registerLazySingleton<ActivityReportRemoteDataSource>([registry] {
-        std::shared_ptr<ExchangeSymbolFilterReads> reads =
-            registry->isRegistered<ExchangeSymbolFilterReads>() ? registry->get<ExchangeSymbolFilterReads>() : nullptr;
-        // The profile of the shared user filter, read at each request.
-        auto chosen = [reads]() -> std::optional<qint64> {
-            return reads && reads->chosenProfileId ? reads->chosenProfileId() : std::nullopt;
-        };
-        return makeOverLayer<ActivityReportRemoteDataSource>(registry->get<RequestLayer>(), chosen);
-    });
     sl.registerFactory<ActivityReportBloc>([registry] {
-        std::shared_ptr<ActivityReportRemoteDataSource> source = registry->get<ActivityReportRemoteDataSource>();
+        std::shared_ptr<ActivityReportRepository> source = registry->get<ActivityReportRepository>();
         return std::make_shared<ActivityReportBloc>(
             [source](QDate from, QDate to, int page) { return source->getActivityReport(from, to, page); });
     });

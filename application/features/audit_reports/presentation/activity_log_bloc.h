@@ -58,7 +58,8 @@ private:
 
 class ServiceRegistry;
 
-// The activity log's reader and a new holder for whoever asks (the registry's factory).
+// A new activity log holder for whoever asks (the registry's factory), over the registered
+// ActivityReportRepository.
 void registerActivityLogServices(ServiceRegistry& sl);
 
 } // namespace brakenvale

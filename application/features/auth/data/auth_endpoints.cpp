@@ -1,47 +1,47 @@
 #include "features/auth/data/auth_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 
 namespace brakenvale {
 
 QString AuthEndpoints::login() const {
-    return m_api.at(QStringLiteral("/auth/login"));
+    return apiAt(m_api, QStringLiteral("/auth/login"));
 }
 
 QString AuthEndpoints::loginMfa() const {
-    return m_api.at(QStringLiteral("/auth/login/mfa"));
+    return apiAt(m_api, QStringLiteral("/auth/login/mfa"));
 }
 
 QString AuthEndpoints::demo() const {
-    return m_api.at(QStringLiteral("/auth/demo"));
+    return apiAt(m_api, QStringLiteral("/auth/demo"));
 }
 
 QString AuthEndpoints::logout() const {
-    return m_api.at(QStringLiteral("/auth/logout"));
+    return apiAt(m_api, QStringLiteral("/auth/logout"));
 }
 
 QString AuthEndpoints::changePassword() const {
-    return m_api.at(QStringLiteral("/auth/change-password"));
+    return apiAt(m_api, QStringLiteral("/auth/change-password"));
 }
 
 QString AuthEndpoints::mfaTotpStatus() const {
-    return m_api.at(QStringLiteral("/auth/mfa/totp"));
+    return apiAt(m_api, QStringLiteral("/auth/mfa/totp"));
 }
 
 QString AuthEndpoints::mfaTotpEnroll() const {
-    return m_api.at(QStringLiteral("/auth/mfa/totp/enroll"));
+    return apiAt(m_api, QStringLiteral("/auth/mfa/totp/enroll"));
 }
 
 QString AuthEndpoints::mfaTotpConfirm() const {
-    return m_api.at(QStringLiteral("/auth/mfa/totp/confirm"));
+    return apiAt(m_api, QStringLiteral("/auth/mfa/totp/confirm"));
 }
 
 QString AuthEndpoints::mfaTotpDisable() const {
-    return m_api.at(QStringLiteral("/auth/mfa/totp/disable"));
+    return apiAt(m_api, QStringLiteral("/auth/mfa/totp/disable"));
 }
 
 QString AuthEndpoints::usersMeLock() const {
-    return m_api.at(QStringLiteral("/users/me/lock"));
+    return apiAt(m_api, QStringLiteral("/users/me/lock"));
 }
 
 } // namespace brakenvale

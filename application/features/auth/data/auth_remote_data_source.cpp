@@ -1,9 +1,9 @@
 #include "features/auth/data/auth_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/network/device_identity.h"
 #include "core/network/request_headers.h"
+#include "core/network/server_endpoints.h"
 #include "features/auth/data/auth_endpoints.h"
 #include "features/auth/data/auth_request.h"
 #include "features/auth/data/login_reply.h"
@@ -146,7 +146,8 @@ QCoro::Task<Result<QList<ServerData>>> AuthRemoteDataSourceImpl::searchServers(b
     ServersListOptions options;
     options.pageSize = 20;
     options.search = query;
-    const ApiParser<QJsonValue> reply = co_await m_apiType.runApi(m_api.serversList(options), !withAuthToken);
+    const ApiParser<QJsonValue> reply =
+        co_await m_apiType.runApi(ServerEndpoints(m_api).serversList(options), !withAuthToken);
     Result<QList<ServerData>> out = LoginReply::readServerList(reply);
     co_return out;
 }

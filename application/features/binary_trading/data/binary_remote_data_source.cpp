@@ -2,8 +2,8 @@
 #include "features/binary_trading/data/binary_replies.h"
 #include "features/binary_trading/domain/binary_json.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/binary_trading/data/binary_trading_endpoints.h"
@@ -41,7 +41,7 @@ QCoro::Task<Result<QList<BinarySymbolSetting>>> BinarySymbolCatalogue::symbolsFo
     for (int page = 1; page <= kMaxPages; ++page) {
         AdminSymbolsOptions options;
         options.pageSize = 100;
-        const QString url = m_endpoints.adminSymbols(QString::number(exchangeId), page, options);
+        const QString url = MarketSetupEndpoints(m_endpoints).adminSymbols(QString::number(exchangeId), page, options);
         auto request = getReply(api, url);
         ApiResponse reply = co_await request;
         Result<binary_readers::BinaryCataloguePage> read = binary_readers::catalogueSymbolPage(reply.data);
@@ -79,7 +79,7 @@ QCoro::Task<Result<qint64>> BinaryRemoteDataSourceImpl::resolveBinaryExchangeId(
         ExchangeSettingsListOptions options;
         options.pageNumber = page;
         options.pageSize = kExchangePageSize;
-        auto request = getReply(api, m_endpoints.exchangeSettingsList(options));
+        auto request = getReply(api, MarketSetupEndpoints(m_endpoints).exchangeSettingsList(options));
         ApiResponse reply = co_await request;
         const Result<binary_readers::BinaryExchangeCandidates> read =
             binary_readers::binaryExchangeCandidates(reply.data, reply.status());
@@ -171,7 +171,7 @@ QCoro::Task<Result<AdminBinarySymbolPage>> AdminBinarySymbolPagesImpl::symbolPag
                                                                                   int pageSize) {
     AdminSymbolsOptions options;
     options.pageSize = pageSize;
-    const QString url = m_endpoints.adminSymbols(exchangeId, page, options);
+    const QString url = MarketSetupEndpoints(m_endpoints).adminSymbols(exchangeId, page, options);
     auto request = getReply(&m_api, url);
     ApiResponse reply = co_await request;
     co_return binary_readers::adminSymbolPage(reply.data, reply.status());

@@ -1,6 +1,6 @@
 #include "features/binary_trading/data/binary_trading_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -9,11 +9,11 @@ QString BinaryTradingEndpoints::binaryTimeframes(int page) const {
     return QueryBuilder()
         .number("pageNumber", page)
         .number("pageSize", 20)
-        .appendTo(m_api.at(QStringLiteral("/binary/timeframes")));
+        .appendTo(apiAt(m_api, QStringLiteral("/binary/timeframes")));
 }
 
 QString BinaryTradingEndpoints::binaryTrades() const {
-    return m_api.at(QStringLiteral("/binary/trades"));
+    return apiAt(m_api, QStringLiteral("/binary/trades"));
 }
 
 QString BinaryTradingEndpoints::binaryTradesList(const QString& from, int page, const QString& status,
@@ -34,7 +34,7 @@ QString BinaryTradingEndpoints::adminBinaryTrades(const QString& from, int page,
         .text("to", to)
         .number("pageNumber", page)
         .number("pageSize", 20)
-        .appendTo(m_api.at(QStringLiteral("/admin/binary/trades")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/binary/trades")));
 }
 
 } // namespace brakenvale

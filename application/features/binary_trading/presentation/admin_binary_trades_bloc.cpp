@@ -1,8 +1,6 @@
 #include "features/binary_trading/presentation/admin_binary_trades_bloc.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/made_over_layer.h"
-#include "core/network/request_layer.h"
 
 #include <QSet>
 
@@ -176,10 +174,6 @@ QCoro::Task<> CompletedBinaryTradesBloc::fetchPage(QDate start, QDate end, bool 
 }
 
 void registerAdminBinaryTradeServices(ServiceRegistry& sl) {
-    sl.registerLazySingleton<AdminBinaryTradesRepository>([&sl]() -> std::shared_ptr<AdminBinaryTradesRepository> {
-        return makeOverLayer<AdminBinaryTradesRepository, AdminBinaryTradesRemoteDataSourceImpl>(
-            sl.get<RequestLayer>());
-    });
     sl.registerLazySingleton<GetAdminBinaryTrades>(
         [&sl] { return std::make_shared<GetAdminBinaryTrades>(sl.get<AdminBinaryTradesRepository>()); });
     sl.registerFactory<AdminBinaryTradesBloc>([&sl] {

@@ -3,7 +3,7 @@
 #include "core/state/bloc.h"
 #include "core/state/load_states.h"
 #include "features/account_stream/domain/exchange_symbol_filter.h"
-#include "features/binary_trading/data/admin_binary_trades_data.h"
+#include "features/binary_trading/domain/admin_binary_trades_repository.h"
 #include "features/binary_trading/domain/binary_repository.h"
 
 #include <QDate>
@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace brakenvale {
+class ServiceRegistry;
+} // namespace brakenvale
 
 namespace brakenvale::binary {
 
@@ -72,5 +76,9 @@ class MasterBinaryTradesBloc final : public CompletedBinaryTradesBloc {
 public:
     using CompletedBinaryTradesBloc::CompletedBinaryTradesBloc;
 };
+
+// The administrators' use case over the registered AdminBinaryTradesRepository and the two lists'
+// state holders (factories).
+void registerAdminBinaryTradeServices(ServiceRegistry& sl);
 
 } // namespace brakenvale::binary

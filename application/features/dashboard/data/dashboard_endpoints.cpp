@@ -1,6 +1,6 @@
 #include "features/dashboard/data/dashboard_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -13,7 +13,7 @@ QString DashboardEndpoints::reportsWeeklyProgress(const QString& exchangeIds, co
         .ifNotBlank("to", to)
         .ifNotBlank("exchange_ids", exchangeIds)
         .ifGiven("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/reports/weekly-progress")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/weekly-progress")));
 }
 
 QString DashboardEndpoints::reportsOrderStatusSummary(const QString& exchangeIds, const QString& period,
@@ -22,7 +22,7 @@ QString DashboardEndpoints::reportsOrderStatusSummary(const QString& exchangeIds
         .text("period", period)
         .ifNotBlank("exchange_ids", exchangeIds)
         .ifGiven("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/reports/orders/status-summary")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/orders/status-summary")));
 }
 
 } // namespace brakenvale

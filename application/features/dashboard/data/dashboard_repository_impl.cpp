@@ -3,6 +3,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/state/paged_list_loader.h"
 #include "features/dashboard/data/dashboard_endpoints.h"
 
@@ -94,7 +95,7 @@ QCoro::Task<Result<QList<DashboardExchange>>> DashboardRepositoryImpl::getExchan
             query.pageNumber = page;
             query.pageSize = kExchangePageSize;
             query.search = QString();
-            return fetchDashboardExchangePage(api, endpoints->exchangeSettingsList(query));
+            return fetchDashboardExchangePage(api, MarketSetupEndpoints(*endpoints).exchangeSettingsList(query));
         },
         options, this);
     QPointer<DashboardRepositoryImpl> self(this);

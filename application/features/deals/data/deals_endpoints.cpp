@@ -1,7 +1,7 @@
 #include "features/deals/data/deals_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 #include "core/network/url_encoding.h"
 
@@ -25,11 +25,11 @@ QString DealsEndpoints::dealsList(const DealsListQuery& q) const {
         component(query, "order_type", q.orderType);
     component(query, "date_from", q.dateFrom);
     component(query, "date_to", q.dateTo);
-    return query.appendTo(m_api.at(q.ownDeals ? QStringLiteral("/deals") : QStringLiteral("/admin/deals")));
+    return query.appendTo(apiAt(m_api, q.ownDeals ? QStringLiteral("/deals") : QStringLiteral("/admin/deals")));
 }
 
 QString DealsEndpoints::dealDetail(qint64 dealId) const {
-    return m_api.at(QStringLiteral("/deals/") + num(dealId));
+    return apiAt(m_api, QStringLiteral("/deals/") + num(dealId));
 }
 
 } // namespace brakenvale

@@ -1,7 +1,7 @@
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "features/exchange_settings/data/exchange_settings_endpoints.h"
 #include "features/exchange_settings/data/exchange_settings_logging.h"
 #include "features/exchange_settings/data/exchange_settings_replies.h"
@@ -50,7 +50,7 @@ ExchangeSettingsRepositoryImpl::getExchangeSettings(int pageNumber, int pageSize
     options.pageNumber = pageNumber;
     options.pageSize = pageSize;
     options.search = search;
-    auto request = m_api.getApi(m_endpoints.exchangeSettingsList(options));
+    auto request = m_api.getApi(MarketSetupEndpoints(m_endpoints).exchangeSettingsList(options));
     const ApiResponse reply = co_await request;
     if (reply.status() == 200)
         exchangeLogRawList(reply.data);
@@ -66,7 +66,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchange(E
     body.insert(QStringLiteral("name"), name.trimmed());
     body.insert(QStringLiteral("type"), type.trimmed());
     body.insert(QStringLiteral("sequence"), sequence);
-    auto request = m_api.postApi(m_endpoints.exchangeSettingsBase(), QJsonValue(body));
+    auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).exchangeSettingsBase(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return readConfirmation(
         reply.status(), reply.data,
@@ -124,7 +124,7 @@ ExchangeSettingsRepositoryImpl::batchUpdateExchangeSettings(QList<QJsonObject> i
 
 QCoro::Task<ApiParser<QList<ExchangeSessionSlot>>>
 ExchangeSettingsRepositoryImpl::getExchangeSessionSlots(qint64 exchangeId) {
-    auto request = m_api.getApi(m_endpoints.exchangeSessionSlots(exchangeId));
+    auto request = m_api.getApi(MarketSetupEndpoints(m_endpoints).exchangeSessionSlots(exchangeId));
     const ApiResponse reply = co_await request;
     co_return readSessionSlots(reply.status(), reply.data);
 }
@@ -133,7 +133,8 @@ QCoro::Task<ApiParser<ExchangeSessionSlot>>
 ExchangeSettingsRepositoryImpl::createExchangeSessionSlot(qint64 exchangeId, ExchangeSessionSlotInput input) {
     if (auto invalid = input.validate())
         co_return exchangeCheckFailed<ExchangeSessionSlot>(*invalid);
-    auto request = m_api.postApi(m_endpoints.exchangeSessionSlots(exchangeId), QJsonValue(input.toApiJson()));
+    auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).exchangeSessionSlots(exchangeId),
+                                 QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
     co_return readSessionSlot(
         reply.status(), reply.data,
@@ -164,14 +165,14 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeSe
 
 QCoro::Task<ApiParser<QList<ExchangeHoliday>>>
 ExchangeSettingsRepositoryImpl::getExchangeHolidays(qint64 exchangeId, QString exchangeName) {
-    auto request = m_api.getApi(m_endpoints.exchangeHolidays(exchangeId));
+    auto request = m_api.getApi(MarketSetupEndpoints(m_endpoints).exchangeHolidays(exchangeId));
     const ApiResponse reply = co_await request;
     co_return readHolidays(reply.status(), reply.data, exchangeName);
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchangeHoliday(qint64 exchangeId, QString name,
                                                                                       QDateTime start, QDateTime end) {
-    auto request = m_api.postApi(m_endpoints.exchangeHolidays(exchangeId),
+    auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).exchangeHolidays(exchangeId),
                                  QJsonValue(holidayCreateOrUpdateBody(name, start, end)));
     const ApiResponse reply = co_await request;
     co_return readConfirmation(reply.status(), reply.data,
@@ -200,7 +201,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeHo
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createAdminSymbol(AdminSymbolCreateInput input) {
     if (auto invalid = input.validate())
         co_return exchangeCheckFailed<QString>(*invalid);
-    auto request = m_api.postApi(m_endpoints.adminSymbolCreate(), QJsonValue(input.toApiJson()));
+    auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).adminSymbolCreate(), QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
     co_return readConfirmation(
         reply.status(), reply.data,
@@ -213,8 +214,8 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteAdminSymbo
         co_return exchangeCheckFailed<QString>(QStringLiteral("Symbol is required."));
     if (remark.trimmed().isEmpty())
         co_return exchangeCheckFailed<QString>(QStringLiteral("Enter a remark for deleting this symbol."));
-    auto request =
-        m_api.deleteApi(m_endpoints.adminSymbol(QString::number(symbolId)), QJsonValue(exchangeRemarkBody(remark)));
+    auto request = m_api.deleteApi(MarketSetupEndpoints(m_endpoints).adminSymbol(QString::number(symbolId)),
+                                   QJsonValue(exchangeRemarkBody(remark)));
     const ApiResponse reply = co_await request;
     co_return readSymbolDeletion(reply.status(), reply.data);
 }
@@ -223,7 +224,8 @@ QCoro::Task<ApiParser<PagedListResult<DefaultSymbol>>>
 ExchangeSettingsRepositoryImpl::getDefaultSymbols(QString exchange, std::optional<qint64> exchangeId, int pageNumber,
                                                   std::optional<bool> showInWatchlist) {
     constexpr int kDefaultSymbolPageSize = 100;
-    QString url = m_endpoints.adminSymbols(exchangeId ? QString::number(*exchangeId) : QString(), pageNumber);
+    QString url = MarketSetupEndpoints(m_endpoints)
+                      .adminSymbols(exchangeId ? QString::number(*exchangeId) : QString(), pageNumber);
     if (showInWatchlist)
         url +=
             *showInWatchlist ? QStringLiteral("&show_in_watchlist=true") : QStringLiteral("&show_in_watchlist=false");
@@ -242,7 +244,7 @@ ExchangeSettingsRepositoryImpl::bulkUpdateDefaultSymbolWatchlist(QString exchang
     for (const DefaultSymbolBulkUpdateItem& item : items)
         itemArray.append(item.toApiJson());
     auto request = m_api.putApi(
-        m_endpoints.adminSymbolBulkUpdate(),
+        MarketSetupEndpoints(m_endpoints).adminSymbolBulkUpdate(),
         QJsonValue(QJsonObject{{QStringLiteral("exchange_id"), exchangeId}, {QStringLiteral("items"), itemArray}}));
     const ApiResponse reply = co_await request;
     co_return readWatchlistBulkUpdate(reply.status(), reply.data, exchange, items);

@@ -1,8 +1,8 @@
 #include "features/hierarchy/data/user_hierarchy_repository_impl.h"
 
 #include "core/errors/app_exception.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/user_tree_endpoints.h"
 #include "core/utils/api_isolate_parser.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/let_go_off_thread.h"
@@ -93,7 +93,7 @@ QCoro::Task<> UserHierarchyRepositoryImpl::runRead(QString key, QString url,
 
 QCoro::Task<Result<UserHierarchyTreeResult>> UserHierarchyRepositoryImpl::getUserHierarchyTree(QString searchQuery,
                                                                                                QString status) {
-    const QString url = m_endpoints.usersHierarchyTree(HierarchyTreeOptions{searchQuery, status});
+    const QString url = UserTreeEndpoints(m_endpoints).usersHierarchyTree(HierarchyTreeOptions{searchQuery, status});
     const QString key = m_sessionKey() + u'\x1f' + url;
     std::shared_ptr<UserHierarchyFlight> flight = m_inFlight->value(key);
     if (!flight) {

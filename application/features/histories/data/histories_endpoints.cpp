@@ -1,12 +1,12 @@
 #include "features/histories/data/histories_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
 
 QString HistoriesEndpoints::logoutSession() const {
-    return m_api.at(QStringLiteral("/auth/logout-session"));
+    return apiAt(m_api, QStringLiteral("/auth/logout-session"));
 }
 
 QString HistoriesEndpoints::loginHistory(int page, int pageSize, OptionalId profileId) const {
@@ -14,11 +14,11 @@ QString HistoriesEndpoints::loginHistory(int page, int pageSize, OptionalId prof
         .number("pageNumber", page)
         .number("pageSize", pageSize)
         .ifPositive("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/auth/login-history")));
+        .appendTo(apiAt(m_api, QStringLiteral("/auth/login-history")));
 }
 
 QString HistoriesEndpoints::activeSessions(OptionalId userId) const {
-    return QueryBuilder().ifPositive("user_id", userId).appendTo(m_api.at(QStringLiteral("/auth/active-sessions")));
+    return QueryBuilder().ifPositive("user_id", userId).appendTo(apiAt(m_api, QStringLiteral("/auth/active-sessions")));
 }
 
 } // namespace brakenvale

@@ -16,15 +16,6 @@
 namespace brakenvale {
 namespace {
 
-struct Timing {
-    const char* label;
-    const char* code;
-    int seconds;
-};
-constexpr Timing kTimings[] = {{"1 Minute", "1m", 60},     {"3 Minutes", "3m", 180},   {"5 Minutes", "5m", 300},
-                               {"10 Minutes", "10m", 600}, {"15 Minutes", "15m", 900}, {"30 Minutes", "30m", 1800},
-                               {"1 Hour", "1h", 3600}};
-
 qint64 oldestSecond(const QList<IntradayCandle>& candles) {
     qint64 oldest = std::numeric_limits<qint64>::max();
     for (const IntradayCandle& c : candles)
@@ -33,31 +24,6 @@ qint64 oldestSecond(const QList<IntradayCandle>& candles) {
 }
 
 } // namespace
-
-namespace intraday_timing {
-
-QStringList labels() {
-    QStringList out;
-    for (const Timing& t : kTimings)
-        out << QString::fromLatin1(t.label);
-    return out;
-}
-
-std::optional<QString> intervalFor(const QString& label) {
-    for (const Timing& t : kTimings)
-        if (label.trimmed() == QLatin1String(t.label))
-            return QString::fromLatin1(t.code);
-    return std::nullopt;
-}
-
-int durationSeconds(const QString& label) {
-    for (const Timing& t : kTimings)
-        if (label.trimmed() == QLatin1String(t.label))
-            return t.seconds;
-    return 60;
-}
-
-} // namespace intraday_timing
 
 QCoro::Task<Result<IntradayCandlesReply>> IntradayHistoryRemoteSource::fetchCandles(QString url, int page,
                                                                                     std::optional<QDate> date) {

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "features/histories/data/intraday_history_replies.h"
 #include "features/histories/domain/intraday_candles.h"
+#include "features/histories/domain/intraday_history_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -18,29 +19,14 @@ namespace brakenvale {
 class Api;
 class ApiType;
 
-struct IntradayCandlesPage {
-    QList<IntradayCandle> candles{}; // newest first
-    bool hasMore = false;
-    int total = 0;
-    bool operator==(const IntradayCandlesPage&) const = default;
-};
-
-// The interval choices: their labels in order, the code sent and one candle's length.
-namespace intraday_timing {
-QStringList labels();
-std::optional<QString> intervalFor(const QString& label);
-int durationSeconds(const QString& label); // 60 for an unknown label
-} // namespace intraday_timing
-
 // The candles of one symbol, interval and India day, and the ticks inside one candle. A first
 // page collects the whole day (up to 40 range pages of 500, else a walk back from the day's end;
 // a day still going on after them fails, saying how many candles it read) into the cache and
 // hands out its newest 100; a later page asks the server for 100 before the
 // oldest shown and, when it has none, goes on from the cached day. The cache is the caller's
 // (one per engine, cleared at sign-out).
-class IntradayHistoryRemoteSource {
+class IntradayHistoryRemoteSource : public IntradayHistoryRepository {
 public:
-    static constexpr int kWindow = 100;
     static constexpr int kRangePageSize = 500;
     static constexpr int kMaxPages = 40;
 
@@ -49,8 +35,9 @@ public:
 
     // `before`: epoch seconds of the oldest candle shown (none: the first page).
     QCoro::Task<Result<IntradayCandlesPage>> getIntradayHistory(std::optional<qint64> before, QDate date,
-                                                                QString symbol, QString timingLabel);
-    QCoro::Task<Result<IntradayTicksPage>> getMarketTicks(QString symbol, QDateTime from, QDateTime to, int page);
+                                                                QString symbol, QString timingLabel) override;
+    QCoro::Task<Result<IntradayTicksPage>> getMarketTicks(QString symbol, QDateTime from, QDateTime to,
+                                                          int page) override;
 
 private:
     QCoro::Task<Result<IntradayCandlesReply>> fetchCandles(QString url, int page, std::optional<QDate> date);

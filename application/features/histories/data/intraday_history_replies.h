@@ -13,26 +13,6 @@
 
 namespace brakenvale {
 
-// One tick inside a candle: the prices as the server sent them ("-" when absent).
-struct IntradayTick {
-    QString id{};
-    QDateTime time{}; // UTC
-    QString ask{};
-    QString bid{};
-    QString last{};
-    QString volume{};
-    QString symbol{};
-    bool operator==(const IntradayTick&) const = default;
-};
-
-struct IntradayTicksPage {
-    QList<IntradayTick> ticks{}; // newest first
-    int total = 0;
-    bool hasMore = false;
-    int page = 1;
-    bool operator==(const IntradayTicksPage&) const = default;
-};
-
 // What one candle reply kept, with the reply's "more" (its page below "totalPages", or
 // "meta"."truncated").
 struct IntradayCandlesReply {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,40 @@ struct IntradayCandle {
     double volume = 0;
     bool operator==(const IntradayCandle&) const = default;
 };
+
+// One tick inside a candle: the prices as the server sent them ("-" when absent).
+struct IntradayTick {
+    QString id{};
+    QDateTime time{}; // UTC
+    QString ask{};
+    QString bid{};
+    QString last{};
+    QString volume{};
+    QString symbol{};
+    bool operator==(const IntradayTick&) const = default;
+};
+
+struct IntradayTicksPage {
+    QList<IntradayTick> ticks{}; // newest first
+    int total = 0;
+    bool hasMore = false;
+    int page = 1;
+    bool operator==(const IntradayTicksPage&) const = default;
+};
+
+struct IntradayCandlesPage {
+    QList<IntradayCandle> candles{}; // newest first
+    bool hasMore = false;
+    int total = 0;
+    bool operator==(const IntradayCandlesPage&) const = default;
+};
+
+// The interval choices: their labels in order, the code sent and one candle's length.
+namespace intraday_timing {
+QStringList labels();
+std::optional<QString> intervalFor(const QString& label);
+int durationSeconds(const QString& label); // 60 for an unknown label
+} // namespace intraday_timing
 
 // A market day is its India day: from midnight UTC of the date less 5 h 30 min, for 24 hours.
 struct IntradayDayWindow {

@@ -1,8 +1,8 @@
 #include "features/market_watch/data/market_rows_remote_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_response.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_rows_pages.h"
 
@@ -17,7 +17,7 @@ QCoro::Task<Result<MarketRowsPage>> fetchMarketRowsPage(ApiType& api, const Api&
     AdminSymbolsOptions options;
     options.pageSize = kMarketRowsPageSize;
     options.search = search.trimmed();
-    QString url = endpoints.adminSymbols(exchangeId, page, options);
+    QString url = MarketSetupEndpoints(endpoints).adminSymbols(exchangeId, page, options);
     if (showInWatchlist)
         url += (url.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")) + QStringLiteral("show_in_watchlist=") +
                (*showInWatchlist ? QStringLiteral("true") : QStringLiteral("false"));
@@ -30,7 +30,7 @@ QCoro::Task<Result<ExchangePage>> fetchTradeExchangePage(ApiType& api, const Api
     ExchangeSettingsListOptions options;
     options.pageNumber = page;
     options.pageSize = kExchangePageSize;
-    auto request = api.getApi(endpoints.exchangeSettingsList(options));
+    auto request = api.getApi(MarketSetupEndpoints(endpoints).exchangeSettingsList(options));
     const ApiResponse reply = co_await request;
     if (reply.status() != 200)
         co_return Result<ExchangePage>(

@@ -1,7 +1,7 @@
 #include "features/market_watch/data/market_watch_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -10,7 +10,7 @@ using api_path::num;
 using api_path::seg;
 
 QString MarketWatchEndpoints::userWatchlists() const {
-    return m_api.at(QStringLiteral("/users/me/watchlists"));
+    return apiAt(m_api, QStringLiteral("/users/me/watchlists"));
 }
 
 QString MarketWatchEndpoints::userWatchlistsList() const {
@@ -40,7 +40,7 @@ QString MarketWatchEndpoints::notificationsList(int page) const {
     return QueryBuilder()
         .number("pageNumber", page)
         .number("pageSize", 15)
-        .appendTo(m_api.at(QStringLiteral("/notifications")));
+        .appendTo(apiAt(m_api, QStringLiteral("/notifications")));
 }
 
 } // namespace brakenvale

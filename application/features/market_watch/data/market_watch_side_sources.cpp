@@ -1,8 +1,8 @@
 #include "features/market_watch/data/market_watch_side_sources.h"
 
-#include "core/network/api.h"
 #include "core/network/api_response.h"
 #include "core/network/api_type.h"
+#include "core/network/server_endpoints.h"
 #include "features/market_watch/data/market_watch_endpoints.h"
 
 #include <QDateTime>
@@ -11,7 +11,7 @@
 namespace brakenvale {
 
 QCoro::Task<Result<QList<SpotIndexEntry>>> fetchSpotIndexSelection(ApiType& api, const Api& endpoints) {
-    auto request = api.getApi(endpoints.externalSettingsSpotIndex());
+    auto request = api.getApi(ServerEndpoints(endpoints).externalSettingsSpotIndex());
     const ApiResponse reply = co_await request;
     co_return spotIndexSelectionFromReply(reply.status(), reply.data);
 }

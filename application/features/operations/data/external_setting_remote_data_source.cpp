@@ -1,8 +1,8 @@
 #include "features/operations/data/external_setting_remote_data_source.h"
 #include "features/operations/data/external_setting_replies.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/server_endpoints.h"
 #include "features/operations/data/operations_endpoints.h"
 #include "features/operations/operations_logging.h"
 
@@ -31,7 +31,7 @@ QCoro::Task<Result<ExternalSettingVpn>> ExternalSettingRemoteDataSource::putVpnR
 }
 
 QCoro::Task<Result<QList<SpotIndexEntry>>> ExternalSettingRemoteDataSource::getSpotIndexSelection() {
-    auto request = m_api.getApi(m_endpoints.externalSettingsSpotIndex());
+    auto request = m_api.getApi(ServerEndpoints(m_endpoints).externalSettingsSpotIndex());
     const ApiResponse reply = co_await request;
     co_return spotIndexFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
                                                                         QStringLiteral("Failed to load spot index"),
@@ -44,7 +44,7 @@ ExternalSettingRemoteDataSource::putSpotIndexSelection(QList<qint64> symbolIds) 
     for (qint64 id : symbolIds)
         ids.append(id);
     const QJsonObject body{{QStringLiteral("symbol_ids"), ids}};
-    auto request = m_api.putApi(m_endpoints.externalSettingsSpotIndex(), QJsonValue(body));
+    auto request = m_api.putApi(ServerEndpoints(m_endpoints).externalSettingsSpotIndex(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return spotIndexFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
                                                                         QStringLiteral("Spot index update failed"),

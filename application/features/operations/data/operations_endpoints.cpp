@@ -1,19 +1,20 @@
 #include "features/operations/data/operations_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
+#include "core/network/server_endpoints.h"
 
 namespace brakenvale {
 
 using api_path::seg;
 
 QString OperationsEndpoints::adminBinaryPriceSteer() const {
-    return m_api.at(QStringLiteral("/admin/binary/price-steer"));
+    return apiAt(m_api, QStringLiteral("/admin/binary/price-steer"));
 }
 
 QString OperationsEndpoints::adminMessageSettings() const {
-    return m_api.at(QStringLiteral("/admin/message-settings"));
+    return apiAt(m_api, QStringLiteral("/admin/message-settings"));
 }
 
 QString OperationsEndpoints::adminMessageSettingsList(const QString& audienceType, const QString& messageType,
@@ -32,7 +33,7 @@ QString OperationsEndpoints::adminMessageSettingById(const QString& messageId) c
 }
 
 QString OperationsEndpoints::adminRulesAndRegulations() const {
-    return m_api.at(QStringLiteral("/admin/rules-and-regulations"));
+    return apiAt(m_api, QStringLiteral("/admin/rules-and-regulations"));
 }
 
 QString OperationsEndpoints::adminRulesAndRegulationsList(const QString& language, int page) const {
@@ -48,7 +49,7 @@ QString OperationsEndpoints::adminRulesAndRegulationById(const QString& ruleId) 
 }
 
 QString OperationsEndpoints::externalSettingsVpnRestriction() const {
-    return m_api.at(QStringLiteral("/admin/external-settings/vpn-restriction"));
+    return apiAt(m_api, QStringLiteral("/admin/external-settings/vpn-restriction"));
 }
 
 QString OperationsEndpoints::externalSettingsTradeLimits(const QString& exchangeId, int page) const {
@@ -56,19 +57,19 @@ QString OperationsEndpoints::externalSettingsTradeLimits(const QString& exchange
         .number("pageNumber", page)
         .number("pageSize", 100)
         .ifNotBlank("exchangeId", exchangeId)
-        .appendTo(m_api.at(QStringLiteral("/admin/external-settings/trade-limits")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/external-settings/trade-limits")));
 }
 
 QString OperationsEndpoints::externalSettingsTradeLimitsBulk() const {
-    return m_api.at(QStringLiteral("/admin/external-settings/trade-limits/bulk"));
+    return apiAt(m_api, QStringLiteral("/admin/external-settings/trade-limits/bulk"));
 }
 
 QString OperationsEndpoints::adminInactivityPolicies() const {
-    return m_api.at(QStringLiteral("/admin/inactivity-policies"));
+    return apiAt(m_api, QStringLiteral("/admin/inactivity-policies"));
 }
 
 QString OperationsEndpoints::serverById(const QString& serverId) const {
-    return m_api.servers() + u'/' + seg(serverId);
+    return ServerEndpoints(m_api).servers() + u'/' + seg(serverId);
 }
 
 } // namespace brakenvale

@@ -1,7 +1,7 @@
 #include "features/operations/data/server_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/server_endpoints.h"
 #include "features/operations/data/operations_endpoints.h"
 #include "features/operations/data/operations_replies.h"
 
@@ -43,7 +43,7 @@ Result<ApiFormData> ServerRemoteDataSourceImpl::serverForm(const QString& name, 
 }
 
 QCoro::Task<Result<QList<ServerEntity>>> ServerRemoteDataSourceImpl::getServers() {
-    auto request = m_api.getApi(m_endpoints.serversList());
+    auto request = m_api.getApi(ServerEndpoints(m_endpoints).serversList());
     const ApiResponse reply = co_await request;
     co_return serversFromReply(reply.status(), reply.data);
 }
@@ -52,7 +52,7 @@ QCoro::Task<Result<QString>> ServerRemoteDataSourceImpl::addServer(QString name,
     Result<ApiFormData> form = serverForm(name, logoPath);
     if (form.isFailure())
         co_return form.failure();
-    auto request = m_api.postMultipartApi(m_endpoints.servers(), form.value());
+    auto request = m_api.postMultipartApi(ServerEndpoints(m_endpoints).servers(), form.value());
     const ApiResponse reply = co_await request;
     co_return serverCreatedFromReply(reply.status(), reply.data);
 }

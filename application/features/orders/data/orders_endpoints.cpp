@@ -1,7 +1,7 @@
 #include "features/orders/data/orders_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 #include <QSet>
@@ -43,11 +43,11 @@ QString OrdersEndpoints::ordersList(const OrdersListQuery& q) const {
     else
         query.ifPositive("profile_id", q.profileId);
     api_path::appendDateRange(query, q.dateFrom, q.dateTo);
-    return query.appendTo(m_api.at(QStringLiteral("/orders")));
+    return query.appendTo(apiAt(m_api, QStringLiteral("/orders")));
 }
 
 QString OrdersEndpoints::orderUpdate(qint64 orderId) const {
-    return m_api.at(QStringLiteral("/orders/") + num(orderId));
+    return apiAt(m_api, QStringLiteral("/orders/") + num(orderId));
 }
 
 QString OrdersEndpoints::orderReject(qint64 orderId) const {
@@ -55,7 +55,7 @@ QString OrdersEndpoints::orderReject(qint64 orderId) const {
 }
 
 QString OrdersEndpoints::ordersCancelBulk() const {
-    return m_api.at(QStringLiteral("/orders/cancel/bulk"));
+    return apiAt(m_api, QStringLiteral("/orders/cancel/bulk"));
 }
 
 } // namespace brakenvale

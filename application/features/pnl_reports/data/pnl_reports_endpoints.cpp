@@ -1,12 +1,12 @@
 #include "features/pnl_reports/data/pnl_reports_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
 
 QString PnlReportsEndpoints::binaryPlSharesOur() const {
-    return QueryBuilder().appendTo(m_api.at(QStringLiteral("/binary/pl-shares/our")));
+    return QueryBuilder().appendTo(apiAt(m_api, QStringLiteral("/binary/pl-shares/our")));
 }
 
 QString PnlReportsEndpoints::reportsWeeklyPerformanceSummary(const QString& groupBy, int page) const {
@@ -16,7 +16,7 @@ QString PnlReportsEndpoints::reportsWeeklyPerformanceSummary(const QString& grou
         .number("weeks", 15)
         .text("group_by", groupBy)
         .raw("format", QStringLiteral("json"))
-        .appendTo(m_api.at(QStringLiteral("/reports/performance/weekly-summary")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/performance/weekly-summary")));
 }
 
 QString PnlReportsEndpoints::reportsUsersPnl(const QString& from, int page, OptionalId profileId,
@@ -27,19 +27,21 @@ QString PnlReportsEndpoints::reportsUsersPnl(const QString& from, int page, Opti
         .ifNotBlank("from", from)
         .ifNotBlank("to", to)
         .ifPositive("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/reports/users/pnl")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/users/pnl")));
 }
 
 QString PnlReportsEndpoints::reportsChildrenPnl(OptionalId profileId) const {
-    return QueryBuilder().ifGiven("profile_id", profileId).appendTo(m_api.at(QStringLiteral("/reports/children/pnl")));
+    return QueryBuilder()
+        .ifGiven("profile_id", profileId)
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/children/pnl")));
 }
 
 QString PnlReportsEndpoints::reportsChildrenPnlSummary() const {
-    return m_api.at(QStringLiteral("/reports/children/pnl/summary"));
+    return apiAt(m_api, QStringLiteral("/reports/children/pnl/summary"));
 }
 
 QString PnlReportsEndpoints::reportsBinaryChildrenPnl() const {
-    return m_api.at(QStringLiteral("/reports/binary/children/pnl"));
+    return apiAt(m_api, QStringLiteral("/reports/binary/children/pnl"));
 }
 
 QString PnlReportsEndpoints::adminScriptPositionTracking(OptionalId exchangeId, const QString& from, int page,
@@ -53,7 +55,7 @@ QString PnlReportsEndpoints::adminScriptPositionTracking(OptionalId exchangeId, 
         .ifPositive("profile_id", profileId)
         .ifPositive("exchange_id", exchangeId)
         .ifNotBlank("symbol", symbol)
-        .appendTo(m_api.at(QStringLiteral("/admin/script-position-tracking")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/script-position-tracking")));
 }
 
 } // namespace brakenvale

@@ -1,6 +1,6 @@
 #include "features/positions/data/positions_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -16,7 +16,7 @@ QString PositionsEndpoints::positionsList(OptionalId exchangeId, int page, int p
         .ifNotBlank("username", username)
         .ifPositive("profile_id", profileId)
         .flag("include_pending_carry")
-        .appendTo(m_api.at(QStringLiteral("/positions")));
+        .appendTo(apiAt(m_api, QStringLiteral("/positions")));
 }
 
 QString PositionsEndpoints::positionsSummary(OptionalId profileId, const QString& username) const {
@@ -25,15 +25,15 @@ QString PositionsEndpoints::positionsSummary(OptionalId profileId, const QString
         query.number("profile_id", *profileId);
     else
         query.ifNotBlank("username", username);
-    return query.appendTo(m_api.at(QStringLiteral("/positions/summary")));
+    return query.appendTo(apiAt(m_api, QStringLiteral("/positions/summary")));
 }
 
 QString PositionsEndpoints::positionsClose() const {
-    return m_api.at(QStringLiteral("/positions/close"));
+    return apiAt(m_api, QStringLiteral("/positions/close"));
 }
 
 QString PositionsEndpoints::positionsRollover() const {
-    return m_api.at(QStringLiteral("/positions/rollover"));
+    return apiAt(m_api, QStringLiteral("/positions/rollover"));
 }
 
 QString PositionsEndpoints::walletMarginHistory(const QString& exchange, int page, const QString& symbol) const {
@@ -42,7 +42,7 @@ QString PositionsEndpoints::walletMarginHistory(const QString& exchange, int pag
         .number("pageSize", 20)
         .ifNotBlank("symbol", symbol)
         .ifNotBlank("exchange", exchange)
-        .appendTo(m_api.at(QStringLiteral("/wallet/margin-history")));
+        .appendTo(apiAt(m_api, QStringLiteral("/wallet/margin-history")));
 }
 
 } // namespace brakenvale

@@ -170,6 +170,7 @@ struct NetPositionsResult {
     double equityCredit = 0;
     double equityFinancedAmount = 0;
     bool equityExchangeSelected = false;
+    bool operator==(const NetPositionsResult&) const = default;
 };
 
 // The replies of the square-off and roll-over requests.

@@ -7,9 +7,8 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
-#include "features/positions/domain/net_position_book_read.h"
-#include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/margin_history_screen.h"
+#include "features/positions/presentation/net_position_book_bloc.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "features/positions/presentation/open_position_dialog.h"
@@ -30,35 +29,9 @@ namespace {
 // burst of fills (a square-off of many positions) costs one read.
 constexpr std::chrono::milliseconds kResyncPause{600};
 
-// The user a staff book's filters choose, whose own header totals the read brings too.
-std::optional<QString> chosenUser(const ScreenFilters& filters) {
-    return filters.chosen(QString::fromLatin1(book_filter::kUser));
-}
-
-std::vector<NetPosition> netPositionRowsUnder(const NetPositionsResult& result, const ScreenFilters& filters) {
-    std::vector<NetPosition> rows;
-    for (const NetPosition& row : result.positions) {
-        if (netPositionMatches(row, filters))
-            rows.push_back(row);
-    }
-    return rows;
-}
-
-QCoro::Task<Result<ListPage<NetPosition>>> fetchNetPositionsList(QPointer<NetPositionBook> book,
-                                                                 PositionsRepository* positions, bool isClient,
-                                                                 ScreenFilters filters, int page) {
-    if (page > 1)
-        co_return ListPage<NetPosition>{{}, false, std::nullopt};
-    auto reading = readNetPositionBook(positions, isClient, chosenUser(filters));
-    NetPositionBookRead read = co_await reading;
-    if (!read.result)
-        co_return Failure(read.result.failure());
-    if (book)
-        book->takeResult(read.result.value(), read.summary, read.userTotals);
-    ListPage<NetPosition> out;
-    out.rows = netPositionRowsUnder(read.result.value(), filters);
-    out.hasNextPage = false;
-    co_return out;
+// What the table's source gives once the book's holder is gone.
+QCoro::Task<Result<ListPage<NetPosition>>> noNetPositionsPage() {
+    co_return Failure(ServerFailure(QString()));
 }
 
 void netPositionToast(QWidget* context, const QString& message, bool ok) {
@@ -81,7 +54,7 @@ QAbstractButton* netPositionFooterButton(QWidget* parent, const QString& text, i
 } // namespace
 
 NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)) {
+    : QWidget(parent), m_context(std::move(context)), m_bloc(new NetPositionBookBloc(m_context.positions, this)) {
     const bool client = m_context.isClient();
     BookScreen<NetPosition>::Options o;
     o.frame.title = QStringLiteral("Net Position");
@@ -124,10 +97,10 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     if (m_context.today)
         o.choices.today = m_context.today;
     o.pageSize = 100000;
-    PositionsRepository* positions = m_context.positions;
+    QPointer<NetPositionBookBloc> bloc(m_bloc);
     std::function<bool()> isClient = m_context.isClient;
-    o.source = [self, positions, isClient](ScreenFilters filters, int page) {
-        return fetchNetPositionsList(self, positions, isClient(), std::move(filters), page);
+    o.source = [bloc, isClient](ScreenFilters filters, int page) {
+        return bloc ? bloc->load(isClient(), std::move(filters), page) : noNetPositionsPage();
     };
     std::function<PositionQuoteBook()> quotes = m_context.quotes;
     o.rows.rowKey = [](const NetPosition& r) { return r.id; };
@@ -189,6 +162,7 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
             shown.set(it.key(), it.value());
         bar->setFilters(shown);
     }
+    connect(m_bloc, &StateHolder::stateChanged, this, [this] { bookStateChanged(); });
     connect(m_screen, &ListScreenCore::loadSettled, this, [this](bool) {
         m_settledOnce = true;
         if (m_resyncDue)
@@ -306,7 +280,8 @@ QList<NetPosition> NetPositionBook::accountPositions() const {
     const ScreenFilters filters = m_screen->appliedFilters();
     QList<NetPosition> out;
     QSet<QString> taken;
-    for (const NetPosition& row : m_result ? m_result->positions : QList<NetPosition>()) {
+    const std::optional<NetPositionsResult>& result = m_bloc->state().result;
+    for (const NetPosition& row : result ? result->positions : QList<NetPosition>()) {
         if (const auto it = heldAt.constFind(row.id); it != heldAt.cend()) {
             out << held[*it];
             taken.insert(row.id);
@@ -328,19 +303,39 @@ QList<NetPosition> NetPositionBook::shownPositions() const {
     return out;
 }
 
+const std::optional<NetPositionsResult>& NetPositionBook::lastResult() const {
+    return m_bloc->state().result;
+}
+
+const std::optional<PositionSummary>& NetPositionBook::summary() const {
+    return m_bloc->state().summary;
+}
+
 void NetPositionBook::takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary,
                                  std::optional<NetPositionUserTotals> userTotals) {
-    m_result = result;
-    m_userTotals = std::move(userTotals);
-    if (summary)
-        m_summary = std::move(summary);
+    m_bloc->take(result, std::move(summary), std::move(userTotals));
+}
+
+void NetPositionBook::bookStateChanged() {
+    const NetPositionBookState& state = m_bloc->state();
+    const bool told = state.notices != m_seenNotices;
+    const bool changed = state.changes != m_seenChanges;
+    m_seenNotices = state.notices;
+    m_seenChanges = state.changes;
+    if (m_screen->isClosed())
+        return;
+    if (told)
+        netPositionToast(this, state.notice, state.noticeOk);
+    if (changed)
+        m_screen->view();
 }
 
 NetPositionRowKeys NetPositionBook::rowKeys() const {
     if (m_context.isClient())
         return NetPositionRowKeys::position;
     const bool userChosen = m_screen->appliedFilters().chosen(QString::fromLatin1(book_filter::kUser)).has_value();
-    return netPositionSummaryKeys(m_result ? m_result->positions : QList<NetPosition>(), userChosen);
+    const std::optional<NetPositionsResult>& result = m_bloc->state().result;
+    return netPositionSummaryKeys(result ? result->positions : QList<NetPosition>(), userChosen);
 }
 
 void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message) {
@@ -390,14 +385,7 @@ void NetPositionBook::moveHeaderTotals(const NetPosition& was, const NetPosition
         was.realisedCarried ? PositionAmountSum().add(now.realizedPnl).subtract(was.realizedPnl).value() : 0;
     const double brokerage =
         was.brokerageCarried ? PositionAmountSum().add(now.brokerage).subtract(was.brokerage).value() : 0;
-    if (m_result) {
-        m_result->totalRealisedPnl = PositionAmountSum().add(m_result->totalRealisedPnl).add(realised).value();
-        m_result->totalBrokerage = PositionAmountSum().add(m_result->totalBrokerage).add(brokerage).value();
-    }
-    if (m_userTotals) {
-        m_userTotals->realised = PositionAmountSum().add(m_userTotals->realised).add(realised).value();
-        m_userTotals->brokerage = PositionAmountSum().add(m_userTotals->brokerage).add(brokerage).value();
-    }
+    m_bloc->moveStaffTotals(realised, brokerage);
 }
 
 void NetPositionBook::scheduleResync() {
@@ -429,12 +417,12 @@ QCoro::Task<> NetPositionBook::runResync(QPointer<NetPositionBook> self) {
     // Opened before the request: a row a message moves while the read is out keeps what the
     // message made of it (the pause after that message reads again).
     LiveRead read = self->m_screen->openRead();
-    auto reading = readNetPositionBook(self->m_context.positions, self->m_context.isClient(), chosenUser(filters));
-    NetPositionBookRead got = co_await reading;
-    if (!self || self->m_screen->isClosed() || !got.result || !(self->m_screen->appliedFilters() == filters))
+    auto reading = self->m_bloc->resync(self->m_context.isClient(), filters);
+    std::optional<NetPositionBookRead> got = co_await reading;
+    if (!self || self->m_screen->isClosed() || !got || !(self->m_screen->appliedFilters() == filters))
         co_return;
-    self->takeResult(got.result.value(), got.summary, got.userTotals);
-    std::vector<NetPosition> rows = netPositionRowsUnder(got.result.value(), filters);
+    self->takeResult(got->result.value(), got->summary, got->userTotals);
+    std::vector<NetPosition> rows = netPositionRowsUnder(got->result.value(), filters);
     // A row the server no longer holds (its positions closed, a node whose users all left) goes,
     // unless a message moved it since the read opened.
     QSet<QString> kept;
@@ -454,7 +442,8 @@ QCoro::Task<> NetPositionBook::runResync(QPointer<NetPositionBook> self) {
 }
 
 double NetPositionBook::closedOurShare() const {
-    if (!m_result || m_result->closedPositions.isEmpty())
+    const std::optional<NetPositionsResult>& result = m_bloc->state().result;
+    if (!result || result->closedPositions.isEmpty())
         return 0;
     const QList<NetPosition> held = heldPositions();
     const ScreenFilters filters = m_screen->appliedFilters();
@@ -471,7 +460,7 @@ double NetPositionBook::closedOurShare() const {
         });
     };
     PositionAmountSum sum;
-    for (const NetPosition& closed : m_result->closedPositions)
+    for (const NetPosition& closed : result->closedPositions)
         if (netPositionMatches(closed, filters) && !heldNow(closed))
             sum.add(closed.ourPercentage);
     return sum.value();
@@ -481,12 +470,7 @@ void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& mess
     const std::optional<qint64> own = m_context.sessionProfileId();
     if (!own || *own != message.profileId)
         return;
-    // The same snapshot twice gives the same summary and totals. A client's header totals are
-    // its account's, under a filter too (its equity and margins stay the account's); a staff
-    // book's are those of every user in reach, which the staff's own wallet does not give.
-    m_summary = positionSummaryWithWallet(m_summary.value_or(PositionSummary()), message);
-    if (m_result && m_context.isClient())
-        applyWalletToNetPositionTotals(*m_result, message);
+    m_bloc->applyWallet(message, m_context.isClient());
     updateFooter();
 }
 
@@ -508,17 +492,18 @@ NetPositionFooterInputs NetPositionBook::footerInputs() const {
     in.rows = heldPositions();
     in.accountRows = accountPositions();
     in.quotes = m_context.quotes();
-    in.result = m_result;
-    in.summary = m_summary;
+    const NetPositionBookState& state = m_bloc->state();
+    in.result = state.result;
+    in.summary = state.summary;
     const ScreenFilters filters = m_screen->appliedFilters();
     in.filtersActive = netPositionFiltersActive(filters);
     const std::optional<QString> user = filters.chosen(QString::fromLatin1(book_filter::kUser));
-    if (m_userTotals && user && m_userTotals->userName == *user &&
+    if (state.userTotals && user && state.userTotals->userName == *user &&
         !filters.chosen(QString::fromLatin1(book_filter::kExchange)) &&
         !filters.chosen(QString::fromLatin1(book_filter::kSymbol)))
-        in.chosenUserTotals = m_userTotals;
+        in.chosenUserTotals = state.userTotals;
     in.client = m_context.isClient();
-    in.loading = !m_summary && !m_settledOnce;
+    in.loading = !state.summary && !m_settledOnce;
     return in;
 }
 
@@ -531,51 +516,12 @@ void NetPositionBook::updateFooter() {
         m_stats->setFigures(in.client, netPositionMarginFigures(in, formula));
 }
 
-QCoro::Task<Result<BulkClosePositionsResult>>
-NetPositionBook::runSquareOff(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids) {
-    auto request = positions->closePositions(ids, std::nullopt);
-    Result<BulkClosePositionsResult> result = co_await request;
-    if (result && self && !self->m_screen->isClosed())
-        self->m_screen->view();
-    co_return result;
-}
-
-QCoro::Task<Result<BulkClosePositionsResult>>
-NetPositionBook::runSquareOffAll(QPointer<NetPositionBook> self, PositionsRepository* positions, QString filter) {
-    auto request = positions->closePositions({}, filter);
-    Result<BulkClosePositionsResult> result = co_await request;
-    if (!self || self->m_screen->isClosed())
-        co_return result;
-    if (!result) {
-        netPositionToast(self, result.failure().message(), false);
-        co_return result;
-    }
-    const BulkClosePositionsResult& done = result.value();
-    if (done.summary.closed <= 0) {
-        netPositionToast(self, done.displayErrorMessage(), false);
-        co_return result;
-    }
-    netPositionToast(
-        self, QString::number(done.summary.closed) + QStringLiteral(" position(s) squared off successfully."), true);
-    self->m_screen->view();
-    co_return result;
-}
-
-QCoro::Task<Result<BulkRolloverPositionsResult>>
-NetPositionBook::runRollOver(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids) {
-    auto request = positions->rolloverPositions(ids);
-    Result<BulkRolloverPositionsResult> result = co_await request;
-    if (result && self && !self->m_screen->isClosed())
-        self->m_screen->view();
-    co_return result;
-}
-
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::squareOff(QList<qint64> positionIds) {
-    return runSquareOff(QPointer<NetPositionBook>(this), m_context.positions, std::move(positionIds));
+    return m_bloc->squareOff(std::move(positionIds));
 }
 
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::squareOffAll(QString squareOffFilter) {
-    return runSquareOffAll(QPointer<NetPositionBook>(this), m_context.positions, std::move(squareOffFilter));
+    return m_bloc->squareOffAll(std::move(squareOffFilter));
 }
 
 void NetPositionBook::confirmSquareOffAll(const QString& squareOffFilter) {
@@ -595,7 +541,7 @@ void NetPositionBook::confirmSquareOffAll(const QString& squareOffFilter) {
 }
 
 QCoro::Task<Result<BulkRolloverPositionsResult>> NetPositionBook::rollOver(QList<qint64> positionIds) {
-    return runRollOver(QPointer<NetPositionBook>(this), m_context.positions, std::move(positionIds));
+    return m_bloc->rollOver(std::move(positionIds));
 }
 
 } // namespace brakenvale

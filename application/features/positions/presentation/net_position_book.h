@@ -24,6 +24,7 @@
 namespace brakenvale {
 
 class AdminTradingExportLauncher;
+class NetPositionBookBloc;
 class NetPositionMarginFooterBar;
 class NetPositionPnlFormulaBar;
 class PositionsRepository;
@@ -78,8 +79,8 @@ public:
 
     BookScreen<NetPosition>* screen() const { return m_screen; }
     const NetPositionBookContext& context() const { return m_context; }
-    const std::optional<NetPositionsResult>& lastResult() const { return m_result; }
-    const std::optional<PositionSummary>& summary() const { return m_summary; }
+    const std::optional<NetPositionsResult>& lastResult() const;
+    const std::optional<PositionSummary>& summary() const;
     QList<NetPosition> shownPositions() const;
 
     // A client's rows and totals move with its own messages alone (a row's realised P&L and
@@ -129,7 +130,7 @@ public:
     // "Profit Position Square Off" and "Loss Position Square Off"), and the margin statistics.
     QWidget* footer() const { return m_footer; } // none without a footer
 
-    // Called by the page source with each result read.
+    // Takes a result read into the book's holder.
     void takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary,
                     std::optional<NetPositionUserTotals> userTotals = std::nullopt);
 
@@ -155,20 +156,16 @@ private:
     // A row moved by a message from `was` to `now`: the header totals move by as much.
     void moveHeaderTotals(const NetPosition& was, const NetPosition& now);
     static QCoro::Task<> runResync(QPointer<NetPositionBook> self);
-    static QCoro::Task<Result<BulkClosePositionsResult>>
-    runSquareOff(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids);
-    static QCoro::Task<Result<BulkClosePositionsResult>>
-    runSquareOffAll(QPointer<NetPositionBook> self, PositionsRepository* positions, QString filter);
-    static QCoro::Task<Result<BulkRolloverPositionsResult>>
-    runRollOver(QPointer<NetPositionBook> self, PositionsRepository* positions, QList<qint64> ids);
+    // Tells the holder's notices and reads the book again after its changes, as they come.
+    void bookStateChanged();
 
     NetPositionBookContext m_context;
+    // The book's reads and actions: the rows, totals and summary it shows.
+    NetPositionBookBloc* m_bloc = nullptr;
+    int m_seenNotices = 0;
+    int m_seenChanges = 0;
     BookScreen<NetPosition>* m_screen = nullptr;
     std::function<void(LiveChange<NetPosition>)> m_deliver;
-    std::optional<NetPositionsResult> m_result;
-    // The chosen user's header totals as the last read under a user filter gave them.
-    std::optional<NetPositionUserTotals> m_userTotals;
-    std::optional<PositionSummary> m_summary;
     // A first read ended (a summary that did not come is then shown as missing, not awaited).
     bool m_settledOnce = false;
     NetPositionPnlFormulaBar* m_formula = nullptr;

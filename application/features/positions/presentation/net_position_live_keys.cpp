@@ -24,6 +24,15 @@ bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters) {
                                             row.symbolTitle);
 }
 
+std::vector<NetPosition> netPositionRowsUnder(const NetPositionsResult& result, const ScreenFilters& filters) {
+    std::vector<NetPosition> rows;
+    for (const NetPosition& row : result.positions) {
+        if (netPositionMatches(row, filters))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 NetPositionRowKeys netPositionSummaryKeys(const QList<NetPosition>& rows, bool userChosen) {
     if (rows.isEmpty())
         return userChosen ? NetPositionRowKeys::userSymbol : NetPositionRowKeys::symbol;

@@ -4,11 +4,16 @@
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/positions/domain/position_live_pnl.h"
+#include "features/positions/domain/position_records.h"
+
+#include <vector>
 
 namespace brakenvale {
 
 // Whether a row belongs under the applied filters (user, exchange, symbol).
 bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters);
+// The rows of a read that belong under the applied filters, in the read's order.
+std::vector<NetPosition> netPositionRowsUnder(const NetPositionsResult& result, const ScreenFilters& filters);
 // Whether the filters choose any user, exchange or symbol.
 bool netPositionFiltersActive(const ScreenFilters& filters);
 

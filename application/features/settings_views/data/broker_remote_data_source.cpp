@@ -1,7 +1,7 @@
 #include "features/settings_views/data/broker_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/user_tree_endpoints.h"
 #include "core/utils/cut_short_text.h"
 #include "features/settings_views/data/settings_views_endpoints.h"
 
@@ -12,7 +12,7 @@ BrokerRepositoryImpl::BrokerRepositoryImpl(ApiType& api, const Api& endpoints) :
 QCoro::Task<Result<BrokerListPage>> BrokerRepositoryImpl::getBrokers(QString search) {
     BrokerListPage all;
     for (int page = 1; page <= kPageCeiling; ++page) {
-        auto request = m_api.getApi(m_endpoints.brokersList(page, search));
+        auto request = m_api.getApi(UserTreeEndpoints(m_endpoints).brokersList(page, search));
         const ApiResponse reply = co_await request;
         const Result<BrokerListPage> read =
             readBrokerListReply(reply.status(), reply.data, QDateTime::currentDateTime());

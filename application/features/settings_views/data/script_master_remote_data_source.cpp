@@ -3,8 +3,8 @@
 
 #include "core/export/export_table.h"
 #include "core/export/table_export_service.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/utils/cut_short_text.h"
 
 #include <QJsonArray>
@@ -57,7 +57,7 @@ ScriptMasterRepositoryImpl::getScriptMastersWithFilters(QString exchange, std::o
         // The server leaves banned symbols out unless asked; the list is where bans are seen and
         // lifted, so it asks.
         options.includeBanned = true;
-        auto request = m_api.getApi(m_endpoints.adminSymbols(exchangeId, page, options));
+        auto request = m_api.getApi(MarketSetupEndpoints(m_endpoints).adminSymbols(exchangeId, page, options));
         const ApiResponse reply = co_await request;
         const Result<ScriptMasterPageRead> read = readScriptMasterPage(reply.data, page, QDateTime::currentDateTime());
         if (read.isFailure())

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -9,11 +10,11 @@ namespace brakenvale {
 using api_path::num;
 
 QString SettingsViewsEndpoints::usersMeMarginSettings() const {
-    return m_api.at(QStringLiteral("/users/me/margin-settings"));
+    return apiAt(m_api, QStringLiteral("/users/me/margin-settings"));
 }
 
 QString SettingsViewsEndpoints::usersMeBrokerageSettings() const {
-    return m_api.at(QStringLiteral("/users/me/brokerage-settings"));
+    return apiAt(m_api, QStringLiteral("/users/me/brokerage-settings"));
 }
 
 QString SettingsViewsEndpoints::usersMeScriptQuantitySettingsQuery(OptionalId exchangeId, OptionalId profileId) const {
@@ -42,7 +43,7 @@ QString SettingsViewsEndpoints::brokerClients(qint64 brokerId, int page, Optiona
         .number("pageNumber", page)
         .number("pageSize", 50)
         .ifPositive("settlement_period_id", settlementPeriodId)
-        .appendTo(m_api.at(QStringLiteral("/brokers/") + num(brokerId) + QStringLiteral("/clients")));
+        .appendTo(apiAt(m_api, QStringLiteral("/brokers/") + num(brokerId) + QStringLiteral("/clients")));
 }
 
 QString SettingsViewsEndpoints::reportsBrokerFees(qint64 brokerProfileId, qint64 clientProfileId,
@@ -51,7 +52,7 @@ QString SettingsViewsEndpoints::reportsBrokerFees(qint64 brokerProfileId, qint64
         .number("client_profile_id", clientProfileId)
         .number("broker_profile_id", brokerProfileId)
         .ifPositive("settlement_period_id", settlementPeriodId)
-        .appendTo(m_api.at(QStringLiteral("/reports/broker-fees")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/broker-fees")));
 }
 
 } // namespace brakenvale

@@ -1,7 +1,7 @@
 #include "features/settlement/data/settlement_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -9,11 +9,11 @@ namespace brakenvale {
 using api_path::num;
 
 QString SettlementEndpoints::rootMasterIntroducer(qint64 rootMasterId) const {
-    return m_api.at(QStringLiteral("/root-masters/") + num(rootMasterId) + QStringLiteral("/introducer"));
+    return apiAt(m_api, QStringLiteral("/root-masters/") + num(rootMasterId) + QStringLiteral("/introducer"));
 }
 
 QString SettlementEndpoints::rootIntroducers() const {
-    return m_api.at(QStringLiteral("/root-introducers"));
+    return apiAt(m_api, QStringLiteral("/root-introducers"));
 }
 
 QString SettlementEndpoints::rootIntroducersList() const {
@@ -21,46 +21,46 @@ QString SettlementEndpoints::rootIntroducersList() const {
 }
 
 QString SettlementEndpoints::adminSettlementPeriodCurrent() const {
-    return m_api.at(QStringLiteral("/admin/settlement/period/current"));
+    return apiAt(m_api, QStringLiteral("/admin/settlement/period/current"));
 }
 
 QString SettlementEndpoints::adminSettlementPeriods() const {
-    return m_api.at(QStringLiteral("/admin/settlement/periods?page=1&page_size=20"));
+    return apiAt(m_api, QStringLiteral("/admin/settlement/periods?page=1&page_size=20"));
 }
 
 QString SettlementEndpoints::adminSettlementPeriodOpen() const {
-    return m_api.at(QStringLiteral("/admin/settlement/period-open"));
+    return apiAt(m_api, QStringLiteral("/admin/settlement/period-open"));
 }
 
 QString SettlementEndpoints::adminSettlementHalt() const {
-    return m_api.at(QStringLiteral("/admin/settlement/halt"));
+    return apiAt(m_api, QStringLiteral("/admin/settlement/halt"));
 }
 
 QString SettlementEndpoints::adminSettlementBhavcopyReadiness(qint64 exchangeId, const QString& date) const {
     return QueryBuilder()
         .number("exchange_id", exchangeId)
         .text("date", date)
-        .appendTo(m_api.at(QStringLiteral("/admin/settlement/bhavcopy/readiness")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/settlement/bhavcopy/readiness")));
 }
 
 QString SettlementEndpoints::adminSettlementRunAsync() const {
-    return m_api.at(QStringLiteral("/admin/settlement/run-async"));
+    return apiAt(m_api, QStringLiteral("/admin/settlement/run-async"));
 }
 
 QString SettlementEndpoints::adminSettlementRunStatus(qint64 runId) const {
-    return m_api.at(QStringLiteral("/admin/settlement/runs/") + num(runId));
+    return apiAt(m_api, QStringLiteral("/admin/settlement/runs/") + num(runId));
 }
 
 QString SettlementEndpoints::adminBhavcopySample() const {
-    return m_api.at(QStringLiteral("/admin/bhavcopy/sample.csv"));
+    return apiAt(m_api, QStringLiteral("/admin/bhavcopy/sample.csv"));
 }
 
 QString SettlementEndpoints::adminBhavcopyImport() const {
-    return m_api.at(QStringLiteral("/admin/bhavcopy/import"));
+    return apiAt(m_api, QStringLiteral("/admin/bhavcopy/import"));
 }
 
 QString SettlementEndpoints::adminBhavcopyUpdate() const {
-    return m_api.at(QStringLiteral("/admin/bhavcopy/update"));
+    return apiAt(m_api, QStringLiteral("/admin/bhavcopy/update"));
 }
 
 QString SettlementEndpoints::adminBhavcopyPrices(const QString& date, const QString& exchange, int page) const {
@@ -69,7 +69,7 @@ QString SettlementEndpoints::adminBhavcopyPrices(const QString& date, const QStr
         .trimmedText("date", date)
         .number("page", page)
         .number("size", 20)
-        .appendTo(m_api.at(QStringLiteral("/admin/bhavcopy/prices")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/bhavcopy/prices")));
 }
 
 QString SettlementEndpoints::accountingSettlementSummaryRoots(int page, int pageSize,
@@ -79,11 +79,11 @@ QString SettlementEndpoints::accountingSettlementSummaryRoots(int page, int page
         .number("pageNumber", page)
         .number("pageSize", pageSize)
         .ifPositive("root_master_profile_id", rootMasterProfileId)
-        .appendTo(m_api.at(QStringLiteral("/accounting/settlement-summary/roots")));
+        .appendTo(apiAt(m_api, QStringLiteral("/accounting/settlement-summary/roots")));
 }
 
 QString SettlementEndpoints::accountingSettlementBooksRecognize() const {
-    return m_api.at(QStringLiteral("/accounting/settlement-books/recognize"));
+    return apiAt(m_api, QStringLiteral("/accounting/settlement-books/recognize"));
 }
 
 QString SettlementEndpoints::reportsSettlementBillComparison(int page, qint64 settlementPeriodId) const {
@@ -91,7 +91,7 @@ QString SettlementEndpoints::reportsSettlementBillComparison(int page, qint64 se
         .number("settlement_period_id", settlementPeriodId)
         .number("pageNumber", page)
         .number("pageSize", 100)
-        .appendTo(m_api.at(QStringLiteral("/reports/settlement/bill-comparison")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/settlement/bill-comparison")));
 }
 
 } // namespace brakenvale

@@ -1,6 +1,6 @@
 #include "features/settlement_reports/data/settlement_reports_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -9,7 +9,7 @@ QString SettlementReportsEndpoints::reportsSettlementStatement(OptionalId profil
     return QueryBuilder()
         .number("settlement_period_id", settlementPeriodId)
         .ifPositive("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/reports/settlement/statement")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/settlement/statement")));
 }
 
 QString SettlementReportsEndpoints::reportsSettlementSharing(const QString& period, OptionalId profileId,
@@ -21,7 +21,7 @@ QString SettlementReportsEndpoints::reportsSettlementSharing(const QString& peri
         .ifNotEmpty("from_date", from.isValid() ? from.toString(Qt::ISODate) : QString())
         .ifNotEmpty("to_date", to.isValid() ? to.toString(Qt::ISODate) : QString())
         .ifPositive("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/reports/settlement/sharing")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/settlement/sharing")));
 }
 
 QString SettlementReportsEndpoints::reportsSettlementBill(const QString& format, qint64 profileId,
@@ -31,7 +31,7 @@ QString SettlementReportsEndpoints::reportsSettlementBill(const QString& format,
         .number("profile_id", profileId)
         .text("format", format)
         .text("type", type)
-        .appendTo(m_api.at(QStringLiteral("/reports/settlement/bill")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/settlement/bill")));
 }
 
 QString SettlementReportsEndpoints::reportsSettlementBillSummary(int page, OptionalId profileId,
@@ -41,7 +41,7 @@ QString SettlementReportsEndpoints::reportsSettlementBillSummary(int page, Optio
         .number("pageNumber", page)
         .number("pageSize", 100)
         .ifPositive("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/reports/settlement/bill-summary")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/settlement/bill-summary")));
 }
 
 } // namespace brakenvale

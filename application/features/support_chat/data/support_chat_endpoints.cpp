@@ -1,7 +1,7 @@
 #include "features/support_chat/data/support_chat_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -9,7 +9,7 @@ namespace brakenvale {
 using api_path::seg;
 
 QString SupportChatEndpoints::supportConversations() const {
-    return m_api.at(QStringLiteral("/support/conversations"));
+    return apiAt(m_api, QStringLiteral("/support/conversations"));
 }
 
 QString SupportChatEndpoints::supportConversationsList() const {
@@ -29,7 +29,7 @@ QString SupportChatEndpoints::supportConversationDelivered(const QString& conver
 }
 
 QString SupportChatEndpoints::supportMessages() const {
-    return m_api.at(QStringLiteral("/support/messages"));
+    return apiAt(m_api, QStringLiteral("/support/messages"));
 }
 
 QString SupportChatEndpoints::supportMessagesBulk() const {
@@ -41,11 +41,11 @@ QString SupportChatEndpoints::supportMessageById(const QString& messageId) const
 }
 
 QString SupportChatEndpoints::supportUploads() const {
-    return m_api.at(QStringLiteral("/support/uploads"));
+    return apiAt(m_api, QStringLiteral("/support/uploads"));
 }
 
 QString SupportChatEndpoints::supportContacts(const QString& search) const {
-    return QueryBuilder().ifNotBlank("search", search).appendTo(m_api.at(QStringLiteral("/support/contacts")));
+    return QueryBuilder().ifNotBlank("search", search).appendTo(apiAt(m_api, QStringLiteral("/support/contacts")));
 }
 
 } // namespace brakenvale

@@ -1,7 +1,7 @@
 #include "features/surveillance/data/surveillance_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -19,7 +19,7 @@ QString upperSegment(const QString& value) {
 } // namespace
 
 QString SurveillanceEndpoints::surveillanceSettingsSave() const {
-    return m_api.at(QStringLiteral("/surveillance/settings"));
+    return apiAt(m_api, QStringLiteral("/surveillance/settings"));
 }
 
 QString SurveillanceEndpoints::surveillanceSettingsByType(const QString& alertType,
@@ -48,7 +48,7 @@ QString SurveillanceEndpoints::surveillanceModuleAlerts(OptionalId exchangeId, c
         .ifPositive("symbolId", symbolId)
         .ifNotBlank("fromDate", fromDate)
         .ifNotBlank("toDate", toDate)
-        .appendTo(m_api.at(QStringLiteral("/surveillance/modules/") + upperSegment(module)));
+        .appendTo(apiAt(m_api, QStringLiteral("/surveillance/modules/") + upperSegment(module)));
 }
 
 QString SurveillanceEndpoints::surveillanceAlertsInbox(const SurveillanceAlertsInboxQuery& q) const {
@@ -60,19 +60,19 @@ QString SurveillanceEndpoints::surveillanceAlertsInbox(const SurveillanceAlertsI
         .ifPositive("exchangeId", q.exchangeId)
         .ifPositive("symbolId", q.symbolId)
         .ifNotBlank("alertType", q.alertType)
-        .appendTo(m_api.at(QStringLiteral("/surveillance/alerts")));
+        .appendTo(apiAt(m_api, QStringLiteral("/surveillance/alerts")));
 }
 
 QString SurveillanceEndpoints::surveillanceAlertRead(qint64 alertId) const {
-    return m_api.at(QStringLiteral("/surveillance/alerts/") + num(alertId) + QStringLiteral("/read"));
+    return apiAt(m_api, QStringLiteral("/surveillance/alerts/") + num(alertId) + QStringLiteral("/read"));
 }
 
 QString SurveillanceEndpoints::surveillanceAlertsReadAll() const {
-    return m_api.at(QStringLiteral("/surveillance/alerts/read-all"));
+    return apiAt(m_api, QStringLiteral("/surveillance/alerts/read-all"));
 }
 
 QString SurveillanceEndpoints::surveillanceInvestigateAlert(qint64 alertId) const {
-    return m_api.at(QStringLiteral("/surveillance/alerts/") + num(alertId) + QStringLiteral("/investigate"));
+    return apiAt(m_api, QStringLiteral("/surveillance/alerts/") + num(alertId) + QStringLiteral("/investigate"));
 }
 
 } // namespace brakenvale

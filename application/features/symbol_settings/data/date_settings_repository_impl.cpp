@@ -1,8 +1,8 @@
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
 
 #include "core/network/acting_form.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/utils/lost_answer_words.h"
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 
@@ -29,7 +29,7 @@ QCoro::Task<std::optional<qint64>> DateSettingsRepositoryImpl::exchangeIdForName
         ExchangeSettingsListOptions options;
         options.pageNumber = pageNumber;
         options.pageSize = kExchangePageSize;
-        auto request = api->getApi(endpoints->exchangeSettingsList(options));
+        auto request = api->getApi(MarketSetupEndpoints(*endpoints).exchangeSettingsList(options));
         const ApiResponse reply = co_await request;
         const ExchangeNamePage read = readExchangeNamePage(reply.data, reply.status(), wanted, seen);
         if (!read.readable)
@@ -50,8 +50,9 @@ DateSettingsRepositoryImpl::getDateSettings(QString exchange, int pageNumber, QS
     AdminSymbolsOptions options;
     options.pageSize = kPageSize;
     options.search = search.trimmed();
-    auto request = m_api.getApi(
-        m_endpoints.adminSymbols(exchangeId ? QString::number(*exchangeId) : QString(), pageNumber, options));
+    auto request =
+        m_api.getApi(MarketSetupEndpoints(m_endpoints)
+                         .adminSymbols(exchangeId ? QString::number(*exchangeId) : QString(), pageNumber, options));
     const ApiResponse reply = co_await request;
     co_return readDateSettingsPageReply(reply.data, reply.status(), pageNumber, kPageSize, exchange,
                                         exchangeId.has_value());

@@ -1,7 +1,7 @@
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/worker_pool.h"
@@ -41,7 +41,8 @@ SymbolSettingsDatasourceImpl::fetchAdminSymbolPage(QString exchangeId, int pageN
     options.pageSize = pageSize;
     options.search = search.trimmed();
     options.includeBanned = includeBanned;
-    auto request = m_api.getApi(m_endpoints.adminSymbols(exchangeId.trimmed(), pageNumber, options));
+    auto request =
+        m_api.getApi(MarketSetupEndpoints(m_endpoints).adminSymbols(exchangeId.trimmed(), pageNumber, options));
     const ApiResponse reply = co_await request;
     co_return readAdminSymbolPageReply(reply.data, reply.status());
 }
@@ -155,7 +156,7 @@ SymbolSettingsDatasourceImpl::findUncached(QString exchange, std::optional<qint6
 
 QCoro::Task<Result<SymbolSetting>> SymbolSettingsDatasourceImpl::updateAdminSymbol(SymbolSetting setting) {
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
-    auto request = m_api.putApi(m_endpoints.adminSymbol(QString::number(setting.symbolId)),
+    auto request = m_api.putApi(MarketSetupEndpoints(m_endpoints).adminSymbol(QString::number(setting.symbolId)),
                                 QJsonValue(SymbolWriteBodies::symbolEdit(setting)));
     const ApiResponse reply = co_await request;
     Result<SymbolSetting> saved = readSymbolEditReply(reply.data, reply.status());
@@ -170,7 +171,7 @@ SymbolSettingsDatasourceImpl::bulkUpdateSymbols(QJsonArray items, std::optional<
     if (items.isEmpty())
         co_return SymbolBulkUpdateResult{};
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
-    auto request = m_api.putApi(m_endpoints.adminSymbolBulkUpdate(),
+    auto request = m_api.putApi(MarketSetupEndpoints(m_endpoints).adminSymbolBulkUpdate(),
                                 QJsonValue(SymbolWriteBodies::bulkUpdate(items, exchange, exchangeId)));
     const ApiResponse reply = co_await request;
     Result<SymbolBulkUpdateResult> result = readSymbolBulkReply(reply.data, reply.status(),

@@ -1,12 +1,13 @@
 #include "features/symbol_settings/data/symbol_settings_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
 
 QString SymbolSettingsEndpoints::adminIndianMarketSession() const {
-    return m_api.at(QStringLiteral("/admin/indian-market/session"));
+    return apiAt(m_api, QStringLiteral("/admin/indian-market/session"));
 }
 
 QString SymbolSettingsEndpoints::adminIndianMarketSessionStatus() const {
@@ -16,22 +17,22 @@ QString SymbolSettingsEndpoints::adminIndianMarketSessionStatus() const {
 QString SymbolSettingsEndpoints::adminSymbolImportExcel(const QString& exchange) const {
     return QueryBuilder()
         .text("exchange", exchange)
-        .appendTo(m_api.adminSymbolCreate() + QStringLiteral("/import-excel"));
+        .appendTo(MarketSetupEndpoints(m_api).adminSymbolCreate() + QStringLiteral("/import-excel"));
 }
 
 QString SymbolSettingsEndpoints::adminSymbolRolloverMappings(int page) const {
     return QueryBuilder()
         .number("pageNumber", page)
         .number("pageSize", 50)
-        .appendTo(m_api.adminSymbolCreate() + QStringLiteral("/rollover-mappings"));
+        .appendTo(MarketSetupEndpoints(m_api).adminSymbolCreate() + QStringLiteral("/rollover-mappings"));
 }
 
 QString SymbolSettingsEndpoints::adminSymbolRolloverMappingsBulk() const {
-    return m_api.adminSymbolCreate() + QStringLiteral("/rollover-mappings/bulk");
+    return MarketSetupEndpoints(m_api).adminSymbolCreate() + QStringLiteral("/rollover-mappings/bulk");
 }
 
 QString SymbolSettingsEndpoints::scriptSettingsBansBulk() const {
-    return m_api.at(QStringLiteral("/admin/script-settings/bans/bulk"));
+    return apiAt(m_api, QStringLiteral("/admin/script-settings/bans/bulk"));
 }
 
 } // namespace brakenvale

@@ -1,7 +1,7 @@
 #include "features/tools/data/market_timing_repository_impl.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/utils/cut_short_text.h"
 #include "features/tools/data/tools_endpoints.h"
 #include "features/tools/data/tools_replies.h"
@@ -19,7 +19,7 @@ QCoro::Task<Result<QList<MarketExchangeOption>>> MarketTimingRepositoryImpl::get
         ExchangeSettingsListOptions options;
         options.pageNumber = page;
         options.pageSize = kPageSize;
-        auto asking = m_api.getApi(m_endpoints.exchangeSettingsList(options));
+        auto asking = m_api.getApi(MarketSetupEndpoints(m_endpoints).exchangeSettingsList(options));
         const ApiResponse reply = co_await asking;
         const Result<QList<ExchangeModel>> read = marketExchangesFromReply(reply.data, "Failed to fetch exchanges.");
         if (read.isFailure())
@@ -49,7 +49,7 @@ QCoro::Task<Result<QList<MarketExchangeOption>>> MarketTimingRepositoryImpl::get
 }
 
 QCoro::Task<Result<MarketTimingEntity>> MarketTimingRepositoryImpl::getMarketTiming(QDate date, qint64 exchangeId) {
-    auto asking = m_api.getApi(m_endpoints.exchangeSessionSlots(exchangeId));
+    auto asking = m_api.getApi(MarketSetupEndpoints(m_endpoints).exchangeSessionSlots(exchangeId));
     const ApiResponse reply = co_await asking;
     const Result<QList<exchange_settings::ExchangeSessionSlot>> slots = marketSessionSlotsFromReply(reply.data);
     if (slots.isFailure())
@@ -98,7 +98,7 @@ QCoro::Task<Result<QList<MarketHoliday>>> MarketTimingRepositoryImpl::getHoliday
     ExchangeHolidaysOptions options;
     options.month = month;
     options.year = year;
-    auto asking = m_api.getApi(m_endpoints.exchangeHolidays(exchangeId, options));
+    auto asking = m_api.getApi(MarketSetupEndpoints(m_endpoints).exchangeHolidays(exchangeId, options));
     const ApiResponse reply = co_await asking;
     co_return marketHolidaysFromReply(reply.data);
 }

@@ -1,6 +1,7 @@
 #include "features/tools/data/tools_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -10,13 +11,13 @@ QString ToolsEndpoints::exchangeSettingsOpenOnly(int page) const {
         .flag("open_only")
         .number("pageNumber", page)
         .number("pageSize", 100)
-        .appendTo(m_api.exchangeSettingsBase());
+        .appendTo(MarketSetupEndpoints(m_api).exchangeSettingsBase());
 }
 
 QString ToolsEndpoints::reportsVolumeCurrent(OptionalId exchangeId) const {
     return QueryBuilder()
         .ifPositive("exchange_id", exchangeId)
-        .appendTo(m_api.at(QStringLiteral("/reports/volume/current")));
+        .appendTo(apiAt(m_api, QStringLiteral("/reports/volume/current")));
 }
 
 } // namespace brakenvale

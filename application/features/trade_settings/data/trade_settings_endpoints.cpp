@@ -1,7 +1,7 @@
 #include "features/trade_settings/data/trade_settings_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -10,7 +10,7 @@ using api_path::num;
 using api_path::seg;
 
 QString TradeSettingsEndpoints::groupsOverview() const {
-    return m_api.at(QStringLiteral("/admin/groups/overview?search=&cursor=&limit=100"));
+    return apiAt(m_api, QStringLiteral("/admin/groups/overview?search=&cursor=&limit=100"));
 }
 
 QString TradeSettingsEndpoints::groupsForExchange(const QString& exchangeId, int limit) const {
@@ -26,7 +26,7 @@ QString TradeSettingsEndpoints::groupsForExchange(qint64 exchangeId, int limit) 
 }
 
 QString TradeSettingsEndpoints::groupsCreateForExchange(const QString& exchangeId) const {
-    return m_api.at(QStringLiteral("/admin/groups/") + seg(exchangeId) + QStringLiteral("/groups"));
+    return apiAt(m_api, QStringLiteral("/admin/groups/") + seg(exchangeId) + QStringLiteral("/groups"));
 }
 
 QString TradeSettingsEndpoints::groupsUpdateForExchange(const QString& exchangeId, const QString& groupId) const {
@@ -61,7 +61,7 @@ QString TradeSettingsEndpoints::groupsSymbolsImportCsv(qint64 exchangeId, qint64
 }
 
 QString TradeSettingsEndpoints::tradeSettingsExchangesBase() const {
-    return m_api.at(QStringLiteral("/admin/trade-settings/exchanges"));
+    return apiAt(m_api, QStringLiteral("/admin/trade-settings/exchanges"));
 }
 
 QString TradeSettingsEndpoints::tradeSettingsExchanges(int page, int pageSize, const QString& search) const {
@@ -89,11 +89,11 @@ QString TradeSettingsEndpoints::tradeSettingsExchangeSymbols(qint64 exchangeId, 
 }
 
 QString TradeSettingsEndpoints::tradeSettingsSymbolById(qint64 symbolId) const {
-    return m_api.at(QStringLiteral("/admin/trade-settings/symbols/") + num(symbolId));
+    return apiAt(m_api, QStringLiteral("/admin/trade-settings/symbols/") + num(symbolId));
 }
 
 QString TradeSettingsEndpoints::tradeSettingsSymbolsBulk() const {
-    return m_api.at(QStringLiteral("/admin/trade-settings/symbols/bulk"));
+    return apiAt(m_api, QStringLiteral("/admin/trade-settings/symbols/bulk"));
 }
 
 } // namespace brakenvale

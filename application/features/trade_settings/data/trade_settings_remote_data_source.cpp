@@ -1,8 +1,8 @@
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 
 #include "core/network/acting_form.h"
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "features/trade_settings/data/trade_settings_endpoints.h"
 #include "features/trade_settings/data/trade_settings_replies.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
@@ -199,7 +199,7 @@ ExchangeSettingsRemoteDataSourceImpl::getExchangeSettings(int pageNumber, int pa
     options.pageNumber = pageNumber;
     options.pageSize = pageSize;
     options.search = search;
-    auto request = m_api.getApi(m_endpoints.exchangeSettingsList(options));
+    auto request = m_api.getApi(MarketSetupEndpoints(m_endpoints).exchangeSettingsList(options));
     const ApiResponse reply = co_await request;
     co_return exchangeSettingsFromReply(reply.status(), reply.data);
 }

@@ -1,11 +1,11 @@
 #include "features/trades/data/trades_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 
 namespace brakenvale {
 
 QString TradesEndpoints::adminManualTrades() const {
-    return m_api.at(QStringLiteral("/admin/manual-trades"));
+    return apiAt(m_api, QStringLiteral("/admin/manual-trades"));
 }
 
 } // namespace brakenvale

@@ -77,7 +77,7 @@ QJsonObject TradeModel::toJson() const {
     o.insert(QStringLiteral("lot"), lot);
     o.insert(QStringLiteral("orderType"), orderType);
     o.insert(QStringLiteral("pl"), pl);
-    o.insert(QStringLiteral("triggerPrice"), triggerPrice);
+    o.insert(QStringLiteral("triggerPrice"), tradedPrice);
     o.insert(QStringLiteral("brokerage"), brokerage);
     o.insert(QStringLiteral("rPrice"), rPrice);
     o.insert(QStringLiteral("executionDateTime"),
@@ -95,7 +95,7 @@ TradeModel OrderToTradeMapper::fromOrderRecord(const OrderRecord& r, const QDate
     const double execution = realFromText(r.executionPrice).value_or(0);
     const double raw = realFromText(r.rawPrice).value_or(0);
     const double placement = realFromText(r.placementMarketPrice).value_or(0);
-    t.triggerPrice = execution > 0 ? execution : effective > 0 ? effective : raw;
+    t.tradedPrice = execution > 0 ? execution : effective > 0 ? effective : raw;
     // An order without a price of its own (a market fill) is referenced at its fill: the live
     // message completes a blank price from the execution price, and a record read again must give
     // the same R. PRICE.

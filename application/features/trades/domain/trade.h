@@ -25,7 +25,7 @@ struct Trade {
     double lot = 0;
     QString orderType{}; // upper-case
     double pl = 0;
-    double triggerPrice = 0;
+    double tradedPrice = 0; // its fill, else its effective price, else its raw price; "triggerPrice" on the wire
     double brokerage = 0;
     double rPrice = 0;
     std::optional<QDateTime> executionDateTime{};

@@ -182,8 +182,8 @@ QHash<QString, TradesColumn> tradesEveryColumn(const TradesColumnsInput& in) {
         [](const Trade& t) { return SortValue(t.rPrice); });
     add(
         tableColumn("triggerPrice", "T. PRICE", 100, true),
-        [](const Trade& t) { return CellContent::priceCell(t.triggerPrice); },
-        [](const Trade& t) { return SortValue(t.triggerPrice); });
+        [](const Trade& t) { return CellContent::priceCell(t.tradedPrice); },
+        [](const Trade& t) { return SortValue(t.tradedPrice); });
     add(
         equity ? tableColumn("brokerage", "TOTAL BRK", 110, true)
                : tableColumn("brokerage", client ? "Brk" : "BRK", 90, true),

@@ -1,6 +1,6 @@
 #include "features/trading_chart/data/trading_chart_endpoints.h"
 
-#include "core/network/api.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -12,11 +12,11 @@ QString TradingChartEndpoints::marketChartHistory(qint64 from, const QString& re
         .text("resolution", resolution)
         .number("from", from)
         .number("to", to)
-        .appendTo(m_api.at(QStringLiteral("/market/chart/history")));
+        .appendTo(apiAt(m_api, QStringLiteral("/market/chart/history")));
 }
 
 QString TradingChartEndpoints::marketChartResolve(const QString& symbol) const {
-    return QueryBuilder().text("symbol", symbol).appendTo(m_api.at(QStringLiteral("/market/chart/resolve")));
+    return QueryBuilder().text("symbol", symbol).appendTo(apiAt(m_api, QStringLiteral("/market/chart/resolve")));
 }
 
 } // namespace brakenvale

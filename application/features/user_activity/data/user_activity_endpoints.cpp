@@ -1,7 +1,7 @@
 #include "features/user_activity/data/user_activity_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -9,19 +9,19 @@ namespace brakenvale {
 using api_path::num;
 
 QString UserActivityEndpoints::walletTransferCredit() const {
-    return m_api.at(QStringLiteral("/wallet/transfer-credit"));
+    return apiAt(m_api, QStringLiteral("/wallet/transfer-credit"));
 }
 
 QString UserActivityEndpoints::walletWithdrawClientCredit() const {
-    return m_api.at(QStringLiteral("/wallet/withdraw-client-credit"));
+    return apiAt(m_api, QStringLiteral("/wallet/withdraw-client-credit"));
 }
 
 QString UserActivityEndpoints::adminTradesImport() const {
-    return m_api.at(QStringLiteral("/admin/trades/import"));
+    return apiAt(m_api, QStringLiteral("/admin/trades/import"));
 }
 
 QString UserActivityEndpoints::accountingSettlementPayments() const {
-    return m_api.at(QStringLiteral("/accounting/settlement-payments"));
+    return apiAt(m_api, QStringLiteral("/accounting/settlement-payments"));
 }
 
 QString UserActivityEndpoints::accountingSettlementPaymentsList(int page, OptionalId profileId) const {

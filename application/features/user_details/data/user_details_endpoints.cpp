@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -17,15 +18,15 @@ QString UserDetailsEndpoints::usersMeScriptQuantitySettingsForProfile(qint64 exc
 }
 
 QString UserDetailsEndpoints::userGroupSymbolSettings(const QString& userId) const {
-    return m_api.at(QStringLiteral("/users/") + seg(userId) + QStringLiteral("/group-symbol-settings"));
+    return apiAt(m_api, QStringLiteral("/users/") + seg(userId) + QStringLiteral("/group-symbol-settings"));
 }
 
 QString UserDetailsEndpoints::userExchangePositionLimits(const QString& userId) const {
-    return m_api.at(QStringLiteral("/users/") + seg(userId) + QStringLiteral("/exchange-position-limits"));
+    return apiAt(m_api, QStringLiteral("/users/") + seg(userId) + QStringLiteral("/exchange-position-limits"));
 }
 
 QString UserDetailsEndpoints::userExchangeIntradaySquareOff(const QString& userId) const {
-    return m_api.at(QStringLiteral("/users/") + seg(userId) + QStringLiteral("/exchange-intraday-square-off"));
+    return apiAt(m_api, QStringLiteral("/users/") + seg(userId) + QStringLiteral("/exchange-intraday-square-off"));
 }
 
 } // namespace brakenvale

@@ -1,8 +1,8 @@
 #include "features/user_details/data/user_settings_exchange_symbols.h"
 
-#include "core/network/api.h"
 #include "core/network/api_response.h"
 #include "core/network/api_type.h"
+#include "core/network/market_setup_endpoints.h"
 #include "core/utils/cut_short_text.h"
 
 #include <QSet>
@@ -16,7 +16,8 @@ fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exch
     AdminSymbolsOptions options;
     options.pageSize = UserSettingsExchangeSymbolReaders::kPageSize;
     for (int page = 1; page <= UserSettingsExchangeSymbolReaders::kPageCeiling; ++page) {
-        auto request = api.getApi(endpoints.adminSymbols(QString::number(exchangeId), page, options));
+        auto request =
+            api.getApi(MarketSetupEndpoints(endpoints).adminSymbols(QString::number(exchangeId), page, options));
         const ApiResponse reply = co_await request;
         const Result<UserSettingsExchangeSymbolReaders::Page> read =
             UserSettingsExchangeSymbolReaders::pageFromReply(reply.status(), reply.data);

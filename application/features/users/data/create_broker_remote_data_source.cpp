@@ -1,19 +1,20 @@
 #include "features/users/data/create_broker_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/user_tree_endpoints.h"
 #include "core/utils/lost_answer_words.h"
 
 namespace brakenvale {
 
 QCoro::Task<Result<QList<BrokerListItem>>> CreateBrokerRemoteDataSourceImpl::getBrokers(QString masterUserId) {
-    auto request = m_api.getApi(m_endpoints.brokersList(1, QString(), BrokersListOptions{masterUserId}));
+    auto request =
+        m_api.getApi(UserTreeEndpoints(m_endpoints).brokersList(1, QString(), BrokersListOptions{masterUserId}));
     const ApiResponse reply = co_await request;
     co_return BrokerListItemModel::listFromReply(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<CreatedBroker>> CreateBrokerRemoteDataSourceImpl::createBroker(CreateBrokerRequest request) {
-    auto sending = m_api.postApi(m_endpoints.brokers(), QJsonValue(request.toJson()));
+    auto sending = m_api.postApi(UserTreeEndpoints(m_endpoints).brokers(), QJsonValue(request.toJson()));
     const ApiResponse reply = co_await sending;
     co_return CreatedBrokerModel::fromReply(reply.status(), reply.data, request);
 }

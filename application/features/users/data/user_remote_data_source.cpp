@@ -1,7 +1,7 @@
 #include "features/users/data/user_remote_data_source.h"
 
-#include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/user_tree_endpoints.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/user_roles.h"
 #include "features/hierarchy/user_records.h"
@@ -151,7 +151,8 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersByServerId(qi
 
 QCoro::Task<Result<UserHierarchyTreeResult>> UserRemoteDataSourceImpl::getUserHierarchyTree(QString searchQuery,
                                                                                             QString status) {
-    auto request = m_api.getApi(m_endpoints.usersHierarchyTree(HierarchyTreeOptions{searchQuery, status}));
+    auto request =
+        m_api.getApi(UserTreeEndpoints(m_endpoints).usersHierarchyTree(HierarchyTreeOptions{searchQuery, status}));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> body = userTreeBody(reply.status(), reply.data, QStringLiteral("user hierarchy"));
     if (body.isFailure())
@@ -166,7 +167,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getNestedUsers(QStrin
         return ServerFailure(QStringLiteral("Failed to fetch nested users: Exception: ") + inner.message());
     };
     const QString parent = parentId.trimmed();
-    auto request = m_api.getApi(m_endpoints.usersHierarchyTree());
+    auto request = m_api.getApi(UserTreeEndpoints(m_endpoints).usersHierarchyTree());
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> body = userTreeBody(reply.status(), reply.data, QStringLiteral("masters"));
     if (body.isFailure())

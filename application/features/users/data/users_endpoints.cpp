@@ -1,7 +1,7 @@
 #include "features/users/data/users_endpoints.h"
 
-#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
@@ -18,7 +18,7 @@ QString UsersEndpoints::usersList(int page, OptionalId serverId, const UsersList
         .ifNotBlank("filterByRole", options.filterByRole)
         .ifPositive("profile_id", options.profileId)
         .ifPositive("server_id", serverId)
-        .appendTo(m_api.at(QStringLiteral("/users")));
+        .appendTo(apiAt(m_api, QStringLiteral("/users")));
 }
 
 QString UsersEndpoints::adminUsers(int page, int pageSize, OptionalId profileId, const QString& role,
@@ -29,47 +29,49 @@ QString UsersEndpoints::adminUsers(int page, int pageSize, OptionalId profileId,
         .ifNotBlank("status", status)
         .ifNotBlank("role", role)
         .ifPositive("profile_id", profileId)
-        .appendTo(m_api.at(QStringLiteral("/admin/users")));
+        .appendTo(apiAt(m_api, QStringLiteral("/admin/users")));
 }
 
 QString UsersEndpoints::userList() const {
-    return m_api.at(QStringLiteral("/user/list?pageNumber=1&pageSize=500&userType=Master&user_type=Master"));
+    return apiAt(m_api, QStringLiteral("/user/list?pageNumber=1&pageSize=500&userType=Master&user_type=Master"));
 }
 
 QString UsersEndpoints::userDetails(const QString& userId) const {
-    return m_api.at(QStringLiteral("/users/") + seg(userId) + QStringLiteral("/details"));
+    return apiAt(m_api, QStringLiteral("/users/") + seg(userId) + QStringLiteral("/details"));
 }
 
 QString UsersEndpoints::userSection(const QString& userId, const QString& section) const {
-    return m_api.at(QStringLiteral("/users/") + seg(userId) + QStringLiteral("/sections/") + seg(section));
+    return apiAt(m_api, QStringLiteral("/users/") + seg(userId) + QStringLiteral("/sections/") + seg(section));
 }
 
 QString UsersEndpoints::userRentalQuota(const QString& userId) const {
-    return m_api.at(QStringLiteral("/users/") + seg(userId) + QStringLiteral("/rental-quota"));
+    return apiAt(m_api, QStringLiteral("/users/") + seg(userId) + QStringLiteral("/rental-quota"));
 }
 
 QString UsersEndpoints::userSpreadSettingsImportCsv(const QString& userId) const {
-    return m_api.at(QStringLiteral("/admin/user-spreads/") + seg(userId) + QStringLiteral("/import-csv"));
+    return apiAt(m_api, QStringLiteral("/admin/user-spreads/") + seg(userId) + QStringLiteral("/import-csv"));
 }
 
 QString UsersEndpoints::userLock(const QString& userId) const {
-    return m_api.at(QStringLiteral("/users/") + seg(userId) + QStringLiteral("/lock"));
+    return apiAt(m_api, QStringLiteral("/users/") + seg(userId) + QStringLiteral("/lock"));
 }
 
 QString UsersEndpoints::userUnlock(const QString& userId) const {
-    return m_api.at(QStringLiteral("/users/") + seg(userId) + QStringLiteral("/unlock"));
+    return apiAt(m_api, QStringLiteral("/users/") + seg(userId) + QStringLiteral("/unlock"));
 }
 
 QString UsersEndpoints::adminUserStatus(const QString& userId) const {
-    return m_api.at(QStringLiteral("/admin/users/") + seg(userId) + QStringLiteral("/status"));
+    return apiAt(m_api, QStringLiteral("/admin/users/") + seg(userId) + QStringLiteral("/status"));
 }
 
 QString UsersEndpoints::triggerSettingDefinitions(const QString& role) const {
-    return QueryBuilder().text("role", role).appendTo(m_api.at(QStringLiteral("/users/trigger-setting-definitions")));
+    return QueryBuilder()
+        .text("role", role)
+        .appendTo(apiAt(m_api, QStringLiteral("/users/trigger-setting-definitions")));
 }
 
 QString UsersEndpoints::userCreateDrafts() const {
-    return m_api.at(QStringLiteral("/user-create-drafts"));
+    return apiAt(m_api, QStringLiteral("/user-create-drafts"));
 }
 
 QString UsersEndpoints::userCreateDraftSection(const QString& draftId, const QString& section) const {

@@ -70,7 +70,7 @@ profileOptions(const std::shared_ptr<ProfileActivityReportView::State>& state) {
             if (!s || !s->screen)
                 return;
             ActivityDetailSources sources;
-            std::shared_ptr<ProfileActivityRemoteDataSource> source = s->services.profile;
+            std::shared_ptr<ProfileActivityRepository> source = s->services.profile;
             sources.changes = [source](QString category, int page, std::optional<qint64> profile) {
                 return source->getChanges(std::move(category), page, profile);
             };
@@ -165,7 +165,7 @@ backOfficeOptions(const std::shared_ptr<BackOfficeActivityReportView::State>& st
             std::shared_ptr<BackOfficeActivityReportView::State> s = weak.lock();
             if (!s || !s->screen || !s->services.backOffice)
                 return;
-            std::shared_ptr<BackOfficeActivityRemoteDataSource> source = s->services.backOffice;
+            std::shared_ptr<BackOfficeActivityRepository> source = s->services.backOffice;
             showBackOfficeActivityDetailDialog(
                 s->screen, c, [source](BackOfficeChangesQuery q) { return source->getChanges(std::move(q)); },
                 s->services.today);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/report_screen.h"
-#include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
-#include "features/audit_reports/data/profile_activity_remote_data_source.h"
+#include "features/audit_reports/domain/backoffice_activity_repository.h"
+#include "features/audit_reports/domain/profile_activity_repository.h"
 #include "features/audit_reports/presentation/desktop/activity_detail_dialog.h"
 
 #include <memory>
@@ -14,8 +14,8 @@ class TableExportService;
 
 // What the two activity report pages read of the engine.
 struct ActivityReportServices {
-    std::shared_ptr<ProfileActivityRemoteDataSource> profile{};
-    std::shared_ptr<BackOfficeActivityRemoteDataSource> backOffice{};
+    std::shared_ptr<ProfileActivityRepository> profile{};
+    std::shared_ptr<BackOfficeActivityRepository> backOffice{};
     ActivityDetailHolder::GetExchanges exchanges{};
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr;

@@ -14,6 +14,11 @@
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/audit_reports/domain/banned_scripts_repository.h"
+#include "features/audit_reports/domain/credit_history_repository.h"
+#include "features/audit_reports/domain/expiry_report_repository.h"
+#include "features/audit_reports/domain/spread_report_repository.h"
+#include "features/audit_reports/domain/trade_log_repository.h"
 #include "features/trade_settings/domain/trade_setting.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 
@@ -53,6 +58,11 @@ AuditPageServices auditPageServices(ServiceRegistry& sl) {
     out.api = &out.layer->apiType();
     out.endpoints = &out.layer->api();
     out.exchanges = auditOptional<ExchangeSymbolFilterReads>(sl);
+    out.tradeLogs = auditOptional<TradeLogRepository>(sl);
+    out.expiryReports = auditOptional<ExpiryReportRepository>(sl);
+    out.spreadReports = auditOptional<SpraedReportRepository>(sl);
+    out.banScripts = auditOptional<BanScriptRepository>(sl);
+    out.creditHistory = auditOptional<CreditHistoryRepository>(sl);
     if (auto exporter = auditOptional<TableExportService>(sl))
         out.exporter = exporter.get();
     if (auto options = auditOptional<BookFilterOptions>(sl))

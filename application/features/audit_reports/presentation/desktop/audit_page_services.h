@@ -31,6 +31,11 @@ class RequestLayer;
 class ServiceRegistry;
 class TableExportService;
 struct ExchangeSymbolFilterReads;
+class TradeLogRepository;
+class ExpiryReportRepository;
+class SpraedReportRepository;
+class BanScriptRepository;
+class CreditHistoryRepository;
 
 // What the audit report pages read of the engine when one is built; every service but the
 // request layer may be missing (a test engine).
@@ -39,6 +44,15 @@ struct AuditPageServices {
     ApiType* api = nullptr;
     const Api* endpoints = nullptr;
     std::shared_ptr<ExchangeSymbolFilterReads> exchanges{};
+    // The trade logs' pages (none: the trade logs page lists nothing).
+    std::shared_ptr<TradeLogRepository> tradeLogs{};
+    // The expiry and spread reports' pages (none: those pages list nothing).
+    std::shared_ptr<ExpiryReportRepository> expiryReports{};
+    std::shared_ptr<SpraedReportRepository> spreadReports{};
+    // The banned scripts' pages (none: the ban script page lists nothing).
+    std::shared_ptr<BanScriptRepository> banScripts{};
+    // The credit movements (none: the credit history lists nothing).
+    std::shared_ptr<CreditHistoryRepository> creditHistory{};
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr;
     StreamPagesHold streamPages{};

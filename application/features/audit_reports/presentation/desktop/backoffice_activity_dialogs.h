@@ -4,8 +4,8 @@
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/common/picker_clock.h"
 #include "core/widgets/desktop/table/table_column_description.h"
-#include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 #include "features/audit_reports/domain/activity_views_table.h"
+#include "features/audit_reports/domain/backoffice_activity_repository.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -13,7 +13,7 @@ namespace brakenvale {
 
 struct BanScriptReportView::State {
     AuditPageServices services;
-    std::unique_ptr<BanScriptRemoteDataSource> source;
+    std::shared_ptr<BanScriptRepository> source;
     QStringList tabs;
     int tab = 0;
     // A tab change lists every exchange once, whatever the bar shows.
@@ -49,6 +49,10 @@ QCoro::Task<Result<ListPage<BanScriptEntity>>> banLoadPage(std::shared_ptr<BanSt
             if (id.isOk())
                 state->exchangeId = id.value();
         }
+    }
+    if (!state->source) {
+        const Result<BanScriptPage> none = ServerFailure(QStringLiteral("Failed to fetch ban script data."));
+        co_return Result<ListPage<BanScriptEntity>>(quietReportPage<BanScriptEntity>(none, page));
     }
     auto request = state->source->getBanScripts(state->level, state->exchangeId, page);
     Result<BanScriptPage> reply = co_await request;
@@ -86,7 +90,7 @@ ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState
 
 std::shared_ptr<BanState> banState(AuditPageServices services) {
     auto state = std::make_shared<BanState>();
-    state->source = std::make_unique<BanScriptRemoteDataSource>(*services.api, *services.endpoints);
+    state->source = services.banScripts;
     state->tabs = banned_scripts::tabsFor(services.isClient() || services.isMaster());
     state->services = std::move(services);
     return state;

@@ -4,7 +4,7 @@
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/common/picker_clock.h"
 #include "core/widgets/desktop/table/table_column_description.h"
-#include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
+#include "features/audit_reports/domain/backoffice_activity_repository.h"
 #include "features/audit_reports/presentation/change_log_panel_state.h"
 
 #include <QCoroTask>

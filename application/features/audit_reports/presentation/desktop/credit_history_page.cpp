@@ -23,7 +23,7 @@ namespace brakenvale {
 struct CreditHistoryReportView::State {
     AuditPageServices services;
     Mode mode = Mode::page;
-    std::unique_ptr<CreditHistoryRemoteDataSource> source;
+    std::shared_ptr<CreditHistoryRepository> source;
     // The profile and user name of the list shown (none: the unfiltered history).
     std::optional<qint64> profileId;
     QString userName;
@@ -76,6 +76,8 @@ QCoro::Task<Result<ListPage<CreditHistory>>> creditLoadPage(std::shared_ptr<Cred
     }
     if (page <= 1)
         state->liveAmounts.clear(); // what moves from now on is not in the server's sum
+    if (!state->source)
+        co_return Result<ListPage<CreditHistory>>(ServerFailure(QStringLiteral("Failed to fetch credit history.")));
     auto request = state->source->getCreditHistory(page, profile, search, userType);
     Result<CreditHistoryPage> reply = co_await request;
     if (reply.isFailure())
@@ -165,7 +167,7 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
     } else {
         o.frame.headerLead = state->words;
     }
-    o.pageSize = CreditHistoryRemoteDataSource::kPageSize;
+    o.pageSize = CreditHistoryRepository::kPageSize;
     o.rows.rowKey = [](const CreditHistory& r) { return r.id; };
     o.rows.cellBuilder = [columns](const CreditHistory& r, const ViewTableColumn& c) { return columns.cell(r, c); };
     o.rows.sortValue = [columns](const CreditHistory& r, const QString& id) { return columns.sortKey(r, id); };
@@ -227,7 +229,7 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
 
 std::shared_ptr<CreditState> creditState(AuditPageServices services, CreditHistoryReportView::Mode mode) {
     auto state = std::make_shared<CreditState>();
-    state->source = std::make_unique<CreditHistoryRemoteDataSource>(*services.api, *services.endpoints);
+    state->source = services.creditHistory;
     state->mode = mode;
     // A client's live rows are its own side from the start.
     if (services.isClient())

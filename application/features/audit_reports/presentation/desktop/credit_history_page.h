@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/report_screen.h"
-#include "features/audit_reports/data/credit_history_data_source.h"
+#include "features/audit_reports/domain/credit_history_repository.h"
 #include "features/audit_reports/presentation/desktop/audit_page_services.h"
 
 #include <memory>

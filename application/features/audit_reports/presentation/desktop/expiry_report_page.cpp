@@ -11,7 +11,7 @@ namespace brakenvale {
 
 struct ExpiryReportView::State {
     AuditPageServices services;
-    std::unique_ptr<ExpiryReportRemoteDataSource> source;
+    std::shared_ptr<ExpiryReportRepository> source;
     QString exchange;
     QString month;
 };
@@ -31,6 +31,8 @@ QCoro::Task<Result<ListPage<ExpiryReportModel>>> expiryLoadPage(std::shared_ptr<
     // The page opens empty (no exchange chosen yet), and a report needs an exchange.
     if (state->exchange.isEmpty())
         co_return Result<ListPage<ExpiryReportModel>>(emptyListPage<ExpiryReportModel>());
+    if (!state->source)
+        co_return Result<ListPage<ExpiryReportModel>>(ServerFailure(QStringLiteral("Failed to fetch expiry report.")));
     auto request = state->source->getExpiryReport(state->exchange, state->month, page);
     Result<ExpiryReportPage> reply = co_await request;
     // A failed report reads as an empty one; a failed further page keeps the rows.
@@ -70,11 +72,7 @@ ReportScreen<ExpiryReportModel>::Options expiryOptions(const std::shared_ptr<Exp
 
 std::shared_ptr<ExpiryState> expiryState(AuditPageServices services) {
     auto state = std::make_shared<ExpiryState>();
-    ExpiryReportRemoteDataSource::ExchangeIdLookup lookup;
-    if (services.exchanges && services.exchanges->exchangeId)
-        lookup = services.exchanges->exchangeId;
-    state->source =
-        std::make_unique<ExpiryReportRemoteDataSource>(*services.api, *services.endpoints, std::move(lookup));
+    state->source = services.expiryReports;
     state->services = std::move(services);
     return state;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/report_screen.h"
-#include "features/audit_reports/data/expiry_report_data_source.h"
+#include "features/audit_reports/domain/expiry_report_repository.h"
 #include "features/audit_reports/presentation/desktop/audit_page_services.h"
 
 #include <memory>

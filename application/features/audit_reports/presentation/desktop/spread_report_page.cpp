@@ -17,7 +17,7 @@ namespace brakenvale {
 
 struct SpraedReportView::State {
     AuditPageServices services;
-    std::unique_ptr<SpraedReportRemoteDataSource> source;
+    std::shared_ptr<SpraedReportRepository> source;
     qint64 exchangeId = 0;
     // Exchange ids by upper-cased name, from the trade settings when they named the exchanges.
     std::shared_ptr<QHash<QString, qint64>> exchangeIds = std::make_shared<QHash<QString, qint64>>();
@@ -70,6 +70,8 @@ QCoro::Task<Result<ListPage<SpraedReportEntity>>> spreadLoadPage(std::shared_ptr
                 co_return Result<ListPage<SpraedReportEntity>>(emptyListPage<SpraedReportEntity>());
         }
     }
+    if (!state->source)
+        co_return Result<ListPage<SpraedReportEntity>>(ServerFailure(QStringLiteral("Failed to fetch spread report.")));
     auto request = state->source->getSpraedReportPage(state->exchangeId, page, state->profileId);
     Result<SpraedReportPage> reply = co_await request;
     if (reply.isFailure())
@@ -116,7 +118,7 @@ ReportScreen<SpraedReportEntity>::Options spreadOptions(const std::shared_ptr<Sp
 
 std::shared_ptr<SpreadState> spreadState(AuditPageServices services) {
     auto state = std::make_shared<SpreadState>();
-    state->source = std::make_unique<SpraedReportRemoteDataSource>(*services.api, *services.endpoints);
+    state->source = services.spreadReports;
     state->services = std::move(services);
     return state;
 }

@@ -22,7 +22,7 @@ namespace brakenvale {
 
 struct TradeLogsReportView::State {
     AuditPageServices services;
-    std::unique_ptr<TradeLogRemoteDataSource> source;
+    std::shared_ptr<TradeLogRepository> source;
     // The query of the list shown and its local user choice.
     TradeLogQuery query;
     QString user;
@@ -47,6 +47,8 @@ QCoro::Task<Result<ListPage<TradeLog>>> logsLoadPage(std::shared_ptr<LogState> s
     }
     TradeLogQuery query = state->query;
     query.page = page;
+    if (!state->source)
+        co_return Result<ListPage<TradeLog>>(ServerFailure(QStringLiteral("Failed to fetch trade logs.")));
     auto request = state->source->getTradeLogs(query);
     Result<TradeLogPage> reply = co_await request;
     if (reply.isFailure())
@@ -110,11 +112,7 @@ ReportScreen<TradeLog>::Options logsOptions(const std::shared_ptr<LogState>& sta
 
 std::shared_ptr<LogState> logsState(AuditPageServices services) {
     auto state = std::make_shared<LogState>();
-    std::shared_ptr<ExchangeSymbolFilterReads> reads = services.exchanges;
-    TradeLogRemoteDataSource::ExchangeIdLookup lookup;
-    if (reads && reads->exchangeId)
-        lookup = reads->exchangeId;
-    state->source = std::make_unique<TradeLogRemoteDataSource>(*services.api, *services.endpoints, std::move(lookup));
+    state->source = services.tradeLogs;
     state->services = std::move(services);
     return state;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/report_screen.h"
-#include "features/audit_reports/data/trade_logs_data_source.h"
+#include "features/audit_reports/domain/trade_log_repository.h"
 #include "features/audit_reports/presentation/desktop/audit_page_services.h"
 
 #include <memory>

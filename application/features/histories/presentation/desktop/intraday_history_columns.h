@@ -3,7 +3,6 @@
 // each table shows, sorts by and exports of each column. The page, its export and its tests
 // read them; a column is added here only.
 #include "core/widgets/desktop/table/table_column_description.h"
-#include "features/histories/data/intraday_history_replies.h"
 #include "features/histories/domain/intraday_candles.h"
 
 #include <functional>

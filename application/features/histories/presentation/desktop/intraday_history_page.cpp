@@ -46,7 +46,7 @@ ListPage<Row> listPageOf(const QList<Row>& rows, const Reply& reply) {
     return out;
 }
 
-QCoro::Task<Result<ListPage<IntradayCandle>>> fetchCandlesPage(IntradayHistoryRemoteSource* source, QDate day,
+QCoro::Task<Result<ListPage<IntradayCandle>>> fetchCandlesPage(IntradayHistoryRepository* source, QDate day,
                                                                QString symbol, QString timing,
                                                                std::optional<qint64> before) {
     if (symbol.trimmed().isEmpty())
@@ -58,7 +58,7 @@ QCoro::Task<Result<ListPage<IntradayCandle>>> fetchCandlesPage(IntradayHistoryRe
     co_return listPageOf(reply.value().candles, reply.value());
 }
 
-QCoro::Task<Result<ListPage<IntradayTick>>> fetchTicksPage(IntradayHistoryRemoteSource* source, QString symbol,
+QCoro::Task<Result<ListPage<IntradayTick>>> fetchTicksPage(IntradayHistoryRepository* source, QString symbol,
                                                            QDateTime from, QDateTime to, int page) {
     auto request = source->getMarketTicks(symbol, from, to, page);
     const Result<IntradayTicksPage> reply = co_await request;
@@ -81,7 +81,7 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     : QWidget(parent), m_context(std::move(context)) {
     if (!m_context.today)
         m_context.today = [] { return DateFilterDefaults::today(); };
-    IntradayHistoryRemoteSource* source = m_context.source;
+    IntradayHistoryRepository* source = m_context.source;
     const std::function<QDate()> today = m_context.today;
 
     // The list view: date, exchange, symbol and timing; "View" reads the day.
@@ -123,7 +123,7 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     o.choices.fields = {date, exchange, symbol, timing};
     o.frame.defaults.set(QString::fromLatin1(kDateField), days.first());
     o.frame.defaults.set(QString::fromLatin1(kTimingField), QStringLiteral("1 Minute"));
-    o.pageSize = IntradayHistoryRemoteSource::kWindow;
+    o.pageSize = IntradayHistoryRepository::kWindow;
     o.pageCap = 1000; // a day of one-minute candles, 100 at a time
     o.source = [source, today, self](ScreenFilters filters, int page) {
         // A later page asks for the candles before the oldest shown.

@@ -2,7 +2,7 @@
 
 #include "core/export/table_export_service.h"
 #include "core/widgets/desktop/screens/list_screen.h"
-#include "features/histories/data/intraday_history_data_source.h"
+#include "features/histories/domain/intraday_history_repository.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ namespace brakenvale {
 class BookFilterOptions;
 
 struct IntradayHistoryPageContext {
-    IntradayHistoryRemoteSource* source = nullptr;
+    IntradayHistoryRepository* source = nullptr;
     TableExportService* exporter = nullptr;
     BookFilterOptions* filterOptions = nullptr; // the exchange and symbol lists (none: empty)
     bool isClient = false;                      // clients get no seconds view

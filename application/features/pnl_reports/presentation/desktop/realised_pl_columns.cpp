@@ -40,7 +40,7 @@ TableColumnDescriptions<Trade> realisedPlColumns(RealisedPlLayout layout) {
     const RealisedColumn rPrice =
         realisedNumber(tableColumn("rPrice", "R. PRICE", client ? 100 : 90, true), &Trade::rPrice);
     const RealisedColumn triggerPrice =
-        realisedNumber(tableColumn("triggerPrice", "T. PRICE", 100, true), &Trade::triggerPrice);
+        realisedNumber(tableColumn("triggerPrice", "T. PRICE", 100, true), &Trade::tradedPrice);
     const RealisedColumn buySell =
         realisedText(tableColumn("buySell", "B/S", 200), [](const Trade& t) { return t.buySell; });
     const RealisedColumn comment =

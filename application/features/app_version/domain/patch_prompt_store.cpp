@@ -1,4 +1,4 @@
-#include "features/app_version/data/patch_prompt_store.h"
+#include "features/app_version/domain/patch_prompt_store.h"
 
 namespace brakenvale {
 

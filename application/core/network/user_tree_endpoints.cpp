@@ -1,7 +1,7 @@
-// The user hierarchy and the brokers, shared by the user features.
-#include "core/network/api.h"
-#include "core/network/api_path_parts.h"
+#include "core/network/user_tree_endpoints.h"
 
+#include "core/network/api_path_parts.h"
+#include "core/network/api_root.h"
 #include "core/network/query_builder.h"
 #include "core/network/url_encoding.h"
 
@@ -10,16 +10,16 @@ namespace brakenvale {
 using api_path::seg;
 using api_path::num;
 
-QString Api::usersHierarchyTree(const HierarchyTreeOptions& options) const {
+QString UserTreeEndpoints::usersHierarchyTree(const HierarchyTreeOptions& options) const {
     QueryBuilder query;
     query.text("search", options.search);
     const QString status = options.status.trimmed().toLower();
     if (status == QLatin1String("active") || status == QLatin1String("inactive"))
         query.text("status", status);
-    return query.appendTo(at(QStringLiteral("/users/hierarchy/tree")));
+    return query.appendTo(apiAt(m_api, QStringLiteral("/users/hierarchy/tree")));
 }
 
-QString Api::brokersList(int page, const QString& search, const BrokersListOptions& options) const {
+QString UserTreeEndpoints::brokersList(int page, const QString& search, const BrokersListOptions& options) const {
     QueryBuilder query;
     query.number("pageNumber", page).number("pageSize", 50).text("search", search);
     const QString master = options.masterUserId.trimmed();
@@ -28,8 +28,8 @@ QString Api::brokersList(int page, const QString& search, const BrokersListOptio
     return query.appendTo(brokers());
 }
 
-QString Api::brokers() const {
-    return at(QStringLiteral("/brokers"));
+QString UserTreeEndpoints::brokers() const {
+    return apiAt(m_api, QStringLiteral("/brokers"));
 }
 
 } // namespace brakenvale

@@ -1,0 +1,156 @@
+// The net positions book's holder: each kind of read is the latest of its kind or left, a read
+// that outlives its holder resumes into nothing, and the square-off of every profit or loss
+// position tells what it came to.
+#include "features/positions/presentation/net_position_book_bloc.h"
+
+#include "features/positions/domain/positions_repository.h"
+#include "tests/support/release_gate.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using namespace brakenvale;
+using test::runTask;
+
+namespace {
+
+// Net positions read one after another, the n-th (from 1) with a brokerage total of n; while
+// `held`, each waits for the test to release it (`release(n)`), in any order. The square-off
+// answers what the test set.
+class GatedPositions final : public PositionsRepository {
+public:
+    bool held = false;
+    int reads = 0;
+    Result<BulkClosePositionsResult> closeAnswer = BulkClosePositionsResult{};
+
+    QCoro::Task<Result<NetPositionsResult>> getNetPositions(bool) override {
+        const int n = ++reads;
+        auto gate = std::make_shared<test::ReleaseGate>();
+        m_gates[n] = gate;
+        gate->held = held;
+        auto passing = gate->pass();
+        co_await passing;
+        NetPositionsResult result;
+        result.totalBrokerage = n;
+        NetPosition row;
+        row.id = QString::number(n);
+        result.positions = {row};
+        co_return result;
+    }
+    QCoro::Task<Result<PositionSummary>> fetchPositionSummary(std::optional<qint64>, QString) override {
+        co_return PositionSummary{};
+    }
+    QCoro::Task<Result<PositionsPage>> fetchPositions(GetPositionsParams) override { co_return PositionsPage{}; }
+    QCoro::Task<Result<BulkClosePositionsResult>> closePositions(QList<qint64>, std::optional<QString>) override {
+        co_return closeAnswer;
+    }
+    QCoro::Task<Result<PositionsNetSummary>> fetchNetSummaryUnder(qint64) override { co_return unused(); }
+    QCoro::Task<Result<PositionsNetSummary>> fetchNetSummary(bool, std::optional<qint64>, std::optional<qint64>,
+                                                             std::optional<qint64>, QString) override {
+        co_return unused();
+    }
+    QCoro::Task<Result<QList<NetPosition>>> fetchClientPositions(qint64) override { co_return unused(); }
+    QCoro::Task<Result<BulkRolloverPositionsResult>> rolloverPositions(QList<qint64>) override { co_return unused(); }
+    QCoro::Task<Result<MarginHistoryPage>> fetchMarginHistory(QString, int, QString) override { co_return unused(); }
+
+    void release(int n) { m_gates.at(n)->release(); }
+
+private:
+    std::map<int, std::shared_ptr<test::ReleaseGate>> m_gates;
+    static Failure unused() { return ServerFailure(QStringLiteral("not asked of the book")); }
+};
+
+TEST(NetPositionBookBloc, EachKindOfReadIsTheLatestOfItsKindOrLeft) {
+    GatedPositions positions;
+    NetPositionBookBloc bloc(&positions);
+    positions.held = true;
+
+    // Two quiet reads, answered newest first: the older gives nothing, the newer gives the book
+    // for the screen to take.
+    auto older = bloc.resync(false, {});
+    auto newer = bloc.resync(false, {});
+    positions.release(2);
+    positions.release(1);
+    const auto olderRead = runTask(std::move(older));
+    const auto newerRead = runTask(std::move(newer));
+    ASSERT_TRUE(olderRead && newerRead);
+    EXPECT_FALSE(olderRead->has_value());
+    ASSERT_TRUE(newerRead->has_value());
+    EXPECT_EQ((*newerRead)->result.value().totalBrokerage, 2);
+    EXPECT_FALSE(bloc.state().result) << "a quiet read is the screen's to take";
+
+    // Two loads answered newest first: each gives its page to the table, the state keeps the
+    // later one's totals.
+    auto first = bloc.load(false, {}, 1);
+    auto second = bloc.load(false, {}, 1);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loading);
+    positions.release(4);
+    positions.release(3);
+    const auto firstPage = runTask(std::move(first));
+    const auto secondPage = runTask(std::move(second));
+    ASSERT_TRUE(firstPage && secondPage && *firstPage && *secondPage);
+    ASSERT_EQ(firstPage->value().rows.size(), 1u);
+    EXPECT_EQ(firstPage->value().rows.front().id, "3");
+    ASSERT_EQ(secondPage->value().rows.size(), 1u);
+    EXPECT_EQ(secondPage->value().rows.front().id, "4");
+    ASSERT_TRUE(bloc.state().result);
+    EXPECT_EQ(bloc.state().result->totalBrokerage, 4);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
+    EXPECT_TRUE(bloc.state().summary);
+}
+
+TEST(NetPositionBookBloc, AReadAndAnActionThatOutliveTheirHolderResumeIntoNothing) {
+    GatedPositions positions;
+    positions.held = true;
+    auto bloc = std::make_unique<NetPositionBookBloc>(&positions);
+    auto load = bloc->load(true, {}, 1);
+    auto resync = bloc->resync(true, {});
+    auto squareOff = bloc->squareOffAll(QStringLiteral("profit"));
+    bloc.reset();
+    positions.release(1);
+    positions.release(2);
+    const auto page = runTask(std::move(load));
+    ASSERT_TRUE(page && *page);
+    EXPECT_EQ(page->value().rows.size(), 1u);
+    const auto read = runTask(std::move(resync));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->has_value());
+    EXPECT_TRUE(runTask(std::move(squareOff)));
+}
+
+TEST(NetPositionBookBloc, SquaringOffEveryProfitOrLossPositionTellsWhatItCameTo) {
+    BulkClosePositionsResult none;
+    none.message = QStringLiteral("No profitable positions to square off");
+    BulkClosePositionsResult two;
+    two.summary.closed = 2;
+    struct Case {
+        const char* name;
+        Result<BulkClosePositionsResult> answer;
+        QString notice;
+        bool ok;
+        int changes;
+    };
+    const Case cases[] = {
+        {"refused", ServerFailure(QStringLiteral("Market is closed")), "Market is closed", false, 0},
+        {"none closed", none, none.displayErrorMessage(), false, 0},
+        {"two closed", two, "2 position(s) squared off successfully.", true, 1},
+    };
+    for (const Case& c : cases) {
+        GatedPositions positions;
+        positions.closeAnswer = c.answer;
+        NetPositionBookBloc bloc(&positions);
+        ASSERT_TRUE(runTask(bloc.squareOffAll(QStringLiteral("profit")))) << c.name;
+        EXPECT_EQ(bloc.state().notice, c.notice) << c.name;
+        EXPECT_EQ(bloc.state().noticeOk, c.ok) << c.name;
+        EXPECT_EQ(bloc.state().notices, 1) << c.name;
+        EXPECT_EQ(bloc.state().changes, c.changes) << c.name;
+        // The same outcome again is a second notice.
+        ASSERT_TRUE(runTask(bloc.squareOffAll(QStringLiteral("profit")))) << c.name;
+        EXPECT_EQ(bloc.state().notices, 2) << c.name;
+    }
+}
+
+} // namespace
