@@ -79,6 +79,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -796,8 +797,7 @@ QList<Site> sites() {
              const ActingForm::Weak form = ActingForm::current();
              auto reading = model.load();
              co_await reading;
-             const ActingForm::Scope pressed(form);
-             auto setting = model.set(QStringLiteral("45"));
+             auto setting = ActingForm::sendFrom(form, [&] { return model.set(QStringLiteral("45")); });
              const operations::InactivityManagementModel::SetOutcome set = co_await setting;
              EXPECT_EQ(model.daysField(), u"45") << "the typed days are kept";
              co_return set.message;
@@ -897,6 +897,92 @@ TEST_F(UnknownOutcomeTest, APressWhileAnotherFormsCallWaitsIsItsOwnFormsPress) {
             keys.append(server().captured()[i].header(QStringLiteral("idempotency-key")));
     ASSERT_EQ(keys.size(), 2);
     EXPECT_NE(keys[0], keys[1]);
+}
+
+// The next turn of the event loop: what a look-up, a file read or a question makes a call wait for.
+QCoro::Task<> nextTurn() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await qCoro(&turn, &QTimer::timeout);
+}
+
+// Calls that wait before they send (for the device, a file read, the step before): the request
+// they send after the wait belongs to the form pressed in, so a second press there asks again
+// under its key and a new form is a new action.
+TEST_F(UnknownOutcomeTest, ACallThatWaitsBeforeItSendsAsksAgainUnderItsFormsKey) {
+    struct Row {
+        const char* name;
+        QString method; // the request sent after the wait, whose answer is lost
+        QString path;
+        std::function<QCoro::Task<QString>(UnknownOutcomeTest&)> press;
+    };
+    const QList<Row> table = {
+        {"a trade action after the device is read", QStringLiteral("DELETE"), QStringLiteral("/api/v1/orders/7"),
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             OrdersClientScope scope;
+             scope.deviceDetails = []() -> QCoro::Task<LoginDeviceDetails> {
+                 co_await nextTurn();
+                 co_return LoginDeviceDetails{};
+             };
+             auto& source = t.keep<OrdersRemoteDataSourceImpl>(t.api(), t.endpoints(), scope);
+             auto pending = toldOf(source.deleteOrder(7, QStringLiteral("typo")));
+             co_return co_await pending;
+         }},
+        {"a symbol import after its file is read", QStringLiteral("POST"),
+         QStringLiteral("/api/v1/admin/symbol/import-excel"),
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             auto& source = t.keep<symbol_settings::SymbolSettingsDatasourceImpl>(
+                 t.api(), t.endpoints(), std::make_shared<symbol_settings::SymbolLookupCache>());
+             const QString path = t.file(QStringLiteral("symbols.xlsx"), QByteArray("PK\x03\x04", 4));
+             auto pending =
+                 toldOf(source.importSymbolsFromExcel(QStringLiteral("MCX"), {}, path, QStringLiteral("symbols.xlsx")));
+             co_return co_await pending;
+         }},
+        {"a picture's message after its upload", QStringLiteral("POST"), QStringLiteral("/api/v1/support/messages"),
+         // One repository for the session, as the chat holds it.
+         [repository =
+              std::make_shared<support::SupportRepositoryImpl*>()](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             if (!*repository)
+                 *repository = &t.keep<support::SupportRepositoryImpl>(
+                     t.keep<support::SupportRemoteDataSourceImpl>(t.api(), t.endpoints(), t.store));
+             support::SupportMediaSend send;
+             send.caption = QStringLiteral("look");
+             send.path = t.file(QStringLiteral("shot.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+             send.type = support::SupportMessageType::image;
+             send.peerProfileId = 5;
+             auto pending = toldOf((*repository)->sendMediaMessage(send));
+             co_return co_await pending;
+         }},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        QStringList keys;
+        auto form = std::make_unique<ActingForm>();
+        for (int press = 0; press < 3; ++press) {
+            if (press == 2)
+                form = std::make_unique<ActingForm>();
+            proxy->clearDrops();
+            proxy->dropAnswers(row.method, row.path);
+            proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+            const qsizetype from = server().captured().size();
+            QCoro::Task<QString> pressing = [&] {
+                const ActingForm::Scope pressed(*form);
+                return row.press(*this);
+            }();
+            const std::optional<QString> said = runTask(std::move(pressing));
+            ASSERT_TRUE(said.has_value());
+            EXPECT_EQ(*said, QString(ApiType::kOutcomeUnknownMessage)) << "press " << press + 1;
+            QString key;
+            for (qsizetype i = from; i < server().captured().size(); ++i)
+                if (server().captured()[i].method == row.method && server().captured()[i].path.startsWith(row.path))
+                    key = server().captured()[i].header(QStringLiteral("idempotency-key"));
+            ASSERT_FALSE(key.isEmpty()) << "press " << press + 1 << " sent nothing after its wait";
+            keys.append(key);
+        }
+        EXPECT_EQ(keys[0], keys[1]) << "the second press is a new request";
+        EXPECT_NE(keys[2], keys[0]) << "a new form went under the old form's key";
+    }
 }
 
 // The dialogs over a pending order that act, as the person meets them in the window: a Yes whose
