@@ -484,10 +484,10 @@ QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::sendMediaMessag
     const QString sendKey = QStringList{send.path, send.fileName.value_or(QString()),   send.caption,
                                         kind,      QString::number(send.peerProfileId), conversation}
                                 .join(QChar(0x1f));
-    const std::shared_ptr<ActingForm::Keys> pressedIn = form.lock();
     m_uploadsAwaitingSend.removeIf([](const auto& kept) { return kept.value().form.expired(); });
     const auto awaiting = m_uploadsAwaitingSend.constFind(sendKey);
-    const bool sameForm = pressedIn && awaiting != m_uploadsAwaitingSend.cend() && awaiting->form.lock() == pressedIn;
+    const bool sameForm = !form.expired() && awaiting != m_uploadsAwaitingSend.cend() &&
+                          !awaiting->form.owner_before(form) && !form.owner_before(awaiting->form);
     Result<SupportUploadResult> uploaded = ValidationFailure(QString());
     if (sameForm) {
         uploaded = awaiting->uploaded;
@@ -524,7 +524,7 @@ QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::sendMediaMessag
         }
     }
     m_uploadsAwaitingSend.remove(sendKey);
-    if (sent.isFailure() && sent.failure().message() == ApiType::kOutcomeUnknownMessage && pressedIn)
+    if (sent.isFailure() && sent.failure().message() == ApiType::kOutcomeUnknownMessage && !form.expired())
         m_uploadsAwaitingSend.insert(sendKey, UploadAwaitingSend{form, uploaded.value()});
     if (sent.isFailure())
         co_return sent.failure();
