@@ -71,6 +71,7 @@
 #include "sandbox/trading_engine.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -904,7 +905,7 @@ QCoro::Task<> nextTurn() {
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);
-    co_await qCoro(&turn, &QTimer::timeout);
+    co_await qCoro(turn).waitForTimeout();
 }
 
 // Calls that wait before they send (for the device, a file read, the step before): the request
