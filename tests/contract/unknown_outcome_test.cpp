@@ -72,6 +72,8 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -855,6 +857,42 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAsksAgainUnder
         EXPECT_EQ(keys[0], keys[1]) << "the second press is a new request";
         EXPECT_NE(keys[2], keys[0]) << "a new form went under the old form's key";
     }
+}
+
+// Where a form's scope opens in the client's sources ("file:line"), when a `co_await` follows it
+// before its block closes: its coroutine would wait with the scope open, and every press meanwhile
+// would be taken for its form's.
+QStringList formScopesOpenAcrossAWait() {
+    static const QRegularExpression opens(QStringLiteral(R"(\bActingForm::Scope\s+\w+\()"));
+    QStringList found;
+    QDirIterator it(QStringLiteral(BRAKENVALE_SOURCE_DIR "/application"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+        for (qsizetype at = 0; at < lines.size(); ++at) {
+            if (!opens.match(lines[at]).hasMatch())
+                continue;
+            // The rest of the scope's block: until its braces close below where it opened.
+            int depth = 0;
+            for (qsizetype next = at + 1; next < lines.size() && depth >= 0; ++next) {
+                if (lines[next].contains(QStringLiteral("co_await"))) {
+                    found.append(QDir(QStringLiteral(BRAKENVALE_SOURCE_DIR)).relativeFilePath(path) + u':' +
+                                 QString::number(at + 1));
+                    break;
+                }
+                depth += int(lines[next].count(u'{')) - int(lines[next].count(u'}'));
+            }
+        }
+    }
+    return found;
+}
+
+TEST(ActingFormScopeSites, NoFormScopeInTheSourcesStaysOpenAcrossAWait) {
+    EXPECT_EQ(formScopesOpenAcrossAWait(), QStringList()) << "begin the request with ActingForm::sendFrom instead";
 }
 
 // A press made while another form's call waits for its answer is the press of its own form: the
