@@ -3,7 +3,8 @@
 // failure words of its own), the same call made again from the same form, as a second press makes
 // it, goes under the same idempotency key, and the same call from a new form is a new action
 // under a new key. The rows are the client's own call sites, found in its sources, so a new one
-// without a row fails.
+// without a row fails; so are the pending order's dialogs, pressed in the window. A call that waits
+// before it sends keeps the form it was pressed in, and a press elsewhere meanwhile is its own.
 #include "brakenvale_source_dir.h"
 #include "core/network/acting_form.h"
 #include "core/network/api.h"
