@@ -94,5 +94,6 @@ brakenvale_add_test(unknown_outcome_test
     DEPENDS feature_orders feature_positions feature_order_entry feature_histories feature_users feature_users_activity
             feature_binary_trading feature_operations feature_trades feature_auth feature_auth_desktop feature_market_watch
             feature_surveillance feature_support_chat feature_trade_settings feature_symbol_settings
-            feature_exchange_settings feature_settlement feature_users_settings_tabs core_request core_storage sandbox
+            feature_exchange_settings feature_settlement feature_users_settings_tabs feature_order_books core_request
+            core_storage sandbox
 )

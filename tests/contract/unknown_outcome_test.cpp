@@ -3,14 +3,19 @@
 // failure words of its own), the same call made again from the same form, as a second press makes
 // it, goes under the same idempotency key, and the same call from a new form is a new action
 // under a new key. The rows are the client's own call sites, found in its sources, so a new one
-// without a row fails.
+// without a row fails; so are the pending order's dialogs, pressed in the window. A call that waits
+// before it sends keeps the form it was pressed in, and a press elsewhere meanwhile is its own.
 #include "brakenvale_source_dir.h"
 #include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "core/network/device_identity.h"
 #include "core/network/session_value_store.h"
+#include "core/themes/theme_controller.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/auth/data/auth_remote_data_source.h"
 #include "features/auth/data/change_password_remote_data_source.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
@@ -25,6 +30,8 @@
 #include "features/operations/data/server_remote_data_source.h"
 #include "features/operations/presentation/inactivity_management_model.h"
 #include "features/operations/presentation/server_bloc.h"
+#include "features/order_books/presentation/order_book_screens.h"
+#include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/positions/data/positions_remote_data_source.h"
@@ -61,12 +68,21 @@
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/source_sites.h"
 
+#include "sandbox/trading_engine.h"
+
 #include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -784,8 +800,7 @@ QList<Site> sites() {
              const ActingForm::Weak form = ActingForm::current();
              auto reading = model.load();
              co_await reading;
-             const ActingForm::Scope pressed(form);
-             auto setting = model.set(QStringLiteral("45"));
+             auto setting = ActingForm::sendFrom(form, [&] { return model.set(QStringLiteral("45")); });
              const operations::InactivityManagementModel::SetOutcome set = co_await setting;
              EXPECT_EQ(model.daysField(), u"45") << "the typed days are kept";
              co_return set.message;
@@ -841,6 +856,409 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAsksAgainUnder
         EXPECT_FALSE(keys[0].isEmpty());
         EXPECT_EQ(keys[0], keys[1]) << "the second press is a new request";
         EXPECT_NE(keys[2], keys[0]) << "a new form went under the old form's key";
+    }
+}
+
+// Where a form's scope opens in the client's sources ("file:line"), when a `co_await` follows it
+// before its block closes: its coroutine would wait with the scope open, and every press meanwhile
+// would be taken for its form's.
+QStringList formScopesOpenAcrossAWait() {
+    static const QRegularExpression opens(QStringLiteral(R"(\bActingForm::Scope\s+\w+\()"));
+    QStringList found;
+    QDirIterator it(QStringLiteral(BRAKENVALE_SOURCE_DIR "/application"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+        for (qsizetype at = 0; at < lines.size(); ++at) {
+            if (!opens.match(lines[at]).hasMatch())
+                continue;
+            // The rest of the scope's block: until its braces close below where it opened.
+            int depth = 0;
+            for (qsizetype next = at + 1; next < lines.size() && depth >= 0; ++next) {
+                if (lines[next].contains(QStringLiteral("co_await"))) {
+                    found.append(QDir(QStringLiteral(BRAKENVALE_SOURCE_DIR)).relativeFilePath(path) + u':' +
+                                 QString::number(at + 1));
+                    break;
+                }
+                depth += int(lines[next].count(u'{')) - int(lines[next].count(u'}'));
+            }
+        }
+    }
+    return found;
+}
+
+TEST(ActingFormScopeSites, NoFormScopeInTheSourcesStaysOpenAcrossAWait) {
+    EXPECT_EQ(formScopesOpenAcrossAWait(), QStringList()) << "begin the request with ActingForm::sendFrom instead";
+}
+
+// A press made while another form's call waits for its answer is the press of its own form: the
+// waiting call's form is its own only while it begins.
+TEST_F(UnknownOutcomeTest, APressWhileAnotherFormsCallWaitsIsItsOwnFormsPress) {
+    signIn(QStringLiteral("client"));
+    TradeOrderRemoteDataSourceImpl source(api(), endpoints(),
+                                          []() -> QCoro::Task<LoginDeviceDetails> { co_return LoginDeviceDetails{}; });
+    PlaceOrderParams order;
+    order.symbol = QStringLiteral("GOLD");
+    order.orderType = QStringLiteral("MARKET");
+    order.volume = 100;
+    ActingForm first;
+    ActingForm other;
+    const auto placeIn = [&](const ActingForm& form) {
+        const ActingForm::Scope pressed(form);
+        return source.placeOrder(order);
+    };
+    proxy->dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"));
+    proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+    const std::optional<Result<PlacedOrder>> lost = runTask(placeIn(first));
+    ASSERT_TRUE(lost && lost->isFailure());
+    ASSERT_TRUE(first.hasUnsettled());
+
+    const qsizetype from = server().captured().size();
+    // The first ticket asks again; while it waits, the person presses in another ticket.
+    QCoro::Task<Result<PlacedOrder>> again = placeIn(first);
+    ActingForm::setPressedIn(other.weak());
+    QCoro::Task<Result<PlacedOrder>> fresh = source.placeOrder(order);
+    ActingForm::setPressedIn({});
+    const std::optional<Result<PlacedOrder>> asked = runTask(std::move(again));
+    const std::optional<Result<PlacedOrder>> placed = runTask(std::move(fresh));
+    ASSERT_TRUE(asked && placed);
+    ASSERT_TRUE(asked->isOk()) << asked->failure().message().toStdString();
+    ASSERT_TRUE(placed->isOk()) << placed->failure().message().toStdString();
+    EXPECT_TRUE(asked->value().replayed) << "the first ticket's press is told as its first";
+    EXPECT_FALSE(placed->value().replayed) << "the other ticket's order went under the first ticket's key";
+    QStringList keys;
+    for (qsizetype i = from; i < server().captured().size(); ++i)
+        if (server().captured()[i].method == u"POST")
+            keys.append(server().captured()[i].header(QStringLiteral("idempotency-key")));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_NE(keys[0], keys[1]);
+}
+
+// The next turn of the event loop: what a look-up, a file read or a question makes a call wait for.
+QCoro::Task<> nextTurn() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await qCoro(turn).waitForTimeout();
+}
+
+// Calls that wait before they send (for the device, a file read, the step before): the request
+// they send after the wait belongs to the form pressed in, so a second press there asks again
+// under its key and a new form is a new action.
+TEST_F(UnknownOutcomeTest, ACallThatWaitsBeforeItSendsAsksAgainUnderItsFormsKey) {
+    struct Row {
+        const char* name;
+        QString method; // the request sent after the wait, whose answer is lost
+        QString path;
+        std::function<QCoro::Task<QString>(UnknownOutcomeTest&)> press;
+    };
+    const QList<Row> table = {
+        {"a trade action after the device is read", QStringLiteral("DELETE"), QStringLiteral("/api/v1/orders/7"),
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             OrdersClientScope scope;
+             scope.deviceDetails = []() -> QCoro::Task<LoginDeviceDetails> {
+                 co_await nextTurn();
+                 co_return LoginDeviceDetails{};
+             };
+             auto& source = t.keep<OrdersRemoteDataSourceImpl>(t.api(), t.endpoints(), scope);
+             auto pending = toldOf(source.deleteOrder(7, QStringLiteral("typo")));
+             co_return co_await pending;
+         }},
+        {"a symbol import after its file is read", QStringLiteral("POST"),
+         QStringLiteral("/api/v1/admin/symbol/import-excel"),
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             auto& source = t.keep<symbol_settings::SymbolSettingsDatasourceImpl>(
+                 t.api(), t.endpoints(), std::make_shared<symbol_settings::SymbolLookupCache>());
+             const QString path = t.file(QStringLiteral("symbols.xlsx"), QByteArray("PK\x03\x04", 4));
+             auto pending =
+                 toldOf(source.importSymbolsFromExcel(QStringLiteral("MCX"), {}, path, QStringLiteral("symbols.xlsx")));
+             co_return co_await pending;
+         }},
+        {"a picture's message after its upload", QStringLiteral("POST"), QStringLiteral("/api/v1/support/messages"),
+         // One repository for the session, as the chat holds it.
+         [repository =
+              std::make_shared<support::SupportRepositoryImpl*>()](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             if (!*repository)
+                 *repository = &t.keep<support::SupportRepositoryImpl>(
+                     t.keep<support::SupportRemoteDataSourceImpl>(t.api(), t.endpoints(), t.store));
+             support::SupportMediaSend send;
+             send.caption = QStringLiteral("look");
+             send.path = t.file(QStringLiteral("shot.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+             send.type = support::SupportMessageType::image;
+             send.peerProfileId = 5;
+             auto pending = toldOf((*repository)->sendMediaMessage(send));
+             co_return co_await pending;
+         }},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        QStringList keys;
+        auto form = std::make_unique<ActingForm>();
+        for (int press = 0; press < 3; ++press) {
+            if (press == 2)
+                form = std::make_unique<ActingForm>();
+            proxy->clearDrops();
+            proxy->dropAnswers(row.method, row.path);
+            proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+            const qsizetype from = server().captured().size();
+            QCoro::Task<QString> pressing = [&] {
+                const ActingForm::Scope pressed(*form);
+                return row.press(*this);
+            }();
+            const std::optional<QString> said = runTask(std::move(pressing));
+            ASSERT_TRUE(said.has_value());
+            EXPECT_EQ(*said, QString(ApiType::kOutcomeUnknownMessage)) << "press " << press + 1;
+            QString key;
+            for (qsizetype i = from; i < server().captured().size(); ++i)
+                if (server().captured()[i].method == row.method && server().captured()[i].path.startsWith(row.path))
+                    key = server().captured()[i].header(QStringLiteral("idempotency-key"));
+            ASSERT_FALSE(key.isEmpty()) << "press " << press + 1 << " sent nothing after its wait";
+            keys.append(key);
+        }
+        EXPECT_EQ(keys[0], keys[1]) << "the second press is a new request";
+        EXPECT_NE(keys[2], keys[0]) << "a new form went under the old form's key";
+    }
+}
+
+// The dialogs over a pending order that act, as the person meets them in the window: a Yes whose
+// outcome is not known says so and keeps its dialog, a second press in it asks again under the
+// same key, and the same action from a new dialog is a new one. The rows are the dialogs'
+// functions that send, found in the sources, so a new one without a row fails.
+class PendingOrderDialogKeysTest : public UnknownOutcomeTest {
+protected:
+    void SetUp() override {
+        UnknownOutcomeTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        installActingFormWatch();
+        orders = std::make_unique<OrdersRemoteDataSourceImpl>(api(), endpoints());
+        auto context = std::make_shared<OrderBooksContext>();
+        context->orders = orders.get();
+        context->isClient = [this] { return client; };
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        (new ThemeController(false))->attachTo(window.get());
+        host = new PendingOrderDetailsHost(context, window.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        endRequestsInFlight();
+        orders.reset();
+        UnknownOutcomeTest::TearDown();
+    }
+    QPushButton* button(const QString& name) const {
+        for (CommonDialog* d : CommonDialog::openDialogs(window.get()))
+            if (auto* b = d->findChild<QPushButton*>(name))
+                return b;
+        return nullptr;
+    }
+    // Presses `names` in turn, each where it shows, and waits until the dialog has told what
+    // became of the action and its first button can be pressed again.
+    bool pressAll(const QStringList& names) {
+        AppToast::dismiss(window.get());
+        for (const QString& name : names) {
+            if (!waitUntil([&] { return button(name) && button(name)->isEnabled(); }))
+                return false;
+            QTest::mouseClick(button(name), Qt::LeftButton);
+        }
+        return waitUntil(
+            [&] { return !toastText().isEmpty() && button(names.first()) && button(names.first())->isEnabled(); });
+    }
+    QString toastText() const {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card ? card->options().message : QString();
+    }
+    // The title of the success card shown, else empty.
+    QString successTitle() const {
+        QWidget* card = window->findChild<QWidget*>(QStringLiteral("successNotification"));
+        const QList<QLabel*> labels = card ? card->findChildren<QLabel*>() : QList<QLabel*>();
+        return labels.isEmpty() ? QString() : labels.first()->text();
+    }
+    void loseEveryAnswer() {
+        proxy->clearDrops();
+        for (const char* method : {"POST", "PUT", "PATCH", "DELETE"})
+            proxy->dropAnswers(QLatin1String(method), QStringLiteral("/api/v1/"));
+        proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+    }
+
+    std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
+    std::unique_ptr<QWidget> window;
+    PendingOrderDetailsHost* host = nullptr;
+    bool client = false;
+};
+
+struct PendingDialogRow {
+    const char* name; // the dialog's function that sends
+    std::function<CommonDialog*(PendingOrderActionHost*, const PendingOrder&)> open;
+    QStringList presses; // the buttons pressed to act, in turn
+    const char* user = "admin";
+};
+
+QList<PendingDialogRow> pendingDialogRows() {
+    using D = PendingOrderDialogs;
+    return {
+        {"CancelOrderContent::run",
+         [](auto* host, const auto& order) { return D::openCancelOrder(host, order); },
+         {QStringLiteral("cancelOrderYes")}},
+        {"PendingToSuccessContent::run",
+         [](auto* host, const auto& order) { return D::openPendingToSuccess(host, order); },
+         {QStringLiteral("pendingToSuccessYes")},
+         "client"},
+        {"ModifyOrderContent::run",
+         [](auto* host, const auto& order) { return D::openModify(host, order); },
+         {QStringLiteral("modifyBuy")}},
+        {"CancelAllContent::run",
+         [](auto* host, const auto& order) { return D::openCancelAll(host, {order}); },
+         {QStringLiteral("cancelAllYes"), QStringLiteral("cancelAllConfirmYes")}},
+    };
+}
+
+PendingOrder restingBuy(qint64 id) {
+    PendingOrder order;
+    order.id = QString::number(id);
+    order.userId = QStringLiteral("client");
+    order.exchange = QStringLiteral("MCX");
+    order.symbol = order.symbolCode = QStringLiteral("GOLD");
+    order.buySell = QStringLiteral("BUY");
+    order.orderType = QStringLiteral("LIMIT");
+    order.qty = 100;
+    order.lot = 1;
+    order.triggerPrice = 60000;
+    return order;
+}
+
+TEST_F(PendingOrderDialogKeysTest, AYesNotKnownKeepsItsDialogAsksAgainUnderItsKeyAndANewDialogIsNew) {
+    const QList<PendingDialogRow> table = pendingDialogRows();
+    QSet<QString> rows;
+    for (const PendingDialogRow& row : table)
+        rows.insert(QLatin1String(row.name));
+    static const QRegularExpression sends(QStringLiteral(R"(book->(cancelOrders|pendingToSuccess|modifyOrder)\()"));
+    const QSet<QString> sources = functionsWithLine(QStringLiteral("application/features/order_books"), sends);
+    ASSERT_FALSE(sources.isEmpty());
+    EXPECT_EQ(rows, sources);
+
+    const PendingOrder order = restingBuy(7);
+    for (const PendingDialogRow& row : table) {
+        SCOPED_TRACE(row.name);
+        client = QLatin1String(row.user) == u"client";
+        signIn(QLatin1String(row.user));
+        QStringList keys;
+        QPointer<CommonDialog> dialog = row.open(host, order);
+        ASSERT_TRUE(dialog);
+        for (int press = 0; press < 3; ++press) {
+            if (press == 2) {
+                CommonDialog::closeDialogs({dialog});
+                ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); }));
+                dialog = row.open(host, order);
+                ASSERT_TRUE(dialog);
+            }
+            loseEveryAnswer();
+            const qsizetype from = server().captured().size();
+            ASSERT_TRUE(pressAll(row.presses)) << "press " << press + 1 << " did not end";
+            EXPECT_EQ(toastText(), QString(ApiType::kOutcomeUnknownMessage)) << "press " << press + 1;
+            EXPECT_TRUE(dialog) << "press " << press + 1 << " closed its dialog";
+            const sandbox::SandboxRequest* sent = firstActing(server().captured(), from);
+            ASSERT_NE(sent, nullptr) << "press " << press + 1 << " sent nothing that acts";
+            keys.append(sent->header(QStringLiteral("idempotency-key")));
+        }
+        EXPECT_FALSE(keys[0].isEmpty());
+        EXPECT_EQ(keys[0], keys[1]) << "the second press in the dialog is a new request";
+        EXPECT_NE(keys[2], keys[0]) << "a new dialog went under the old dialog's key";
+        CommonDialog::closeDialogs({dialog});
+        ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); }));
+    }
+}
+
+// A press again after an outcome not known is answered with what the first press did, and told
+// as that press's result, never as a new one.
+TEST_F(PendingOrderDialogKeysTest, APressAgainIsToldTheFirstPresssResult) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource([](const QString&) {
+        return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{71000, 71010});
+    });
+    using D = PendingOrderDialogs;
+    struct Case {
+        const char* name;
+        std::function<CommonDialog*(PendingOrderActionHost*, const PendingOrder&)> open;
+        QStringList presses;
+        const char* user;
+        sandbox::EngineOrderStatus done;
+        QString told;       // the success card's title, else the toast's message
+        bool toast = false; // told by a toast
+    };
+    const Case cases[] = {
+        {"cancel",
+         [](auto* host, const auto& o) { return D::openCancelOrder(host, o); },
+         {QStringLiteral("cancelOrderYes")},
+         "admin",
+         sandbox::EngineOrderStatus::cancelled,
+         QStringLiteral("Order Already Cancelled")},
+        {"pending to success",
+         [](auto* host, const auto& o) { return D::openPendingToSuccess(host, o); },
+         {QStringLiteral("pendingToSuccessYes")},
+         "client",
+         sandbox::EngineOrderStatus::filled,
+         QStringLiteral("Pending to Success Already Done")},
+        {"modify",
+         [](auto* host, const auto& o) { return D::openModify(host, o); },
+         {QStringLiteral("modifyBuy")},
+         "admin",
+         sandbox::EngineOrderStatus::pending,
+         QStringLiteral("Order Already Modified")},
+        {"cancel all",
+         [](auto* host, const auto& o) { return D::openCancelAll(host, {o}); },
+         {QStringLiteral("cancelAllYes"), QStringLiteral("cancelAllConfirmYes")},
+         "admin",
+         sandbox::EngineOrderStatus::cancelled,
+         QStringLiteral("Your earlier press cancelled these orders."),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = QLatin1String(c.user) == u"client";
+        signIn(QLatin1String(c.user));
+        sandbox::EngineOrderRequest request;
+        request.profileId = 5;
+        request.symbol = QStringLiteral("GOLD");
+        request.side = sandbox::EngineOrderSide::buy;
+        request.type = sandbox::EngineOrderType::limit;
+        request.lots = 1;
+        request.price = 60000;
+        const sandbox::EngineResult placed = engine->place(request);
+        ASSERT_TRUE(placed.ok() && placed.order) << placed.message.toStdString();
+        const qint64 id = placed.order->id;
+        QPointer<CommonDialog> dialog = c.open(host, restingBuy(id));
+        ASSERT_TRUE(dialog);
+
+        loseEveryAnswer();
+        const qsizetype from = server().captured().size();
+        ASSERT_TRUE(pressAll(c.presses));
+        EXPECT_EQ(toastText(), QString(ApiType::kOutcomeUnknownMessage));
+        ASSERT_TRUE(dialog) << "an outcome not known closed the dialog";
+        EXPECT_EQ(engine->order(id)->status, c.done) << "the first press was not carried out";
+
+        proxy->clearDrops();
+        AppToast::dismiss(window.get());
+        for (const QString& name : c.presses) {
+            ASSERT_TRUE(waitUntil([&] { return button(name) && button(name)->isEnabled(); })) << name.toStdString();
+            QTest::mouseClick(button(name), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !dialog && !(c.toast ? toastText() : successTitle()).isEmpty(); }));
+        EXPECT_EQ(c.toast ? toastText() : successTitle(), c.told);
+        EXPECT_EQ(engine->order(id)->status, c.done);
+        QSet<QString> keys;
+        for (qsizetype i = from; i < server().captured().size(); ++i)
+            if (server().captured()[i].method != u"GET")
+                keys.insert(server().captured()[i].header(QStringLiteral("idempotency-key")));
+        EXPECT_EQ(keys.size(), 1) << "the second press went under a new key";
+        while (QWidget* card = window->findChild<QWidget*>(QStringLiteral("successNotification")))
+            delete card;
+        AppToast::dismiss(window.get());
     }
 }
 

@@ -4,9 +4,11 @@
 #include "core/utils/logging.h"
 #include "core/utils/process_signals.h"
 #include "core/utils/soft_assert.h"
+#include "core/utils/worker_pool.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QThreadPool>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,5 +30,10 @@ int main(int argc, char** argv) {
     // screen closes; left queued, it would be lost at exit and read as a leak.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The worker threads end while the application lives: a thread that drew text (a PDF export)
+    // lets its fonts go to the font database, which goes with the application.
+    // A task that never ends keeps its thread, as it did before.
+    brakenvale::workerPool()->waitForDone(30000);
+    QThreadPool::globalInstance()->waitForDone(30000);
     return failed;
 }

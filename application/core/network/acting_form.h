@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace brakenvale {
 
@@ -23,6 +24,9 @@ public:
     // What the request layer keeps of a form while a call is in flight.
     struct Keys {
         QHash<QByteArray, QString> unsettled{}; // by request identity
+        // The latest answer to a press of the form was the server's answer to an earlier press,
+        // given again under its key: what it tells is that press's result, not a new one.
+        bool latestAnswerReplayed = false;
     };
     using Weak = std::weak_ptr<Keys>;
 
@@ -33,11 +37,14 @@ public:
     // The person changed the form: a press from now on is a new action.
     void changed() { m_keys->unsettled.clear(); }
     bool hasUnsettled() const { return !m_keys->unsettled.isEmpty(); }
+    // Whether the latest answer to a press of this form was an earlier press's, given again.
+    bool latestAnswerReplayed() const { return m_keys->latestAnswerReplayed; }
     Weak weak() const { return m_keys; }
 
-    // While a `Scope` lives, the acting requests begun on this thread belong to its form. A caller
-    // that waits before it sends takes `current()` first and opens a `Scope` over it again after
-    // the wait, right where it sends.
+    // While a `Scope` lives, the acting requests begun on this thread belong to its form. A scope
+    // must not live across a `co_await`: while its coroutine waits, every other press would be
+    // taken for its form's. A caller that waits before it sends takes `current()` first and begins
+    // its request with `sendFrom` after the wait.
     class Scope {
     public:
         explicit Scope(const ActingForm& form) : Scope(Weak(form.m_keys)) {}
@@ -49,6 +56,14 @@ public:
     private:
         Weak m_previous;
     };
+
+    // What `begin()` returns (a request's task, begun at once), begun as a press of `form`: the
+    // form is the request's while it begins, never while its coroutine waits for the answer.
+    template <class Begin>
+    static auto sendFrom(Weak form, Begin&& begin) {
+        const Scope pressed(std::move(form));
+        return std::forward<Begin>(begin)();
+    }
 
     // The form of the innermost `Scope` open now; outside every one, the form of the person's
     // latest press while its handling runs (`setPressedIn`); else empty.

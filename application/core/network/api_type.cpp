@@ -256,6 +256,8 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
         co_return response;
     }
     const bool answered = response.status() != 0;
+    if (answered)
+        keys->latestAnswerReplayed = response.replayed;
     const QString failure = answered ? QString() : networkFailureMessageFromResponse(response);
     if (failure == kOutcomeUnknownMessage)
         keys->unsettled.insert(identity, key);

@@ -1,6 +1,7 @@
 // The manual trade: its state holder over fakes of the lists and the sandbox's placement, the
 // time texts and the time picker, and the dialog driven by clicks and keys; pictures in both
 // themes.
+#include "core/network/acting_form.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -18,10 +19,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,42 @@ TEST_F(ManualTradeTest, SubmitChecksInOrderAndConfirmPlacesWithTheDeviceHeaders)
     bloc.updateField("selectedExchange", "NSE");
     ASSERT_TRUE(waitUntil([&] { return bloc.state().error.has_value(); }));
     EXPECT_EQ(bloc.state().error, "Exchange not found: NSE");
+}
+
+// The trade a Yes confirms is sent after the exchange and the device are looked up: it is still a
+// press of the form that asked, so a Yes again after an outcome not known asks under its first key.
+TEST_F(ManualTradeTest, ATradeSentAfterItsLookUpsIsAPressOfTheFormThatAsked) {
+    // Records the form each trade is sent from.
+    class RecordingPlacer final : public ManualTradeRemoteDataSource {
+    public:
+        QCoro::Task<Result<QString>> placeManualTrade(PlaceManualTradeParams) override {
+            sentFrom.push_back(ActingForm::current().lock());
+            co_return QStringLiteral("Manual trade placed.");
+        }
+        std::vector<std::shared_ptr<ActingForm::Keys>> sentFrom;
+    };
+    RecordingPlacer recording;
+    ManualTradeBloc::Deps waiting = deps();
+    waiting.placer = &recording;
+    // Each look-up answers on a later turn of the event loop, as a read from the server does.
+    waiting.exchangeId = [](QString) -> QCoro::Task<Result<std::optional<qint64>>> {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await qCoro(turn).waitForTimeout();
+        co_return std::optional<qint64>(2);
+    };
+    ManualTradeBloc bloc(waiting);
+    fill(bloc);
+    const ActingForm asked;
+    QCoro::Task<> confirming = [&] {
+        const ActingForm::Scope pressed(asked);
+        return bloc.confirmTrade(true);
+    }();
+    runTask(std::move(confirming));
+    EXPECT_EQ(bloc.state().successMessage, "Manual trade placed.");
+    ASSERT_EQ(recording.sentFrom.size(), 1u);
+    EXPECT_EQ(recording.sentFrom[0], asked.weak().lock()) << "the trade went as a press of no form";
 }
 
 TEST_F(ManualTradeTest, TheServersRefusalsBecomeTheMessagesShown) {

@@ -1,6 +1,8 @@
 #include "features/order_books/presentation/pending_order_dialogs.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
@@ -237,6 +239,9 @@ private:
         options.showButtons = false;
         options.scrollable = false;
         *question = CommonDialog::show(m_book, std::move(options));
+        // Its Yes is a press of this dialog: asked again after an outcome not known, the cancel
+        // goes under the first Yes's key.
+        actsForItsOpener(*question);
     }
     void submit(QList<qint64> ids) {
         if (m_state == LoadStatus::loading || !m_book)
@@ -263,8 +268,14 @@ private:
             co_return;
         }
         self->m_state = LoadStatus::loaded;
+        // A Yes pressed again after an outcome not known is answered with what the first did.
+        const ActingForm* form = actingFormOf(self);
+        const bool earlier = form && form->latestAnswerReplayed();
         CommonDialog::closeDialogs({*self->m_self}); // destroys this content
-        pendingDialogToast(book, pendingCancelSuccessText(outcome), true);
+        pendingDialogToast(book,
+                           earlier ? QStringLiteral("Your earlier press cancelled these orders.")
+                                   : pendingCancelSuccessText(outcome),
+                           true);
         book->orderChanged();
     }
 

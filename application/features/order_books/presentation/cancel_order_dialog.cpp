@@ -1,6 +1,8 @@
 #include "features/order_books/presentation/pending_order_dialogs.h"
 
+#include "core/network/acting_form.h"
 #include "core/widgets/common/success_dialog.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
@@ -74,9 +76,16 @@ private:
             co_return;
         }
         self->m_state = LoadStatus::loaded;
+        // A Yes pressed again after an outcome not known is answered with what the first did.
+        const ActingForm* form = actingFormOf(self);
+        const bool earlier = form && form->latestAnswerReplayed();
         const QPointer<CommonDialog> details = self->m_details;
         CommonDialog::closeDialogs({*self->m_self, details}); // destroys this content
-        SuccessDialog::show(book, outcome.message, QStringLiteral("Successful !"));
+        if (earlier)
+            SuccessDialog::show(book, QStringLiteral("Your earlier press cancelled this order."),
+                                QStringLiteral("Order Already Cancelled"));
+        else
+            SuccessDialog::show(book, outcome.message, QStringLiteral("Successful !"));
         book->orderChanged();
     }
 

@@ -1,5 +1,6 @@
 #include "features/order_books/presentation/pending_order_dialogs.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/checked_number.h"
@@ -8,6 +9,7 @@
 #include "core/utils/number_readers.h"
 #include "core/utils/quantity_text.h"
 #include "core/widgets/common/success_dialog.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
@@ -454,8 +456,15 @@ private:
             co_return;
         }
         self->m_state = LoadStatus::loaded;
+        // A press again after an outcome not known is answered with what the first did.
+        const ActingForm* form = actingFormOf(self);
+        const bool earlier = form && form->latestAnswerReplayed();
         CommonDialog::closeDialogs({*self->m_self, self->m_details}); // destroys this content
-        SuccessDialog::show(book, QStringLiteral("Order Modified Successfully"), QStringLiteral("Successful !"));
+        if (earlier)
+            SuccessDialog::show(book, QStringLiteral("Your earlier press modified this order."),
+                                QStringLiteral("Order Already Modified"));
+        else
+            SuccessDialog::show(book, QStringLiteral("Order Modified Successfully"), QStringLiteral("Successful !"));
         book->orderChanged();
     }
 

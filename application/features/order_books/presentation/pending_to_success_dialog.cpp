@@ -1,8 +1,10 @@
 #include "features/order_books/presentation/pending_order_dialogs.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/quantity_text.h"
 #include "core/widgets/common/animated_price_box.h"
 #include "core/widgets/common/success_dialog.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
@@ -107,10 +109,17 @@ private:
             co_return;
         }
         self->m_state = LoadStatus::loaded;
+        // A Yes pressed again after an outcome not known is answered with what the first did.
+        const ActingForm* form = actingFormOf(self);
+        const bool earlier = form && form->latestAnswerReplayed();
         // The order is no longer pending: its trade details go with the question.
         CommonDialog::closeDialogs({*self->m_self, self->m_details}); // destroys this content
-        SuccessDialog::show(book, QStringLiteral("Pending to Success Order Successfully Done"),
-                            QStringLiteral("Successful !"));
+        if (earlier)
+            SuccessDialog::show(book, QStringLiteral("Your earlier press made this order a market order."),
+                                QStringLiteral("Pending to Success Already Done"));
+        else
+            SuccessDialog::show(book, QStringLiteral("Pending to Success Order Successfully Done"),
+                                QStringLiteral("Successful !"));
         book->reload();
         book->orderChanged();
     }

@@ -108,8 +108,8 @@ QCoro::Task<Result<PlacedOrder>> TradeOrderRemoteDataSourceImpl::placeOrder(Plac
     const ActingForm::Weak ticket = ActingForm::current();
     auto resolving = deviceInfo();
     const LoginDeviceDetails device = co_await resolving;
-    const ActingForm::Scope pressed(ticket);
-    auto sending = m_api.postApi(url, ApiBody(QJsonValue(body)), device.toApiHeaders());
+    auto sending = ActingForm::sendFrom(
+        ticket, [&] { return m_api.postApi(url, ApiBody(QJsonValue(body)), device.toApiHeaders()); });
     const ApiResponse reply = co_await sending;
     // No answer: the request layer's message says whether the order reached the server.
     Result<PlacedOrder> placed =

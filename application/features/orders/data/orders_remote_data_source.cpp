@@ -1,5 +1,6 @@
 #include "features/orders/data/orders_remote_data_source.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
@@ -127,6 +128,8 @@ QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::rejectOrder(qint64 orde
 QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::sendTradeAction(TradeAction action, qint64 orderId,
                                                                          QString reason) {
     const bool removing = action == TradeAction::remove;
+    // The form the action was pressed in, taken before the wait for the device.
+    const ActingForm::Weak form = ActingForm::current();
     ApiHeaders headers;
     if (m_scope.deviceDetails) {
         auto resolving = m_scope.deviceDetails();
@@ -137,10 +140,14 @@ QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::sendTradeAction(TradeAc
         tradeActionBody(reason, removing ? QStringLiteral("Admin delete") : QStringLiteral("Admin reject"));
     ApiResponse reply;
     if (removing) {
-        auto request = m_api.deleteApi(OrdersEndpoints(m_endpoints).orderUpdate(orderId), QJsonValue(body), headers);
+        auto request = ActingForm::sendFrom(form, [&] {
+            return m_api.deleteApi(OrdersEndpoints(m_endpoints).orderUpdate(orderId), QJsonValue(body), headers);
+        });
         reply = co_await request;
     } else {
-        auto request = m_api.postApi(OrdersEndpoints(m_endpoints).orderReject(orderId), QJsonValue(body), headers);
+        auto request = ActingForm::sendFrom(form, [&] {
+            return m_api.postApi(OrdersEndpoints(m_endpoints).orderReject(orderId), QJsonValue(body), headers);
+        });
         reply = co_await request;
     }
     if (reply.status() >= 400)

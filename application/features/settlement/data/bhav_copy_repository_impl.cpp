@@ -28,9 +28,9 @@ QCoro::Task<Result<BhavCopyImportResult>> BhavCopyRepositoryImpl::importBhavCopy
     if (!form)
         co_return ServerFailure(form.failure().message());
     const std::optional<std::chrono::milliseconds> timeout = std::chrono::seconds(180);
-    const ActingForm::Scope pressed(pressedIn);
-    auto request =
-        m_api.postMultipartApi(SettlementEndpoints(m_endpoints).adminBhavcopyImport(), form.value(), timeout);
+    auto request = ActingForm::sendFrom(pressedIn, [&] {
+        return m_api.postMultipartApi(SettlementEndpoints(m_endpoints).adminBhavcopyImport(), form.value(), timeout);
+    });
     const ApiResponse reply = co_await request;
     co_return readBhavCopyImportReply(reply);
 }

@@ -1,5 +1,6 @@
 #include "features/support_chat/data/support_repository_impl.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "core/network/session_value_store.h"
 #include "core/utils/user_roles.h"
@@ -458,9 +459,12 @@ QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::sendTextMessage
 QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::sendMediaMessage(SupportMediaSend send) {
     if (const std::optional<QString> refused = SupportMediaLimits::validateLocalFile(send.path, send.type))
         co_return ValidationFailure(*refused);
+    // Every step belongs to the form the send was pressed in: pressed again after an outcome not
+    // known, each step asks again under its own first key.
+    const ActingForm::Weak form = ActingForm::current();
     QString conversation = send.conversationId.value_or(QString()).trimmed();
     if (send.peerProfileId == 0 && conversation.isEmpty()) {
-        auto opening = m_source.openConversation(true, 0);
+        auto opening = ActingForm::sendFrom(form, [&] { return m_source.openConversation(true, 0); });
         const Result<SupportConversationEntity> desk = co_await opening;
         if (desk.isFailure())
             co_return desk.failure();
@@ -475,12 +479,26 @@ QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::sendMediaMessag
     upload.fileName = send.fileName;
     upload.kind = kind;
     upload.peerProfileId = send.peerProfileId;
-    auto firstUpload = m_source.uploadMedia(upload);
-    Result<SupportUploadResult> uploaded = co_await firstUpload;
+    // The same send, pressed again in the form whose message met an outcome not known, names that
+    // message's upload.
+    const QString sendKey = QStringList{send.path, send.fileName.value_or(QString()),   send.caption,
+                                        kind,      QString::number(send.peerProfileId), conversation}
+                                .join(QChar(0x1f));
+    m_uploadsAwaitingSend.removeIf([](const auto& kept) { return kept.value().form.expired(); });
+    const auto awaiting = m_uploadsAwaitingSend.constFind(sendKey);
+    const bool sameForm = !form.expired() && awaiting != m_uploadsAwaitingSend.cend() &&
+                          !awaiting->form.owner_before(form) && !form.owner_before(awaiting->form);
+    Result<SupportUploadResult> uploaded = ValidationFailure(QString());
+    if (sameForm) {
+        uploaded = awaiting->uploaded;
+    } else {
+        auto firstUpload = ActingForm::sendFrom(form, [&] { return m_source.uploadMedia(upload); });
+        uploaded = co_await firstUpload;
+    }
     if (uploaded.isFailure() && isRetryable(uploaded.failure())) {
         if (const std::optional<QString> fallback = fallbackKind(kind)) {
             upload.kind = *fallback;
-            auto secondUpload = m_source.uploadMedia(upload);
+            auto secondUpload = ActingForm::sendFrom(form, [&] { return m_source.uploadMedia(upload); });
             uploaded = co_await secondUpload;
         }
     }
@@ -489,19 +507,25 @@ QCoro::Task<Result<SupportMessageEntity>> SupportRepositoryImpl::sendMediaMessag
     const QString uploadKind = uploaded.value().kind.trimmed().toLower();
     const QString sentKind = uploadKind.isEmpty() ? kind : uploadKind;
     const QString target = conversation.isEmpty() ? send.conversationId.value_or(QString()) : conversation;
-    auto firstSend =
-        m_source.sendMediaMessage(send.caption, target, sentKind, send.peerProfileId, uploaded.value().uploadId);
+    auto firstSend = ActingForm::sendFrom(form, [&] {
+        return m_source.sendMediaMessage(send.caption, target, sentKind, send.peerProfileId, uploaded.value().uploadId);
+    });
     Result<SupportMessageEntity> sent = co_await firstSend;
     if (sent.isFailure() && isRetryable(sent.failure())) {
         std::optional<QString> fallback = fallbackKind(sentKind);
         if (!fallback)
             fallback = fallbackKind(kind);
         if (fallback && *fallback != sentKind) {
-            auto secondSend = m_source.sendMediaMessage(send.caption, target, *fallback, send.peerProfileId,
-                                                        uploaded.value().uploadId);
+            auto secondSend = ActingForm::sendFrom(form, [&] {
+                return m_source.sendMediaMessage(send.caption, target, *fallback, send.peerProfileId,
+                                                 uploaded.value().uploadId);
+            });
             sent = co_await secondSend;
         }
     }
+    m_uploadsAwaitingSend.remove(sendKey);
+    if (sent.isFailure() && sent.failure().message() == ApiType::kOutcomeUnknownMessage && !form.expired())
+        m_uploadsAwaitingSend.insert(sendKey, UploadAwaitingSend{form, uploaded.value()});
     if (sent.isFailure())
         co_return sent.failure();
     SupportMessageEntity message = sent.value();

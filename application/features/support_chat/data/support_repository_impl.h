@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/network/acting_form.h"
 #include "features/support_chat/domain/support_repository.h"
+
+#include <QHash>
 
 namespace brakenvale {
 class Api;
@@ -78,7 +81,16 @@ public:
     bool canEditDeleteOwnMessages() const override;
 
 private:
+    // A file uploaded for a message whose send met an outcome not known, kept for the form it was
+    // pressed in: the same send pressed again there names the same upload, so the message goes
+    // again as the same request (under its first key) instead of as a new message of a new upload.
+    struct UploadAwaitingSend {
+        ActingForm::Weak form{};
+        SupportUploadResult uploaded{};
+    };
+
     SupportRemoteDataSourceImpl& m_source;
+    QHash<QString, UploadAwaitingSend> m_uploadsAwaitingSend{}; // by what the send carries
 };
 
 // The administrators' list: contacts and inbox rows as one list, one row per conversation and

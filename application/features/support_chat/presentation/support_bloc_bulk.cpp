@@ -1,5 +1,6 @@
 #include "features/support_chat/presentation/support_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/lost_answer_words.h"
 #include "features/support_chat/presentation/support_bloc_internal.h"
 
@@ -82,6 +83,8 @@ QCoro::Task<> SupportBloc::onSendBulk(SendBulkSupportMessage event, Emit emit) {
     }
     m_bulkSending = true;
     emitLoaded(emit);
+    // Each recipient's send belongs to the form the send was pressed in, after the sends before it.
+    const ActingForm::Weak form = ActingForm::current();
     const SupportMessageEntity message = event.message;
     if (message.type == SupportMessageType::text) {
         auto sending = m_deps.repository->sendBulkMessages(message.text.trimmed(), QStringLiteral("text"), recipients);
@@ -111,7 +114,7 @@ QCoro::Task<> SupportBloc::onSendBulk(SendBulkSupportMessage event, Emit emit) {
         media.fileName = message.attachmentName;
         media.peerProfileId = peer;
         media.type = message.type;
-        auto sending = m_deps.repository->sendMediaMessage(media);
+        auto sending = ActingForm::sendFrom(form, [&] { return m_deps.repository->sendMediaMessage(media); });
         const Result<SupportMessageEntity> sent = co_await sending;
         if (!emit.isActive())
             co_return;

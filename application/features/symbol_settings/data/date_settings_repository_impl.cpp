@@ -80,8 +80,8 @@ QCoro::Task<Result<bool>> DateSettingsRepositoryImpl::updateDateSettings(QString
     if (!exchangeId)
         co_return dsrException(QStringLiteral("Could not resolve exchange id for ") + exchange + u'.');
     std::shared_ptr<SymbolMasterSource> symbols = m_symbols;
-    const ActingForm::Scope pressed(form);
-    auto sending = symbols->bulkUpdateSymbolDatesOnly(dates, *exchangeId, ids);
+    auto sending =
+        ActingForm::sendFrom(form, [&] { return symbols->bulkUpdateSymbolDatesOnly(dates, *exchangeId, ids); });
     const Result<SymbolBulkUpdateResult> sent = co_await sending;
     if (sent.isFailure())
         co_return dsrException(sent.failure().message());

@@ -1,5 +1,6 @@
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "core/network/market_setup_endpoints.h"
 #include "core/utils/cut_short_text.h"
@@ -255,6 +256,8 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
                                                                                                   QString path,
                                                                                                   QString fileName) {
     const QString tooLarge = QStringLiteral("The file is larger than 50 MB.");
+    // The form the import was pressed in, taken before the file is read.
+    const ActingForm::Weak pressedIn = ActingForm::current();
     ApiFormFile file;
     file.field = QStringLiteral("file");
     if (!bytes.isEmpty()) {
@@ -288,9 +291,10 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
     ApiFormData form;
     form.files.append(file);
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
-    auto request =
-        m_api.postMultipartApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolImportExcel(exchange.trimmed()), form,
-                               std::chrono::seconds(kImportTimeoutSeconds));
+    auto request = ActingForm::sendFrom(pressedIn, [&] {
+        return m_api.postMultipartApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolImportExcel(exchange.trimmed()),
+                                      form, std::chrono::seconds(kImportTimeoutSeconds));
+    });
     const ApiResponse reply = co_await request;
     Result<SymbolExcelImportResult> imported = readSymbolImportReply(reply.data, reply.status());
     if (imported.isOk())

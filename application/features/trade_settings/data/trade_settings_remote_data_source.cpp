@@ -97,8 +97,8 @@ TradeSettingsRemoteDataSourceImpl::putSymbolChunks(QJsonObject fields, QList<int
     const ActingForm::Weak form = ActingForm::current();
     for (qsizetype at = 0; at < symbolIds.size(); at += kSymbolChunk) {
         const QList<int> chunk = symbolIds.mid(at, kSymbolChunk);
-        const ActingForm::Scope pressed(form);
-        auto request = m_api.putApi(url, QJsonValue(tradeBulkBody("symbol_ids", chunk, fields)));
+        auto request = ActingForm::sendFrom(
+            form, [&] { return m_api.putApi(url, QJsonValue(tradeBulkBody("symbol_ids", chunk, fields))); });
         const ApiResponse reply = co_await request;
         Result<TradeSettingsBulkUpdateResult> accepted = tradeBulkReply(reply.status(), reply.data);
         if (accepted.isFailure()) {
@@ -144,9 +144,10 @@ TradeSettingsRemoteDataSourceImpl::updateTradeSettings(TradeSettingsUpdatePayloa
     if (collected.isFailure())
         co_return collected.failure();
 
-    const ActingForm::Scope pressed(form);
-    auto request = m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangesBulk(),
-                                QJsonValue(tradeBulkBody("exchange_ids", exchangeIds, payload.toJson())));
+    auto request = ActingForm::sendFrom(form, [&] {
+        return m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangesBulk(),
+                            QJsonValue(tradeBulkBody("exchange_ids", exchangeIds, payload.toJson())));
+    });
     const ApiResponse reply = co_await request;
     Result<TradeSettingsBulkUpdateResult> exchangeResult = tradeBulkReply(reply.status(), reply.data);
     if (exchangeResult.isFailure() || collected.value().isEmpty() || symbolFields.isEmpty())

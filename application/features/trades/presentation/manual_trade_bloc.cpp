@@ -1,5 +1,6 @@
 #include "features/trades/presentation/manual_trade_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/number_readers.h"
 #include "core/utils/user_roles.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
@@ -386,6 +387,8 @@ void ManualTradeBloc::submitTrade(bool buy) {
 }
 
 QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
+    // The form whose Yes confirmed the trade, taken before the look-ups the trade waits for.
+    const ActingForm::Weak form = ActingForm::current();
     if (isClosed())
         co_return;
     const ManualTradeState start = state();
@@ -482,7 +485,7 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
     }
     params.deviceType = s.selectedDevice.trimmed().isEmpty() ? QStringLiteral("web") : s.selectedDevice.trimmed();
     params.ipAddress = s.ipAddress.trimmed().isEmpty() ? m_deps.localIp() : s.ipAddress.trimmed();
-    auto placing = m_deps.placer->placeManualTrade(params);
+    auto placing = ActingForm::sendFrom(form, [&] { return m_deps.placer->placeManualTrade(params); });
     const Result<QString> placed = co_await placing;
     if (!self || isClosed())
         co_return;

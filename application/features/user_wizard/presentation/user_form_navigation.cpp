@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 #include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/user_form_edit_checks.h"
@@ -208,6 +209,8 @@ void afterUserFormWrite(UserFormState& n) {
 QCoro::Task<bool> UserFormBloc::saveDraftSection(UserFormEmitter emit, const UserFormServices::DraftSectionSave& save,
                                                  bool advance) {
     UserFormServices::DraftSectionSave service = save;
+    // The section is saved from the form pressed in, after the parent's limits are read.
+    const ActingForm::Weak form = ActingForm::current();
     const std::optional<QString> draftId = emit.state().draftId;
     if (isBlank(draftId)) {
         emitError(emit, kDraftNotReady);
@@ -222,7 +225,8 @@ QCoro::Task<bool> UserFormBloc::saveDraftSection(UserFormEmitter emit, const Use
     }
     emit.update([](const UserFormState& s) { return s.copyWith([](UserFormState& n) { n.isSavingSection = true; }); });
     const UserFormState state = emit.state();
-    Result<UserCreateDraft> draft = co_await call<UserCreateDraft>(service, *draftId, state);
+    auto saving = ActingForm::sendFrom(form, [&] { return call<UserCreateDraft>(service, *draftId, state); });
+    Result<UserCreateDraft> draft = co_await saving;
     if (!emit.isActive())
         co_return false;
     emit.update([&](const UserFormState& s) {
@@ -286,12 +290,15 @@ QCoro::Task<Result<Unit>> UserFormBloc::writeEditStep(UserFormEmitter emit, Edit
     if (const std::optional<QString> refused = UserFormEditChecks::refusalBeforeWriting(state))
         co_return ValidationFailure(*refused);
     QPointer<UserFormBloc> self(this);
+    // The last section is written from the form pressed in, after the held ones.
+    const ActingForm::Weak form = ActingForm::current();
     if (const std::optional<QString> refused = co_await writeHeldEditSections(emit, state.currentStep))
         co_return ServerFailure(*refused);
     if (!self || !emit.isActive())
         co_return UnknownFailure(QString());
     const int step = state.currentStep;
-    Result<Unit> written = co_await write(emit);
+    auto writing = ActingForm::sendFrom(form, [&] { return write(emit); });
+    Result<Unit> written = co_await writing;
     if (!self || !emit.isActive())
         co_return written;
     if (written.isFailure())
@@ -312,12 +319,15 @@ QCoro::Task<Result<Unit>> UserFormBloc::writeRentalSeats(UserFormEmitter emit) {
 QCoro::Task<std::optional<QString>> UserFormBloc::writeHeldEditSections(UserFormEmitter emit,
                                                                         std::optional<int> pendingStep) {
     QPointer<UserFormBloc> self(this);
+    // Every held section is written from the form pressed in, each after the one before.
+    const ActingForm::Weak form = ActingForm::current();
     const std::optional<QString> userId = editProfileUserId(emit.state());
     while (!m_heldEdit.isEmpty()) {
         if (!userId)
             co_return kDraftNotReady;
         const HeldEditSection held = m_heldEdit.first();
-        Result<Unit> written = co_await held.write(emit);
+        auto writing = ActingForm::sendFrom(form, [&] { return held.write(emit); });
+        Result<Unit> written = co_await writing;
         if (!self || !emit.isActive())
             co_return QString();
         if (written.isFailure()) {

@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 
 #include "features/users/domain/user_create_draft_issues.h"
@@ -93,20 +94,27 @@ QCoro::Task<> UserFormBloc::onValidateDraft(ValidateDraftForPreviewEvent, UserFo
     }
     const QString draftId = *state.draftId;
     const QString kind = state.userType;
+    // Each step below is sent from the form pressed in, after the step before.
+    const ActingForm::Weak form = ActingForm::current();
     if (kind == kAdmin || (isClientKind(kind) && isTriggerStep(state))) {
-        const bool saved = co_await saveDraftSection(emit, m_services.saveAdminUserCreateDraftTriggerSettings, false);
+        auto saving = ActingForm::sendFrom(
+            form, [&] { return saveDraftSection(emit, m_services.saveAdminUserCreateDraftTriggerSettings, false); });
+        const bool saved = co_await saving;
         if (!saved)
             co_return;
     }
     if (isClientKind(kind)) {
         std::shared_ptr<UserFormTradingHandlers> handlers = m_trading;
-        const bool saved = co_await handlers->saveClientBrokerSections(*this, emit);
+        auto saving = ActingForm::sendFrom(form, [&] { return handlers->saveClientBrokerSections(*this, emit); });
+        const bool saved = co_await saving;
         if (!saved || !emit.isActive())
             co_return;
     }
     emit.update(
         [](const UserFormState& s) { return s.copyWith([](UserFormState& n) { n.isValidatingDraft = true; }); });
-    Result<UserCreateDraft> validated = co_await call<UserCreateDraft>(m_services.validateUserCreateDraft, draftId);
+    auto validating =
+        ActingForm::sendFrom(form, [&] { return call<UserCreateDraft>(m_services.validateUserCreateDraft, draftId); });
+    Result<UserCreateDraft> validated = co_await validating;
     if (!emit.isActive())
         co_return;
     if (validated.isFailure()) {
