@@ -176,8 +176,8 @@ TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyS
 
 // An administrator creates a Master allowed on NSE, whose equity step learns which exchanges trade
 // equity from the exchanges' trade settings: while they fail to come Next keeps the step and says
-// why; a Next pressed while they are on their way is acted on once they come, and is refused
-// until NSE's equity settings are applied; applied, the Master is created with them.
+// why; a Next pressed while they are on their way is acted on once they come, and takes NSE's row
+// as it shows, with nothing applied by hand: the Master is created with the floors of its boxes.
 TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForThem) {
     static int runs = 0;
     const QString username = QStringLiteral("journeyeqwait%1").arg(++runs);
@@ -203,7 +203,8 @@ TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForT
     EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
     EXPECT_TRUE(visibleNamed(QStringLiteral("equitySettingStep"))) << where();
 
-    // They come late: the Next pressed meanwhile waits for them, then refuses the unapplied NSE.
+    // They come late: the Next pressed meanwhile waits for them, then goes on with NSE's row as
+    // it shows.
     sandbox().clearScripts();
     sandbox().setManualReplyClock(true);
     sandbox().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 4000 : 0; });
@@ -217,14 +218,11 @@ TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForT
     ASSERT_GE(sandbox().advanceReplyClock(4000), 1);
     sandbox().setReplyDelay({});
     sandbox().setManualReplyClock(false);
-    const QString refusal =
-        QStringLiteral("You allowed NSE but did not apply equity settings. Please select it and press Apply.");
-    ASSERT_TRUE(waitUntil([&] { return wizardMessage().contains(refusal); })) << where();
-    EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
-
-    // Applied, the Master is created with NSE's equity brokerage.
-    ASSERT_TRUE(applyNseEquity({{"intraday_per_cr", "300"}, {"carry_forward_per_cr", "400"}}));
     ASSERT_TRUE(nextUntil(QStringLiteral("Review")));
+    EXPECT_FALSE(wizardMessage().contains(QStringLiteral("did not apply"))) << where();
+
+    // The Master is created with NSE's equity brokerage at the administrator's seeded floors,
+    // the 30 and 60 its row showed.
     ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
     click(primary());
     ASSERT_TRUE(waitForText(QStringLiteral("Master Created Successfully!"), nullptr, 20s)) << where();
@@ -232,8 +230,8 @@ TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForT
     ASSERT_TRUE(created);
     bool nse = false;
     for (const QJsonValue& e : created->sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray())
-        nse = nse || (e[u"exchange_id"].toInt() == 1 && e[u"intraday_per_cr"].toInteger() == 300 &&
-                      e[u"carry_forward_per_cr"].toInteger() == 400);
+        nse = nse || (e[u"exchange_id"].toInt() == 1 && e[u"intraday_per_cr"].toInteger() == 30 &&
+                      e[u"carry_forward_per_cr"].toInteger() == 60);
     EXPECT_TRUE(nse) << QJsonDocument(created->sections.value(u"brokerage_settings").toObject()).toJson().toStdString();
 }
 
