@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -172,6 +174,56 @@ TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyS
     ASSERT_TRUE(waitUntil([&] { return ticked(QStringLiteral("equityTick_NSE")); }));
     settle();
     EXPECT_EQ(apply->mapTo(&window(), QPoint()), before) << "the Apply button stays where it was";
+}
+
+// The Brokerage & Spread page of a Master allowed on NSE and MCX fits its dialog, at the window's
+// size and in a half-screen window of 960 px: the page is no wider than the dialog shows, so both
+// Applys, both search boxes and the spread switch's title are read whole without scrolling sideways.
+class BrokeragePageFitJourney : public UserWizardTradingJourney {
+protected:
+    void expectThePageFits(const QSize& windowSize) {
+        window().resize(windowSize);
+        settle();
+        static int runs = 0;
+        ASSERT_TRUE(adminStartsAnNseOnlyMaster(QStringLiteral("journeyfit%1").arg(++runs)));
+        click(visibleNamed(QStringLiteral("exchange_check_2")));
+        ASSERT_TRUE(waitUntil([&] { return ticked(QStringLiteral("exchange_check_2")); }));
+        ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), nullptr, 15s)) << where();
+        settle();
+        shot(QStringLiteral("brokerage_page_%1").arg(windowSize.width()));
+        auto* body = qobject_cast<QScrollArea*>(visibleNamed(QStringLiteral("wizard_body")));
+        ASSERT_TRUE(body);
+        EXPECT_LE(body->widget()->width(), body->viewport()->width()) << "the page is wider than its dialog";
+        QList<QWidget*> whole;
+        for (const char* name : {"brokerageApply", "brokerageSearch", "equityApply", "equitySearch"}) {
+            QWidget* widget = visibleNamed(QLatin1String(name));
+            ASSERT_TRUE(widget) << name;
+            whole.append(widget);
+        }
+        for (QLabel* label : body->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == u"Need Spread Setting?")
+                whole.append(label);
+        ASSERT_EQ(whole.size(), 5) << "no spread title";
+        for (QWidget* widget : whole) {
+            const QRect at(widget->mapTo(body->viewport(), QPoint()), widget->size());
+            const std::string name =
+                widget->objectName().isEmpty() ? std::string("spread title") : widget->objectName().toStdString();
+            EXPECT_GE(at.left(), 0) << name;
+            EXPECT_LE(at.right(), body->viewport()->width() - 1)
+                << name << " ends at " << at.right() << " of " << body->viewport()->width();
+        }
+        const QLabel* title = qobject_cast<QLabel*>(whole.last());
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << "the title is cut";
+    }
+};
+
+TEST_F(BrokeragePageFitJourney, AtTheWindowsSize) {
+    expectThePageFits(window().size());
+}
+
+TEST_F(BrokeragePageFitJourney, InAHalfScreenWindow) {
+    expectThePageFits(QSize(960, 1000));
 }
 
 // An administrator creates a Master allowed on NSE, whose equity step learns which exchanges trade
