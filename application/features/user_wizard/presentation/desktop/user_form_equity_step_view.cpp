@@ -44,19 +44,14 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     // Two lines, as the brokerage step above has: the record count and the search, then the bulk
     // fields (or the hint) with their Apply. One line would hold the page wider than its dialog
     // in a half-screen window.
-    auto* firstLine = new QHBoxLayout;
-    firstLine->addStretch(1);
     m_recordCount = new QLabel(page);
     m_recordCount->setObjectName(QStringLiteral("equityRecordCount"));
-    firstLine->addWidget(m_recordCount);
-    firstLine->addSpacing(12);
     m_search = makeUserFormStepSearch(QStringLiteral("Search"), QStringLiteral("equitySearch"), page, this,
                                       [this](const QString& query) {
                                           m_searchText = query;
                                           redraw(lastState());
                                       });
-    firstLine->addWidget(m_search);
-    column->addLayout(firstLine);
+    column->addLayout(makeUserFormStepSearchLine(nullptr, m_recordCount, m_search));
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
