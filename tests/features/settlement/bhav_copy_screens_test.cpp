@@ -222,8 +222,12 @@ TEST_F(BhavCopyScreensTest, EachExchangeFieldShowsTheExchangeItsActionUses) {
         ASSERT_TRUE(box);
         EXPECT_EQ(test::dropdownFieldText(*box), QString::fromLatin1(row.shown));
     }
-    choose("bhavCopyManualExchange", QStringLiteral("MCX"));
-    EXPECT_EQ(test::dropdownFieldText(*named<AppDropdown>("bhavCopyManualExchange")), QStringLiteral("MCX"));
+    // The exchange the holder already holds (NSE) is shown once picked as well as another one.
+    for (const QString& exchange : {QStringLiteral("NSE"), QStringLiteral("MCX")}) {
+        SCOPED_TRACE(exchange.toStdString());
+        choose("bhavCopyManualExchange", exchange);
+        EXPECT_EQ(test::dropdownFieldText(*named<AppDropdown>("bhavCopyManualExchange")), exchange);
+    }
 }
 
 TEST_F(BhavCopyScreensTest, ACancelledSampleSaveFreesTheLinkAndSaysNothing) {

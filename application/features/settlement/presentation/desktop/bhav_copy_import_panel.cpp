@@ -135,6 +135,8 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
             return;
         m_manualExchange = value;
         m_bloc->add(ChangeExchangeEvent{value});
+        // The exchange the holder already holds changes no state: the field shows it all the same.
+        render();
     });
     connect(m_automaticChoice, &AppDropdown::changed, this, [this](const QString& value) {
         if (value.isEmpty())
