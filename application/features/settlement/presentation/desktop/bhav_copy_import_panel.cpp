@@ -89,11 +89,11 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_message = new WizardInlineMessage(this);
-    column->addWidget(m_message);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(16);
     column->addLayout(cards);
+    // The message goes under the cards: shown or gone, it moves no control a person aims at.
+    m_message = new WizardInlineMessage(this);
 
     QVBoxLayout* manual =
         importCard(QStringLiteral("bhavCopyManualCard"), QStringLiteral("Import Manually"),
@@ -129,6 +129,7 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
     m_importData->setObjectName(QStringLiteral("bhavCopyImportData"));
     automatic->addWidget(m_importData);
     automatic->addStretch(1);
+    column->addWidget(m_message);
 
     connect(m_manualChoice, &AppDropdown::changed, this, [this](const QString& value) {
         if (value.isEmpty())
