@@ -48,6 +48,13 @@ QString booksExportPrice(double value) {
     return magnitude > 0 && magnitude < 1 ? realToFixed(value, 4) : moneyText(value);
 }
 
+// A price of the net positions' book as its screen writes its average and current price: grouped
+// the Indian way with two places, four below 1.
+QString booksGroupedPrice(double value) {
+    const double magnitude = std::fabs(value);
+    return magnitude > 0 && magnitude < 1 ? realToFixed(value, 4) : groupedMoneyText(value);
+}
+
 QString booksTextOrDash(const QString& text) {
     return text.trimmed().isEmpty() ? QStringLiteral("-") : text.trimmed();
 }
@@ -295,8 +302,8 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
                           {"sellQty", quantityText(figure("total_sell_qty"))},
                           {"netQty", quantityText(figure("net_qty"))},
                           {"lots", quantityText(figure("lots"))},
-                          {"netAvgPrice", booksExportPrice(figure("net_avg_price"))},
-                          {"cmp", mark > 0 ? groupedMoneyText(mark) : none},
+                          {"netAvgPrice", booksGroupedPrice(figure("net_avg_price"))},
+                          {"cmp", mark > 0 ? booksGroupedPrice(mark) : none},
                           {"m2mAmount", moneyText(figure("m2m_amt"))},
                           {"ourPercentage", moneyText(ours)},
                           {"userCount", realToFixed(figure("user_count"), 0)}});

@@ -178,8 +178,12 @@ void ContrastSweep::measure(const QString& where) {
     const GalleryShots::Drawing drawing;
     for (QWidget* shown : visibleWindows()) {
         int measured = 0;
-        const QList<ContrastShortfall> found = contrastShortfalls(shown, &measured);
+        QList<ContrastShortfall> found = contrastShortfalls(shown, &measured);
         m_texts += measured;
+        // The outlines of editable fields and the chosen options, at 3:1, from the same pixels.
+        int edges = 0;
+        found += edgeShortfalls(shown, &edges);
+        m_edges += edges;
         for (const ContrastShortfall& shortfall : found) {
             const QString key = theme() + shortfall.text.widget + shortfall.text.text + shortfall.ink.name() +
                                 shortfall.background.name();

@@ -253,6 +253,7 @@ protected:
     int m_parts = 1;
     bool m_dark = false;
     int m_texts = 0;
+    int m_edges = 0; // the field outlines and chosen options measured
     int m_lists = 0;
     int m_refused = 0;
     QSet<QString> m_pages;

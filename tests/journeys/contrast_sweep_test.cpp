@@ -89,7 +89,8 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     }
     std::cout << "[ contrast ] " << m_pages.size() << " pages, " << m_dialogs.size() << " dialogs and tools, "
               << m_lists << " lists and menus opened, " << m_tabs << " tabs chosen, " << m_rowsWalked
-              << " tables' first rows pressed, " << m_texts << " texts measured in both themes; " << m_refused
+              << " tables' first rows pressed, " << m_texts << " texts and " << m_edges
+              << " field outlines and chosen options measured in both themes; " << m_refused
               << " routes refused to a role" << std::endl;
     QStringList pages(m_pages.cbegin(), m_pages.cend());
     pages.sort();
@@ -608,6 +609,15 @@ INSTANTIATE_TEST_SUITE_P(OnceFound, OldFaultPutBackTest,
                                                     .objectName = "marginAmtEdit",
                                                     .sheet = "QLineEdit { background: #8f959c; }",
                                                     .measuredGround = "#8f959c"},
+                                           // The chosen user type drawn as the tiles beside it.
+                                           OldFault{.name = "chosenUserType",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "User > Create User",
+                                                    .widgetClass = "QPushButton",
+                                                    .objectName = "user_type_tile",
+                                                    .sheet = "QPushButton:checked { border: 1px solid #333333; "
+                                                             "padding: 6px 10px; }"},
                                            OldFault{.name = "billHeading",
                                                     .account = "client",
                                                     .dark = true,

@@ -163,6 +163,33 @@ TEST_F(SurveillanceJourney, AnAlertWithoutAnIdIsOneRowAfterTheQuietRefresh) {
     EXPECT_EQ(rowsOfTheAlert(false), 0) << "the stored copy replaced the live one";
 }
 
+// A module's columns run wider than a full screen: the Investigate link of an alert is on screen
+// as the page opens, in a full-screen window and in a half-screen one, with no sideways scroll.
+TEST_F(SurveillanceJourney, TheInvestigateLinkIsOnScreenAtEveryWidth) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    for (const QSize size : {QSize(1920, 1000), QSize(960, 1000)}) {
+        SCOPED_TRACE(size.width());
+        window().resize(size);
+        settle();
+        ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Same IP Address")}));
+        const int row = waitForRow({QStringLiteral("RELIANCE"), QStringLiteral("10.0.0.7")});
+        ASSERT_GE(row, 0);
+        QAbstractItemView* view = pageTable();
+        ASSERT_TRUE(view);
+        int action = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString().compare(u"ACTION", Qt::CaseInsensitive) == 0)
+                action = c;
+        ASSERT_GE(action, 0);
+        const QModelIndex cell = view->model()->index(row, action);
+        EXPECT_EQ(cell.data().toString(), QStringLiteral("Investigate"));
+        const QRect at = view->visualRect(cell);
+        EXPECT_TRUE(view->viewport()->rect().contains(at))
+            << "the link's cell runs to " << at.right() << " of a view " << view->viewport()->width() << " wide";
+        EXPECT_LE(QRect(view->viewport()->mapTo(&window(), at.topLeft()), at.size()).right(), size.width() - 1);
+    }
+}
+
 TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Same IP Address")}));

@@ -238,19 +238,8 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), brokerage)) << where();
     shot(QStringLiteral("admin_master_brokerage"));
 
-    // Equity: one press of Next saves the brokerage and moves on to NSE's intraday and
-    // carry-forward brokerage and its interest.
-    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
-    click(primary());
-    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 20s))
-        << "one Next stays on the brokerage: " << where();
-    // The same press goes on through the equity step, which keeps the page and says why. The
-    // message comes once the step has been checked, a moment after the step is shown, and its
-    // strip takes the foot of the page: a person reads it before aiming at NSE's row.
-    ASSERT_TRUE(waitUntil([&] {
-        return wizardMessage() ==
-               u"You allowed NSE but did not apply equity settings. Please select it and press Apply.";
-    })) << where();
+    // Equity, on the same page: NSE's intraday and carry-forward brokerage and its interest,
+    // applied before the page's one Next.
     ASSERT_TRUE(applyNseEquity({{"intraday_per_cr", "300"},
                                 {"carry_forward_per_cr", "400"},
                                 {"interest_pct_per_annum", "12"},
@@ -352,8 +341,8 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
 }
 
 // A super administrator creates a Master taking every default the wizard offers: the amounts
-// the brokerage step fills in pass its checks, and the equity row applies the amounts its boxes
-// show, with nothing typed; the wizard reaches its review.
+// the brokerage step fills in pass its checks, and the equity row goes with the amounts its boxes
+// show, with nothing typed nor applied; the wizard reaches its review.
 TEST_F(UserWizardTradingJourney, ASuperAdministratorsMasterWithEveryDefaultReachesTheReview) {
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master")));
@@ -369,8 +358,17 @@ TEST_F(UserWizardTradingJourney, ASuperAdministratorsMasterWithEveryDefaultReach
     }
     ASSERT_TRUE(pressPrimaryUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 40s))
         << where();
-    ASSERT_TRUE(applyNseEquity({}));
+    QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s)) << where();
+    const auto shownIn = [&](const char* field) {
+        QWidget* cell = visibleNamed(QStringLiteral("eq_ex_NSE_") + QLatin1String(field), equity);
+        auto* edit = cell ? cell->findChild<QLineEdit*>() : nullptr;
+        return edit ? edit->placeholderText() : QString();
+    };
+    EXPECT_EQ(shownIn("intraday_per_cr"), QStringLiteral("30"));
+    EXPECT_EQ(shownIn("carry_forward_per_cr"), QStringLiteral("60"));
     ASSERT_TRUE(nextUntil(QStringLiteral("Review")));
+    EXPECT_FALSE(wizardMessage().contains(QStringLiteral("did not apply"))) << where();
     EXPECT_TRUE(waitForNamed(QStringLiteral("profileSummary"), nullptr, 15s)) << where();
 }
 

@@ -15,7 +15,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -177,10 +179,60 @@ TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyS
     EXPECT_EQ(apply->mapTo(&window(), QPoint()), before) << "the Apply button stays where it was";
 }
 
+// The Brokerage & Spread page of a Master allowed on NSE and MCX fits its dialog, at the window's
+// size and in a half-screen window of 960 px: the page is no wider than the dialog shows, so both
+// Applys, both search boxes and the spread switch's title are read whole without scrolling sideways.
+class BrokeragePageFitJourney : public UserWizardTradingJourney {
+protected:
+    void expectThePageFits(const QSize& windowSize) {
+        window().resize(windowSize);
+        settle();
+        static int runs = 0;
+        ASSERT_TRUE(adminStartsAnNseOnlyMaster(QStringLiteral("journeyfit%1").arg(++runs)));
+        click(visibleNamed(QStringLiteral("exchange_check_2")));
+        ASSERT_TRUE(waitUntil([&] { return ticked(QStringLiteral("exchange_check_2")); }));
+        ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), nullptr, 15s)) << where();
+        settle();
+        shot(QStringLiteral("brokerage_page_%1").arg(windowSize.width()));
+        auto* body = qobject_cast<QScrollArea*>(visibleNamed(QStringLiteral("wizard_body")));
+        ASSERT_TRUE(body);
+        EXPECT_LE(body->widget()->width(), body->viewport()->width()) << "the page is wider than its dialog";
+        QList<QWidget*> whole;
+        for (const char* name : {"brokerageApply", "brokerageSearch", "equityApply", "equitySearch"}) {
+            QWidget* widget = visibleNamed(QLatin1String(name));
+            ASSERT_TRUE(widget) << name;
+            whole.append(widget);
+        }
+        for (QLabel* label : body->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == u"Need Spread Setting?")
+                whole.append(label);
+        ASSERT_EQ(whole.size(), 5) << "no spread title";
+        for (QWidget* widget : whole) {
+            const QRect at(widget->mapTo(body->viewport(), QPoint()), widget->size());
+            const std::string name =
+                widget->objectName().isEmpty() ? std::string("spread title") : widget->objectName().toStdString();
+            EXPECT_GE(at.left(), 0) << name;
+            EXPECT_LE(at.right(), body->viewport()->width() - 1)
+                << name << " ends at " << at.right() << " of " << body->viewport()->width();
+        }
+        const QLabel* title = qobject_cast<QLabel*>(whole.last());
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << "the title is cut";
+    }
+};
+
+TEST_F(BrokeragePageFitJourney, AtTheWindowsSize) {
+    expectThePageFits(window().size());
+}
+
+TEST_F(BrokeragePageFitJourney, InAHalfScreenWindow) {
+    expectThePageFits(QSize(960, 1000));
+}
+
 // An administrator creates a Master allowed on NSE, whose equity step learns which exchanges trade
 // equity from the exchanges' trade settings: while they fail to come Next keeps the step and says
-// why; a Next pressed while they are on their way is acted on once they come, and is refused
-// until NSE's equity settings are applied; applied, the Master is created with them.
+// why; a Next pressed while they are on their way is acted on once they come, and takes NSE's row
+// as it shows, with nothing applied by hand: the Master is created with the floors of its boxes.
 TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForThem) {
     static int runs = 0;
     const QString username = QStringLiteral("journeyeqwait%1").arg(++runs);
@@ -206,7 +258,8 @@ TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForT
     EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
     EXPECT_TRUE(visibleNamed(QStringLiteral("equitySettingStep"))) << where();
 
-    // They come late: the Next pressed meanwhile waits for them, then refuses the unapplied NSE.
+    // They come late: the Next pressed meanwhile waits for them, then goes on with NSE's row as
+    // it shows.
     sandbox().clearScripts();
     sandbox().setManualReplyClock(true);
     sandbox().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 4000 : 0; });
@@ -220,14 +273,11 @@ TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForT
     ASSERT_GE(sandbox().advanceReplyClock(4000), 1);
     sandbox().setReplyDelay({});
     sandbox().setManualReplyClock(false);
-    const QString refusal =
-        QStringLiteral("You allowed NSE but did not apply equity settings. Please select it and press Apply.");
-    ASSERT_TRUE(waitUntil([&] { return wizardMessage().contains(refusal); })) << where();
-    EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
-
-    // Applied, the Master is created with NSE's equity brokerage.
-    ASSERT_TRUE(applyNseEquity({{"intraday_per_cr", "300"}, {"carry_forward_per_cr", "400"}}));
     ASSERT_TRUE(nextUntil(QStringLiteral("Review")));
+    EXPECT_FALSE(wizardMessage().contains(QStringLiteral("did not apply"))) << where();
+
+    // The Master is created with NSE's equity brokerage at the administrator's seeded floors,
+    // the 30 and 60 its row showed.
     ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
     click(primary());
     ASSERT_TRUE(waitForText(QStringLiteral("Master Created Successfully!"), nullptr, 20s)) << where();
@@ -235,8 +285,8 @@ TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForT
     ASSERT_TRUE(created);
     bool nse = false;
     for (const QJsonValue& e : created->sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray())
-        nse = nse || (e[u"exchange_id"].toInt() == 1 && e[u"intraday_per_cr"].toInteger() == 300 &&
-                      e[u"carry_forward_per_cr"].toInteger() == 400);
+        nse = nse || (e[u"exchange_id"].toInt() == 1 && e[u"intraday_per_cr"].toInteger() == 30 &&
+                      e[u"carry_forward_per_cr"].toInteger() == 60);
     EXPECT_TRUE(nse) << QJsonDocument(created->sections.value(u"brokerage_settings").toObject()).toJson().toStdString();
 }
 

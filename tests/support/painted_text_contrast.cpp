@@ -3,14 +3,18 @@
 #include "tests/support/fixed_metrics_paint_device.h"
 #include "tests/support/text_contrast.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QHash>
 #include <QImage>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTextItem>
 #include <QWidget>
 
@@ -281,6 +285,95 @@ QList<ContrastShortfall> contrastShortfalls(QWidget* window, int* measured) {
     }
     if (measured != nullptr)
         *measured = int(texts.size());
+    return out;
+}
+
+namespace {
+
+// The points of a tile compared with a neighbour's: across its left edge and its top edge at
+// their middles, and inside two of its corners.
+QList<QPoint> tilePoints(const QSize& size) {
+    return {QPoint(0, size.height() / 2), QPoint(1, size.height() / 2), QPoint(2, size.height() / 2),
+            QPoint(size.width() / 2, 1),  QPoint(size.width() / 2, 2),  QPoint(6, 6),
+            QPoint(size.width() - 8, 8)};
+}
+
+} // namespace
+
+QList<ContrastShortfall> edgeShortfalls(QWidget* window, int* measured) {
+    const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inside = picture.rect();
+    QList<ContrastShortfall> out;
+    int count = 0;
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || !edit->isEnabled() || edit->isReadOnly() || !edit->hasFrame() || edit->hasFocus() ||
+            edit->width() < 24 || edit->height() < 16 || !edit->parentWidget())
+            continue;
+        const QPoint origin = edit->mapTo(window, QPoint(0, 0));
+        const int middle = origin.y() + edit->height() / 2;
+        const QPoint ground(origin.x() - 3, middle);
+        if (!inside.contains(ground) || !inside.contains(QPoint(origin.x() + 2, middle)) ||
+            !paintedShowsOnTop(window, edit, QPoint(origin.x() + 1, middle)) ||
+            !paintedShowsOnTop(window, edit->parentWidget(), ground))
+            continue;
+        ++count;
+        const QColor around = picture.pixelColor(ground);
+        QColor ink = around;
+        double best = 1;
+        for (int x = origin.x(); x <= origin.x() + 2; ++x) {
+            const QColor edge = picture.pixelColor(x, middle);
+            if (const double r = contrastRatio(edge, around); r > best) {
+                best = r;
+                ink = edge;
+            }
+        }
+        if (best + 1e-9 < 3.0)
+            out.append({{paintedWidgetName(edit), QStringLiteral("border"), QRect(origin, edit->size()), 3.0, false},
+                        ink,
+                        around,
+                        best});
+    }
+    for (QAbstractButton* chosen : window->findChildren<QAbstractButton*>()) {
+        if (!chosen->isVisible() || !chosen->isCheckable() || !chosen->isChecked() ||
+            qobject_cast<QCheckBox*>(chosen) || qobject_cast<QRadioButton*>(chosen) || !chosen->parentWidget())
+            continue;
+        for (QAbstractButton* other :
+             chosen->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other == chosen || !other->isVisible() || !other->isEnabled() || !other->isCheckable() ||
+                other->isChecked() || other->size() != chosen->size() || other->metaObject() != chosen->metaObject())
+                continue;
+            const QPoint a = chosen->mapTo(window, QPoint(0, 0));
+            const QPoint b = other->mapTo(window, QPoint(0, 0));
+            double best = 1;
+            QColor ink;
+            QColor ground;
+            bool read = false;
+            for (const QPoint& p : tilePoints(chosen->size())) {
+                if (!inside.contains(a + p) || !inside.contains(b + p) || !paintedShowsOnTop(window, chosen, a + p) ||
+                    !paintedShowsOnTop(window, other, b + p))
+                    continue;
+                read = true;
+                const QColor mine = picture.pixelColor(a + p);
+                const QColor theirs = picture.pixelColor(b + p);
+                if (const double r = contrastRatio(mine, theirs); r >= best) {
+                    best = r;
+                    ink = mine;
+                    ground = theirs;
+                }
+            }
+            if (!read)
+                continue;
+            ++count;
+            if (best + 1e-9 < 3.0)
+                out.append({{paintedWidgetName(chosen), QStringLiteral("chosen ") + chosen->text().section(u'\n', 0, 0),
+                             QRect(a, chosen->size()), 3.0, false},
+                            ink,
+                            ground,
+                            best});
+        }
+    }
+    if (measured != nullptr)
+        *measured = count;
     return out;
 }
 

@@ -24,6 +24,18 @@ void FocusRingStyle::install() {
 
 void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                    const QWidget* widget) const {
+    if (element == PE_FrameLineEdit && option && painter && !(option->state & State_HasFocus)) {
+        // The platform darkens the card's own colour for a field's outline (1.1:1 on a dark
+        // card): a resting field is outlined in the theme's field border, at 3:1, instead.
+        const ThemePalette palette = widget ? ThemePalette::of(widget) : ThemePalette(false);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(palette.role(VisualRole::fieldBorder), 1));
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        painter->restore();
+        return;
+    }
     if (element != PE_FrameFocusRect || !option || !painter) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;

@@ -103,6 +103,8 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return {withOpacity(paletteRedWashBase().light, 0.08), withOpacity(paletteRedWashBase().dark, 0.16)};
     case VisualRole::border:
         return paletteBoth(ColorRole::divider);
+    case VisualRole::fieldBorder:
+        return {paletteArgb(0xFF7A8194), paletteArgb(0xFF7A7A7A)};
     case VisualRole::overlay:
         return {withOpacity(paletteBlack(), 0.35), withOpacity(paletteBlack(), 0.55)};
     case VisualRole::focus:

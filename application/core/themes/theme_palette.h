@@ -37,6 +37,7 @@ enum class VisualRole {
     negativeFill, // the same for sell and the other red fills under white text
     negativeWash, // the pale negative fill behind an error notice's text
     border,       // card borders and dividers
+    fieldBorder,  // the resting outline of a plain editable field, at 3:1 on surfaces and raised ones
     overlay,      // the barrier behind a modal notice or dialog
     focus,        // the outer line of the keyboard focus ring
     focusInner,   // the inner line of the focus ring, so the ring shows on accent fills too

@@ -518,6 +518,30 @@ TEST(NetPositionExport, OurShareHasTheTablesSign) {
     EXPECT_EQ(entries.sortKey(row, "ourPercentage"), SortValue(70.0));
 }
 
+// The average and the current price of a row are two prices written one way: grouped the Indian
+// way with two places (four below 1), on screen and in the file, for both kinds of session.
+TEST(NetPositionExport, TheAverageAndTheCurrentPriceReadInOneForm) {
+    const struct {
+        double price;
+        const char* text;
+    } cases[] = {{71211.7, "71,211.70"}, {12345678.456, "1,23,45,678.46"}, {250, "250.00"}, {0.5, "0.5000"}};
+    for (const bool client : {false, true}) {
+        const TableColumnDescriptions<NetPosition> entries = netPositionColumns({.client = client});
+        const ViewTableColumn& average = entries.find("netAvgPrice")->column;
+        const ViewTableColumn& cmp = entries.find("cmp")->column;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (client ? "client " : "staff ") << c.price);
+            NetPosition row;
+            row.netQty = 1;
+            row.netAvgPrice = c.price;
+            row.cmp = c.price;
+            EXPECT_EQ(entries.cell(row, average).displayText(), QLatin1String(c.text));
+            EXPECT_EQ(entries.exportText(row, average), QLatin1String(c.text));
+            EXPECT_EQ(entries.cell(row, cmp).displayText(), QLatin1String(c.text));
+        }
+    }
+}
+
 TEST(NetPositionQuoteSymbols, SymbolsAndTitlesOnceInFirstSeenOrder) {
     NetPosition gold;
     gold.symbol = QStringLiteral(" GOLD ");

@@ -7,6 +7,9 @@
 #include "core/export/network_byte_downloader.h"
 #include "core/export/table_export_service.h"
 #include "core/network/api_root.h"
+#include "core/utils/decimal_amount.h"
+#include "core/utils/quantity_text.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/desktop/deals_book.h"
 #include "features/deals/presentation/desktop/deals_book_columns.h"
@@ -87,18 +90,45 @@ protected:
 };
 
 // What a screen shows of its rows as a document: the export columns' headings in the screen's
-// order, then a row of cell texts a shown row, each the text the screen's column gives it.
+// order, then a row of cell texts a shown row, each the text the screen's column gives it; and
+// which of its columns its descriptions mark as figures.
+struct ScreenDocument {
+    QList<QStringList> rows;
+    QList<bool> figures;
+};
+
 template <class Row, class Rows>
-QList<QStringList> screenDocument(const TableColumnDescriptions<Row>& columns, const Rows& shown) {
+ScreenDocument screenDocument(const TableColumnDescriptions<Row>& columns, const Rows& shown) {
     const QList<ViewTableColumn> exported = columns.exportColumns();
-    QList<QStringList> out{test::columnLabelsOf(exported)};
+    ScreenDocument out{{test::columnLabelsOf(exported)}, QList<bool>(exported.size(), false)};
     for (int i = 0; i < int(shown.size()); ++i) {
         QStringList texts;
-        for (const ViewTableColumn& c : exported)
-            texts << columns.exportText(shown[i], c);
-        out << texts;
+        for (qsizetype c = 0; c < exported.size(); ++c) {
+            texts << columns.exportText(shown[i], exported[c]);
+            // A figure: a column marked numeric whose cells are numbers (an address aligned like
+            // one is not).
+            out.figures[c] = out.figures[c] || (exported[c].numeric &&
+                                                columns.cell(shown[i], exported[c]).kind == CellContent::Kind::number);
+        }
+        out.rows << texts;
     }
     return out;
+}
+
+// Whether `text`, a figure's cell, is one a shared formatter writes: the one money text (two
+// places), the one quantity text (whole without places, else two) or the price text (grouped,
+// with the price's places); "-" or nothing for none.
+bool writtenBySharedFormatter(const QString& text) {
+    const QString shown = text.trimmed();
+    if (shown.isEmpty() || shown == u"-")
+        return true;
+    QString plain = shown;
+    plain.remove(u',');
+    const std::optional<DecimalAmount> value = DecimalAmount::fromText(plain);
+    if (!value)
+        return false;
+    const double v = value->toDouble();
+    return shown == realToFixed(v) || shown == quantityText(v) || shown == priceCellText(v);
 }
 
 // A server's document (its header row first) against the screen's: the header, the count of
@@ -126,9 +156,10 @@ QList<QStringList> asSheetHolds(QList<QStringList> screen, const test::SavedShee
 
 // Each document the server writes holds what the administrator's screen of its book shows of the
 // same records: columns, order and cell texts, row for row, for every type the export route
-// writes (a type without a row here fails). The records cover a whole price and a fraction of a
-// paisa, stop and modified orders, an order cancelled by the administrator, a refused order,
-// a closed deal, open positions of two users and a trade with a comment.
+// writes (a type without a row here fails); and every amount and quantity column of each book,
+// as its column descriptions mark them, is written by a shared formatter. The records cover a whole price and a
+// fraction of a paisa, stop and modified orders, an order cancelled by the administrator, a refused order, a closed
+// deal, open positions of two users and a trade with a comment.
 TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
     using sandbox::EngineOrderSide;
     using sandbox::EngineOrderType;
@@ -205,7 +236,7 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
     ASSERT_GE(header, 0);
     expectDocumentReadsLikeTheScreen(
         sheet.rows.mid(header),
-        asSheetHolds(screenDocument(pendingColumns, pending->screen()->shownRows()), sheet, header));
+        asSheetHolds(screenDocument(pendingColumns, pending->screen()->shownRows()).rows, sheet, header));
     QStringList prices;
     for (qsizetype r = header + 1; r < sheet.rows.size(); ++r)
         prices << sheet.rows[r].value(sheet.column(header, "T. PRICE"));
@@ -269,7 +300,7 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
     struct DocumentCase {
         const char* type;
         QList<std::pair<QString, QString>> filters; // the export's query beyond its type
-        std::function<QList<QStringList>()> screen; // the screen's document of the same records
+        std::function<ScreenDocument()> screen;     // the screen's document of the same records
     };
     const QList<DocumentCase> cases{
         {"pending_orders", {}, [&] { return screenDocument(pendingColumns, pending->screen()->shownRows()); }},
@@ -332,6 +363,21 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
             ADD_FAILURE() << "the server wrote no document";
             continue;
         }
-        expectDocumentReadsLikeTheScreen(*document, found->screen());
+        const ScreenDocument screen = found->screen();
+        expectDocumentReadsLikeTheScreen(*document, screen.rows);
+        // Every figure column of the book, as its descriptions mark them, is written by a shared
+        // formatter in every row, on the screen and so in the server's document.
+        EXPECT_TRUE(screen.figures.contains(true)) << "a book with no figure column read";
+        // The one exception: the rejection log's price is the exact price an order was refused
+        // at, written with the places it has.
+        for (qsizetype c = 0; c < screen.figures.size(); ++c) {
+            const bool exactPrice = type == u"rejection_logs" && screen.rows.first().value(c) == u"PRICE";
+            if (!screen.figures[c] || exactPrice)
+                continue;
+            for (qsizetype r = 1; r < screen.rows.size(); ++r)
+                EXPECT_TRUE(writtenBySharedFormatter(screen.rows[r].value(c)))
+                    << screen.rows.first().value(c).toStdString() << " writes \""
+                    << screen.rows[r].value(c).toStdString() << "\" in row " << r;
+        }
     }
 }

@@ -311,6 +311,14 @@ TEST_F(OrderDialogTest, TheTicketFollowsTheWindowAndKeepsThePlaceButtonInView) {
         ASSERT_NE(toast, nullptr);
         EXPECT_FALSE(toast->geometry().intersects(button)) << "the warning leaves the place button free";
         EXPECT_TRUE(inWindow.contains(toast->geometry()));
+
+        // A toast of the window's own (a fill, a notice), where the window puts its toasts.
+        AppToast::showNow(window.get(), {.message = QStringLiteral("Order executed: BUY 1 GOLD @ 71,211.70"),
+                                         .tone = SnackBarTone::success});
+        toast = AppToast::current(window.get());
+        ASSERT_NE(toast, nullptr);
+        EXPECT_FALSE(toast->geometry().intersects(button)) << "a window's toast leaves the place button free";
+        EXPECT_TRUE(inWindow.contains(toast->geometry()));
     }
 }
 

@@ -57,6 +57,27 @@ TEST_F(OrderDialogTest, ArrowKeysStepByTickAndLotsFollowQuantities) {
     EXPECT_EQ(find<QWidget>("order_submit_button")->accessibleName(), "Buy 250 Gold @ 71240.25");
 }
 
+// The Lot follows the Qty field as it is typed: an emptied Qty leaves the Lot empty, never the
+// last lot, and a Qty typed again shows its lots.
+TEST_F(OrderDialogTest, AnEmptiedQuantityLeavesTheLotEmpty) {
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialogBloc.state().lotSize == 100; }));
+    QLineEdit* quantity = input("order_quantity_input");
+    QLineEdit* lot = input("order_lot_input");
+    ASSERT_TRUE(quantity && lot);
+    EXPECT_EQ(lot->text(), "1");
+    quantity->setFocus();
+    quantity->selectAll();
+    QTest::keyClick(quantity, Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_TRUE(quantity->text().isEmpty());
+    EXPECT_TRUE(lot->text().isEmpty()) << "the Lot reads " << lot->text().toStdString();
+    QTest::keyClicks(quantity, "300");
+    QApplication::processEvents();
+    EXPECT_EQ(lot->text(), "3");
+}
+
 TEST_F(OrderDialogTest, TheTickSizeIsAskedOncePerSymbol) {
     wallet.tickSize = 0; // the server has none either
     open();

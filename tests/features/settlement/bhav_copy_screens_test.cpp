@@ -19,6 +19,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoroTimer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -222,8 +223,52 @@ TEST_F(BhavCopyScreensTest, EachExchangeFieldShowsTheExchangeItsActionUses) {
         ASSERT_TRUE(box);
         EXPECT_EQ(test::dropdownFieldText(*box), QString::fromLatin1(row.shown));
     }
-    choose("bhavCopyManualExchange", QStringLiteral("MCX"));
-    EXPECT_EQ(test::dropdownFieldText(*named<AppDropdown>("bhavCopyManualExchange")), QStringLiteral("MCX"));
+    // The exchange the holder already holds (NSE) is shown once picked as well as another one.
+    for (const QString& exchange : {QStringLiteral("NSE"), QStringLiteral("MCX")}) {
+        SCOPED_TRACE(exchange.toStdString());
+        // The list of the choice before has gone, as a person sees before opening the field again.
+        ASSERT_TRUE(test::waitUntil([] {
+            const QWidgetList widgets = QApplication::allWidgets();
+            return std::none_of(widgets.begin(), widgets.end(), [](const QWidget* w) {
+                return w->objectName() == u"AppDropdown-items" && w->isVisible();
+            });
+        }));
+        choose("bhavCopyManualExchange", exchange);
+        auto* box = named<AppDropdown>("bhavCopyManualExchange");
+        EXPECT_TRUE(test::waitUntil([&] { return test::dropdownFieldText(*box) == exchange; }))
+            << test::dropdownFieldText(*box).toStdString();
+    }
+}
+
+// A message over the cards comes without moving them: Import stays under the pointer that pressed
+// it and the sample link stays whole on screen, in a full window and in a half-screen one.
+TEST_F(BhavCopyScreensTest, AMessageMovesNeitherImportNorTheSampleLink) {
+    for (const QSize size : {QSize(1280, 900), QSize(960, 1000)}) {
+        SCOPED_TRACE(size.width() * 10000 + size.height());
+        window->resize(size);
+        page->resize(size);
+        page->importPanel()->findChild<WizardInlineMessage*>()->clear();
+        QApplication::processEvents();
+        QWidget* import = named("bhavCopyImport");
+        QWidget* sample = named("bhavCopySample");
+        auto* scroll = named<QScrollArea>("bhavCopyImportScroll");
+        ASSERT_TRUE(import && sample && scroll);
+        const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
+        const auto wholeOnScreen = [&](QWidget* w) {
+            const QRect shown(scroll->viewport()->mapTo(window.get(), QPoint()), scroll->viewport()->size());
+            return shown.contains(inWindow(w));
+        };
+        const QRect before = inWindow(import);
+        EXPECT_TRUE(wholeOnScreen(sample)) << "the sample link is cut before any message";
+        click(import); // no exchange chosen: a warning over the cards
+        ASSERT_EQ(strip(), QStringLiteral("Please select an exchange."));
+        QApplication::processEvents();
+        EXPECT_EQ(inWindow(import).topLeft(), before.topLeft())
+            << "Import moved under the pointer by " << inWindow(import).top() - before.top();
+        EXPECT_TRUE(wholeOnScreen(sample)) << "the sample link is cut under the message";
+        EXPECT_TRUE(wholeOnScreen(import));
+        EXPECT_TRUE(wholeOnScreen(page->importPanel()->findChild<WizardInlineMessage*>())) << "the message is cut";
+    }
 }
 
 TEST_F(BhavCopyScreensTest, ACancelledSampleSaveFreesTheLinkAndSaysNothing) {

@@ -334,9 +334,20 @@ TEST(SettlementSharingReport, ItAsksTheServerAndShowsItsRefusalOrTheGivenStates)
     for (int c = 2; c < 5; ++c)
         EXPECT_TRUE(sheet.numericCells.contains(QChar(u'A' + c) + QString::number(u2 + 1))) << c;
     EXPECT_EQ(DecimalAmount::fromText(sheet.rows[u2].value(2)), DecimalAmount::fromText(reportNumberText(row.pnl, 2)));
-    // A dialog's file reads like its cards: the name with its type, amounts without decimals.
+    // A dialog's file names the user with its type, and writes its amounts as the page's file
+    // does, in the one money text: never whole rupees in one file and paise in the other.
     const TableColumnDescriptions<SettlementSharingEntry> file = settlementSharingDialogExport();
-    EXPECT_EQ(file.exportText(row, file.find("pnl")->column), QStringLiteral("-2235"));
+    const TableColumnDescriptions<SettlementSharingEntry> pageFile = settlementSharingPageExport();
+    const std::pair<const char*, double SettlementSharingEntry::*> amounts[] = {
+        {"pnl", &SettlementSharingEntry::pnl},
+        {"percentWise", &SettlementSharingEntry::percentWise},
+        {"total", &SettlementSharingEntry::total}};
+    for (const auto& [amount, field] : amounts) {
+        const QString written = file.exportText(row, file.find(amount)->column);
+        EXPECT_EQ(written, pageFile.exportText(row, pageFile.find(amount)->column)) << amount;
+        EXPECT_EQ(written, realToFixed(row.*field)) << amount;
+    }
+    EXPECT_EQ(file.exportText(row, file.find("pnl")->column), QStringLiteral("-2234.60")) << "to the paisa";
     EXPECT_EQ(file.exportText(row, file.find("username")->column), QStringLiteral("u2 [C]"));
     // The file writes what the cells show, for the profit rows and the loss rows alike.
     std::vector<SettlementSharingEntry> both(fixture.value().profitList.cbegin(), fixture.value().profitList.cend());

@@ -24,10 +24,11 @@ QStringList keysOf(const QList<ViewTableColumn>& columns) {
 }
 
 TEST(SurveillanceAlertColumns, EachKindBetweenTheLeadingAndTrailingColumns) {
-    const QStringList lead{"id=ALERT ID", "exchange=EXCHANGE", "script=SYMBOL", "users=USERS", "parents=PARENT USERS"};
+    // The action second, so that it is on screen however many columns a kind adds.
+    const QStringList lead{"id=ALERT ID",   "action=ACTION", "exchange=EXCHANGE",
+                           "script=SYMBOL", "users=USERS",   "parents=PARENT USERS"};
     const QStringList trail{"accounts=ACCOUNTS",  "trades=TRADES",        "status=STATUS",
-                            "created=CREATED AT", "updatedAt=UPDATED AT", "updatedByUsername=UPDATED BY",
-                            "action=ACTION"};
+                            "created=CREATED AT", "updatedAt=UPDATED AT", "updatedByUsername=UPDATED BY"};
     struct Case {
         SurveillanceModuleKind kind;
         QStringList own;
@@ -44,7 +45,7 @@ TEST(SurveillanceAlertColumns, EachKindBetweenTheLeadingAndTrailingColumns) {
         SCOPED_TRACE(int(c.kind));
         EXPECT_EQ(keysOf(surveillanceAlertColumns(c.kind).columns()), lead + c.own + trail);
     }
-    EXPECT_FALSE(surveillanceAlertColumns(SurveillanceModuleKind::sameIp).columns().last().sortable);
+    EXPECT_FALSE(surveillanceAlertColumns(SurveillanceModuleKind::sameIp).columns().at(1).sortable);
     // Every column of every kind has its cell.
     for (int k = 0; k <= int(SurveillanceModuleKind::profitPercent); ++k) {
         const TableColumnDescriptions<SurveillanceAlert> columns = surveillanceAlertColumns(SurveillanceModuleKind(k));

@@ -328,36 +328,54 @@ TEST(UserFormTradingHolderTest, EquityValuesFillOnlyWhatIsTypedAndAnEquityOnlyMa
 }
 
 // Which allowed exchange trades equity comes from the trade settings: a Next pressed before they
-// came reads them first and acts on what came (a missing apply is refused, an applied one saved),
-// and a read that fails keeps the step and says why.
+// came reads them first and acts on what came, and a read that fails keeps the step and says why.
+// A row left as it came goes with the floors it shows, as Apply would take it; only values typed
+// into a row and not applied are refused.
 TEST(UserFormTradingHolderTest, AnEquityNextBeforeTheTradeSettingsCameWaitsForThem) {
     TradeSetting nse;
     nse.exchange = QStringLiteral("NSE");
     nse.exchangeId = 1;
     nse.marketKind = QStringLiteral("EQUITY");
+    nse.intradayBrokerageTurnover = QStringLiteral("30");
+    nse.cfBrokerageTurnover = QStringLiteral("60");
     struct Case {
         const char* name;
+        std::optional<EquitySettingValues> rowValues;
         bool applied;
         std::optional<Failure> readFailure;
         std::optional<QString> error; // none: the step is left
+        std::pair<int, int> saved;    // intraday and carry forward per crore, when left
     };
     const QList<Case> cases{
-        {"not applied", false, std::nullopt,
-         QStringLiteral("You allowed NSE but did not apply equity settings. Please select it and press Apply.")},
-        {"read failed", true, Failure(ServerFailure(QStringLiteral("Trade settings are being updated."))),
-         QStringLiteral("Trade settings are being updated.")},
-        {"applied", true, std::nullopt, std::nullopt},
+        {"left as it came", std::nullopt, false, std::nullopt, std::nullopt, {30, 60}},
+        {"typed, not applied",
+         EquitySettingValues{QStringLiteral("45"), {}, {}, {}},
+         false,
+         std::nullopt,
+         QStringLiteral("You allowed NSE but did not apply equity settings. Please select it and press Apply."),
+         {}},
+        {"read failed",
+         EquitySettingValues{QStringLiteral("35"), QStringLiteral("70"), {}, {}},
+         true,
+         Failure(ServerFailure(QStringLiteral("Trade settings are being updated."))),
+         QStringLiteral("Trade settings are being updated."),
+         {}},
+        {"applied",
+         EquitySettingValues{QStringLiteral("35"), QStringLiteral("70"), {}, {}},
+         true,
+         std::nullopt,
+         std::nullopt,
+         {35, 70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UserFormState start = tradingState(QStringLiteral("Master"), QStringLiteral("Equity Setting"));
         start.exchangeAllowItems = {tradingItem("1", "NSE", {{"11", "A", true}}, "EQUITY")};
         start.selectedExchanges = {QStringLiteral("1")};
-        if (c.applied) {
-            start.equityExchangeData.insert(QStringLiteral("NSE"),
-                                            EquitySettingValues{QStringLiteral("30"), QStringLiteral("40"), {}, {}});
+        if (c.rowValues)
+            start.equityExchangeData.insert(QStringLiteral("NSE"), *c.rowValues);
+        if (c.applied)
             start.appliedEquityExchanges.insert(QStringLiteral("NSE"));
-        }
         TradingHarness h(start);
         h.fakes.tradeSettingsPage = [&](int) -> Result<QList<TradeSetting>> {
             if (c.readFailure)
@@ -378,7 +396,11 @@ TEST(UserFormTradingHolderTest, AnEquityNextBeforeTheTradeSettingsCameWaitsForTh
             const QJsonArray exchanges =
                 h.sent.value("brokerage_settings").value(u"payload").toObject().value(u"exchanges").toArray();
             ASSERT_EQ(exchanges.size(), 1);
-            EXPECT_EQ(exchanges[0].toObject().value(u"exchange_id").toInt(), 1) << "the applied NSE is saved";
+            const QJsonObject saved = exchanges[0].toObject();
+            EXPECT_EQ(saved.value(u"exchange_id").toInt(), 1);
+            EXPECT_EQ(saved.value(u"intraday_per_cr").toInteger(), c.saved.first);
+            EXPECT_EQ(saved.value(u"carry_forward_per_cr").toInteger(), c.saved.second);
+            EXPECT_TRUE(h.state().appliedEquityExchanges.contains(QStringLiteral("NSE")));
         }
     }
 }

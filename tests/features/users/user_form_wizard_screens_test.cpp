@@ -16,10 +16,12 @@
 #include "tests/features/users/user_form_fixtures.h"
 #include "tests/features/users/users_module_fixture.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -255,6 +257,47 @@ TEST_F(UserFormWizardScreensTest, DialogsAreSizedByKindStepAndWindowAndThePicker
     click(picker->createButton());
     QCoreApplication::processEvents();
     EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1) << "Create does nothing without a kind";
+}
+
+// The chosen user type stands out from the options beside it, read from the pixels: at some point
+// of its edge or ground it differs from each neighbour at 3:1 at least, in both themes.
+TEST_F(UserFormWizardScreensTest, TheChosenUserTypeStandsOutFromItsNeighboursInBothThemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::unique_ptr<QWidget> themed = test::makeWindow({1280, 900}, dark);
+        CommonDialog* dialog = UserTypeSelection::show(
+            themed.get(),
+            [] {
+                return UserTypeChoices{{"Admin", "Master", "Master's Client"}, QString("Master")};
+            },
+            {}, {});
+        ASSERT_NE(dialog, nullptr);
+        dialog->finishEntrance();
+        QCoreApplication::processEvents();
+        auto* picker = themed->findChild<UserTypeSelection*>();
+        ASSERT_NE(picker, nullptr);
+        const QImage shown = themed->grab().toImage();
+        const auto pixelsOf = [&](const QString& kind) {
+            QAbstractButton* tile = picker->tile(kind);
+            const QPoint at = tile->mapTo(themed.get(), QPoint(0, 0));
+            QList<QColor> out;
+            for (const QPoint p : {QPoint(0, tile->height() / 2), QPoint(1, tile->height() / 2),
+                                   QPoint(2, tile->height() / 2), QPoint(tile->width() / 2, 1),
+                                   QPoint(tile->width() / 2, 2), QPoint(6, 6), QPoint(tile->width() - 8, 8)})
+                out.append(shown.pixelColor(at + p));
+            return out;
+        };
+        const QList<QColor> chosen = pixelsOf("Master");
+        for (const char* neighbour : {"Admin", "Master's Client"}) {
+            const QList<QColor> other = pixelsOf(neighbour);
+            double best = 1;
+            for (qsizetype i = 0; i < chosen.size(); ++i)
+                best = std::max(best, test::contrastRatio(chosen[i], other[i]));
+            EXPECT_GE(best, 3.0) << "Master beside " << neighbour;
+        }
+        CommonDialog::closeAll(themed.get());
+        QCoreApplication::processEvents();
+    }
 }
 
 // The wizard frame of a new Admin in both themes: header, stepper, the personal details page and

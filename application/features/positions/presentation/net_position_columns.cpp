@@ -69,7 +69,9 @@ TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumns
     const NetPositionColumn average = netPositionFigure(
         tableColumn("netAvgPrice", client ? "NET AVG.PRICE" : "NET AVG PRICE", client ? 130 : 220, true),
         [](const NetPosition& r) {
-            return netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0, priceCellDecimals(r.netAvgPrice));
+            CellContent c = netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0);
+            c.text = priceCellText(r.netAvgPrice); // as the current price beside it reads
+            return c;
         },
         [](const NetPosition& r) { return r.netAvgPrice; });
     // The live figures, priced from the quotes of now.
@@ -84,7 +86,7 @@ TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumns
                 if (!(price > 0) && !(r.cmp > 0))
                     return CellContent::textCell(QStringLiteral("-"));
                 CellContent c = CellContent::numberCell(price);
-                c.text = formatIndianAmount(price);
+                c.text = priceCellText(price);
                 return c;
             },
         .sortKey =

@@ -179,9 +179,11 @@ QDateTime surveillanceSortInstant(const std::optional<QDateTime>& at) {
 TableColumnDescriptions<SurveillanceAlert> surveillanceAlertColumns(SurveillanceModuleKind kind,
                                                                     const SurveillanceAlertCellActions& actions) {
     using K = SurveillanceModuleKind;
-    QList<ViewTableColumn> out{col("id", "ALERT ID", 90), col("exchange", "EXCHANGE", 110),
-                               col("script", "SYMBOL", 160), col("users", "USERS", 220),
-                               col("parents", "PARENT USERS", 180)};
+    // The action follows the alert's id: a module's columns run past a full screen's width, and
+    // the link a person opens an alert by stays on screen at any width.
+    QList<ViewTableColumn> out{col("id", "ALERT ID", 90),        col("action", "ACTION", 140, false),
+                               col("exchange", "EXCHANGE", 110), col("script", "SYMBOL", 160),
+                               col("users", "USERS", 220),       col("parents", "PARENT USERS", 180)};
     switch (kind) {
     case K::sameIp:
         out.append(col("ip", "IP ADDRESS", 145));
@@ -224,8 +226,7 @@ TableColumnDescriptions<SurveillanceAlert> surveillanceAlertColumns(Surveillance
     }
     out += {col("accounts", "ACCOUNTS", 100),    col("trades", "TRADES", 95),
             col("status", "STATUS", 130),        col("created", "CREATED AT", 190),
-            col("updatedAt", "UPDATED AT", 190), col("updatedByUsername", "UPDATED BY", 140),
-            col("action", "ACTION", 140, false)};
+            col("updatedAt", "UPDATED AT", 190), col("updatedByUsername", "UPDATED BY", 140)};
     const QHash<QString, AlertEntry> every = alertEntries(actions);
     QList<TableColumnDescription<SurveillanceAlert>> described;
     described.reserve(out.size());

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <optional>
+#include <variant>
 
 namespace brakenvale::user_form {
 

@@ -9,10 +9,27 @@ namespace {
 
 const QString kTradeSettingsLoadFailed = QStringLiteral("Failed to load trade settings. Please try again.");
 
+using EqGetters = UserFormStateEquityGetters;
+
+// An exchange row as Apply takes it: a blank amount takes the floor the row shows in its place,
+// and the whole row is held to the floors. Answers the values to keep, or the row's fault.
+std::variant<EquitySettingValues, QString> equityRowAsApplied(const UserFormState& state, const QString& exchange,
+                                                              EquitySettingValues values) {
+    if (values.intradayPerCr.trimmed().isEmpty())
+        if (const auto floor = EqGetters::equityIntradayFloor(state, exchange))
+            values.intradayPerCr = floor->toText();
+    if (values.carryForwardPerCr.trimmed().isEmpty())
+        if (const auto floor = EqGetters::equityCarryForwardFloor(state, exchange))
+            values.carryForwardPerCr = floor->toText();
+    if (const auto error = EqGetters::rowError(exchange, values, true, EqGetters::equityIntradayFloor(state, exchange),
+                                               EqGetters::equityCarryForwardFloor(state, exchange)))
+        return *error;
+    return values;
+}
+
 } // namespace
 
 void UserFormTradingSteps::onApplyEquity(const UserFormEmitter& emit, const ApplyEquitySettingsEvent& event) {
-    using EqGetters = UserFormStateEquityGetters;
     const UserFormState state = emit.state();
     const bool onSymbols = state.selectedEquityExchange.has_value();
     if (onSymbols ? state.selectedEquitySymbols.isEmpty() : state.selectedEquityExchanges.isEmpty()) {
@@ -58,21 +75,12 @@ void UserFormTradingSteps::onApplyEquity(const UserFormEmitter& emit, const Appl
         return;
     }
     for (const QString& exchange : state.selectedEquityExchanges) {
-        EquitySettingValues values = fill(state.equityExchangeData.value(exchange));
-        // A blank amount of the row applies the floor the row shows in its place.
-        if (values.intradayPerCr.trimmed().isEmpty())
-            if (const auto floor = EqGetters::equityIntradayFloor(state, exchange))
-                values.intradayPerCr = floor->toText();
-        if (values.carryForwardPerCr.trimmed().isEmpty())
-            if (const auto floor = EqGetters::equityCarryForwardFloor(state, exchange))
-                values.carryForwardPerCr = floor->toText();
-        if (const auto error =
-                EqGetters::rowError(exchange, values, true, EqGetters::equityIntradayFloor(state, exchange),
-                                    EqGetters::equityCarryForwardFloor(state, exchange))) {
+        const auto row = equityRowAsApplied(state, exchange, fill(state.equityExchangeData.value(exchange)));
+        if (const QString* error = std::get_if<QString>(&row)) {
             emit(state.copyWith([&](UserFormState& n) { n.error = *error; }));
             return;
         }
-        next.equityExchangeData.insert(exchange, values);
+        next.equityExchangeData.insert(exchange, std::get<EquitySettingValues>(row));
         next.appliedEquityExchanges.insert(exchange);
     }
     next.selectedEquityExchanges.clear();
@@ -109,10 +117,23 @@ QCoro::Task<> UserFormTradingSteps::saveEquityStep(UserFormBloc& bloc, UserFormE
         advance();
         co_return;
     }
+    // A row the person left as it came takes the floors it shows, as Apply would: only a row
+    // with values typed and not applied is refused, since what was typed is not yet taken.
     QStringList unapplied;
-    for (const QString& name : equity)
-        if (!state.appliedEquityExchanges.contains(name))
+    UserFormState taken = state.copy();
+    for (const QString& name : equity) {
+        if (state.appliedEquityExchanges.contains(name))
+            continue;
+        const EquitySettingValues typed = state.equityExchangeData.value(name);
+        const auto row = EqGetters::isEmpty(typed) ? equityRowAsApplied(state, name, typed)
+                                                   : std::variant<EquitySettingValues, QString>(QString());
+        if (const EquitySettingValues* values = std::get_if<EquitySettingValues>(&row)) {
+            taken.equityExchangeData.insert(name, *values);
+            taken.appliedEquityExchanges.insert(name);
+        } else {
             unapplied.append(name);
+        }
+    }
     if (!unapplied.isEmpty()) {
         bloc.emitError(emit, unapplied.size() == 1
                                  ? QStringLiteral("You allowed %1 but did not apply equity settings. Please select it "
@@ -123,6 +144,8 @@ QCoro::Task<> UserFormTradingSteps::saveEquityStep(UserFormBloc& bloc, UserFormE
                                        .arg(unapplied.join(QStringLiteral(", "))));
         co_return;
     }
+    if (taken.appliedEquityExchanges != state.appliedEquityExchanges)
+        emit(taken);
     const UserFormServices::UserSectionUpdate& brokerage = state.userType == kMaster
                                                                ? services.updateUserDetailsMasterBrokerageSettings
                                                                : services.updateUserDetailsBrokerageSettings;

@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/common/app_toast.h"
 
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/failure_words.h"
 
 #include "core/themes/text_styles.h"
@@ -48,6 +49,31 @@ QString badgeGlyph(ModernToastKind kind) {
 }
 
 bool isTablet(const QWidget* window) { return std::min(window->width(), window->height()) >= 600; }
+
+constexpr char kKeepClear[] = "toastKeepsClear";
+
+// Moves `card` off each control marked by `AppToast::keepClear` that shows in an open dialog of
+// `window`: above it, else below it, else it stays where it was put.
+void moveOffKeptClear(const QWidget* window, const WindowContext& ctx, QWidget* card) {
+    constexpr int gap = 8;
+    for (const QPointer<CommonDialog>& dialog : ctx.activeDialogs) {
+        if (!dialog || !dialog->isVisible())
+            continue;
+        for (const QWidget* kept : dialog->findChildren<QWidget*>()) {
+            if (!kept->property(kKeepClear).toBool() || !kept->isVisible())
+                continue;
+            const QRect clear(kept->mapTo(window, QPoint(0, 0)), kept->size());
+            if (!card->geometry().intersects(clear))
+                continue;
+            const int above = clear.top() - gap - card->height();
+            const int below = clear.bottom() + 1 + gap;
+            if (above >= gap)
+                card->move(card->x(), above);
+            else if (below + card->height() <= window->height() - gap)
+                card->move(card->x(), below);
+        }
+    }
+}
 
 } // namespace
 
@@ -143,6 +169,7 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
         const int bottom = margin.bottom() > 0 ? margin.bottom() : 20;
         card->move(window->width() - right - card->width(), window->height() - bottom - card->height());
     }
+    moveOffKeptClear(window, *ctx, card);
     // Tied to the window, not to `context`: a page that raised the toast may be replaced by the
     // next navigation, and the toast must still expire and close.
     QPointer<QWidget> guard(window);
@@ -185,6 +212,10 @@ void AppToast::dismiss(QWidget* context) {
 }
 
 QWidget* AppToast::current(QWidget* context) { return WindowContext::of(context)->currentToast; }
+
+void AppToast::keepClear(QWidget* widget) {
+    widget->setProperty(kKeepClear, true);
+}
 
 ModernToastCard::ModernToastCard(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -51,6 +51,10 @@ public:
     static void dismiss(QWidget* context);
     // The card shown now in the window of `context`, or null.
     static QWidget* current(QWidget* context);
+    // Marks `widget` (a ticket's place button) as one no toast covers while it shows in an open
+    // dialog of its window: a toast that would lie over it goes above it, or below it where there
+    // is no room above.
+    static void keepClear(QWidget* widget);
 };
 
 // The toast card; also used directly by order dialogs.

@@ -280,6 +280,11 @@ void OrderPriceField::setValue(double value) {
         setInputText(format(value));
 }
 
+void OrderPriceField::showBlank() {
+    if (!input()->hasFocus() && !m_typed)
+        setInputText(QString());
+}
+
 void OrderPriceField::setPrecision(int decimals, double step) {
     m_options.step = step;
     if (decimals == m_options.decimals)

@@ -93,6 +93,9 @@ public:
     double pendingValue() const;
     // A new value (or decimals and step) from the owner; the text follows unless the input has focus.
     void setValue(double value);
+    // Shows no value (the field it follows is empty) while the input has no focus; the value
+    // stays, and the next `setValue` shows it again.
+    void showBlank();
     void setPrecision(int decimals, double step);
 
     // The number rounded to the decimals; the value as text ("0" for 0 or less).

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/cell_content.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/utils/number_format.h"
 #include "core/utils/quantity_text.h"
 
 #include <QRegularExpression>
@@ -32,6 +33,10 @@ CellContent CellContent::priceCell(double value) {
 int priceCellDecimals(double value) {
     const double magnitude = std::fabs(value);
     return magnitude > 0 && magnitude < 1 ? 4 : 2;
+}
+
+QString priceCellText(double value) {
+    return NumberFormatter::formatIndianDecimal(value, priceCellDecimals(value));
 }
 
 CellContent CellContent::dateTimeCell(QDateTime at) {

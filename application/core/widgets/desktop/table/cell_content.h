@@ -75,6 +75,9 @@ QString numberCellText(double value, std::optional<int> decimals, const QString&
 // The places of a price cell: 2, and 4 for a price below 1 (a currency pair's 0.8567), whose
 // digits two places would cut.
 int priceCellDecimals(double value);
+// The text of a price: its `priceCellDecimals` places, grouped the Indian way ("71,211.70"), so
+// that an average and a current price beside it read in one form.
+QString priceCellText(double value);
 
 // A date and time in the computer's local time as "dd/MM/yyyy | hh:mm:ss AM" on a 12-hour clock
 // (midnight 12 AM, noon 12 PM). Written out by hand so that the output never depends on a locale.

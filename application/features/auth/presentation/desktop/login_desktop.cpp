@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -135,6 +136,11 @@ LoginDesktop::LoginDesktop(LoginDesktopDependencies dependencies, QWidget* paren
     centre->addWidget(m_card, 0, Qt::AlignHCenter);
     centre->addStretch(1);
     m_scroll->setWidget(holder);
+    // The form's side is never narrower than the card with its margins and the thin bar of a short
+    // window: beside the showcase in a narrow window the showcase gives way, never the card.
+    const QMargins around = centre->contentsMargins();
+    m_scroll->setMinimumWidth(kCardWidth + around.left() + around.right() +
+                              m_scroll->verticalScrollBar()->sizeHint().width());
     row->addWidget(m_scroll, 9);
 
     connect(m_deps.actions, &SignInActions::viewStateChanged, this, &LoginDesktop::onStateChanged);

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_semantics.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/stepper_fields.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/order_entry/presentation/desktop/common_order_dialog_internal.h"
@@ -265,6 +266,7 @@ void CommonOrderDialog::build() {
     panel->addWidget(scroll, 1);
 
     m_placeButton = new OrderPlaceButton(m_panel);
+    AppToast::keepClear(m_placeButton);
     connect(m_placeButton, &QAbstractButton::clicked, this, [this] {
         if (m_services.dialog)
             placeSide(m_services.dialog->state().isSell());

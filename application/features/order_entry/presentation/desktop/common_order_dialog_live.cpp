@@ -147,6 +147,8 @@ void CommonOrderDialog::render() {
     // quantity for the next step): what the ticket shows follows the field, no quantity.
     const bool cleared = m_quantity->input()->text().trimmed().isEmpty();
     const qint64 quantity = cleared ? 0 : s.quantity;
+    if (cleared)
+        m_lot->showBlank(); // no quantity, no lots: never the last quantity's
     m_margin->setFigures(m_tradeContext, m_marginLoading, quantity, cleared ? 0 : s.lot, actionQuote);
     const std::optional<TradeMarketSnapshot> snapshot =
         m_services.market ? m_services.market->snapshot() : std::nullopt;

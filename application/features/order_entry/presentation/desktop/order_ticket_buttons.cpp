@@ -30,7 +30,9 @@ void OrderTabButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (isChecked()) {
-        p.setPen(Qt::NoPen);
+        // Ringed in the body text's colour: the chosen side stands out at 3:1 from the other tab,
+        // whose tone its fill need not differ from so much (the dark red beside the dark blue).
+        p.setPen(QPen(palette.role(VisualRole::text), 2));
         p.setBrush(palette.role(sell ? VisualRole::negativeFill : VisualRole::accentFill));
     } else {
         QColor fill = colour;

@@ -89,11 +89,11 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_message = new WizardInlineMessage(this);
-    column->addWidget(m_message);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(16);
     column->addLayout(cards);
+    // The message goes under the cards: shown or gone, it moves no control a person aims at.
+    m_message = new WizardInlineMessage(this);
 
     QVBoxLayout* manual =
         importCard(QStringLiteral("bhavCopyManualCard"), QStringLiteral("Import Manually"),
@@ -129,12 +129,15 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
     m_importData->setObjectName(QStringLiteral("bhavCopyImportData"));
     automatic->addWidget(m_importData);
     automatic->addStretch(1);
+    column->addWidget(m_message);
 
     connect(m_manualChoice, &AppDropdown::changed, this, [this](const QString& value) {
         if (value.isEmpty())
             return;
         m_manualExchange = value;
         m_bloc->add(ChangeExchangeEvent{value});
+        // The exchange the holder already holds changes no state: the field shows it all the same.
+        render();
     });
     connect(m_automaticChoice, &AppDropdown::changed, this, [this](const QString& value) {
         if (value.isEmpty())

@@ -14,10 +14,10 @@ SharingColumn sharingText(const char* id, const char* label, double width, bool 
     return textColumnDescription<SettlementSharingEntry>(tableColumn(id, label, width, numeric), std::move(text));
 }
 
-SharingColumn sharingAmount(const char* id, const char* label, double SettlementSharingEntry::*field, int decimals) {
-    return sharingText(id, label, 100, true, [field, decimals](const SettlementSharingEntry& r) {
-        return reportNumberText(r.*field, decimals);
-    });
+// An amount of the sharing files, the page's and a user's dialog's alike, in the one money text.
+SharingColumn sharingAmount(const char* id, const char* label, double SettlementSharingEntry::*field) {
+    return sharingText(id, label, 100, true,
+                       [field](const SettlementSharingEntry& r) { return reportNumberText(r.*field); });
 }
 
 } // namespace
@@ -26,9 +26,9 @@ TableColumnDescriptions<SettlementSharingEntry> settlementSharingPageExport() {
     return TableColumnDescriptions<SettlementSharingEntry>(
         {sharingText("username", "U.NAME", 120, false, [](const SettlementSharingEntry& r) { return r.username; }),
          sharingText("userType", "TYPE", 80, false, [](const SettlementSharingEntry& r) { return r.userType; }),
-         sharingAmount("pnl", "P&L", &SettlementSharingEntry::pnl, 2),
-         sharingAmount("percentWise", "% WISE", &SettlementSharingEntry::percentWise, 2),
-         sharingAmount("total", "TOTAL", &SettlementSharingEntry::total, 2)});
+         sharingAmount("pnl", "P&L", &SettlementSharingEntry::pnl),
+         sharingAmount("percentWise", "% WISE", &SettlementSharingEntry::percentWise),
+         sharingAmount("total", "TOTAL", &SettlementSharingEntry::total)});
 }
 
 TableColumnDescriptions<SettlementSharingEntry> settlementSharingDialogExport() {
@@ -37,9 +37,9 @@ TableColumnDescriptions<SettlementSharingEntry> settlementSharingDialogExport() 
                      [](const SettlementSharingEntry& r) -> QString {
                          return r.username + QStringLiteral(" [") + r.userType + QLatin1Char(']');
                      }),
-         sharingAmount("pnl", "NET P&L", &SettlementSharingEntry::pnl, 0),
-         sharingAmount("percentWise", "% WISE", &SettlementSharingEntry::percentWise, 0),
-         sharingAmount("total", "TOTAL", &SettlementSharingEntry::total, 0)});
+         sharingAmount("pnl", "NET P&L", &SettlementSharingEntry::pnl),
+         sharingAmount("percentWise", "% WISE", &SettlementSharingEntry::percentWise),
+         sharingAmount("total", "TOTAL", &SettlementSharingEntry::total)});
 }
 
 } // namespace brakenvale

@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/create_user_page.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -21,6 +22,16 @@ QString userTypeSubtitle(const QString& kind) {
     if (kind == QLatin1String("Master's Client"))
         return QStringLiteral("Client under a master");
     return {};
+}
+
+// A type's tile: outlined like a card at rest; the chosen one in a double accent line, which
+// tells it from the tiles beside it at 3:1 in both themes.
+QString userTypeTileStyle(const ThemePalette& palette) {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                          " padding: 6px 10px; }"
+                          "QPushButton:checked { border: 2px solid %4; padding: 5px 9px; }")
+        .arg(palette.role(VisualRole::surfaceRaised).name(), palette.role(VisualRole::text).name(),
+             palette.role(VisualRole::border).name(), palette.role(VisualRole::accent).name());
 }
 
 } // namespace
@@ -56,6 +67,8 @@ UserTypeSelection::UserTypeSelection(UserTypeChoices choices, QWidget* parent) :
             Q_EMIT createRequested(*m_selected);
     });
     setFixedWidth(420);
+    // The tiles take the colours of the theme they are made in: a flip makes them afresh.
+    m_theme = new ThemeFollower(this, [this] { rebuild(); });
     setChoices(std::move(choices));
 }
 
@@ -115,6 +128,7 @@ void UserTypeSelection::rebuild() {
         tile->setChecked(m_selected == kind);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(52);
+        tile->setStyleSheet(userTypeTileStyle(m_theme->palette()));
         connect(tile, &QPushButton::clicked, this, [this, kind] { select(kind); });
         m_grid->addWidget(tile, i / cols, i % cols);
         m_tiles.append(tile);

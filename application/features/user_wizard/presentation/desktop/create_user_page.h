@@ -17,6 +17,7 @@ namespace brakenvale {
 
 class CommonDialog;
 class CustomActionButton;
+class ThemeFollower;
 
 // The kinds a picker offers, read afresh whenever the session or its trigger settings change.
 struct UserTypeChoices {
@@ -58,6 +59,7 @@ private:
     std::optional<QString> m_selected;
     QGridLayout* m_grid = nullptr;
     QList<QAbstractButton*> m_tiles;
+    ThemeFollower* m_theme = nullptr;
     CustomActionButton* m_create = nullptr;
 };
 

@@ -70,22 +70,16 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
                                             [this] { send(CloseBrokerageExchangeDetailEvent{}); });
     column->addWidget(m_detailBack, 0, Qt::AlignLeft);
 
-    auto* firstLine = new QHBoxLayout;
     m_modeRow = new QHBoxLayout;
     m_modeRow->setSpacing(0);
-    firstLine->addLayout(m_modeRow);
-    firstLine->addStretch(1);
     m_recordCount = new QLabel(panel);
     m_recordCount->setObjectName(QStringLiteral("brokerageRecordCount"));
-    firstLine->addWidget(m_recordCount);
-    firstLine->addSpacing(12);
     m_search = makeUserFormStepSearch(QStringLiteral("Search exchange"), QStringLiteral("brokerageSearch"), panel, this,
                                       [this](const QString& query) {
                                           m_searchText = query;
                                           redraw(lastState());
                                       });
-    firstLine->addWidget(m_search);
-    column->addLayout(firstLine);
+    column->addLayout(makeUserFormStepSearchLine(m_modeRow, m_recordCount, m_search));
 
     QWidget* bar = makeUserFormPanel(panel);
     auto* barLine = new QHBoxLayout(bar);

@@ -41,6 +41,18 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
                                             [this] { send(CloseEquityExchangeDetailEvent{}); });
     column->addWidget(m_detailBack, 0, Qt::AlignLeft);
 
+    // Two lines, as the brokerage step above has: the record count and the search, then the bulk
+    // fields (or the hint) with their Apply. One line would hold the page wider than its dialog
+    // in a half-screen window.
+    m_recordCount = new QLabel(page);
+    m_recordCount->setObjectName(QStringLiteral("equityRecordCount"));
+    m_search = makeUserFormStepSearch(QStringLiteral("Search"), QStringLiteral("equitySearch"), page, this,
+                                      [this](const QString& query) {
+                                          m_searchText = query;
+                                          redraw(lastState());
+                                      });
+    column->addLayout(makeUserFormStepSearchLine(nullptr, m_recordCount, m_search));
+
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     m_bulkHost = new QWidget(page);
@@ -70,20 +82,11 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     m_apply->setObjectName(QStringLiteral("equityApply"));
     connect(m_apply, &QAbstractButton::clicked, this, [this] { apply(); });
     header->addWidget(m_apply);
-    m_recordCount = new QLabel(page);
-    m_recordCount->setObjectName(QStringLiteral("equityRecordCount"));
-    header->addWidget(m_recordCount);
     m_hint = new QLabel(m_bulkOrHint);
     m_hint->setObjectName(QStringLiteral("equityHint"));
     m_hint->setWordWrap(true);
     m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_bulkOrHint->addWidget(m_hint);
-    m_search = makeUserFormStepSearch(QStringLiteral("Search"), QStringLiteral("equitySearch"), page, this,
-                                      [this](const QString& query) {
-                                          m_searchText = query;
-                                          redraw(lastState());
-                                      });
-    header->addWidget(m_search);
     column->addLayout(header);
 
     QWidget* tableHost = placeTable(page, QStringLiteral("equityTable"), QStringLiteral("Nothing to show yet"), 56);

@@ -177,6 +177,17 @@ CustomInputField* makeUserFormStepSearch(const QString& hint, const QString& nam
     return search;
 }
 
+QHBoxLayout* makeUserFormStepSearchLine(QLayout* lead, QLabel* recordCount, QWidget* search) {
+    auto* line = new QHBoxLayout;
+    if (lead)
+        line->addLayout(lead);
+    line->addStretch(1);
+    line->addWidget(recordCount);
+    line->addSpacing(12);
+    line->addWidget(search);
+    return line;
+}
+
 QLabel* makeUserFormStepCentredLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);

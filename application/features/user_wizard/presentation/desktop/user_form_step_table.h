@@ -11,7 +11,9 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QObject;
 class QPushButton;
 class QStackedLayout;
@@ -82,6 +84,9 @@ QPushButton* makeUserFormStepBackLink(const QString& name, QWidget* parent, QObj
 // calls `changed` with its text trimmed and in lower case.
 CustomInputField* makeUserFormStepSearch(const QString& hint, const QString& name, QWidget* parent, QObject* receiver,
                                          std::function<void(const QString& query)> changed);
+// The line over a step's table: `lead` at its left when given, the record count and the search
+// at its right.
+QHBoxLayout* makeUserFormStepSearchLine(QLayout* lead, QLabel* recordCount, QWidget* search);
 // A centred, wrapping message (a loading or empty text in place of a table).
 QLabel* makeUserFormStepCentredLabel(const QString& text, QWidget* parent);
 

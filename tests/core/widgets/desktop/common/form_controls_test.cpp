@@ -111,6 +111,35 @@ TEST(AppRadio, OptionsNotChosenLookEnabledInBothThemes) {
     }
 }
 
+// A plain editable cell (a table's line edit drawn by the platform style) has an outline a person
+// can find at 3:1 on the card it sits on, in both themes, read from its pixels: never the frame
+// the platform darkens from the card's own colour (#131313 on #1A1A1A in the dark theme).
+TEST(PlainLineEdit, TheOutlineReadsAtThreeToOneOnItsCardInBothThemes) {
+    for (const bool dark : {false, true}) {
+        for (const VisualRole ground : {VisualRole::surface, VisualRole::surfaceRaised}) {
+            SCOPED_TRACE(::testing::Message() << (dark ? "dark" : "light") << " ground " << int(ground));
+            auto win = makeWindow({200, 80}, dark);
+            auto* card = new QWidget(win.get());
+            card->setGeometry(win->rect());
+            card->setAutoFillBackground(true);
+            QPalette tint = card->palette();
+            tint.setColor(QPalette::Window, ThemePalette::of(win.get()).role(ground));
+            card->setPalette(tint);
+            auto* edit = new QLineEdit(card);
+            edit->setGeometry(20, 20, 120, 30);
+            edit->setFocusPolicy(Qt::NoFocus); // the outline at rest, not the focus's
+            card->show();
+            QApplication::processEvents();
+            const QImage picture = win->grab().toImage();
+            const QColor around = picture.pixelColor(8, 35);
+            double best = 1;
+            for (int x = 18; x <= 24; ++x)
+                best = std::max(best, test::contrastRatio(picture.pixelColor(x, 35), around));
+            EXPECT_GE(best, 3.0) << "the outline of the field on " << around.name().toStdString();
+        }
+    }
+}
+
 TEST(AppStepIndicator, ChipAndConnectors) {
     const QStringList labels{"Stop Feeder", "Bhav Copy", "Sync Symbol", "Run Settlement", "Start Market (Optional)"};
     AppStepIndicator first(0, 5, labels);

@@ -267,13 +267,27 @@ TEST_F(SignInPageTest, EnvironmentChoiceIsStoredAndDropsTheServerChoice) {
     }
 }
 
-TEST_F(SignInPageTest, ShowcaseOnlyFromEightHundredSixtyPixels) {
-    for (const auto& [width, shown] : {std::pair{859, false}, std::pair{860, true}, std::pair{600, false}}) {
-        SCOPED_TRACE(width);
-        page->resize(width, 700);
+// The card is whole beside the showcase as without it: in a half-screen window of 960 px, at the
+// showcase's first width, and with the thin bar of a short window, nothing of it is cut at the right.
+TEST_F(SignInPageTest, ShowcaseOnlyFromEightHundredSixtyPixelsAndTheCardWholeBesideIt) {
+    const struct {
+        QSize size;
+        bool shown;
+    } cases[] = {{{859, 700}, false}, {{860, 700}, true}, {{600, 700}, false},
+                 {{960, 1000}, true}, {{960, 560}, true}, {{1280, 720}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.width() * 10000 + c.size.height());
+        page->resize(c.size);
         settle();
-        EXPECT_EQ(page->showsShowcase(), shown);
-        EXPECT_EQ(find("login_card")->width(), LoginDesktop::kCardWidth);
+        EXPECT_EQ(page->showsShowcase(), c.shown);
+        QWidget* card = find("login_card");
+        EXPECT_EQ(card->width(), LoginDesktop::kCardWidth);
+        auto* scroll = find<QScrollArea>("login_form_scroll");
+        const QRect inView(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(inView.left(), 0, inView.width(), 1)))
+            << "the card runs from " << inView.left() << " to " << inView.right() << " of a view "
+            << scroll->viewport()->width() << " wide";
+        EXPECT_LE(QRect(card->mapTo(page.get(), QPoint(0, 0)), card->size()).right(), page->width() - 1);
     }
 }
 
