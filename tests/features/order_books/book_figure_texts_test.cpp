@@ -6,6 +6,8 @@
 #include "features/deals/presentation/desktop/deals_book_columns.h"
 #include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/pending_order_columns.h"
+#include "features/positions/presentation/net_position_columns.h"
+#include "features/positions/presentation/open_position_columns.h"
 #include "features/positions/presentation/position_action_columns.h"
 #include "features/trades/presentation/trades_book_columns.h"
 #include "features/user_activity/presentation/desktop/user_positions_columns.h"
@@ -182,4 +184,52 @@ TEST(BookFigureTexts, TheCancelledOrdersTimesAreAsWideAsTheOtherBooks) {
     const double width = pending.find("orderDateTime")->column.width;
     EXPECT_GE(cancelled.find("orderDateTime")->column.width, width);
     EXPECT_GE(cancelled.find("actedAt")->column.width, width);
+}
+
+// A Net Position row and the drill-down it opens write each figure they share one way: a price
+// grouped in the price text beside a grouped current price, never in the quantity text, and the
+// sizes in the one quantity text, for both kinds of session.
+TEST(BookFigureTexts, TheOpenPositionDrillDownWritesEachFigureAsTheNetPositionBook) {
+    const struct {
+        double avg, cmp, qty, lots;
+    } rows[] = {{71211.7, 71369, 1234567, 12.5}, {0.5, 0.8567, -100, -1}, {0, 0, 0, 0}};
+    for (const bool client : {false, true}) {
+        const TableColumnDescriptions<NetPosition> book = netPositionColumns({.client = client});
+        const TableColumnDescriptions<NetPosition> drill = openPositionColumns({.client = client});
+        for (const auto& r : rows) {
+            NetPosition row;
+            row.exchange = QStringLiteral("MCX");
+            row.symbol = QStringLiteral("GOLD");
+            row.symbolId = 11;
+            row.userName = QStringLiteral("c1");
+            row.netAvgPrice = r.avg;
+            row.cmp = r.cmp;
+            row.buyQty = std::max(r.qty, 0.0);
+            row.sellQty = std::max(-r.qty, 0.0);
+            row.netQty = r.qty;
+            row.lots = r.lots;
+            row.days = 3;
+            QStringList shared;
+            for (const ViewTableColumn& column : drill.columns()) {
+                const TableColumnDescription<NetPosition>* same = book.find(column.id);
+                if (!same)
+                    continue;
+                shared << column.id;
+                SCOPED_TRACE(
+                    QStringLiteral("%1 %2 at %3").arg(client ? "client" : "staff", column.id).arg(r.avg).toStdString());
+                EXPECT_EQ(drill.cell(row, column).displayText(), book.cell(row, same->column).displayText());
+                EXPECT_EQ(drill.exportText(row, column), book.exportText(row, same->column));
+            }
+            QStringList expected{"exchange", "symbol", "buyQty", "sellQty", "netQty", "lots", "netAvgPrice", "cmp"};
+            if (client)
+                expected << "days"; // only a client's book counts the days
+            EXPECT_EQ(shared, expected);
+        }
+        NetPosition gold;
+        gold.netQty = 1;
+        gold.netAvgPrice = 71211.7;
+        gold.cmp = 71369;
+        EXPECT_EQ(drill.cell(gold, drill.find("netAvgPrice")->column).displayText(), "71,211.70");
+        EXPECT_EQ(drill.cell(gold, drill.find("cmp")->column).displayText(), "71,369.00");
+    }
 }

@@ -25,6 +25,21 @@ CellContent netPositionTonedCell(double value, double tone, std::optional<int> d
     return c;
 }
 
+CellContent netPositionAverageCell(const NetPosition& row) {
+    CellContent c = netPositionTonedCell(row.netAvgPrice, row.netAvgPrice < 0 ? -1 : 0);
+    c.text = priceCellText(row.netAvgPrice);
+    return c;
+}
+
+CellContent netPositionCurrentPriceCell(const NetPosition& row, std::optional<double> marked) {
+    const double price = marked.value_or(row.cmp);
+    if (!(price > 0) && !(row.cmp > 0))
+        return CellContent::textCell(QStringLiteral("-"));
+    CellContent c = CellContent::numberCell(price);
+    c.text = priceCellText(price);
+    return c;
+}
+
 TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumnsInput& in) {
     const bool client = in.client;
     const std::function<PositionQuoteBook()> quotes =
@@ -68,11 +83,7 @@ TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumns
         [](const NetPosition& r) { return r.lots; });
     const NetPositionColumn average = netPositionFigure(
         tableColumn("netAvgPrice", client ? "NET AVG.PRICE" : "NET AVG PRICE", client ? 130 : 220, true),
-        [](const NetPosition& r) {
-            CellContent c = netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0);
-            c.text = priceCellText(r.netAvgPrice); // as the current price beside it reads
-            return c;
-        },
+        [](const NetPosition& r) { return netPositionAverageCell(r); },
         [](const NetPosition& r) { return r.netAvgPrice; });
     // The live figures, priced from the quotes of now.
     const NetPositionColumn cmp{
@@ -80,14 +91,8 @@ TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumns
         .cell =
             [quotes](const NetPosition& r) {
                 const PositionQuoteBook book = quotes();
-                const double price =
-                    NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(book, r), book, false)
-                        .value_or(r.cmp);
-                if (!(price > 0) && !(r.cmp > 0))
-                    return CellContent::textCell(QStringLiteral("-"));
-                CellContent c = CellContent::numberCell(price);
-                c.text = priceCellText(price);
-                return c;
+                return netPositionCurrentPriceCell(
+                    r, NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(book, r), book, false));
             },
         .sortKey =
             [quotes](const NetPosition& r) {

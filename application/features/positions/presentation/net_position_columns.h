@@ -30,4 +30,10 @@ TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumns
 // the neutral text (the value shown keeps its own sign).
 CellContent netPositionTonedCell(double value, double tone, std::optional<int> decimals = std::nullopt);
 
+// The two prices of a row, written in the one price text so that they read alike wherever the
+// row is shown: the net average (in the negative colour only below 0), and the current price
+// `marked` from the quotes, the row's stored one without a quote, "-" where neither is above 0.
+CellContent netPositionAverageCell(const NetPosition& row);
+CellContent netPositionCurrentPriceCell(const NetPosition& row, std::optional<double> marked);
+
 } // namespace brakenvale

@@ -1,5 +1,7 @@
 #include "features/positions/presentation/open_position_columns.h"
 
+#include "features/positions/presentation/net_position_columns.h"
+
 namespace brakenvale {
 namespace {
 
@@ -40,6 +42,10 @@ TableColumnDescriptions<NetPosition> openPositionColumns(const OpenPositionColum
     const std::function<bool()> spreadAware = input.spreadAware;
     const auto book = [quotes] { return quotes ? quotes() : PositionQuoteBook(); };
     const auto spread = [spreadAware] { return spreadAware && spreadAware(); };
+    const auto marked = [book, spread](const NetPosition& r) {
+        const PositionQuoteBook b = book();
+        return NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(b, r), b, spread());
+    };
     QList<OpenColumn> out;
     out << openText(
         {.id = "userName", .label = "U.NAME", .width = 100}, [](const NetPosition& r) { return r.userName.trimmed(); },
@@ -69,17 +75,15 @@ TableColumnDescriptions<NetPosition> openPositionColumns(const OpenPositionColum
                [](const NetPosition& r) { return r.displaySymbol(); })
         << openQuantity({.id = "buyQty", .label = "BUY QTY", .width = 100, .numeric = true}, &NetPosition::buyQty)
         << openQuantity({.id = "sellQty", .label = "SELL QTY", .width = 100, .numeric = true}, &NetPosition::sellQty)
-        << netQty << openQuantity({.id = "lots", .label = "NET LOT", .width = 90, .numeric = true}, &NetPosition::lots)
-        << openQuantity({.id = "netAvgPrice", .label = "NET AVG PRICE", .width = 130, .numeric = true},
-                        &NetPosition::netAvgPrice)
-        << openLive(
-               {.id = "cmp", .label = "CMP", .width = 130, .numeric = true},
-               [book, spread](const NetPosition& r) {
-                   const PositionQuoteBook b = book();
-                   return NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(b, r), b, spread())
-                       .value_or(r.cmp);
-               },
-               false)
+        << netQty
+        << openQuantity({.id = "lots", .label = "NET LOT", .width = 90, .numeric = true}, &NetPosition::lots)
+        // The two prices read as the book writes them.
+        << OpenColumn{.column = {.id = "netAvgPrice", .label = "NET AVG PRICE", .width = 130, .numeric = true},
+                      .cell = [](const NetPosition& r) { return netPositionAverageCell(r); },
+                      .sortKey = [](const NetPosition& r) { return SortValue(r.netAvgPrice); }}
+        << OpenColumn{.column = {.id = "cmp", .label = "CMP", .width = 130, .numeric = true},
+                      .cell = [marked](const NetPosition& r) { return netPositionCurrentPriceCell(r, marked(r)); },
+                      .sortKey = [marked](const NetPosition& r) { return SortValue(marked(r).value_or(r.cmp)); }}
         << openLive(
                {.id = "mToMAmt", .label = "M2M AMT", .width = 100, .numeric = true},
                [book, spread](const NetPosition& r) {
