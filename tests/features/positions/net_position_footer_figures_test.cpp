@@ -110,6 +110,26 @@ TEST(NetPositionFooterFigures, FormulaByHand) {
     EXPECT_EQ(f.result(), 0.0);
 }
 
+// A server's amount in the footer reads as every grouped money text does: rounded as a person
+// rounds the figure, and no minus before one that rounds to zero.
+TEST(NetPositionFooterFigures, AnAmountReadsAsTheOneGroupedMoneyText) {
+    const struct {
+        const char* server;
+        const char* shown;
+    } cases[] = {{"1234567.891", "12,34,567.89"},
+                 {"-950", "-950.00"},
+                 {"1,00,000", "1,00,000.00"},
+                 {"120.955", "120.96"},
+                 {"-0.001", "0.00"},
+                 {"", "\u2014"},
+                 {"abc", "\u2014"},
+                 {"1e400", "\u2014"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        EXPECT_EQ(netPositionFooterAmount(QString::fromUtf8(c.server)), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST(NetPositionFooterFigures, MarginFooterByHand) {
     const QString dash = QStringLiteral("\u2014");
     struct Case {

@@ -240,9 +240,6 @@ TEST(PositionLivePnl, RowsHeaderAndFooter) {
     EXPECT_DOUBLE_EQ(*NetPositionLivePnl::liveTotalEquity(0.0, 0.0, book, {shortRow}, summary), 900)
         << "separators are not removed here: the stored equity stands";
     EXPECT_FALSE(NetPositionLivePnl::liveTotalEquity(0.0, 0.0, book, {}, std::nullopt).has_value());
-    EXPECT_EQ(formatIndianAmount(1234567.891), "12,34,567.89");
-    EXPECT_EQ(formatIndianAmount(-950), "-950.00");
-    EXPECT_EQ(formatIndianAmount(std::nullopt), QStringLiteral("\u2014"));
 }
 
 // A client's row on a staff book: its legs name the client's own spread (0.5 %, whole rupees),

@@ -1,5 +1,7 @@
 #include "features/order_books/domain/pending_order_live_cmp.h"
 
+#include "core/utils/number_format.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -87,9 +89,9 @@ std::optional<double> PendingOrderLiveCmp::bidPrice(const std::optional<Position
 }
 
 QString PendingOrderLiveCmp::formatPrice(std::optional<double> price) {
-    if (!price || !(*price > 0))
+    if (!price || !(*price > 0) || !std::isfinite(*price))
         return QStringLiteral("-");
-    return formatIndianAmount(price);
+    return NumberFormatter::formatPrice(*price);
 }
 
 QString PendingOrderLiveCmp::displayCmp(const PendingOrder& order, const PositionQuoteBook& book, bool spreadAware) {

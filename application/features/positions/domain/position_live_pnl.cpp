@@ -648,27 +648,4 @@ bool canOpenDrillFromSummary(const NetPosition& row) {
            row.userCount >= 1;
 }
 
-QString formatIndianAmount(std::optional<double> amount) {
-    if (!amount || !std::isfinite(*amount))
-        return QStringLiteral("\u2014");
-    const bool negative = *amount < 0;
-    const QString fixed = realToFixed(std::fabs(*amount));
-    const qsizetype point = fixed.indexOf(u'.');
-    QString whole = fixed.left(point);
-    const QString fraction = fixed.mid(point);
-    QString grouped;
-    if (whole.size() > 3) {
-        grouped = whole.right(3);
-        whole.chop(3);
-        while (whole.size() > 2) {
-            grouped.prepend(whole.right(2) + u',');
-            whole.chop(2);
-        }
-        grouped.prepend(whole + u',');
-    } else {
-        grouped = whole;
-    }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + fraction;
-}
-
 } // namespace brakenvale

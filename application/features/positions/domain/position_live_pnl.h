@@ -157,7 +157,4 @@ double sumNetPositionM2m(const QList<NetPosition>& rows);
 std::optional<qint64> parseSessionProfileId(const std::optional<QString>& text);
 bool canOpenDrillFromSummary(const NetPosition& row);
 
-// Indian digit grouping with two decimals ("1,23,456.78"); "—" for none.
-QString formatIndianAmount(std::optional<double> amount);
-
 } // namespace brakenvale

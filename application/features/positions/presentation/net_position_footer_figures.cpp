@@ -1,5 +1,6 @@
 #include "features/positions/presentation/net_position_footer_figures.h"
 
+#include "core/utils/number_format.h"
 #include "core/utils/number_readers.h"
 #include "features/orders/domain/book_json.h"
 
@@ -27,9 +28,9 @@ FooterOverrides footerOverridesOf(const NetPositionFooterInputs& in) {
 }
 
 QString footerAmountText(std::optional<double> amount) {
-    if (!amount)
+    if (!amount || !std::isfinite(*amount))
         return QStringLiteral("\u2014");
-    return formatIndianAmount(std::round(*amount * 100) / 100);
+    return NumberFormatter::formatPrice(*amount);
 }
 
 // The account's own formula under a filter: every row held with the read's header totals.
