@@ -160,6 +160,16 @@ TEST_P(ShortPositionStaffJourney, TheOpenPositionDrillDownFollowsLivePrices) {
     };
     ASSERT_GE(waitForRowIn(table, {kGold}), 0);
     EXPECT_TRUE(waitForFigure(table, QStringLiteral("M2M AMT"), expectedM2m())) << "when it opens";
+    // Its prices read as the page's row writes them, grouped: the one client's Gold at its entry
+    // price, marked at the same held quote.
+    const auto shown = [](QAbstractItemView* view, const QString& column) {
+        return tableRows(view).value(findRow(view, {kGold})).value(int(tableHeader(view).indexOf(column)));
+    };
+    for (const QString& column : {QStringLiteral("NET AVG PRICE"), QStringLiteral("CMP")}) {
+        SCOPED_TRACE(column.toStdString());
+        EXPECT_EQ(shown(table(), column), shown(pageTable(), column));
+        EXPECT_TRUE(m_entry < 1000 || shown(table(), column).contains(u',')) << shown(table(), column).toStdString();
+    }
     // The feed moves on (until Gold's sell price is another) and holds still again.
     const double before = expectedM2m();
     sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
