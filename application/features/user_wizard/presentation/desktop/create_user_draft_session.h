@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/search_debouncer.h"
-#include "features/user_wizard/data/create_user_draft_offline_codec.h"
+#include "features/user_wizard/domain/create_user_draft_repository.h"
 #include "features/users/domain/user_form_state.h"
 
 #include <QDateTime>
