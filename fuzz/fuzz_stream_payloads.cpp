@@ -9,6 +9,7 @@
 #include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
 #include "features/account_stream/data/ws_wallet_payload_mapper.h"
+#include "features/account_stream/domain/orders_stream_delivery.h"
 #include "features/account_stream/domain/orders_stream_message_decoder.h"
 #include "fuzz/fuzz_support.h"
 

@@ -14,6 +14,7 @@
 #include "core/utils/user_roles.h"
 #include "core/ws_service/ws_service.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/data/orders_stream_event_reader.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/account_stream_logging.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
@@ -212,6 +213,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             .supportChat = chat.get(),
             .isSignedIn = [hive] { return storedLoggedIn(hive); },
             .ownProfileId = [hive] { return storedProfileId(hive); },
+            .readEvent = ordersStreamEventReader(),
         });
         // The service goes before the connection and the registries it refers to.
         return heldWith<OrdersStreamService>(std::move(service), std::move(live), std::move(pages), std::move(chat));

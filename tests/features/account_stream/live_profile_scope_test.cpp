@@ -2,6 +2,7 @@
 // giving the books' slots only the scope's events; the shared user filter's tree from the
 // sandbox's hierarchy; and two clients' events raced through the sandbox's real stream.
 #include "core/ws_service/ws_service.h"
+#include "features/account_stream/data/orders_stream_event_reader.h"
 #include "features/account_stream/domain/live_profile_scope.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/filter_users_hierarchy_source.h"
@@ -139,7 +140,11 @@ protected:
             },
             options));
         return std::make_unique<OrdersStreamService>(OrdersStreamService::Dependencies{
-            .connection = *connections.back(), .pages = pages, .isSignedIn = [] { return true; }});
+            .connection = *connections.back(),
+            .pages = pages,
+            .isSignedIn = [] { return true; },
+            .readEvent = ordersStreamEventReader(),
+        });
     }
     void TearDown() override {
         services.clear();

@@ -1,5 +1,6 @@
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
+#include "features/account_stream/data/orders_stream_event_reader.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/presentation/account_stream_coordinator.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
@@ -46,9 +47,12 @@ protected:
             },
             options);
         service = std::make_unique<OrdersStreamService>(OrdersStreamService::Dependencies{
-            .connection = *connection, .pages = pages, .supportChat = &chat, .isSignedIn = [this] {
-                return signedIn;
-            }});
+            .connection = *connection,
+            .pages = pages,
+            .supportChat = &chat,
+            .isSignedIn = [this] { return signedIn; },
+            .readEvent = ordersStreamEventReader(),
+        });
         const QString path = QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath);
         QObject::connect(&server(), &sandbox::SandboxServer::socketTextReceived, &server(),
                          [this, path](const QString& p, const QString& text) {
@@ -294,7 +298,8 @@ protected:
     CoordinatorAlertTest()
         : connection(
               QStringLiteral("stream"), [] { return QUrl(); }, [] { return test::standardHeaders(); }),
-          service(OrdersStreamService::Dependencies{.connection = connection, .pages = pages}),
+          service(OrdersStreamService::Dependencies{
+              .connection = connection, .pages = pages, .readEvent = ordersStreamEventReader()}),
           coordinator(AccountStreamCoordinator::Dependencies{.service = service,
                                                              .feeds = feeds,
                                                              .settings = [this] { return &settings; },
@@ -486,8 +491,8 @@ TEST(OrdersStreamServiceRobustness, MangledFramesAreDroppedAndLaterFramesStillHa
         QStringLiteral("stream"), [] { return QUrl(); }, [] { return test::standardHeaders(); });
     OrdersStreamPageRegistry pages;
     SupportChatRealtimeBus chat;
-    OrdersStreamService service(
-        OrdersStreamService::Dependencies{.connection = connection, .pages = pages, .supportChat = &chat});
+    OrdersStreamService service(OrdersStreamService::Dependencies{
+        .connection = connection, .pages = pages, .supportChat = &chat, .readEvent = ordersStreamEventReader()});
     const QStringList seeds = {
         QStringLiteral(R"({"event":"order.filled","data":{"id":1,"order":{"lots":"2"},"price":[1,2]}})"),
         QStringLiteral(

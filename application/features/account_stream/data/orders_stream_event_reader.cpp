@@ -322,4 +322,10 @@ QList<OrdersStreamDelivery> readOrdersStreamEvent(const QJsonObject& event, cons
     return EventReading(event, ownProfileId, now).route(routed);
 }
 
+OrdersStreamEventReader ordersStreamEventReader() {
+    return [](const QJsonObject& event, const std::function<qint64()>& ownProfileId) {
+        return readOrdersStreamEvent(event, ownProfileId);
+    };
+}
+
 } // namespace brakenvale

@@ -1,32 +1,14 @@
 #pragma once
 
-#include "features/account_stream/domain/account_stream_messages.h"
-#include "features/account_stream/domain/support_chat_realtime_bus.h"
+#include "features/account_stream/domain/orders_stream_delivery.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
-#include <QString>
 
 #include <functional>
-#include <variant>
 
 namespace brakenvale {
-
-// A ping, to be answered with {"event": "pong"}.
-struct OrdersStreamPing {};
-// The server ended this session; `reason` is its words for the person, never blank.
-struct OrdersStreamSessionEnded {
-    QString reason{};
-};
-
-// One typed message an account stream event stands for.
-using OrdersStreamDelivery =
-    std::variant<OrdersStreamPing, OrderStreamMessage, PositionStreamMessage, DealStreamMessage,
-                 WalletCreditStreamMessage, WalletUpdatedStreamMessage, RejectionLogStreamMessage,
-                 BinaryTradeStreamMessage, MarketStatusStreamMessage, ScriptQuantityStreamMessage,
-                 BrokerageStreamMessage, OrdersStreamSessionEnded, SupportChatWsEvent, SupportChatReceiptEvent,
-                 AccountStreamFeedItem>;
 
 // The messages one decoded event of the account stream stands for, in the order they are to be
 // delivered: named by its event (else by its channel), routed by that name to the payload reader
@@ -37,5 +19,7 @@ using OrdersStreamDelivery =
 // payloads lack. Pure; never fails.
 QList<OrdersStreamDelivery> readOrdersStreamEvent(const QJsonObject& event, const std::function<qint64()>& ownProfileId,
                                                   const QDateTime& now = QDateTime::currentDateTimeUtc());
+// `readOrdersStreamEvent` at the present time, as the stream service is given its reader.
+OrdersStreamEventReader ordersStreamEventReader();
 
 } // namespace brakenvale

@@ -146,7 +146,7 @@ void OrdersStreamService::unsubscribeBinaryTrades(const QStringList& symbols) {
 void OrdersStreamService::handleFrame(const WsFrame& frame) {
     for (const QJsonObject& event : decodeOrdersStreamFrame(frame)) {
         try {
-            for (const OrdersStreamDelivery& delivery : readOrdersStreamEvent(event, m_deps.ownProfileId))
+            for (const OrdersStreamDelivery& delivery : m_deps.readEvent(event, m_deps.ownProfileId))
                 deliver(delivery);
         } catch (const std::exception& error) {
             logDroppedEvent(resolveOrdersStreamEventName(event), error.what());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ws_service/ws_frame.h"
-#include "features/account_stream/data/orders_stream_event_reader.h"
 #include "features/account_stream/domain/account_stream_messages.h"
+#include "features/account_stream/domain/orders_stream_delivery.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 
 #include <QCoroTask>
@@ -36,6 +36,8 @@ public:
         std::function<bool()> isSignedIn = [] { return false; };
         // The signed-in profile id for the support chat's own-message test (0 when none).
         std::function<qint64()> ownProfileId = [] { return qint64(0); };
+        // What each decoded event stands for; without one every event is dropped, logged.
+        OrdersStreamEventReader readEvent{};
     };
 
     explicit OrdersStreamService(Dependencies dependencies, QObject* parent = nullptr);

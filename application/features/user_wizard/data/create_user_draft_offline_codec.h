@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/user_wizard/domain/create_user_draft_repository.h"
 #include "features/users/domain/user_form_state.h"
 
 #include <QCborMap>
@@ -24,15 +25,6 @@ public:
     static UserFormState offlineInput(const UserFormState& state);
     // A create-mode state; never fails: a malformed value reads as its field's fallback.
     static UserFormState toState(const QCborMap& form);
-};
-
-// Whose wizard a record is: a record is given back only to the same user on the same server
-// and API environment.
-struct CreateUserDraftOfflineOwner {
-    QString userId{};
-    QString serverId{};
-    QString apiEnvironment{};
-    bool operator==(const CreateUserDraftOfflineOwner&) const = default;
 };
 
 // A valid record as read back.

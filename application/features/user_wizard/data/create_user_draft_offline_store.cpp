@@ -75,6 +75,25 @@ CreateUserDraftOfflineStore::readValid(CreateUserDraftOfflineOwner owner) {
     co_return record;
 }
 
+QCoro::Task<> CreateUserDraftOfflineStore::save(const UserFormState& state, std::optional<QDateTime> expiresAt,
+                                                bool minimized, QString title, CreateUserDraftOfflineOwner owner) {
+    // Not a coroutine: the map is made before this returns, so `state` need not outlive the call.
+    return write(std::move(expiresAt), CreateUserDraftOfflineCodec::encode(state), minimized, std::move(title),
+                 std::move(owner));
+}
+
+QCoro::Task<std::optional<CreateUserDraftOfflineDraft>>
+CreateUserDraftOfflineStore::readValidDraft(CreateUserDraftOfflineOwner owner) {
+    auto reading = readValid(std::move(owner));
+    const std::optional<CreateUserDraftOfflineRecord> record = co_await reading;
+    if (!record)
+        co_return std::nullopt;
+    co_return CreateUserDraftOfflineDraft{.minimized = record->minimized,
+                                          .expiresAt = record->expiresAt,
+                                          .title = record->title,
+                                          .state = CreateUserDraftOfflineCodec::toState(record->form)};
+}
+
 QCoro::Task<> CreateUserDraftOfflineStore::remove() {
     std::shared_ptr<Shared> shared = m_shared;
     if (!shared->storage)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/user_wizard/data/create_user_draft_offline_codec.h"
+#include "features/user_wizard/domain/create_user_draft_repository.h"
 
 #include <QCoroTask>
 
@@ -18,7 +19,7 @@ class HiveStorage;
 // The last call wins: a write that a later write or a removal overtook before it reached the
 // box stores nothing, so a wizard released while its state is still being encoded leaves no
 // record behind. A store may go while a write is on its way; the write still completes.
-class CreateUserDraftOfflineStore {
+class CreateUserDraftOfflineStore final : public CreateUserDraftRepository {
 public:
     static constexpr auto kKey = "brakenvale_create_user_draft_offline_v1";
 
@@ -36,7 +37,13 @@ public:
     // The record when it is valid now and `owner` wrote it; any other stored value is deleted,
     // and so are the allowed exchanges kept for a draft.
     QCoro::Task<std::optional<CreateUserDraftOfflineRecord>> readValid(CreateUserDraftOfflineOwner owner);
-    QCoro::Task<> remove();
+    QCoro::Task<> remove() override;
+
+    // `write` of the state's form map, encoded on the calling thread before the write starts.
+    QCoro::Task<> save(const UserFormState& state, std::optional<QDateTime> expiresAt, bool minimized, QString title,
+                       CreateUserDraftOfflineOwner owner) override;
+    // `readValid`, its form map read back into a create-mode state.
+    QCoro::Task<std::optional<CreateUserDraftOfflineDraft>> readValidDraft(CreateUserDraftOfflineOwner owner) override;
 
 private:
     // What a write in flight needs after its wait, whether or not the store is still there.

@@ -1,6 +1,5 @@
 #include "features/user_wizard/presentation/desktop/create_user_draft_session.h"
 
-#include "features/user_wizard/data/create_user_draft_offline_store.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
 #include <QTimer>
@@ -90,9 +89,9 @@ QCoro::Task<> CreateUserDraftSession::writeOffline(int generation) {
     if (state.isSuccess || state.isEditMode || m_title.isEmpty() || !worthStoring(state))
         co_return;
     QPointer<CreateUserDraftSession> self(this);
-    std::shared_ptr<CreateUserDraftOfflineStore> store = m_deps.store;
+    std::shared_ptr<CreateUserDraftRepository> store = m_deps.store;
     const CreateUserDraftOfflineOwner owner = m_deps.owner ? m_deps.owner() : CreateUserDraftOfflineOwner{};
-    auto writing = store->write(m_expiry, CreateUserDraftOfflineCodec::encode(state), m_minimized, m_title, owner);
+    auto writing = store->save(state, m_expiry, m_minimized, m_title, owner);
     co_await writing;
     // Persistence stopped while the write ran: the record it left must go too. A session that
     // ended meanwhile (its engine closing) stopped nothing: a minimised wizard outlives it.
@@ -107,7 +106,7 @@ void CreateUserDraftSession::stopPersistence() {
     m_persistTimer->stop();
     disconnect(m_subscription);
     if (m_deps.store) {
-        std::shared_ptr<CreateUserDraftOfflineStore> store = m_deps.store;
+        std::shared_ptr<CreateUserDraftRepository> store = m_deps.store;
         [[maybe_unused]] auto removing = store->remove();
     }
 }
@@ -167,13 +166,13 @@ QCoro::Task<bool> CreateUserDraftSession::restorePersisted() {
     if (m_bloc || m_releasing || !m_deps.store || !m_deps.restoredBloc)
         co_return false;
     QPointer<CreateUserDraftSession> self(this);
-    std::shared_ptr<CreateUserDraftOfflineStore> store = m_deps.store;
+    std::shared_ptr<CreateUserDraftRepository> store = m_deps.store;
     const CreateUserDraftOfflineOwner owner = m_deps.owner ? m_deps.owner() : CreateUserDraftOfflineOwner{};
-    auto reading = store->readValid(owner);
-    const std::optional<CreateUserDraftOfflineRecord> record = co_await reading;
-    if (!self || !record || self->m_bloc)
+    auto reading = store->readValidDraft(owner);
+    const std::optional<CreateUserDraftOfflineDraft> draft = co_await reading;
+    if (!self || !draft || self->m_bloc)
         co_return false;
-    const UserFormState state = CreateUserDraftOfflineCodec::toState(record->form);
+    const UserFormState& state = draft->state;
     static const QStringList kinds{QStringLiteral("Master"), QStringLiteral("Client"), QStringLiteral("Admin"),
                                    QStringLiteral("Master's Client")};
     if (!kinds.contains(state.userType)) {
@@ -185,7 +184,7 @@ QCoro::Task<bool> CreateUserDraftSession::restorePersisted() {
     if (!bloc)
         co_return false;
     bloc->add(RestoreOfflineCreateUserDraftEvent{state});
-    self->open(std::move(bloc), record->title, record->expiresAt, record->minimized);
+    self->open(std::move(bloc), draft->title, draft->expiresAt, draft->minimized);
     co_return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/search_debouncer.h"
-#include "features/user_wizard/data/create_user_draft_offline_codec.h"
+#include "features/user_wizard/domain/create_user_draft_repository.h"
 #include "features/users/domain/user_form_state.h"
 
 #include <QDateTime>
@@ -17,7 +17,6 @@
 
 namespace brakenvale {
 
-class CreateUserDraftOfflineStore;
 class UserFormBloc;
 
 // The whole seconds left as "MM:SS" (a negative time counts as none): "29:59", "00:00".
@@ -26,7 +25,7 @@ QString formatCreateUserDraftRemaining(qint64 remainingMs);
 double createUserDraftRemainingFraction(const QDateTime& expiry, const QDateTime& now);
 
 struct CreateUserDraftSessionDeps {
-    std::shared_ptr<CreateUserDraftOfflineStore> store{}; // none: nothing is stored
+    std::shared_ptr<CreateUserDraftRepository> store{}; // none: nothing is stored
     std::function<CreateUserDraftOfflineOwner()> owner{};
     std::function<QDateTime()> now = &QDateTime::currentDateTime;
     int debounceMs = 350;
