@@ -66,8 +66,8 @@ protected:
     }
 
     // As the administrator: the user's Update Access from the active users' list, and each of
-    // `keys` switched off there.
-    ::testing::AssertionResult switchOffInUpdateAccess(const QString& name, const QStringList& keys) {
+    // `keys` switched off there (`userId` is the user's id in the sandbox).
+    ::testing::AssertionResult switchOffInUpdateAccess(const QString& name, int userId, const QStringList& keys) {
         if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}); !opened)
             return opened;
         QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
@@ -90,6 +90,10 @@ protected:
                 return ::testing::AssertionFailure() << "no saved toast for " << key.toStdString();
             if (!waitUntil([&] { return !toggle->value(); }))
                 return ::testing::AssertionFailure() << key.toStdString() << " stays on";
+            // The toast of the save before may still be showing: the next switch is flipped once
+            // the server holds this one.
+            if (!waitUntil([&] { return applies(userId, key) == std::optional<bool>(false); }))
+                return ::testing::AssertionFailure() << key.toStdString() << " is not saved";
         }
         for (int close = 0; close < 4 && !dialogTitles().isEmpty(); ++close) {
             const qsizetype shown = dialogTitles().size();
@@ -117,7 +121,7 @@ TEST_F(StaffPermissionJourney, AMastersPermissionsTurnedOffAreGoneFromItsNextSig
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     const QStringList keys{QStringLiteral("show_p_l"), QStringLiteral("add_master"), QStringLiteral("cancel_order"),
                            QStringLiteral("modify_pending_order")};
-    ASSERT_TRUE(switchOffInUpdateAccess(QStringLiteral("master"), keys));
+    ASSERT_TRUE(switchOffInUpdateAccess(QStringLiteral("master"), 3, keys));
     for (const QString& key : keys)
         EXPECT_EQ(applies(3, key), std::optional<bool>(false)) << key.toStdString();
     ASSERT_TRUE(signOut());
