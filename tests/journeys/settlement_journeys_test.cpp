@@ -669,6 +669,8 @@ TEST_F(SettlementJourney, AWizardClosedAfterCloseMarketResumesFromTheHalt) {
     ASSERT_TRUE(waitForText(QStringLiteral("NSE halted for settlement. Next goes on to the run; Start Market lifts the "
                                            "halt once the period is settled."),
                             wizard(), 15s));
+    // The exchanges' choices are laid out once their list is read, which may follow the notice.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
     auto* nse = visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardExchange-NSE"));
     ASSERT_NE(nse, nullptr);
     EXPECT_TRUE(nse->value()) << "the halted exchange is the one chosen";
