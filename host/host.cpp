@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include "core/utils/logging.h"
+#include "core/utils/worker_pool.h"
 #include "host/channels/app_restart_channel.h"
 #include "host/channels/windows_update_channel.h"
 #include "host/engine_plugins.h"
@@ -22,6 +23,9 @@
 
 namespace brakenvale::host {
 namespace {
+
+// How long the program's end waits for its worker threads once its windows are gone.
+constexpr int programEndWorkerWaitMs = 10000;
 
 QString programVersion() {
     return QStringLiteral(BRAKENVALE_VERSION "+") + QString::number(BRAKENVALE_BUILD_NUMBER);
@@ -156,24 +160,35 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
     deps.process = makeSystemProcessControl();
     deps.sound = makeSystemSoundSink();
     deps.soundFolders = SoundFolders{programDir, QDir::currentPath()};
-    Host host(std::move(deps));
-    if (!host.createMainWindow())
-        return 1;
-    // Set once the main window exists (it is not shown yet): its icon is then drawn once, where a
-    // window created under an application icon draws it at its creation and again for itself.
-    QApplication::setWindowIcon(programIcon());
-    if (startApplications)
-        startApplications(host, programDir);
-    QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QPointer<MainWindow> mainWindow = host.mainWindow();
-    QObject::connect(&instance, &SingleInstanceGuard::raiseRequested, mainWindow, [mainWindow] {
-        if (mainWindow)
-            bringToFront(*mainWindow);
-    });
-    host.mainWindow()->showWhenReady();
-    app.exec();
-    setup.afterEventLoop();
-    return 0;
+    int status = 0;
+    {
+        Host host(std::move(deps));
+        if (host.createMainWindow()) {
+            // Set once the main window exists (it is not shown yet): its icon is then drawn once,
+            // where a window created under an application icon draws it at its creation and again
+            // for itself.
+            QApplication::setWindowIcon(programIcon());
+            if (startApplications)
+                startApplications(host, programDir);
+            QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            QPointer<MainWindow> mainWindow = host.mainWindow();
+            QObject::connect(&instance, &SingleInstanceGuard::raiseRequested, mainWindow, [mainWindow] {
+                if (mainWindow)
+                    bringToFront(*mainWindow);
+            });
+            host.mainWindow()->showWhenReady();
+            app.exec();
+            setup.afterEventLoop();
+        } else {
+            status = 1;
+        }
+    }
+    // The host and its windows are gone, so nothing shown waits on the workers; they end before the
+    // application does, and a task that runs on past the wait is left to the process's end.
+    if (!endWorkerThreads(programEndWorkerWaitMs))
+        qCWarning(lcHost) << "A worker task was still running when the program ended";
+    return status;
 }
 
 } // namespace brakenvale::host

@@ -669,12 +669,10 @@ TEST_F(SettlementJourney, AWizardClosedAfterCloseMarketResumesFromTheHalt) {
     ASSERT_TRUE(waitForText(QStringLiteral("NSE halted for settlement. Next goes on to the run; Start Market lifts the "
                                            "halt once the period is settled."),
                             wizard(), 15s));
-    // The step's exchanges are listed once their read lands, which may follow the halt's notice.
-    AppCheckbox* nse = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        nse = visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardExchange-NSE"));
-        return nse != nullptr;
-    }));
+    // The exchanges' choices are laid out once their list is read, which may follow the notice.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    auto* nse = visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardExchange-NSE"));
+    ASSERT_NE(nse, nullptr);
     EXPECT_TRUE(nse->value()) << "the halted exchange is the one chosen";
     ASSERT_TRUE(settleHaltedNse("symbol,exchange,close,open,high,low,volume\r\nNIFTY,NSE,22000.5,1,1,1,1\r\n", false));
     EXPECT_TRUE(clientBuys(QStringLiteral("NIFTY")).ok()) << "NSE trades again";

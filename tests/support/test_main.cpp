@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QThreadPool>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,10 +29,7 @@ int main(int argc, char** argv) {
     // screen closes; left queued, it would be lost at exit and read as a leak.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The worker threads end while the application lives: a thread that drew text (a PDF export)
-    // lets its fonts go to the font database, which goes with the application.
-    // A task that never ends keeps its thread, as it did before.
-    brakenvale::workerPool()->waitForDone(30000);
-    QThreadPool::globalInstance()->waitForDone(30000);
+    // The worker threads end while the application lives, as in the program.
+    brakenvale::endWorkerThreads(30000);
     return failed;
 }

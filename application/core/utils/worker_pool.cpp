@@ -15,4 +15,10 @@ QThreadPool* workerPool() {
     return g_workers();
 }
 
+bool endWorkerThreads(int waitMs) {
+    const bool ownEnded = workerPool()->waitForDone(waitMs);
+    const bool sharedEnded = QThreadPool::globalInstance()->waitForDone(waitMs);
+    return ownEnded && sharedEnded;
+}
+
 } // namespace brakenvale

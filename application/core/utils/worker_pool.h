@@ -13,4 +13,11 @@ namespace brakenvale {
 // the program's. Never null while the program runs.
 QThreadPool* workerPool();
 
+// Ends the program's worker threads (its own pool's and Qt's shared pool's) while the application
+// still lives, as the program ends: a thread that drew text (a PDF export) lets its fonts go to the
+// font database, which goes with the application. Work already queued is still done (a file being
+// written is kept); each pool is waited for at most `waitMs`, so a task that never ends keeps its
+// thread and the program ends all the same. True when every worker ended within the wait.
+bool endWorkerThreads(int waitMs);
+
 } // namespace brakenvale

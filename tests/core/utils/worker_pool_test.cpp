@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAtomicInt>
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
@@ -81,6 +82,29 @@ TEST(WorkerPoolTest, APaintWaitsOnNoneOfTheProgramsWork) {
 
     EXPECT_FALSE(letGoByTheWatch) << "the paint waited for the program's workers";
     EXPECT_NE(image.pixelColor(600, 450), QColor(Qt::white));
+}
+
+// The program's end waits for the workers within its bound: a task still running past it is
+// reported and keeps its thread, and once it ends the work queued behind it is still done (a file
+// being written is kept), on both pools.
+TEST(WorkerPoolTest, TheProgramsEndFinishesQueuedWorkAndStopsWaitingAtItsBound) {
+    for (QThreadPool* pool : {workerPool(), QThreadPool::globalInstance()}) {
+        SCOPED_TRACE(pool == workerPool() ? "the program's pool" : "Qt's shared pool");
+        auto gate = std::make_shared<QSemaphore>();
+        auto queuedDone = std::make_shared<QAtomicInt>(0);
+        const int workers = pool->maxThreadCount();
+        for (int i = 0; i < workers; ++i)
+            pool->start([gate] { gate->acquire(); });
+        pool->start([queuedDone] { queuedDone->storeRelease(1); });
+
+        EXPECT_FALSE(endWorkerThreads(0)) << "a held worker was taken for ended";
+        EXPECT_EQ(queuedDone->loadAcquire(), 0);
+
+        gate->release(workers);
+        EXPECT_TRUE(endWorkerThreads(30000));
+        EXPECT_EQ(queuedDone->loadAcquire(), 1) << "the queued work was dropped";
+        EXPECT_EQ(pool->activeThreadCount(), 0);
+    }
 }
 
 // What a worker made, noting the thread its last owner let go of it on.
