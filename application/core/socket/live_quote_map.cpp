@@ -78,6 +78,8 @@ struct LiveQuoteMap::Store {
             node = node->older;
         return node && node->present ? node : nullptr;
     }
+    // Whether two versions that see `a` and `b` in one slot see the same quote there.
+    static bool sameSeen(const Node* a, const Node* b) { return a == b || (a && b && a->quote == b->quote); }
     // Whether a held version lies in [from, to).
     bool heldWithin(quint64 from, quint64 to) const {
         const auto it = held.lower_bound(from);
@@ -547,12 +549,33 @@ std::optional<std::vector<LiveQuoteMap::Change>> LiveQuoteMap::changesSince(cons
         const Store::Slot& slot = store.slots[std::size_t(at)];
         const Node* a = Store::visibleAt(slot, from);
         const Node* b = Store::visibleAt(slot, to);
-        if (a == b || (a && b && a->quote == b->quote))
+        if (Store::sameSeen(a, b))
             continue;
         const Node* mine = m_version == to ? b : a;
         out.push_back(Change{at, &slot.key, mine ? &mine->quote : nullptr, slot.keyHash});
     }
     return out;
+}
+
+std::optional<std::size_t> LiveQuoteMap::writesSince(const LiveQuoteMap& older) const {
+    if (!m_store || m_store != older.m_store)
+        return std::nullopt;
+    const quint64 from = std::min(m_version, older.m_version);
+    const quint64 to = std::max(m_version, older.m_version);
+    std::size_t writes = 0;
+    for (auto it = m_store->log.upper_bound(from); it != m_store->log.end() && it->first <= to; ++it)
+        writes += it->second.size();
+    return writes;
+}
+
+LiveQuoteMap::SlotChange LiveQuoteMap::changeAt(const LiveQuoteMap& older, int slot) const {
+    if (!m_store || m_store != older.m_store || slot < 0 || std::size_t(slot) >= m_store->slots.size())
+        return {};
+    const Node* mine = visible(slot);
+    const Node* theirs = older.visible(slot);
+    if (Store::sameSeen(mine, theirs))
+        return {};
+    return {true, mine ? &mine->quote : nullptr};
 }
 
 bool LiveQuoteMap::operator==(const LiveQuoteMap& other) const {

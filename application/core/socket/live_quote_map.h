@@ -141,6 +141,20 @@ public:
         quint32 keyHash = 0;
     };
     std::optional<std::vector<Change>> changesSince(const LiveQuoteMap& older) const;
+    // The number of slot writes between `older` and this map (a key written in several versions
+    // counts once for each): a bound on the changes that changesSince lists, found without
+    // reading a slot. None when the maps are not versions of one store.
+    std::optional<std::size_t> writesSince(const LiveQuoteMap& older) const;
+    // For a reader that follows a few keys by their slots rather than every change: whether the
+    // quote this map sees in `slot` differs from the one `older`, a version of the same store,
+    // sees there (as changesSince would list the slot), and this map's quote there (null when
+    // none). Unchanged for a slot the store has not made, or when the maps are not versions of
+    // one store.
+    struct SlotChange {
+        bool changed = false;
+        const MarketQuoteTick* quote = nullptr;
+    };
+    SlotChange changeAt(const LiveQuoteMap& older, int slot) const;
 
 private:
     // The node this map's version sees in `slot`, null when none (or a removal).

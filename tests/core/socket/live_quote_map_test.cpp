@@ -81,7 +81,7 @@ TEST(LiveQuoteMap, BehavesAsAHashWhileItsCopiesKeepTheirOwnValues) {
 // places kept per key across all the maps, as a writer keeps them (some reserved before the
 // key's first quote): a place found in one store and used on a map of another store must be found
 // again there. The changes between two maps name the keys the key comparison names, with the
-// newer quotes.
+// newer quotes, and so does a map asked key by key through the keys' slots.
 TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
     std::mt19937 rng(23);
     struct Held {
@@ -165,6 +165,25 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
                     }
                 }
                 EXPECT_EQ(named, QSet<QString>(keys->cbegin(), keys->cend())) << "step " << step;
+                // Asked slot by slot, every key of either map says the same, and the writes
+                // between the two bound the changes.
+                const std::optional<std::size_t> writes = a.map.writesSince(b.map);
+                ASSERT_TRUE(writes.has_value());
+                EXPECT_GE(*writes, changes->size());
+                QSet<QString> either(a.expected.keyBegin(), a.expected.keyEnd());
+                either.unite(QSet<QString>(b.expected.keyBegin(), b.expected.keyEnd()));
+                for (const QString& key : std::as_const(either)) {
+                    const LiveQuoteMap::SlotChange at = a.map.changeAt(b.map, a.map.slotOf(key));
+                    ASSERT_EQ(at.changed, named.contains(key)) << key.toStdString() << " step " << step;
+                    const MarketQuoteTick* now = a.map.find(key);
+                    ASSERT_EQ(at.quote != nullptr, at.changed && now != nullptr) << key.toStdString();
+                    if (at.quote) {
+                        EXPECT_EQ(*at.quote, *now);
+                    }
+                }
+            } else {
+                EXPECT_FALSE(a.map.writesSince(b.map).has_value());
+                EXPECT_FALSE(a.map.changeAt(b.map, 0).changed) << "maps of two stores";
             }
         }
     }

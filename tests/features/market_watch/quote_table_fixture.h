@@ -7,6 +7,7 @@
 #include "core/storage/hive_path.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace brakenvale::quote_table_test {
@@ -107,6 +109,21 @@ protected:
         QCoreApplication::processEvents();
     }
     const MarketWatchData& loaded() const { return *loadedStateForReaders(bloc->state()); }
+    // One state of the holder that quotes every one of `rows` at `atMs`, the i-th at a last price
+    // of `lastOf(i)`: a frame's ticks over far more rows than the screen shows.
+    void quoteAll(const QList<MarketItem>& rows, qint64 atMs, const std::function<double(int)>& lastOf) {
+        MarketWatchData next = loaded();
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString key = market_keys::liveQuoteKey(rows[i].symbol);
+            MarketQuoteTick q = next.liveQuotesBySymbol.value(key);
+            q.last = lastOf(i);
+            q.bid = q.last - 0.5;
+            q.ask = q.last + 0.5;
+            q.receivedAt = QDateTime::fromMSecsSinceEpoch(atMs, Qt::UTC);
+            next.liveQuotesBySymbol.insert(key, q);
+        }
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
+    }
     std::pair<QString, int> selection() const {
         return {loaded().selectedItemId.value_or(QString()), loaded().selectedSpacerSlotIndex};
     }

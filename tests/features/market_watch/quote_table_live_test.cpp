@@ -159,6 +159,44 @@ TEST_F(QuoteTableLiveTest, AFramesTicksReachTheirRowsOutOfViewAtOnce) {
     EXPECT_EQ(model().cellAt(row3, columnOf("ltp")).text, QStringLiteral("44.00"));
 }
 
+// Frames that quote far more rows than the screen shows leave no row stale: a row on screen
+// shows each frame's price at once, and a row drawn before and scrolled away, and one never
+// drawn, show the latest price as they come into view, where the next frame flashes them.
+TEST_F(QuoteTableLiveTest, RowsScrolledIntoViewAfterFramesOfTicksOutOfViewShowTheLatestQuote) {
+    const QList<MarketItem> rows = quoteRows(300);
+    show(rows);
+    model().flushPendingChanges();
+    auto& view = table->table().view();
+    const auto rowOf = [&](const char* symbol) {
+        return model().displayRowOfKey(QStringLiteral("parent_%1_1").arg(QLatin1String(symbol)));
+    };
+    const auto ltp = [&](const char* symbol) { return model().cellAt(rowOf(symbol), columnOf("ltp")); };
+    const auto inView = [&](const char* symbol) {
+        view.scrollTo(model().index(rowOf(symbol), 0));
+        QCoreApplication::processEvents();
+    };
+    inView("SYM150");
+    ASSERT_EQ(ltp("SYM150").text, QStringLiteral("250.00")); // drawn: the view holds its cells
+    view.scrollToTop();
+    QCoreApplication::processEvents();
+    ASSERT_GT(rowOf("SYM150"), view.rowAt(view.viewport()->height() - 1));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        quoteAll(rows, 1000 + round, [&](int i) { return 400.0 + 100 * round + i; });
+        model().flushPendingChanges();
+        EXPECT_EQ(ltp("SYM001").text, QString::number(401 + 100 * round) + QStringLiteral(".00")) << "on screen";
+    }
+    inView("SYM150");
+    EXPECT_EQ(ltp("SYM150").text, QStringLiteral("850.00")) << "drawn before, then out of view";
+    inView("SYM250");
+    EXPECT_EQ(ltp("SYM250").text, QStringLiteral("950.00")) << "never drawn";
+    EXPECT_EQ(ltp("SYM250").color, std::nullopt) << "no flash of a change nobody saw";
+    quoteAll(rows, 1004, [](int i) { return 700.5 + i; });
+    model().flushPendingChanges();
+    EXPECT_EQ(ltp("SYM250").text, QStringLiteral("950.50"));
+    EXPECT_EQ(ltp("SYM250").color, QuoteTableColors::rise()) << "in view it flashes";
+}
+
 // One symbol shown twice (on two exchanges) is one quote: both rows take it, its first quote and
 // every later one, and the other rows keep theirs.
 TEST_F(QuoteTableLiveTest, BothRowsOfOneSymbolTakeItsFirstAndLaterQuotes) {

@@ -162,6 +162,7 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
     // Every instrument row was built from the state's quotes; the built ones are watched again.
     behindRows.clear();
     watchedRows.clear();
+    watchedList.clear();
     firstWatchedSlotByQuoteKey.clear();
     rows->arrange(keys);
     rowKeys = keys;

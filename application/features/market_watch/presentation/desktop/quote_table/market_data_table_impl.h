@@ -139,6 +139,17 @@ struct MarketDataTable::Impl {
     SlotBits watchedRows{};
     SlotBits behindRows{};
     bool lagging(int slot) const { return !watchedRows.test(slot) || behindRows.test(slot); }
+    // The watched rows in the order they became watched, each with its key's slot in the quote
+    // store of `watchedPlacesStore` (-1: none found yet, looked for again at the next quotes).
+    // Where a state's quotes wrote more keys than there are watched rows (a broker's size, with
+    // the rows on screen a few dozen among 100,000), the watched rows are visited and asked
+    // whether their own quotes changed, so that a frame costs the rows on screen, not its ticks.
+    struct WatchedRow {
+        int slot = -1;
+        int place = -1;
+    };
+    std::vector<WatchedRow> watchedList{};
+    quint64 watchedPlacesStore = 0;
     // Makes an instrument row watched, its live values taken from `quotes` first.
     void watchRow(int slot, const LiveQuoteMap& quotes);
     // The live values of the row in `slot` taken from `quotes`, no flash.
@@ -191,6 +202,9 @@ struct MarketDataTable::Impl {
     void rebuildRows(const LiveQuoteMap* before = nullptr);
     // `before`: the quotes of the state shown until now.
     void refreshQuotes(const LiveQuoteMap& before);
+    // The same through the watched rows alone, `seen` the slots on screen (slotsOnScreen): for
+    // `before` a version of the state's quotes' store.
+    void refreshWatchedQuotes(const LiveQuoteMap& before, const std::vector<int>& seen);
     // The rows in the visible range (and a few around them) take the state's quotes now; those on
     // screen flash when `flash`.
     void refreshShownQuotes(bool flash);

@@ -108,8 +108,9 @@ void MarketDataTable::Impl::watchRow(int slot, const LiveQuoteMap& quotes) {
     watchedRows.set(slot);
     const QString& key = rows->row(slot).quoteKey;
     firstWatchedSlotByQuoteKey.findOrAdd(key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); });
-    // A key whose place was looked up before the row was watched: its later quotes reach the row.
     const int place = state.liveQuotesBySymbol.slotOf(key);
+    watchedList.push_back({slot, watchedPlacesStore == state.liveQuotesBySymbol.storeId() ? place : -1});
+    // A key whose place was looked up before the row was watched: its later quotes reach the row.
     if (place >= 0 && quotePlacesStore == state.liveQuotesBySymbol.storeId() &&
         std::size_t(place) < slotsByQuotePlace.size()) {
         QuoteSlots& found = slotsByQuotePlace[std::size_t(place)];
@@ -189,6 +190,16 @@ void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change, qu
 }
 
 void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
+    // Fewer rows followed than keys written: each followed row asks after its own quote, and the
+    // keys of the rows nobody follows are not even read (such a row lags, and takes the state's
+    // quote when it is read).
+    if (const std::optional<std::size_t> writes = state.liveQuotesBySymbol.writesSince(before)) {
+        const std::vector<int> seen = slotsOnScreen();
+        if (watchedList.size() + seen.size() < *writes) {
+            refreshWatchedQuotes(before, seen);
+            return;
+        }
+    }
     std::optional<std::vector<LiveQuoteMap::Change>> changes = state.liveQuotesBySymbol.changesSince(before);
     if (!changes && before.isEmpty()) {
         changes.emplace(); // the first quotes: every key is new
@@ -251,6 +262,43 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
     laterLeft = shownSlots.size();
     if (laterLeft > 0 && !quotesLater.isActive())
         quotesLater.start();
+}
+
+void MarketDataTable::Impl::refreshWatchedQuotes(const LiveQuoteMap& before, const std::vector<int>& seen) {
+    const LiveQuoteMap& quotes = state.liveQuotesBySymbol;
+    std::vector<int> changed;
+    const qint64 t = now();
+    const bool up = connected();
+    // The rows on screen are watched from the values they showed, so that they flash.
+    for (const int slot : seen)
+        if (slot >= 0)
+            watchRow(slot, before);
+    if (watchedPlacesStore != quotes.storeId()) {
+        watchedPlacesStore = quotes.storeId();
+        for (WatchedRow& watched : watchedList)
+            watched.place = -1;
+    }
+    // The watched rows' slots in the store lie apart: each is asked for a few rows ahead of its turn.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = watchedList.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && watchedList[i + kAhead].place >= 0)
+            quotes.prefetchSlot(watchedList[i + kAhead].place);
+        WatchedRow& watched = watchedList[i];
+        if (watched.place < 0)
+            watched.place = quotes.slotOf(rows->row(watched.slot).quoteKey);
+        const LiveQuoteMap::SlotChange change = quotes.changeAt(before, watched.place);
+        if (!change.changed)
+            continue;
+        const bool onScreen = std::binary_search(seen.begin(), seen.end(), watched.slot);
+        if (!onScreen && !builtRows.test(watched.slot)) {
+            behindRows.set(watched.slot); // its cells are built from the state's quote when first read
+            continue;
+        }
+        if (refreshQuoteTo(watched.slot, change.quote, t, up, onScreen))
+            changed.push_back(watched.slot);
+    }
+    quotesChanged(changed);
 }
 
 void MarketDataTable::Impl::refreshShownQuotes(bool flash) {
