@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+
 namespace brakenvale::quote_table_test {
 namespace {
 
@@ -112,6 +114,28 @@ TEST_F(QuoteTableSortTest, HeaderClicksSortAndFlipThroughTheHolder) {
     clickHeader(QStringLiteral("exchange"));
     EXPECT_EQ(loaded().sortColumnId, QStringLiteral("exchange"));
     EXPECT_TRUE(loaded().sortAscending);
+}
+
+// A sort by a live column after frames of ticks on rows out of view orders by the latest prices,
+// not by those the rows last showed: here the prices turn the loaded order round.
+TEST_F(QuoteTableSortTest, ASortByALiveColumnAfterTicksOutOfViewOrdersByTheLatestPrices) {
+    const QList<MarketItem> rows = quoteRows(300); // loaded at 100 + i
+    show(rows);
+    model().flushPendingChanges();
+    for (int round = 1; round <= 2; ++round) {
+        quoteAll(rows, 1000 + round, [&](int i) { return 800.0 + 50 * round - i; });
+        model().flushPendingChanges();
+    }
+    clickHeader(QStringLiteral("ltp"));
+    QStringList expected;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        expected << rows[i].id;
+    EXPECT_EQ(table->displayOrderIds(), expected);
+    EXPECT_EQ(model().rowKey(0), QStringLiteral("parent_SYM299_1"));
+    const auto& cols = model().columns();
+    const auto ltp = std::find_if(cols.begin(), cols.end(), [](const auto& c) { return c.id == u"ltp"; });
+    ASSERT_NE(ltp, cols.end());
+    EXPECT_EQ(model().cellAt(0, int(ltp - cols.begin())).text, QStringLiteral("601.00"));
 }
 
 } // namespace

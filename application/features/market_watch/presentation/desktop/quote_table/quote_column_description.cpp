@@ -4,6 +4,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_quote_overlay.h"
 
 #include <QHash>
 
@@ -70,9 +71,14 @@ template <double MarketItem::*Loaded>
 QuoteSortValue byReal(const MarketItem& row, const QuoteSortInputs&) {
     return row.*Loaded;
 }
-template <qint64 MarketItem::*Loaded>
-QuoteSortValue byCount(const MarketItem& row, const QuoteSortInputs&) {
-    return double(row.*Loaded);
+// A live column sorts by what its cells show: the row's own value overlaid by the row's quote in
+// the state (no quotes given: the row's own), so a sort after ticks orders by the latest prices.
+template <auto Live>
+QuoteSortValue byLive(const MarketItem& row, const QuoteSortInputs& in) {
+    const MarketQuoteTick* quote = in.quotes ? in.quotes->find(market_keys::liveQuoteKey(row.symbol)) : nullptr;
+    QuoteLiveValues live;
+    overlayQuoteFields(live, row, quote);
+    return double(live.*Live);
 }
 template <qint64 QuoteLiveValues::*Live>
 QString countText(const QuoteRow& row) {
@@ -138,7 +144,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .numeric = true,
          .shows = f::buyQty,
          .text = countText<&V::buyQty>,
-         .sortValue = byCount<&M::buyQty>},
+         .sortValue = byLive<&V::buyQty>},
         {.id = L("buyPrice"),
          .name = L("BUY PRICE"),
          .label = L("Buy Price"),
@@ -148,7 +154,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .flash = QuoteFlashField::buyPrice,
          .shows = f::buyPrice,
          .text = livePriceText<&V::buyPrice>,
-         .sortValue = byReal<&M::buyPrice>},
+         .sortValue = byLive<&V::buyPrice>},
         {.id = L("sellPrice"),
          .name = L("SELL PRICE"),
          .label = L("Sell Price"),
@@ -158,7 +164,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .flash = QuoteFlashField::sellPrice,
          .shows = f::sellPrice,
          .text = livePriceText<&V::sellPrice>,
-         .sortValue = byReal<&M::sellPrice>},
+         .sortValue = byLive<&V::sellPrice>},
         {.id = L("sellQty"),
          .name = L("SELL QTY"),
          .label = L("Sell Qty"),
@@ -167,7 +173,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .numeric = true,
          .shows = f::sellQty,
          .text = countText<&V::sellQty>,
-         .sortValue = byCount<&M::sellQty>},
+         .sortValue = byLive<&V::sellQty>},
         {.id = L("netChange"),
          .name = L("NET CHANGE"),
          .label = L("Net Change"),
@@ -177,7 +183,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .flash = QuoteFlashField::netChange,
          .shows = f::netChange,
          .text = [](const QuoteRow& r) { return NumberFormatter::formatChange(r.live.netChange); },
-         .sortValue = byReal<&M::netChange>},
+         .sortValue = byLive<&V::netChange>},
         {.id = L("high"),
          .name = L("HIGH"),
          .label = L("High"),
@@ -186,7 +192,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .numeric = true,
          .shows = f::high,
          .text = livePriceText<&V::high>,
-         .sortValue = byReal<&M::high>},
+         .sortValue = byLive<&V::high>},
         {.id = L("low"),
          .name = L("LOW"),
          .label = L("Low"),
@@ -195,7 +201,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .numeric = true,
          .shows = f::low,
          .text = livePriceText<&V::low>,
-         .sortValue = byReal<&M::low>},
+         .sortValue = byLive<&V::low>},
         {.id = L("open"),
          .name = L("OPEN"),
          .label = L("Open"),
@@ -204,7 +210,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .numeric = true,
          .shows = f::open,
          .text = livePriceText<&V::open>,
-         .sortValue = byReal<&M::open>},
+         .sortValue = byLive<&V::open>},
         {.id = L("close"),
          .name = L("CLOSE"),
          .label = L("Close"),
@@ -213,7 +219,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .numeric = true,
          .shows = f::close,
          .text = livePriceText<&V::close>,
-         .sortValue = byReal<&M::close>},
+         .sortValue = byLive<&V::close>},
         {.id = L("ltp"),
          .name = L("LTP"),
          .label = L("LTP"),
@@ -223,7 +229,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .flash = QuoteFlashField::ltp,
          .shows = f::ltp,
          .text = livePriceText<&V::ltp>,
-         .sortValue = byReal<&M::ltp>},
+         .sortValue = byLive<&V::ltp>},
         {.id = L("netChangePercent"),
          .name = L("NET CHG %"),
          .label = L("Net Chg %"),
@@ -233,7 +239,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .flash = QuoteFlashField::netChangePercent,
          .shows = f::netChangePercent,
          .text = [](const QuoteRow& r) { return NumberFormatter::formatPercentage(r.live.netChangePercent); },
-         .sortValue = byReal<&M::netChangePercent>},
+         .sortValue = byLive<&V::netChangePercent>},
         {.id = L("expiry"),
          .name = L("EXPIRY"),
          .label = L("Expiry"),
@@ -285,7 +291,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .numeric = true,
          .shows = f::lowerCkt,
          .text = limitText<&V::lowerCkt>,
-         .sortValue = byReal<&M::lowerCkt>},
+         .sortValue = byLive<&V::lowerCkt>},
         {.id = L("upperCkt"),
          .name = L("UPPER CKT"),
          .label = L("UPPER CKT"),
@@ -294,7 +300,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .numeric = true,
          .shows = f::upperCkt,
          .text = limitText<&V::upperCkt>,
-         .sortValue = byReal<&M::upperCkt>},
+         .sortValue = byLive<&V::upperCkt>},
         {.id = L("tbq"),
          .name = L("TBQ"),
          .label = L("TBQ"),
@@ -304,7 +310,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .flash = QuoteFlashField::tbq,
          .shows = f::tbq,
          .text = countText<&V::tbq>,
-         .sortValue = byCount<&M::tbq>},
+         .sortValue = byLive<&V::tbq>},
         {.id = L("tsq"),
          .name = L("TSQ"),
          .label = L("TSQ"),
@@ -314,7 +320,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .flash = QuoteFlashField::tsq,
          .shows = f::tsq,
          .text = countText<&V::tsq>,
-         .sortValue = byCount<&M::tsq>},
+         .sortValue = byLive<&V::tsq>},
     };
     return columns;
 }
