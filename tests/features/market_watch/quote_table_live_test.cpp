@@ -180,12 +180,16 @@ TEST_F(QuoteTableLiveTest, RowsScrolledIntoViewAfterFramesOfTicksOutOfViewShowTh
     view.scrollToTop();
     QCoreApplication::processEvents();
     ASSERT_GT(rowOf("SYM150"), view.rowAt(view.viewport()->height() - 1));
+    // SYM001, on screen, has its first quote in the last frame.
+    QList<MarketItem> allButOne = rows;
+    allButOne.removeAt(1);
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
-        quoteAll(rows, 1000 + round, [&](int i) { return 400.0 + 100 * round + i; });
+        quoteAll(round < 3 ? allButOne : rows, 1000 + round, [&](int i) { return 400.0 + 100 * round + i; });
         model().flushPendingChanges();
-        EXPECT_EQ(ltp("SYM001").text, QString::number(401 + 100 * round) + QStringLiteral(".00")) << "on screen";
+        EXPECT_EQ(ltp("SYM000").text, QString::number(400 + 100 * round) + QStringLiteral(".00")) << "on screen";
     }
+    EXPECT_EQ(ltp("SYM001").text, QStringLiteral("701.00")) << "a first quote on screen";
     inView("SYM150");
     EXPECT_EQ(ltp("SYM150").text, QStringLiteral("850.00")) << "drawn before, then out of view";
     inView("SYM250");
