@@ -308,8 +308,13 @@ WsFrame WsFrame::fromTick(WsTick value) {
 }
 
 WsFrame WsFrame::decode(const QString& text) {
+    return decode(text, text.toUtf8());
+}
+
+WsFrame WsFrame::decode(const QString& text, QByteArrayView utf8) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    // The parser copies what it keeps: the bytes need not outlive it.
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(utf8.data(), utf8.size()), &error);
     if (error.error == QJsonParseError::NoError) {
         if (document.isObject())
             return fromObject(document.object());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -144,6 +145,8 @@ struct WsFrame {
     static WsFrame fromTick(WsTick value);
     // Decodes frame text: an object or an array as such, anything else as text.
     static WsFrame decode(const QString& text);
+    // The same, for a reader that holds the text's UTF-8 form already (`utf8`).
+    static WsFrame decode(const QString& text, QByteArrayView utf8);
 
     bool isObject() const { return kind == Kind::object; }
     bool isList() const { return kind == Kind::list; }

@@ -55,15 +55,15 @@ void WsFrameDecoder::drain() {
 }
 
 void WsFrameDecoder::readBatch(const QStringList& texts) {
-    WsFrameBatch frames;
-    frames.reserve(texts.size());
+    WsFrameBatch frames(texts.size());
+    WsFrame* const out = frames.data();
     qsizetype unreadable = 0;
     qsizetype firstUnreadable = 0;
-    for (const QString& text : texts) {
-        frames.append(m_reader.read(text));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        m_reader.readInto(texts[i], out[i]);
         // Passed on as text all the same: what follows it in the batch is read as usual.
-        if (isUnreadable(frames.constLast()) && unreadable++ == 0)
-            firstUnreadable = frames.size() - 1;
+        if (isUnreadable(out[i]) && unreadable++ == 0)
+            firstUnreadable = i;
     }
     if (unreadable > 0) {
         qCWarning(lcWs).noquote() << "WS frame is not JSON (" << m_name << "):" << unreadable << "of" << texts.size()
