@@ -32,6 +32,15 @@ inline constexpr quint32 kMaxWsSymbolIds = 1u << 20;
 // The number of `symbol` (trimmed, as a tick holds it); safe from any thread.
 WsSymbolId wsSymbolId(const QString& symbol);
 
+// When the client received a tick, in milliseconds since 1970 UTC, stamped once per batch by the
+// price stream's decoding thread as it starts on the batch; 0 when none was stamped (a tick read
+// elsewhere). Like the symbol's number it is no part of the tick's content: two ticks that say the
+// same are equal whenever they arrived.
+struct WsArrivalMs {
+    qint64 value = 0;
+    bool operator==(const WsArrivalMs&) const { return true; }
+};
+
 // A price tick as the price stream's worker reads it from a frame: the symbol, the prices and
 // the quantities the client takes from the stream. Plain values only, so that a tick crosses from
 // the worker to the UI thread without a JSON value (no allocation of the worker is freed on the UI
@@ -61,6 +70,7 @@ struct WsTick {
     QList<WsDepthLevel> bidLevels{};
     QList<WsDepthLevel> askLevels{};
     WsSymbolId symbolId{}; // the worker's number of `symbol`
+    WsArrivalMs arrived{};
 
     bool operator==(const WsTick&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "core/ws_service/ws_logging.h"
 #include "core/ws_service/ws_service.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
 
@@ -55,12 +56,16 @@ void WsFrameDecoder::drain() {
 }
 
 void WsFrameDecoder::readBatch(const QStringList& texts) {
+    // One clock read for the batch: its frames came off the socket together.
+    const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
     WsFrameBatch frames(texts.size());
     WsFrame* const out = frames.data();
     qsizetype unreadable = 0;
     qsizetype firstUnreadable = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         m_reader.readInto(texts[i], out[i]);
+        if (out[i].isTick())
+            out[i].tick.arrived.value = arrived;
         // Passed on as text all the same: what follows it in the batch is read as usual.
         if (isUnreadable(out[i]) && unreadable++ == 0)
             firstUnreadable = i;
