@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -156,7 +157,7 @@ struct WsFrame {
     // Decodes frame text: an object or an array as such, anything else as text.
     static WsFrame decode(const QString& text);
     // The same, for a reader that holds the text's UTF-8 form already (`utf8`).
-    static WsFrame decode(const QString& text, QByteArrayView utf8);
+    static WsFrame decode(QStringView text, QByteArrayView utf8);
 
     bool isObject() const { return kind == Kind::object; }
     bool isList() const { return kind == Kind::list; }

@@ -17,9 +17,9 @@ bool isUnreadable(const WsFrame& frame) {
 }
 
 // The start of a frame's text, for a log line.
-QString excerptOf(const QString& text) {
+QString excerptOf(QStringView text) {
     constexpr qsizetype kShown = 120;
-    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("…");
+    return text.size() <= kShown ? text.toString() : text.first(kShown).toString() + QStringLiteral("…");
 }
 
 } // namespace
@@ -38,7 +38,7 @@ WsFrameDecoder::~WsFrameDecoder() {
     m_inbox.reset();
 }
 
-void WsFrameDecoder::post(QStringList texts) {
+void WsFrameDecoder::post(WsTextBatch texts) {
     m_room.acquire();
     QMetaObject::invokeMethod(
         m_inbox.get(),
@@ -55,7 +55,7 @@ void WsFrameDecoder::drain() {
     m_room.release(kBatchesInFlight);
 }
 
-void WsFrameDecoder::readBatch(const QStringList& texts) {
+void WsFrameDecoder::readBatch(const WsTextBatch& texts) {
     // One clock read for the batch: its frames came off the socket together.
     const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
     WsFrameBatch frames(texts.size());
@@ -63,7 +63,7 @@ void WsFrameDecoder::readBatch(const QStringList& texts) {
     qsizetype unreadable = 0;
     qsizetype firstUnreadable = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        m_reader.readInto(texts[i], out[i]);
+        m_reader.readInto(texts.text(i), out[i]);
         if (out[i].isTick())
             out[i].tick.arrived.value = arrived;
         // Passed on as text all the same: what follows it in the batch is read as usual.
@@ -72,7 +72,7 @@ void WsFrameDecoder::readBatch(const QStringList& texts) {
     }
     if (unreadable > 0) {
         qCWarning(lcWs).noquote() << "WS frame is not JSON (" << m_name << "):" << unreadable << "of" << texts.size()
-                                  << "frames of a batch, the first:" << excerptOf(texts[firstUnreadable]);
+                                  << "frames of a batch, the first:" << excerptOf(texts.text(firstUnreadable));
     }
     m_deliver(std::move(frames));
 }

@@ -3,9 +3,10 @@
 #include "core/ws_service/ws_frame.h"
 #include "core/ws_service/ws_frame_reader.h"
 
+#include <QList>
 #include <QSemaphore>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 #include <QThread>
 
 #include <functional>
@@ -25,6 +26,26 @@ namespace brakenvale {
 //
 // Used by one worker thread only (post, drain and the destructor); `deliver` must be safe to
 // call from the decoding thread (a queued signal is).
+// Frame texts as the worker collects them: one after the other in one block, each ending where
+// `ends` says. The socket's own text of each frame is freed on the worker's thread right after it
+// was copied, so the allocator hands the same memory out again for the next frame, instead of
+// every text being freed on the decoding thread while the worker allocates ever new ones.
+struct WsTextBatch {
+    QString chars;
+    QList<qsizetype> ends;
+
+    void append(const QString& text) {
+        chars.append(text);
+        ends.append(chars.size());
+    }
+    qsizetype size() const { return ends.size(); }
+    bool isEmpty() const { return ends.isEmpty(); }
+    QStringView text(qsizetype i) const {
+        const qsizetype begin = i == 0 ? 0 : ends[i - 1];
+        return QStringView(chars).sliced(begin, ends[i] - begin);
+    }
+};
+
 class WsFrameDecoder {
 public:
     using Deliver = std::function<void(WsFrameBatch frames)>;
@@ -39,15 +60,12 @@ public:
     WsFrameDecoder& operator=(const WsFrameDecoder&) = delete;
 
     // Queues the texts to be read and delivered as one batch.
-    void post(QStringList texts);
+    void post(WsTextBatch texts);
     // Returns once every batch posted before has been delivered.
     void drain();
 
-    // The thread the texts are read on (read by tests).
-    QThread* thread() { return &m_thread; }
-
 private:
-    void readBatch(const QStringList& texts);
+    void readBatch(const WsTextBatch& texts);
 
     QString m_name;
     Deliver m_deliver;

@@ -267,7 +267,7 @@ struct WsFrameReader::Impl {
     // undecided: the general decoder and readWsTick decide.
     enum class Fast { tick, notTick, undecided };
 
-    Fast readTick(const QString& text, WsTick& tick);
+    Fast readTick(QStringView text, WsTick& tick);
     // The UTF-8 form of the text readTick was given last.
     QByteArrayView lastUtf8() const { return QByteArrayView(utf8.data(), utf8Length); }
     const Symbol& symbolOf(std::string_view raw);
@@ -297,7 +297,7 @@ const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_vie
     return *symbols.insert(QByteArray(raw.data(), qsizetype(raw.size())), Symbol{std::move(text), id});
 }
 
-WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsTick& tick) {
+WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick& tick) {
     const qsizetype room = encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
     if (qsizetype(utf8.size()) < room)
         utf8.resize(size_t(room));
@@ -399,9 +399,9 @@ WsFrame WsFrameReader::read(const QString& text) {
     return frame;
 }
 
-void WsFrameReader::readInto(const QString& text, WsFrame& frame) {
+void WsFrameReader::readInto(QStringView text, WsFrame& frame) {
     if (m_mode == Mode::frames) {
-        frame = WsFrame::decode(text);
+        frame = WsFrame::decode(text.toString());
         return;
     }
     frame.kind = WsFrame::Kind::tick;

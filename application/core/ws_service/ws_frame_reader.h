@@ -3,6 +3,7 @@
 #include "core/ws_service/ws_frame.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -29,7 +30,7 @@ public:
     WsFrame read(const QString& text);
     // The same, read into `frame`, which must be a default frame (one of a batch made for them):
     // a tick is written where it is handed on from, not moved there.
-    void readInto(const QString& text, WsFrame& frame);
+    void readInto(QStringView text, WsFrame& frame);
 
     // How many frames the on-demand reader settled by itself (read by tests and benchmarks).
     quint64 fastReads() const { return m_fastReads; }

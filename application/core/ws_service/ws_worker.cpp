@@ -60,7 +60,7 @@ void WsWorker::start() {
 // Ends the decoding thread; what it had not read yet is dropped, as the socket's frames are.
 void WsWorker::releaseDecoder() {
     m_decoder.reset();
-    m_texts.clear();
+    m_texts = WsTextBatch();
 }
 
 void WsWorker::releaseOnThreadEnd() {
@@ -194,7 +194,7 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
 void WsWorker::flushFrames() {
     m_flushPosted = false;
     if (m_decoder && !m_texts.isEmpty())
-        m_decoder->post(std::exchange(m_texts, QStringList()));
+        m_decoder->post(std::exchange(m_texts, WsTextBatch()));
     if (m_batch.isEmpty())
         return;
     Q_EMIT framesReceived(std::exchange(m_batch, WsFrameBatch()));

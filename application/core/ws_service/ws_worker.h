@@ -78,7 +78,7 @@ private:
     WsFrameBatch m_batch;
     // The price stream's: its texts since the last report wait in m_texts, not in m_batch.
     std::unique_ptr<WsFrameDecoder> m_decoder;
-    QStringList m_texts;
+    WsTextBatch m_texts;
     bool m_flushPosted = false;
     QTimer* m_handshakeTimer; // children, so that they move to the worker's thread with it
     QTimer* m_connectionTimer;
