@@ -193,8 +193,15 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
 
 void WsWorker::flushFrames() {
     m_flushPosted = false;
-    if (m_decoder && !m_texts.isEmpty())
+    if (m_decoder && !m_texts.isEmpty()) {
+        // The next batch starts with the room this one took: a steady stream fills it without
+        // growing it step by step.
+        const qsizetype chars = m_texts.chars.size();
+        const qsizetype frames = m_texts.size();
         m_decoder->post(std::exchange(m_texts, WsTextBatch()));
+        m_texts.chars.reserve(chars);
+        m_texts.ends.reserve(frames);
+    }
     if (m_batch.isEmpty())
         return;
     Q_EMIT framesReceived(std::exchange(m_batch, WsFrameBatch()));
