@@ -14,18 +14,6 @@
 
 namespace brakenvale {
 
-// Reads a connection's frame texts into frames on a thread of its own, so that the connection's
-// worker only takes the frames off the socket: on a busy price stream the reading cost as much
-// as the socket itself, and one thread doing both fell well behind what the socket delivers.
-//
-// The worker hands over its texts in batches (post); each batch is read in order, on the one
-// decoding thread, and reported whole through `deliver`, called on that thread. So the frames
-// keep the socket's order (per symbol and across symbols) and the newest tick comes last.
-// At most kBatchesInFlight batches wait at a time: post blocks the worker while they do, so a
-// reader that falls behind holds the socket back instead of growing a queue without bound.
-//
-// Used by one worker thread only (post, drain and the destructor); `deliver` must be safe to
-// call from the decoding thread (a queued signal is).
 // Frame texts as the worker collects them: one after the other in one block, each ending where
 // `ends` says. The socket's own text of each frame is freed on the worker's thread right after it
 // was copied, so the allocator hands the same memory out again for the next frame, instead of
@@ -46,6 +34,18 @@ struct WsTextBatch {
     }
 };
 
+// Reads a connection's frame texts into frames on a thread of its own, so that the connection's
+// worker only takes the frames off the socket: on a busy price stream the reading cost as much
+// as the socket itself, and one thread doing both fell well behind what the socket delivers.
+//
+// The worker hands over its texts in batches (post); each batch is read in order, on the one
+// decoding thread, and reported whole through `deliver`, called on that thread. So the frames
+// keep the socket's order (per symbol and across symbols) and the newest tick comes last.
+// At most kBatchesInFlight batches wait at a time: post blocks the worker while they do, so a
+// reader that falls behind holds the socket back instead of growing a queue without bound.
+//
+// Used by one worker thread only (post, drain and the destructor); `deliver` must be safe to
+// call from the decoding thread (a queued signal is).
 class WsFrameDecoder {
 public:
     using Deliver = std::function<void(WsFrameBatch frames)>;
