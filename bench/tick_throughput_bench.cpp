@@ -1,7 +1,8 @@
 // Price-tick throughput: from frame text arriving at the "market" connection's worker to a
-// PriceTick delivered on the UI thread, through the whole live path (the worker decodes the
-// frame, the queued signal carries it to WSService on the UI thread, the supervised
-// connection and the price feed repository turn it into a PriceTick).
+// PriceTick delivered on the UI thread, through the whole live path (the worker hands the texts
+// to its decoding thread, which reads them into frames, the queued signal carries them to
+// WSService on the UI thread, the supervised connection and the price feed repository turn each
+// into a PriceTick).
 //
 // A local WebSocket server on a thread of its own sends a burst of ticks (the sandbox market
 // stream's two formats, flat and nested under "data", in turn) when the client asks for it;

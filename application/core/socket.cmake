@@ -15,6 +15,8 @@ brakenvale_add_library(core_socket
         ws_service/ws_logging.cpp
         ws_service/ws_completion.h
         ws_service/ws_completion.cpp
+        ws_service/ws_frame_decoder.h
+        ws_service/ws_frame_decoder.cpp
         ws_service/ws_worker.h
         ws_service/ws_worker.cpp
         ws_service/ws_service.h

@@ -116,7 +116,7 @@ void ManagedSocketConnection::onConnectedSteps() {
 }
 
 void ManagedSocketConnection::onFrame(const WsFrame& frame) {
-    m_lastActivity = std::chrono::steady_clock::now();
+    ++m_framesSeen;
     if (!isControlFrame(frame))
         Q_EMIT messageReceived(frame);
 }
@@ -178,7 +178,14 @@ void ManagedSocketConnection::watchdogTick() {
         lostTransport();
         return;
     }
-    if (m_lastActivity && std::chrono::steady_clock::now() - *m_lastActivity > m_staleLimit) {
+    const auto now = std::chrono::steady_clock::now();
+    // Frames came since the last look: the stream was active within one watchdog interval, so it
+    // is never found stale early, at most one interval late.
+    if (m_framesSeen != m_framesStamped) {
+        m_framesStamped = m_framesSeen;
+        m_lastActivity = now;
+    }
+    if (m_lastActivity && now - *m_lastActivity > m_staleLimit) {
         qCInfo(lcSocket).noquote() << "[" + m_key + "] no frames for"
                                    << std::chrono::duration_cast<std::chrono::seconds>(m_staleLimit).count()
                                    << "s — reconnect";

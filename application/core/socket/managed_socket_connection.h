@@ -114,6 +114,10 @@ private:
     quint64 m_inFlight = 0; // the attempt of connect or reconnectNow in flight (0: none)
     bool m_listenerRegistered = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastActivity;
+    // Frames count as activity without a clock read each (a busy price stream brings thousands a
+    // second): the watchdog stamps the activity when it finds the count moved since its last look.
+    quint64 m_framesSeen = 0;
+    quint64 m_framesStamped = 0;
     ConnectionStatus m_status;
 };
 

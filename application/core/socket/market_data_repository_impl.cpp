@@ -14,8 +14,14 @@ MarketDataRepository& MarketDataRepositoryImpl::ticks() {
     if (!m_forwarding) {
         m_forwarding = true;
         m_manager.messages<PriceTick>(
-            // Stamped in UTC: no zone lookup per tick.
-            this, [](const WsFrame& frame) { return PriceTick::fromFrame(frame, QDateTime::currentDateTimeUtc()); },
+            // Stamped in UTC: no zone lookup per tick. A tick of the price stream carries the time
+            // its batch arrived: no clock read per tick either.
+            this,
+            [](const WsFrame& frame) {
+                const qint64 arrived = frame.isTick() ? frame.tick.arrived.value : 0;
+                return PriceTick::fromFrame(frame, arrived != 0 ? QDateTime::fromMSecsSinceEpoch(arrived, Qt::UTC)
+                                                                : QDateTime::currentDateTimeUtc());
+            },
             [this](const PriceTick& tick) { Q_EMIT tickReceived(tick); });
     }
     return *this;

@@ -14,6 +14,7 @@
 
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 
 namespace brakenvale {
 
@@ -307,16 +308,34 @@ WsFrame WsFrame::fromTick(WsTick value) {
     return wsFramed(Kind::tick, &WsFrame::tick, std::move(value));
 }
 
-WsFrame WsFrame::decode(const QString& text) {
+namespace {
+
+// The object or the array a frame's UTF-8 text holds; none for any other text. The parser copies
+// what it keeps: the bytes need not outlive it.
+std::optional<WsFrame> decodedJson(QByteArrayView utf8) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error == QJsonParseError::NoError) {
-        if (document.isObject())
-            return fromObject(document.object());
-        if (document.isArray())
-            return fromList(document.array());
-    }
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(utf8.data(), utf8.size()), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    if (document.isObject())
+        return WsFrame::fromObject(document.object());
+    if (document.isArray())
+        return WsFrame::fromList(document.array());
+    return std::nullopt;
+}
+
+} // namespace
+
+WsFrame WsFrame::decode(const QString& text) {
+    if (std::optional<WsFrame> json = decodedJson(text.toUtf8()))
+        return std::move(*json);
     return fromText(text);
+}
+
+WsFrame WsFrame::decode(QStringView text, QByteArrayView utf8) {
+    if (std::optional<WsFrame> json = decodedJson(utf8))
+        return std::move(*json);
+    return fromText(text.toString());
 }
 
 } // namespace brakenvale

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -30,6 +32,15 @@ struct WsSymbolId {
 inline constexpr quint32 kMaxWsSymbolIds = 1u << 20;
 // The number of `symbol` (trimmed, as a tick holds it); safe from any thread.
 WsSymbolId wsSymbolId(const QString& symbol);
+
+// When the client received a tick, in milliseconds since 1970 UTC, stamped once per batch by the
+// price stream's decoding thread as it starts on the batch; 0 when none was stamped (a tick read
+// elsewhere). Like the symbol's number it is no part of the tick's content: two ticks that say the
+// same are equal whenever they arrived.
+struct WsArrivalMs {
+    qint64 value = 0;
+    bool operator==(const WsArrivalMs&) const { return true; }
+};
 
 // A price tick as the price stream's worker reads it from a frame: the symbol, the prices and
 // the quantities the client takes from the stream. Plain values only, so that a tick crosses from
@@ -60,6 +71,7 @@ struct WsTick {
     QList<WsDepthLevel> bidLevels{};
     QList<WsDepthLevel> askLevels{};
     WsSymbolId symbolId{}; // the worker's number of `symbol`
+    WsArrivalMs arrived{};
 
     bool operator==(const WsTick&) const = default;
 };
@@ -144,6 +156,8 @@ struct WsFrame {
     static WsFrame fromTick(WsTick value);
     // Decodes frame text: an object or an array as such, anything else as text.
     static WsFrame decode(const QString& text);
+    // The same, for a reader that holds the text's UTF-8 form already (`utf8`).
+    static WsFrame decode(QStringView text, QByteArrayView utf8);
 
     bool isObject() const { return kind == Kind::object; }
     bool isList() const { return kind == Kind::list; }

@@ -248,6 +248,7 @@ struct WsFrameReader::Impl {
     sj::parser parser;
     QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     std::string utf8;
+    qsizetype utf8Length = 0;
     // Symbols as received -> trimmed text and its number; the price stream repeats its symbols,
     // so a tick shares its symbol's text instead of allocating one (and asks for its number once).
     struct Symbol {
@@ -266,7 +267,9 @@ struct WsFrameReader::Impl {
     // undecided: the general decoder and readWsTick decide.
     enum class Fast { tick, notTick, undecided };
 
-    Fast readTick(const QString& text, WsTick& tick);
+    Fast readTick(QStringView text, WsTick& tick);
+    // The UTF-8 form of the text readTick was given last.
+    QByteArrayView lastUtf8() const { return QByteArrayView(utf8.data(), utf8Length); }
     const Symbol& symbolOf(std::string_view raw);
     WsSymbolId idOf(const QString& text);
 };
@@ -294,13 +297,14 @@ const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_vie
     return *symbols.insert(QByteArray(raw.data(), qsizetype(raw.size())), Symbol{std::move(text), id});
 }
 
-WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsTick& tick) {
+WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick& tick) {
     const qsizetype room = encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
     if (qsizetype(utf8.size()) < room)
         utf8.resize(size_t(room));
     char* const begin = utf8.data();
     const char* const end = encoder.appendToBuffer(begin, text);
     const size_t length = size_t(end - begin);
+    utf8Length = qsizetype(length);
 
     sj::document document;
     sj::object outer;
@@ -390,26 +394,30 @@ WsFrameReader::WsFrameReader(Mode mode) : m_mode(mode), d(std::make_unique<Impl>
 WsFrameReader::~WsFrameReader() = default;
 
 WsFrame WsFrameReader::read(const QString& text) {
-    if (m_mode == Mode::frames)
-        return WsFrame::decode(text);
-    // The tick is read into the frame that is handed on, not into one moved there after.
-    WsFrame read;
-    read.kind = WsFrame::Kind::tick;
-    const Impl::Fast fast = d->readTick(text, read.tick);
+    WsFrame frame;
+    readInto(text, frame);
+    return frame;
+}
+
+void WsFrameReader::readInto(QStringView text, WsFrame& frame) {
+    if (m_mode == Mode::frames) {
+        frame = WsFrame::decode(text.toString());
+        return;
+    }
+    frame.kind = WsFrame::Kind::tick;
+    const Impl::Fast fast = d->readTick(text, frame.tick);
     if (fast == Impl::Fast::tick) {
         ++m_fastReads;
-        return read;
+        return;
     }
-    if (fast == Impl::Fast::notTick)
-        return WsFrame::decode(text);
-    WsFrame frame = WsFrame::decode(text);
-    if (frame.isObject() && isPriceTickFrame(frame.object)) {
+    // The general decoder reads the UTF-8 form the on-demand reader made, not a second one.
+    frame = WsFrame::decode(text, d->lastUtf8());
+    if (fast == Impl::Fast::undecided && frame.isObject() && isPriceTickFrame(frame.object)) {
         if (std::optional<WsTick> tick = readWsTick(frame.object)) {
             tick->symbolId = d->idOf(tick->symbol);
-            return WsFrame::fromTick(std::move(*tick));
+            frame = WsFrame::fromTick(std::move(*tick));
         }
     }
-    return frame;
 }
 
 } // namespace brakenvale

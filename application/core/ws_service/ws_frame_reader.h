@@ -3,6 +3,7 @@
 #include "core/ws_service/ws_frame.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
     WsFrameReader& operator=(const WsFrameReader&) = delete;
 
     WsFrame read(const QString& text);
+    // The same, read into `frame`, which must be a default frame (one of a batch made for them):
+    // a tick is written where it is handed on from, not moved there.
+    void readInto(QStringView text, WsFrame& frame);
 
     // How many frames the on-demand reader settled by itself (read by tests and benchmarks).
     quint64 fastReads() const { return m_fastReads; }

@@ -13,9 +13,16 @@ namespace {
 // A batch is handed over at the latest when it holds this many frames, so that a socket that
 // never pauses still reports steadily.
 constexpr qsizetype kWsBatchLimit = 4096;
+// Texts go to the decoding thread in smaller batches, so that it starts on the first frames of a
+// long read while this thread still takes the rest off the socket.
+constexpr qsizetype kWsTextBatchLimit = 512;
+
+bool readsPriceTicks(const QString& name) {
+    return name == QLatin1String("market");
+}
 
 WsFrameReader::Mode frameReaderMode(const QString& name) {
-    return name == QLatin1String("market") ? WsFrameReader::Mode::priceTicks : WsFrameReader::Mode::frames;
+    return readsPriceTicks(name) ? WsFrameReader::Mode::priceTicks : WsFrameReader::Mode::frames;
 }
 
 } // namespace
@@ -32,10 +39,16 @@ WsWorker::~WsWorker() {
     // The socket is a child and goes with the worker; it must not report into a dying object.
     if (m_socket)
         m_socket->disconnect(this);
+    releaseDecoder();
 }
 
 void WsWorker::start() {
     m_network = WsNetworkSettings::fromProcessEnvironment();
+    if (readsPriceTicks(m_name) && !m_decoder) {
+        // Delivered on the decoding thread: the signal is queued to the service's thread.
+        m_decoder = std::make_unique<WsFrameDecoder>(m_name, WsFrameReader::Mode::priceTicks,
+                                                     [this](WsFrameBatch frames) { Q_EMIT framesReceived(frames); });
+    }
     // The worker itself is deleted on the UI thread once its thread has ended; what holds timers
     // (its own, a socket still closing, Qt's timers inside a socket) goes here, on the thread
     // that started them, as the last thing the thread does before its final deferred deletions.
@@ -44,7 +57,14 @@ void WsWorker::start() {
     Q_EMIT ready();
 }
 
+// Ends the decoding thread; what it had not read yet is dropped, as the socket's frames are.
+void WsWorker::releaseDecoder() {
+    m_decoder.reset();
+    m_texts = WsTextBatch();
+}
+
 void WsWorker::releaseOnThreadEnd() {
+    releaseDecoder();
     ++m_generation;
     m_open = false;
     m_socket = nullptr;
@@ -60,6 +80,9 @@ void WsWorker::releaseOnThreadEnd() {
 
 void WsWorker::tearDown() {
     flushFrames();
+    // Every frame of this socket reaches the service before the report that follows.
+    if (m_decoder)
+        m_decoder->drain();
     m_handshakeTimer->stop();
     m_connectionTimer->stop();
     m_pingTimer->stop();
@@ -149,8 +172,15 @@ void WsWorker::connectTo(const QUrl& url, const WsHeaders& headers) {
 void WsWorker::handleText(quint64 generation, const QString& text) {
     if (generation != m_generation)
         return;
-    m_batch.append(m_reader.read(text));
-    if (m_batch.size() >= kWsBatchLimit) {
+    qsizetype waiting = 0;
+    if (m_decoder) {
+        m_texts.append(text);
+        waiting = m_texts.size();
+    } else {
+        m_batch.append(m_reader.read(text));
+        waiting = m_batch.size();
+    }
+    if (waiting >= (m_decoder ? kWsTextBatchLimit : kWsBatchLimit)) {
         flushFrames();
         return;
     }
@@ -163,6 +193,15 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
 
 void WsWorker::flushFrames() {
     m_flushPosted = false;
+    if (m_decoder && !m_texts.isEmpty()) {
+        // The next batch starts with the room this one took: a steady stream fills it without
+        // growing it step by step.
+        const qsizetype chars = m_texts.chars.size();
+        const qsizetype frames = m_texts.size();
+        m_decoder->post(std::exchange(m_texts, WsTextBatch()));
+        m_texts.chars.reserve(chars);
+        m_texts.ends.reserve(frames);
+    }
     if (m_batch.isEmpty())
         return;
     Q_EMIT framesReceived(std::exchange(m_batch, WsFrameBatch()));

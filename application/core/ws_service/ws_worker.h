@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ws_service/ws_frame.h"
+#include "core/ws_service/ws_frame_decoder.h"
 #include "core/ws_service/ws_frame_reader.h"
 #include "core/ws_service/ws_network_settings.h"
 #include "core/ws_service/ws_options.h"
@@ -11,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 class QWebSocket;
 
 namespace brakenvale {
@@ -19,11 +22,13 @@ using WsHeaders = QHash<QString, QString>;
 
 // The socket side of one WSService. Lives in the service's own thread and owns its QWebSocket;
 // the service reaches it only through queued calls of the command slots, and it answers only
-// through its signals, each carrying plain values. Frames are decoded here, so a busy stream
-// costs the UI thread only the copy of a decoded value: the frames read since the last report
-// go out together as one batch (one wake-up of the UI thread for all of them), always before
-// any other report, so the order of what arrived on the socket is kept. The "market"
-// connection reads price ticks straight into WsTick values (WsFrameReader::Mode::priceTicks).
+// through its signals, each carrying plain values. Frames are decoded off the UI thread, so a
+// busy stream costs the UI thread only the copy of a decoded value: the frames read since the
+// last report go out together as one batch (one wake-up of the UI thread for all of them),
+// always before any other report, so the order of what arrived on the socket is kept. The
+// "market" connection reads price ticks straight into WsTick values
+// (WsFrameReader::Mode::priceTicks) on a decoding thread of its own (WsFrameDecoder), so that
+// this thread only takes frames off the socket; the others decode here.
 //
 // Every command (connectTo, closeSocket, shutdown) opens a new generation; an attempt reports
 // (opened, lost, connectFailed) only while its generation is current, so a superseded socket
@@ -60,6 +65,7 @@ private:
     void loseSocket(quint64 generation);
     void sendPing();
     void flushFrames();
+    void releaseDecoder();
 
     QString m_name;
     WsTimings m_timings;
@@ -70,6 +76,9 @@ private:
     WsNetworkSettings m_network;
     WsFrameReader m_reader;
     WsFrameBatch m_batch;
+    // The price stream's: its texts since the last report wait in m_texts, not in m_batch.
+    std::unique_ptr<WsFrameDecoder> m_decoder;
+    WsTextBatch m_texts;
     bool m_flushPosted = false;
     QTimer* m_handshakeTimer; // children, so that they move to the worker's thread with it
     QTimer* m_connectionTimer;

@@ -147,11 +147,19 @@ TEST_F(SocketManagerTest, SymbolsBeforeTheSessionAreSubscribedOnFirstConnectAndT
     repository.subscribe({QStringLiteral("GOLD"), QStringLiteral("SILVER")});
     ASSERT_TRUE(runTask(manager->startSession()));
     ASSERT_TRUE(waitUntil([&] { return stream->subscriptionCounts().size() == 2; }));
+    const QDateTime before = QDateTime::currentDateTimeUtc();
     stream->step();
     stream->step(); // flat, then nested
     ASSERT_TRUE(waitUntil([&] { return ticks.size() == 4; }));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
     EXPECT_GT(ticks[0].quote.bid, 0);
     EXPECT_GT(ticks[3].quote.last, 0);
+    // Each is stamped with the time it came in, in UTC.
+    for (const PriceTick& tick : ticks) {
+        EXPECT_TRUE(tick.receivedAt >= before && tick.receivedAt <= after) << tick.receivedAt.toString().toStdString();
+        EXPECT_EQ(tick.receivedAt.timeSpec(), Qt::UTC);
+        EXPECT_EQ(tick.quote.receivedAt, tick.receivedAt);
+    }
     EXPECT_EQ(stream->subscriptionCounts(), (QHash<QString, int>{{"GOLD", 1}, {"SILVER", 1}}));
 }
 

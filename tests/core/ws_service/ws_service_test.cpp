@@ -7,6 +7,9 @@
 #include "sandbox/market_stream.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -220,6 +223,123 @@ TEST_F(WSServiceTest, BatchedFramesKeepTheirOrder) {
         const double value = frame.isList() ? frame.list.first().toDouble() : frame.tick.bid;
         ASSERT_EQ(value, double(i)) << i;
         ASSERT_EQ(frame.isList(), i % 7 == 0) << i;
+    }
+}
+
+// Threads of this process whose name starts with `prefix` (the kernel keeps 15 characters). A
+// thread names itself once it runs.
+int threadsNamed(const QByteArray& prefix) {
+    int count = 0;
+    for (const QFileInfo& task :
+         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
+            ++count;
+    }
+    return count;
+}
+
+// The price stream's frames are read on a thread of their own, yet reach the service in the
+// socket's order: interleaved symbols each keep theirs (so the newest tick of a symbol comes
+// last), and a frame that is no JSON is passed on as text in its place, named in a warning,
+// without costing the frames around it.
+TEST_F(WSServiceTest, PriceTicksKeepEachSymbolsOrderAroundUnreadableFrames) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings.append(text);
+        });
+    QList<WsFrame> frames;
+    QObject::connect(service.get(), &WSService::frameReceived, [&](const WsFrame& frame) { frames.append(frame); });
+    ASSERT_TRUE(runTask(service->connect()));
+    QWebSocket* peer = server().sockets(QString::fromLatin1(SandboxServer::kMarketStreamPath)).first();
+    const QStringList symbols{QStringLiteral("GOLD"), QStringLiteral("SILVER"), QStringLiteral("EURUSD")};
+    constexpr int kCount = 5000; // several batches of texts and of frames
+    auto isBroken = [](int i) { return i % 997 == 500; };
+    for (int i = 0; i < kCount; ++i) {
+        peer->sendTextMessage(isBroken(i)
+                                  ? QStringLiteral("{\"symbol\":\"GOLD\",\"bid\":%1").arg(i)
+                                  : QStringLiteral("{\"symbol\":\"%1\",\"bid\":%2}").arg(symbols[i % 3]).arg(i));
+    }
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= kCount; }));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(frames.size(), kCount);
+    QHash<QString, double> newest;
+    for (int i = 0; i < kCount; ++i) {
+        const WsFrame& frame = frames[i];
+        if (isBroken(i)) {
+            ASSERT_EQ(frame, WsFrame::fromText(QStringLiteral("{\"symbol\":\"GOLD\",\"bid\":%1").arg(i))) << i;
+            continue;
+        }
+        ASSERT_TRUE(frame.isTick()) << i;
+        ASSERT_EQ(frame.tick.symbol, symbols[i % 3]) << i;
+        ASSERT_EQ(frame.tick.bid, double(i)) << i;
+        newest[frame.tick.symbol] = frame.tick.bid;
+    }
+    EXPECT_EQ(newest,
+              (QHash<QString, double>{
+                  {QStringLiteral("GOLD"), 4998}, {QStringLiteral("SILVER"), 4999}, {QStringLiteral("EURUSD"), 4997}}));
+    const QStringList named = warnings.filter(QStringLiteral("not JSON"));
+    ASSERT_FALSE(named.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(named.first().contains(QStringLiteral("market"))) << named.first().toStdString();
+    EXPECT_TRUE(named.first().contains(QStringLiteral("{\"symbol\":\"GOLD\",\"bid\":"))) << named.first().toStdString();
+}
+
+// Every frame the socket delivered before it was lost reaches the service before the loss does,
+// though it is read on another thread.
+TEST_F(WSServiceTest, PriceTicksBeforeALossAllArrive) {
+    QList<WsFrame> frames;
+    QObject::connect(service.get(), &WSService::frameReceived, [&](const WsFrame& frame) { frames.append(frame); });
+    ASSERT_TRUE(runTask(service->connect()));
+    QWebSocket* peer = server().sockets(QString::fromLatin1(SandboxServer::kMarketStreamPath)).first();
+    constexpr int kCount = 3000;
+    for (int i = 0; i < kCount; ++i)
+        peer->sendTextMessage(QStringLiteral("{\"s\":\"S\",\"data\":{\"bp\":%1}}").arg(i));
+    peer->close();
+    ASSERT_TRUE(waitUntil([&] { return !service->isConnected(); }));
+    ASSERT_EQ(frames.size(), kCount);
+    EXPECT_EQ(frames.last().tick.bid, double(kCount - 1));
+}
+
+// However the connection ends while a burst is still being read, its decoding thread ends with
+// it, nothing more is delivered, and what was queued is freed (the sanitizer build checks that).
+TEST_F(WSServiceTest, EndingWhileTicksAreInFlightEndsTheDecodingThread) {
+    enum class Ending { dispose, destroy, workerThreadQuits };
+    for (const Ending ending : {Ending::dispose, Ending::destroy, Ending::workerThreadQuits}) {
+        SCOPED_TRACE(int(ending));
+        auto connection = makeService(QStringLiteral("market"), streamUrl(server(), SandboxServer::kMarketStreamPath));
+        int delivered = 0;
+        QObject::connect(connection.get(), &WSService::frameReceived, [&](const WsFrame&) { ++delivered; });
+        ASSERT_TRUE(runTask(connection->connect()));
+        ASSERT_TRUE(waitUntil([] { return threadsNamed("ws_market_decod") == 1; }));
+        QWebSocket* peer = server().sockets(QString::fromLatin1(SandboxServer::kMarketStreamPath)).last();
+        constexpr int kCount = 20000;
+        for (int i = 0; i < kCount; ++i)
+            peer->sendTextMessage(QStringLiteral("{\"symbol\":\"GOLD\",\"bid\":%1}").arg(i));
+        ASSERT_TRUE(waitUntil([&] { return delivered > 0; }));
+        switch (ending) {
+        case Ending::dispose:
+            ASSERT_TRUE(runTask(connection->dispose()));
+            break;
+        case Ending::destroy:
+            connection.reset();
+            break;
+        case Ending::workerThreadQuits: {
+            QPointer<QThread> thread = connection->workerThread();
+            ASSERT_TRUE(thread);
+            thread->quit();
+            ASSERT_TRUE(waitUntil([&] { return !thread || connection->workerThread() != thread.data(); }));
+            break;
+        }
+        }
+        const int atEnd = delivered;
+        EXPECT_TRUE(waitUntil([&] { return threadsNamed("ws_market_decod") == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(delivered, atEnd);
+        EXPECT_LE(delivered, kCount);
+        connection.reset();
     }
 }
 

@@ -1,0 +1,80 @@
+#include "core/ws_service/ws_frame_decoder.h"
+
+#include "core/ws_service/ws_logging.h"
+#include "core/ws_service/ws_service.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+
+namespace brakenvale {
+
+namespace {
+
+// A frame the client cannot read: neither JSON nor a heartbeat word.
+bool isUnreadable(const WsFrame& frame) {
+    return frame.isText() && !isPingOrPong(frame.text);
+}
+
+// The start of a frame's text, for a log line.
+QString excerptOf(QStringView text) {
+    constexpr qsizetype kShown = 120;
+    return text.size() <= kShown ? text.toString() : text.first(kShown).toString() + QStringLiteral("…");
+}
+
+} // namespace
+
+WsFrameDecoder::WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver deliver)
+    : m_name(std::move(name)), m_deliver(std::move(deliver)), m_reader(mode), m_inbox(std::make_unique<QObject>()) {
+    m_thread.setObjectName(QStringLiteral("ws_%1_decoder").arg(m_name));
+    m_inbox->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+WsFrameDecoder::~WsFrameDecoder() {
+    m_thread.quit();
+    m_thread.wait();
+    // Its thread has ended: the inbox goes here, and with it every batch still queued to it.
+    m_inbox.reset();
+}
+
+void WsFrameDecoder::post(WsTextBatch texts) {
+    m_room.acquire();
+    QMetaObject::invokeMethod(
+        m_inbox.get(),
+        [this, texts = std::move(texts)] {
+            readBatch(texts);
+            m_room.release();
+        },
+        Qt::QueuedConnection);
+}
+
+void WsFrameDecoder::drain() {
+    // Every batch in flight holds one place; all places free means all of them were delivered.
+    m_room.acquire(kBatchesInFlight);
+    m_room.release(kBatchesInFlight);
+}
+
+void WsFrameDecoder::readBatch(const WsTextBatch& texts) {
+    // One clock read for the batch: its frames came off the socket together.
+    const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
+    WsFrameBatch frames(texts.size());
+    WsFrame* const out = frames.data();
+    qsizetype unreadable = 0;
+    qsizetype firstUnreadable = 0;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        m_reader.readInto(texts.text(i), out[i]);
+        if (out[i].isTick())
+            out[i].tick.arrived.value = arrived;
+        // Passed on as text all the same: what follows it in the batch is read as usual.
+        if (isUnreadable(out[i]) && unreadable++ == 0)
+            firstUnreadable = i;
+    }
+    if (unreadable > 0) {
+        qCWarning(lcWs).noquote() << "WS frame is not JSON (" << m_name << "):" << unreadable << "of" << texts.size()
+                                  << "frames of a batch, the first:" << excerptOf(texts.text(firstUnreadable));
+    }
+    m_deliver(std::move(frames));
+}
+
+} // namespace brakenvale

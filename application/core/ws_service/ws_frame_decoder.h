@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/ws_service/ws_frame.h"
+#include "core/ws_service/ws_frame_reader.h"
+
+#include <QList>
+#include <QSemaphore>
+#include <QString>
+#include <QStringView>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace brakenvale {
+
+// Frame texts as the worker collects them: one after the other in one block, each ending where
+// `ends` says. The socket's own text of each frame is freed on the worker's thread right after it
+// was copied, so the allocator hands the same memory out again for the next frame, instead of
+// every text being freed on the decoding thread while the worker allocates ever new ones.
+struct WsTextBatch {
+    QString chars;
+    QList<qsizetype> ends;
+
+    void append(const QString& text) {
+        chars.append(text);
+        ends.append(chars.size());
+    }
+    qsizetype size() const { return ends.size(); }
+    bool isEmpty() const { return ends.isEmpty(); }
+    QStringView text(qsizetype i) const {
+        const qsizetype begin = i == 0 ? 0 : ends[i - 1];
+        return QStringView(chars).sliced(begin, ends[i] - begin);
+    }
+};
+
+// Reads a connection's frame texts into frames on a thread of its own, so that the connection's
+// worker only takes the frames off the socket: on a busy price stream the reading cost as much
+// as the socket itself, and one thread doing both fell well behind what the socket delivers.
+//
+// The worker hands over its texts in batches (post); each batch is read in order, on the one
+// decoding thread, and reported whole through `deliver`, called on that thread. So the frames
+// keep the socket's order (per symbol and across symbols) and the newest tick comes last.
+// At most kBatchesInFlight batches wait at a time: post blocks the worker while they do, so a
+// reader that falls behind holds the socket back instead of growing a queue without bound.
+//
+// Used by one worker thread only (post, drain and the destructor); `deliver` must be safe to
+// call from the decoding thread (a queued signal is).
+class WsFrameDecoder {
+public:
+    using Deliver = std::function<void(WsFrameBatch frames)>;
+
+    static constexpr int kBatchesInFlight = 16;
+
+    WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver deliver);
+    // Ends the decoding thread after the batch it is reading; batches still waiting are freed
+    // unread (drain first to have them delivered).
+    ~WsFrameDecoder();
+    WsFrameDecoder(const WsFrameDecoder&) = delete;
+    WsFrameDecoder& operator=(const WsFrameDecoder&) = delete;
+
+    // Queues the texts to be read and delivered as one batch.
+    void post(WsTextBatch texts);
+    // Returns once every batch posted before has been delivered.
+    void drain();
+
+private:
+    void readBatch(const WsTextBatch& texts);
+
+    QString m_name;
+    Deliver m_deliver;
+    WsFrameReader m_reader; // on the decoding thread only
+    QSemaphore m_room{kBatchesInFlight};
+    QThread m_thread;
+    std::unique_ptr<QObject> m_inbox; // lives on m_thread; the batches are queued calls to it
+};
+
+} // namespace brakenvale
