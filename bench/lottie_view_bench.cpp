@@ -1,7 +1,6 @@
 // One frame of the sign-in showcase animation rendered and painted the way the view does it on
 // the UI thread, at a small and a large panel size; every iteration shows the next frame.
 #include "brakenvale_source_dir.h"
-#include "core/utils/deferred_module.h"
 #include "core/widgets/common/lottie_view.h"
 
 #include <QApplication>
@@ -45,7 +44,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     LottieView::setAssetRoot(QStringLiteral(BRAKENVALE_SOURCE_DIR "/data/assets"));
-    DeferredModule::setModuleFolder(QStringLiteral(BRAKENVALE_MODULE_FOLDER));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -20,8 +20,8 @@ namespace {
 Animation* load(const char* json, std::size_t size, const char* key, const char* resourceFolder) {
     // The player's own cache would keep every animation read for the life of the process; the
     // view keeps what it read itself.
-    auto player = rlottie::Animation::loadFromData(std::string(json, size), std::string(key),
-                                                   std::string(resourceFolder), false);
+    auto player =
+        rlottie::Animation::loadFromData(std::string(json, size), std::string(key), std::string(resourceFolder), false);
     if (!player)
         return nullptr;
     return new Animation{std::move(player)};
@@ -40,7 +40,9 @@ void render(Animation* animation, std::size_t frame, std::uint32_t* pixels, std:
     animation->player->renderSync(frame, surface, true);
 }
 
-void release(Animation* animation) { delete animation; }
+void release(Animation* animation) {
+    delete animation;
+}
 
 constexpr Player kPlayer{&load, &measure, &render, &release};
 
