@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
 #include <QStandardPaths>
@@ -84,12 +84,16 @@ void Host::onWindowEngineCreated(WindowController& controller) {
     registerTradeSoundChannel(messenger, *m_deps.sound, m_deps.soundFolders);
 }
 
-// Four small images read as PNG (no image plugin asked), where the SVG would load its icon engine
-// and be drawn four times before the first frame.
+// Four small images read as PNG, where the SVG would load its icon engine and be drawn four times
+// before the first frame. The reader is told not to guess the format: guessing, even with "PNG"
+// named, loads every image format plugin (SVG, GIF, ICO, JPEG and their libraries) to ask each.
 QIcon programIcon() {
     QIcon icon;
-    for (int side : {16, 32, 64, 128})
-        icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/brakenvale/brakenvale-%1.png").arg(side), "PNG")));
+    for (int side : {16, 32, 64, 128}) {
+        QImageReader reader(QStringLiteral(":/brakenvale/brakenvale-%1.png").arg(side), "PNG");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

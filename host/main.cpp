@@ -9,6 +9,7 @@
 #include "host/embedded_modules.h"
 #include "host/host.h"
 #include "host/host_logging.h"
+#include "host/load_time_relocations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,8 @@ ApplicationWindow applicationWindow(WindowController& controller, WindowHub& win
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, while the process is still small: what is given back never counts in its peak.
+    releaseLoadTimeRelocations();
     setUpAllocator();
     ignoreBrokenPipes();
     registerEmbeddedModules();

@@ -1,10 +1,12 @@
 # The shared desktop controls and dialogs every screen is built from.
-find_package(Qt6 REQUIRED COMPONENTS Svg SvgWidgets)
+find_package(Qt6 REQUIRED COMPONENTS Svg)
 
 brakenvale_add_library(core_widgets
     SOURCES
         widgets/desktop/common/widgets_logging.h
         widgets/desktop/common/widgets_logging.cpp
+        widgets/common/lottie_module.h
+        widgets/desktop/common/svg_module.h
         widgets/desktop/common/widget_tokens.h
         widgets/desktop/common/widget_tokens.cpp
         widgets/desktop/common/app_fonts.h
@@ -93,13 +95,29 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/tool_tip_look.cpp
         widgets/desktop/common/acting_form_watch.h
         widgets/desktop/common/acting_form_watch.cpp
-    DEPENDS core_mobile_widgets core_themes core_base Qt6::Svg Qt6::SvgWidgets
+    DEPENDS core_mobile_widgets core_themes core_base
 )
+# Qt's SVG renderer loads with the first SVG icon drawn, not at start: a module beside the
+# executable (svg_module.h).
+add_library(brakenvale_svg MODULE
+    widgets/desktop/common/svg_module.h
+    widgets/desktop/common/svg_module.cpp)
+target_link_libraries(brakenvale_svg PRIVATE brakenvale_options Qt6::Svg)
+set_target_properties(brakenvale_svg PROPERTIES
+    OUTPUT_NAME brakenvale_svg
+    LIBRARY_OUTPUT_DIRECTORY ${BRAKENVALE_MODULE_FOLDER})
 set_target_properties(core_widgets PROPERTIES AUTORCC ON)
-# Only the animation view sees the player's header and switch, so the shared precompiled header
-# stays valid for every file.
+# Only the animation view sees the player's switch, so the shared precompiled header stays valid
+# for every file. The player (librlottie) loads with the first animation read, not at start: a
+# module beside the executable (lottie_module.h).
 if(RLOTTIE_FOUND)
-    target_link_libraries(core_widgets PRIVATE PkgConfig::RLOTTIE)
     set_source_files_properties(widgets/common/lottie_view.cpp
         PROPERTIES COMPILE_DEFINITIONS BRAKENVALE_HAVE_RLOTTIE=1)
+    add_library(brakenvale_lottie MODULE
+        widgets/common/lottie_module.h
+        widgets/common/lottie_module.cpp)
+    target_link_libraries(brakenvale_lottie PRIVATE brakenvale_options PkgConfig::RLOTTIE)
+    set_target_properties(brakenvale_lottie PROPERTIES
+        OUTPUT_NAME brakenvale_lottie
+        LIBRARY_OUTPUT_DIRECTORY ${BRAKENVALE_MODULE_FOLDER})
 endif()

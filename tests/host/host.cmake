@@ -7,6 +7,7 @@ brakenvale_add_test(host_test
         host/trade_sound_channel_test.cpp
         host/single_instance_guard_test.cpp
         host/embedded_modules_test.cpp
+        host/load_time_relocations_test.cpp
     DEPENDS host_lib host_modules core_table
 )
 # The program's icon from the executable's resources, checked against the SVG it is drawn from.

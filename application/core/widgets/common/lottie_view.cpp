@@ -20,15 +20,40 @@
 #include <cmath>
 
 #if BRAKENVALE_HAVE_RLOTTIE
-#include <rlottie.h>
+#include "core/utils/deferred_module.h"
+#include "core/widgets/common/lottie_module.h"
 #endif
 
 namespace brakenvale {
 namespace {
 
+#if BRAKENVALE_HAVE_RLOTTIE
+DeferredModule& playerModule() {
+    static DeferredModule module(DeferredModule::besideExecutable(QString::fromLatin1(lottie::kLottieModuleName)));
+    return module;
+}
+
+// The player's calls, loading its module on the first use; null (and `error` set) when it cannot.
+const lottie::Player* player(QString& error) {
+    DeferredModule& module = playerModule();
+    const auto entry = reinterpret_cast<lottie::LottieModuleEntry>(module.entry(lottie::kLottieModuleEntry));
+    if (!entry) {
+        error = QStringLiteral("the animation player could not be loaded (") + module.failure() + QLatin1Char(')');
+        return nullptr;
+    }
+    return entry();
+}
+
+struct AnimationRelease {
+    const lottie::Player* player = nullptr;
+    void operator()(lottie::Animation* animation) const { player->release(animation); }
+};
+#endif
+
 struct LoadedAnimation {
 #if BRAKENVALE_HAVE_RLOTTIE
-    std::unique_ptr<rlottie::Animation> animation;
+    std::unique_ptr<lottie::Animation, AnimationRelease> animation;
+    const lottie::Player* player = nullptr;
 #endif
     int frames = 0;
     double fps = 0;
@@ -81,18 +106,27 @@ std::shared_ptr<LoadedAnimation> readAnimation(const QString& file, QString& err
     error = outlineProblem(bytes);
     if (!error.isEmpty())
         return nullptr;
+    const lottie::Player* calls = player(error);
+    if (!calls)
+        return nullptr;
     auto loaded = std::make_shared<LoadedAnimation>();
-    loaded->animation = rlottie::Animation::loadFromData(bytes.toStdString(), file.toStdString(),
-                                                         QFileInfo(file).absolutePath().toStdString(), false);
+    const QByteArray key = file.toUtf8();
+    const QByteArray folder = QFileInfo(file).absolutePath().toUtf8();
+    loaded->player = calls;
+    loaded->animation = std::unique_ptr<lottie::Animation, AnimationRelease>(
+        calls->load(bytes.constData(), size_t(bytes.size()), key.constData(), folder.constData()),
+        AnimationRelease{calls});
     if (!loaded->animation) {
         error = QStringLiteral("not an animation the renderer understands");
         return nullptr;
     }
+    size_t frames = 0;
+    double fps = 0;
     size_t width = 0;
     size_t height = 0;
-    loaded->animation->size(width, height);
-    loaded->frames = int(std::min<size_t>(loaded->animation->totalFrame(), 100000));
-    loaded->fps = loaded->animation->frameRate();
+    calls->measure(loaded->animation.get(), &frames, &fps, &width, &height);
+    loaded->frames = int(std::min<size_t>(frames, 100000));
+    loaded->fps = fps;
     loaded->size = QSize(int(std::min<size_t>(width, 100000)), int(std::min<size_t>(height, 100000)));
     if (loaded->frames <= 0 || !(loaded->fps > 0) || loaded->size.isEmpty()) {
         error = QStringLiteral("no frames to show");
@@ -318,9 +352,9 @@ void LottieView::paintEvent(QPaintEvent*) {
     }
     if (d->bufferFrame != d->frame) {
         d->buffer.fill(Qt::transparent);
-        rlottie::Surface surface(reinterpret_cast<uint32_t*>(d->buffer.bits()), size_t(pixels.width()),
-                                 size_t(pixels.height()), size_t(d->buffer.bytesPerLine()));
-        d->loaded->animation->renderSync(size_t(d->frame), surface, true);
+        d->loaded->player->render(d->loaded->animation.get(), size_t(d->frame),
+                                  reinterpret_cast<uint32_t*>(d->buffer.bits()), size_t(pixels.width()),
+                                  size_t(pixels.height()), size_t(d->buffer.bytesPerLine()));
         d->bufferFrame = d->frame;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,9 +1,12 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/themes/cached_drawing.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/deferred_module.h"
 
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/svg_module.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/common/widgets_logging.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -12,7 +15,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QSvgRenderer>
 #include <QThread>
 
 #include <cmath>
@@ -56,6 +58,21 @@ const QHash<QString, SvgIcon::Glyph>& table() {
 
 QString resourcePath(const QString& assetPath) {
     return assetPath.startsWith(QLatin1Char(':')) ? assetPath : QStringLiteral(":/") + assetPath;
+}
+
+// The SVG renderer's one call, loading its module on the first use; null when it cannot be
+// loaded (said once in the log), and the icon then draws nothing, as for a file it cannot read.
+svg::SvgModuleEntry svgDrawer() {
+    static DeferredModule module(DeferredModule::besideExecutable(QString::fromLatin1(svg::kSvgModuleName)));
+    const auto draw = reinterpret_cast<svg::SvgModuleEntry>(module.entry(svg::kSvgModuleEntry));
+    if (!draw) {
+        static const bool told = [] {
+            qCWarning(lcWidgets).noquote() << "SVG icons cannot be drawn: " + module.failure();
+            return true;
+        }();
+        Q_UNUSED(told);
+    }
+    return draw;
 }
 
 } // namespace
@@ -139,11 +156,12 @@ void SvgIcon::paint(QPainter& painter, const QRectF& box, const Options& options
         paintGlyph(painter, box, glyph->name, glyph->scale * options.size, color.value_or(tone));
         return;
     }
-    QSvgRenderer renderer(resourcePath(options.assetPath));
-    if (!renderer.isValid())
+    const svg::SvgModuleEntry draw = svgDrawer();
+    if (!draw)
         return;
+    const QString path = resourcePath(options.assetPath);
     if (!color) {
-        renderer.render(&painter, box);
+        draw(path, painter, box);
         return;
     }
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -152,7 +170,8 @@ void SvgIcon::paint(QPainter& painter, const QRectF& box, const Options& options
     image.fill(Qt::transparent);
     {
         QPainter ip(&image);
-        renderer.render(&ip, QRectF(QPointF(0, 0), box.size()));
+        if (!draw(path, ip, QRectF(QPointF(0, 0), box.size())))
+            return;
         ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
         ip.fillRect(QRectF(QPointF(0, 0), box.size()), *color);
     }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace brakenvale {
 namespace {
@@ -50,6 +52,46 @@ TEST(SvgIconGlyph, ACopiedGlyphMatchesItsText) {
             EXPECT_LE(worst, 2) << "paint " << paint;
             EXPECT_GT(inked, 10) << "a glyph was painted";
         }
+    }
+}
+
+// An icon with no glyph of its own is drawn by the SVG renderer, which the program loads with the
+// first such icon: in the drawing's own colours, or in one tint where a colour is given; a file
+// the renderer cannot read draws nothing.
+TEST(SvgIconDrawing, AnSvgWithoutAGlyphIsDrawnInItsColoursOrItsTint) {
+    struct Case {
+        const char* asset;
+        std::optional<QColor> color;
+        std::optional<QColor> body; // the bag's middle, or nothing drawn at all
+    };
+    const QString bag = QStringLiteral("assets/desktop/icons/common/money_bag.svg");
+    const Case cases[] = {
+        {"assets/desktop/icons/common/money_bag.svg", std::nullopt, QColor(0xF2, 0xC1, 0x4E)},
+        {"assets/desktop/icons/common/money_bag.svg", QColor(0, 0, 255), QColor(0, 0, 255)},
+        {"assets/desktop/icons/common/not_here.svg", std::nullopt, std::nullopt},
+        {"assets/desktop/icons/common/not_here.svg", QColor(0, 0, 255), std::nullopt},
+    };
+    ASSERT_FALSE(SvgIcon::substitution(SvgIcon::baseName(bag)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.asset) + (c.color ? " tinted" : ""));
+        SvgIcon icon(SvgIcon::Options{.assetPath = QString::fromLatin1(c.asset), .size = 48, .color = c.color});
+        QImage image(icon.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        icon.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        if (!c.body) {
+            EXPECT_EQ(image, [&] {
+                QImage empty(image.size(), image.format());
+                empty.fill(Qt::transparent);
+                return empty;
+            }());
+            continue;
+        }
+        // (12, 11) of the drawing's 24 by 24: inside the bag, above its letter.
+        const QColor middle = image.pixelColor(icon.width() * 12 / 24, icon.height() * 11 / 24);
+        EXPECT_EQ(middle.alpha(), 255);
+        EXPECT_LE(std::abs(middle.red() - c.body->red()), 2);
+        EXPECT_LE(std::abs(middle.green() - c.body->green()), 2);
+        EXPECT_LE(std::abs(middle.blue() - c.body->blue()), 2);
     }
 }
 
