@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/acting_form.h"
 #include "core/state/cubit.h"
 #include "core/utils/logging.h"
 #include "core/utils/soft_assert.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 namespace brakenvale {
@@ -31,7 +33,8 @@ enum class EventRule {
 template <class State>
 class Emitter {
 public:
-    Emitter(Cubit<State>* holder, std::shared_ptr<bool> live) : m_holder(holder), m_live(std::move(live)) {}
+    Emitter(Cubit<State>* holder, std::shared_ptr<bool> live, ActingForm::Weak form = {})
+        : m_holder(holder), m_live(std::move(live)), m_form(std::move(form)) {}
 
     bool isActive() const { return m_holder && !m_holder->isClosed() && *m_live; }
 
@@ -49,9 +52,14 @@ public:
             m_holder->updateState(std::forward<F>(change));
     }
 
+    // The form the event was added from (empty for one from no form). A handler that sends after
+    // a wait sends with `ActingForm::sendFrom(emit.form(), …)`, so its request stays that press's.
+    const ActingForm::Weak& form() const { return m_form; }
+
 private:
     QPointer<Cubit<State>> m_holder;
     std::shared_ptr<bool> m_live;
+    ActingForm::Weak m_form;
 };
 
 // A Cubit driven by typed events. Each event type has one handler, registered with on<E>();
@@ -70,10 +78,13 @@ public:
                 *live = false;
     }
 
-    // Hands an event to its handler. A closed bloc ignores it.
+    // Hands an event to its handler. A closed bloc ignores it. The event belongs to the form of
+    // the press adding it (`ActingForm::current()` now): its handler begins as that form's press,
+    // even when it waits its turn behind another, and its emitter names that form.
     void add(Event event) {
         if (this->isClosed())
             return;
+        ActingForm::Weak form = ActingForm::current();
         const std::type_index type = std::visit([](const auto& e) { return std::type_index(typeid(e)); }, event);
         auto it = m_slots.find(type);
         if (it == m_slots.end()) {
@@ -83,22 +94,22 @@ public:
         Slot& slot = it->second;
         switch (slot.rule) {
         case EventRule::concurrent:
-            start(type, std::move(event));
+            start(type, std::move(event), std::move(form));
             break;
         case EventRule::sequential:
             if (slot.running.empty())
-                start(type, std::move(event));
+                start(type, std::move(event), std::move(form));
             else
-                slot.queue.push_back(std::move(event));
+                slot.queue.push_back({std::move(event), std::move(form)});
             break;
         case EventRule::droppable:
             if (slot.running.empty())
-                start(type, std::move(event));
+                start(type, std::move(event), std::move(form));
             break;
         case EventRule::restartable:
             for (auto& live : slot.running)
                 *live = false;
-            start(type, std::move(event));
+            start(type, std::move(event), std::move(form));
             break;
         }
     }
@@ -127,22 +138,26 @@ private:
         EventRule rule = EventRule::concurrent;
         Handler handler{};
         std::vector<std::shared_ptr<bool>> running{};
-        std::deque<Event> queue{};
+        // Waiting events, each with the form it was added from.
+        std::deque<std::pair<Event, ActingForm::Weak>> queue{};
     };
 
-    void start(std::type_index type, Event event) {
+    // The handler begins (up to its first wait) as a press of `form`, the form the event was
+    // added from: a queued event starts once the one before has finished, long after its press.
+    void start(std::type_index type, Event event, ActingForm::Weak form) {
         auto live = std::make_shared<bool>(true);
         Slot& slot = m_slots[type];
         slot.running.push_back(live);
-        run(QPointer<Cubit<State>>(this), type, slot.handler, std::move(event), live);
+        ActingForm::sendFrom(
+            form, [&] { return run(QPointer<Cubit<State>>(this), type, slot.handler, std::move(event), live, form); });
     }
 
     // Fire and forget: the task frees itself when done. `self` guards every step after the
     // handler's own waits, since the bloc may be gone by then.
     static QCoro::Task<> run(QPointer<Cubit<State>> self, std::type_index type, Handler handler, Event event,
-                             std::shared_ptr<bool> live) {
+                             std::shared_ptr<bool> live, ActingForm::Weak form) {
         try {
-            co_await handler(std::move(event), Emitter<State>(self.data(), live));
+            co_await handler(std::move(event), Emitter<State>(self.data(), live, std::move(form)));
         } catch (const std::exception& e) {
             qCWarning(lcState, "event handler failed: %s", e.what());
         }
@@ -159,9 +174,9 @@ private:
         Slot& slot = it->second;
         std::erase(slot.running, live);
         if (slot.rule == EventRule::sequential && slot.running.empty() && !slot.queue.empty() && !this->isClosed()) {
-            Event next = std::move(slot.queue.front());
+            auto [next, form] = std::move(slot.queue.front());
             slot.queue.pop_front();
-            start(type, std::move(next));
+            start(type, std::move(next), std::move(form));
         }
     }
 

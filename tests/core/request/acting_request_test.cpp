@@ -2,6 +2,7 @@
 // transport never sends it again, and the caller gets what the server did.
 #include "core/network/acting_form.h"
 #include "core/network/api.h"
+#include "core/state/bloc.h"
 #include "sandbox/access_policy.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/multipart_form.h"
@@ -9,7 +10,9 @@
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/reply_dropping_proxy.h"
+#include "tests/support/run_task.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -475,6 +479,100 @@ TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKn
     EXPECT_EQ(next.status(), 200);
     EXPECT_FALSE(next.replayed);
     EXPECT_EQ(engine->orders().size(), 2);
+}
+
+// A state holder whose presses run one after another: a press made while another runs waits its
+// turn, and is sent when that one has finished.
+struct PlaceOrder {
+    bool holdOpen = false; // runs until the test lets it go, sending nothing
+};
+struct PressesState {
+    int handled = 0;
+    bool operator==(const PressesState&) const = default;
+};
+class OrderPressesBloc : public Bloc<PressesState, PlaceOrder> {
+public:
+    OrderPressesBloc(std::function<QCoro::Task<ApiResponse>()> place, const bool& released) : Bloc(PressesState{}) {
+        on<PlaceOrder>(
+            [this, place = std::move(place), &released](PlaceOrder event, Emitter<PressesState> emit) -> QCoro::Task<> {
+                if (event.holdOpen) {
+                    while (!released)
+                        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+                } else {
+                    auto placing = place();
+                    ApiResponse answer = co_await placing;
+                    if (!emit.isActive())
+                        co_return;
+                    answers.push_back(std::move(answer));
+                }
+                emit.update([](PressesState s) {
+                    ++s.handled;
+                    return s;
+                });
+            },
+            EventRule::sequential);
+    }
+    std::vector<ApiResponse> answers;
+};
+
+TEST_F(ActingRequestTest, APressQueuedBehindARunningOneIsSentAsAPressOfItsOwnForm) {
+    bool released = false;
+    OrderPressesBloc bloc(
+        [this] {
+            return api().postApi(
+                at(QStringLiteral("/api/v1/orders/")),
+                ApiBody(QJsonValue(
+                    QJsonObject{{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "100"}})));
+        },
+        released);
+    const auto keysSent = [&] {
+        QStringList keys;
+        for (const sandbox::SandboxRequest& request : server().captured())
+            if (request.method == u"POST" && request.path.startsWith(u"/api/v1/orders"))
+                keys.append(request.header(QStringLiteral("idempotency-key")));
+        return keys;
+    };
+    // A press in `form` while a press from no form runs: it starts once that one has finished,
+    // when no press is being handled any more.
+    const auto pressQueuedIn = [&](const ActingForm& form) {
+        released = false;
+        const int before = bloc.state().handled;
+        bloc.add(PlaceOrder{true});
+        {
+            const ActingForm::Scope pressed(form);
+            bloc.add(PlaceOrder{});
+        }
+        released = true;
+        EXPECT_TRUE(test::waitUntil([&] { return bloc.state().handled == before + 2; }));
+        return bloc.answers.empty() ? ApiResponse{} : bloc.answers.back();
+    };
+    server().clearCaptured();
+
+    proxy->dropAnswers("POST", "/api/v1/orders", 1);
+    proxy->dropAnswers("GET", "/api/v1/requests/", 1);
+    const ApiResponse lost = pressQueuedIn(*ticket);
+    EXPECT_EQ(ApiType::networkFailureMessageFromResponse(lost), ApiType::kOutcomeUnknownMessage);
+    ASSERT_EQ(engine->orders().size(), 1);
+    EXPECT_TRUE(ticket->hasUnsettled());
+    const QStringList first = keysSent();
+    ASSERT_EQ(first.size(), 1);
+
+    // The same order pressed in another ticket meanwhile is a new order under a new key.
+    const ActingForm other;
+    const ApiResponse fresh = pressQueuedIn(other);
+    EXPECT_EQ(fresh.status(), 200) << message(fresh).toStdString();
+    EXPECT_FALSE(fresh.replayed);
+    EXPECT_EQ(engine->orders().size(), 2);
+    ASSERT_EQ(keysSent().size(), 2);
+    EXPECT_NE(keysSent().at(1), first.first());
+
+    // Pressed again in the first ticket: asked again under its key, told as the first order.
+    const ApiResponse again = pressQueuedIn(*ticket);
+    EXPECT_EQ(again.status(), 200) << message(again).toStdString();
+    EXPECT_TRUE(again.replayed);
+    EXPECT_EQ(engine->orders().size(), 2);
+    ASSERT_EQ(keysSent().size(), 3);
+    EXPECT_EQ(keysSent().at(2), first.first());
 }
 
 // A form is sent with a boundary made from its content: the same form, the same bytes; another

@@ -2,6 +2,8 @@
 // the whole trigger section as switches flip, overlapping flips and failed saves included.
 #include "features/user_wizard/presentation/update_access_bloc.h"
 
+#include "core/network/acting_form.h"
+
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/user_wizard/presentation/desktop/update_access_dialog.h"
@@ -49,6 +51,7 @@ struct AccessServer final : TriggerSettingDefinitionsRepository, UserDetailsRepo
     int detailReads = 0;
     QList<AccessSaveScript> scripts; // by save number; later saves succeed at once
     QList<QJsonObject> payloads;
+    QList<ActingForm::Weak> sentFrom; // the form each save began as a press of
     int running = 0;
     int mostAtOnce = 0;
 
@@ -73,6 +76,7 @@ struct AccessServer final : TriggerSettingDefinitionsRepository, UserDetailsRepo
         const AccessSaveScript script =
             payloads.size() < scripts.size() ? scripts.at(payloads.size()) : AccessSaveScript{};
         payloads.append(update.payload);
+        sentFrom.append(ActingForm::current());
         mostAtOnce = std::max(mostAtOnce, ++running);
         if (script.delayMs > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(script.delayMs));
@@ -322,6 +326,28 @@ TEST(UpdateAccessBlocTest, AFailedFirstSaveWithASecondFlipWaitingEndsEqualToTheS
         EXPECT_EQ(server->storedValue(QStringLiteral("close_only")), alsoFlipClose) << round;
         EXPECT_EQ(shown->confirmedByKey, shown->settingsByKey) << round;
     }
+}
+
+// A flip made while the save before it runs goes once that save has ended, as a press of the
+// dialog it was made in: pressed again there after an outcome not known, it asks under its key.
+TEST(UpdateAccessBlocTest, AFlipWaitingBehindARunningSaveIsSentAsAPressOfItsDialog) {
+    auto server = accessServer();
+    server->scripts = {{20, false}};
+    auto bloc = accessBloc(server);
+    bloc->add(LoadUpdateAccess{QStringLiteral("7"), QStringLiteral("Client")});
+    ASSERT_TRUE(waitUntil([&] { return accessSettled(*bloc); }));
+    const ActingForm dialog;
+    const auto flip = [&](const char* key) {
+        const ActingForm::Scope pressed(dialog);
+        bloc->add(UpdateAccessTriggerSetting{QLatin1String(key), true});
+    };
+    flip("close_only");
+    ASSERT_TRUE(waitUntil([&] { return server->running == 1; }));
+    flip("bet_lock");
+    ASSERT_TRUE(waitUntil([&] { return accessSettled(*bloc) && server->running == 0; }));
+    ASSERT_EQ(server->sentFrom.size(), 2);
+    for (const ActingForm::Weak& form : server->sentFrom)
+        EXPECT_EQ(form.lock(), dialog.weak().lock());
 }
 
 // ---- the dialog ----

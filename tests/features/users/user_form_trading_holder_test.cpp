@@ -1,6 +1,8 @@
 // The trading steps' holder: catalogue reads, group choices, the brokerage save and imports.
 #include "tests/features/users/user_form_trading_test_support.h"
 
+#include "core/network/acting_form.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -159,6 +161,25 @@ UserFormState tradingBrokerageState() {
     return s;
 }
 
+// NSE's trade settings as an equity exchange, with its brokerage per crore.
+TradeSetting equityNse() {
+    TradeSetting nse;
+    nse.exchange = QStringLiteral("NSE");
+    nse.exchangeId = 1;
+    nse.marketKind = QStringLiteral("EQUITY");
+    nse.intradayBrokerageTurnover = QStringLiteral("30");
+    nse.cfBrokerageTurnover = QStringLiteral("60");
+    return nse;
+}
+
+// A Master on the equity step with NSE, an equity exchange, allowed.
+UserFormState equityMasterState() {
+    UserFormState s = tradingState(QStringLiteral("Master"), QStringLiteral("Equity Setting"));
+    s.exchangeAllowItems = {tradingItem("1", "NSE", {{"11", "A", true}}, "EQUITY")};
+    s.selectedExchanges = {QStringLiteral("1")};
+    return s;
+}
+
 TEST(UserFormTradingHolderTest, AmountsTypedDuringASlowBrokerageSaveAreKept) {
     UserFormState start = tradingBrokerageState();
     // The symbols are already loaded, so the save waits on the draft alone.
@@ -194,6 +215,55 @@ TEST(UserFormTradingHolderTest, AFailedSymbolReadStopsAMastersBrokerageSave) {
     EXPECT_FALSE(h.state().isSavingSection);
     EXPECT_EQ(currentStepTitle(h.state()), QStringLiteral("Brokerage Setting"));
     EXPECT_TRUE(h.sent.isEmpty()) << "nothing is saved with part of an exchange";
+}
+
+// A step that reads, or saves one section, before it writes the next sends each of them as a press
+// of the form its Next was pressed in: a press again there after an outcome not known asks again
+// under the first keys.
+TEST(UserFormTradingHolderTest, EverySectionAStepWritesAfterAWaitIsAPressOfItsForm) {
+    const TradeSetting nse = equityNse();
+    UserFormState equity = equityMasterState();
+    // With an interest, equity writes its trade settings after its brokerage.
+    equity.equityExchangeData.insert(
+        QStringLiteral("NSE"),
+        EquitySettingValues{QStringLiteral("35"), QStringLiteral("70"), QStringLiteral("12"), QStringLiteral("3")});
+    equity.appliedEquityExchanges.insert(QStringLiteral("NSE"));
+    const struct {
+        const char* name;
+        UserFormState start;
+        QStringList sections; // in the order they are written
+    } cases[] = {
+        {"a Master's brokerage, after its symbols are read", tradingBrokerageState(), {"brokerage_settings"}},
+        {"equity's trade settings, after its brokerage", equity, {"brokerage_settings", "trade_settings"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TradingHarness h(c.start, [&](TradingHarness& t) {
+            t.trading.getAllTradeSettingsSymbols = [](int) -> QCoro::Task<Result<QList<TradeSetting>>> {
+                co_await UserFormFakes::pause(5);
+                TradeSetting symbol;
+                symbol.exchange = QStringLiteral("NSE");
+                symbol.exchangeId = 1;
+                symbol.symbolId = 501;
+                co_return QList<TradeSetting>{symbol};
+            };
+            t.fakes.tradeSettingsPage = [nse](int) -> Result<QList<TradeSetting>> { return QList<TradeSetting>{nse}; };
+        });
+        h.sectionDelayMs = 5;
+        const QString title = currentStepTitle(h.state());
+        ActingForm pressedIn;
+        {
+            const ActingForm::Scope pressed(pressedIn);
+            h.bloc->add(NextStepEvent{});
+        }
+        ASSERT_TRUE(waitUntil([&] { return h.state().error.has_value() || currentStepTitle(h.state()) != title; }));
+        ASSERT_FALSE(h.state().error) << h.state().error->toStdString();
+        for (const QString& section : c.sections) {
+            SCOPED_TRACE(section.toStdString());
+            ASSERT_TRUE(h.sentFrom.contains(section));
+            EXPECT_EQ(h.sentFrom.value(section).lock(), pressedIn.weak().lock());
+        }
+    }
 }
 
 TEST(UserFormTradingHolderTest, OnlyAnExistingCsvFileIsImported) {
@@ -332,12 +402,7 @@ TEST(UserFormTradingHolderTest, EquityValuesFillOnlyWhatIsTypedAndAnEquityOnlyMa
 // A row left as it came goes with the floors it shows, as Apply would take it; only values typed
 // into a row and not applied are refused.
 TEST(UserFormTradingHolderTest, AnEquityNextBeforeTheTradeSettingsCameWaitsForThem) {
-    TradeSetting nse;
-    nse.exchange = QStringLiteral("NSE");
-    nse.exchangeId = 1;
-    nse.marketKind = QStringLiteral("EQUITY");
-    nse.intradayBrokerageTurnover = QStringLiteral("30");
-    nse.cfBrokerageTurnover = QStringLiteral("60");
+    const TradeSetting nse = equityNse();
     struct Case {
         const char* name;
         std::optional<EquitySettingValues> rowValues;
@@ -369,9 +434,7 @@ TEST(UserFormTradingHolderTest, AnEquityNextBeforeTheTradeSettingsCameWaitsForTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UserFormState start = tradingState(QStringLiteral("Master"), QStringLiteral("Equity Setting"));
-        start.exchangeAllowItems = {tradingItem("1", "NSE", {{"11", "A", true}}, "EQUITY")};
-        start.selectedExchanges = {QStringLiteral("1")};
+        UserFormState start = equityMasterState();
         if (c.rowValues)
             start.equityExchangeData.insert(QStringLiteral("NSE"), *c.rowValues);
         if (c.applied)

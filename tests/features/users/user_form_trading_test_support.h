@@ -5,6 +5,7 @@
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
 
 #include "core/di/engine.h"
+#include "core/network/acting_form.h"
 #include "core/session/session_hub.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/trade_settings/trade_settings_module.h"
@@ -53,6 +54,8 @@ struct TradingHarness {
     std::unique_ptr<UserFormBloc> bloc;
     int sectionDelayMs = 0;
     QHash<QString, QJsonObject> sent;
+    // The form each section's save began as a press of (none for a save from no form).
+    QHash<QString, ActingForm::Weak> sentFrom;
 
     // `setup` runs before the holder and its services are built, so that it may set the fakes'
     // answers and the trading services.
@@ -77,6 +80,7 @@ struct TradingHarness {
             return [this, name, build](QString draftId, UserFormState state) -> QCoro::Task<Result<UserCreateDraft>> {
                 fakes.log << QStringLiteral("%1(%2)").arg(QLatin1String(name), draftId);
                 sent.insert(QLatin1String(name), build(state).toJson());
+                sentFrom.insert(QLatin1String(name), ActingForm::current());
                 co_await UserFormFakes::pause(sectionDelayMs);
                 if (fakes.saveFailure)
                     co_return Failure(*fakes.saveFailure);
@@ -90,6 +94,7 @@ struct TradingHarness {
         s.saveUserCreateDraftHighLowTradeLimit =
             save("high_low_trade_limit", &UserFormExchangeAllowRules::tradeLimitRequest);
         s.saveUserCreateDraftBrokerageSettings = save("brokerage_settings", &UserFormBrokerageRequests::brokerage);
+        s.saveUserCreateDraftTradeSettings = save("trade_settings", &UserFormBrokerageRequests::equityTradeSettings);
         bloc = std::make_unique<UserFormBloc>(std::move(s), std::make_shared<UserFormTradingSteps>(trading));
     }
     const UserFormState& state() const { return bloc->state(); }

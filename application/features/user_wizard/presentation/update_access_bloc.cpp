@@ -195,6 +195,7 @@ QCoro::Task<> UpdateAccessBloc::onFlip(UpdateAccessTriggerSetting event, Emitter
     flipped.updatingKey = event.key;
     emit(flipped);
     m_pendingFlips.append({event.key, event.value});
+    m_flipForm = emit.form();
     if (m_saving)
         co_return; // the running save's loop sends it next
     m_saving = true;
@@ -214,7 +215,9 @@ QCoro::Task<> UpdateAccessBloc::onFlip(UpdateAccessTriggerSetting event, Emitter
         Result<Unit> saved{UnknownFailure(QStringLiteral("Failed to update user profile section."))};
         if (std::shared_ptr<UpdateUserDetailsSection> save = m_services.updateSection) {
             UpdateUserDetailsSectionParams params{userId, std::move(update)};
-            QCoro::Task<Result<Unit>> task = (*save)(std::move(params));
+            // A flip made while the save before it ran goes later, still as its own press.
+            QCoro::Task<Result<Unit>> task =
+                ActingForm::sendFrom(m_flipForm, [&] { return (*save)(std::move(params)); });
             saved = co_await std::move(task);
         }
         if (!emit.isActive())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/acting_form.h"
 #include "core/state/bloc.h"
 #include "core/state/load_states.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -99,6 +100,8 @@ private:
     UpdateAccessServices m_services;
     // The flips since the running save was sent, in order; a save runs while `m_saving`.
     QList<std::pair<QString, bool>> m_pendingFlips;
+    // The form of the latest flip: the save that carries it goes as its press.
+    ActingForm::Weak m_flipForm;
     bool m_saving = false;
     int m_loadGeneration = 0;
 };

@@ -1,5 +1,7 @@
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
+#include "core/network/acting_form.h"
+
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 #include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/user_form_parent_rules.h"
@@ -259,7 +261,9 @@ QCoro::Task<std::optional<QString>> UserFormBloc::saveAdminRentalQuota(UserFormE
     const RentalQuotaRules::AdminUpdate update = RentalQuotaRules::adminUpdateRequest(state.rentalQuota);
     if (!update.request)
         co_return update.error.value_or(kSomethingWentWrong);
-    Result<Unit> written = co_await call<Unit>(m_services.updateRentalQuota, *profileId, *update.request);
+    auto writing = ActingForm::sendFrom(
+        emit.form(), [&] { return call<Unit>(m_services.updateRentalQuota, *profileId, *update.request); });
+    Result<Unit> written = co_await writing;
     if (!emit.isActive())
         co_return QString(kSomethingWentWrong);
     if (written.isFailure())

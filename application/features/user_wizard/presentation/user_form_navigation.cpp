@@ -210,7 +210,7 @@ QCoro::Task<bool> UserFormBloc::saveDraftSection(UserFormEmitter emit, const Use
                                                  bool advance) {
     UserFormServices::DraftSectionSave service = save;
     // The section is saved from the form pressed in, after the parent's limits are read.
-    const ActingForm::Weak form = ActingForm::current();
+    const ActingForm::Weak form = emit.form();
     const std::optional<QString> draftId = emit.state().draftId;
     if (isBlank(draftId)) {
         emitError(emit, kDraftNotReady);
@@ -291,7 +291,7 @@ QCoro::Task<Result<Unit>> UserFormBloc::writeEditStep(UserFormEmitter emit, Edit
         co_return ValidationFailure(*refused);
     QPointer<UserFormBloc> self(this);
     // The last section is written from the form pressed in, after the held ones.
-    const ActingForm::Weak form = ActingForm::current();
+    const ActingForm::Weak form = emit.form();
     if (const std::optional<QString> refused = co_await writeHeldEditSections(emit, state.currentStep))
         co_return ServerFailure(*refused);
     if (!self || !emit.isActive())
@@ -320,7 +320,7 @@ QCoro::Task<std::optional<QString>> UserFormBloc::writeHeldEditSections(UserForm
                                                                         std::optional<int> pendingStep) {
     QPointer<UserFormBloc> self(this);
     // Every held section is written from the form pressed in, each after the one before.
-    const ActingForm::Weak form = ActingForm::current();
+    const ActingForm::Weak form = emit.form();
     const std::optional<QString> userId = editProfileUserId(emit.state());
     while (!m_heldEdit.isEmpty()) {
         if (!userId)

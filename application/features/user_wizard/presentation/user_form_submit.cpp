@@ -95,7 +95,7 @@ QCoro::Task<> UserFormBloc::onValidateDraft(ValidateDraftForPreviewEvent, UserFo
     const QString draftId = *state.draftId;
     const QString kind = state.userType;
     // Each step below is sent from the form pressed in, after the step before.
-    const ActingForm::Weak form = ActingForm::current();
+    const ActingForm::Weak form = emit.form();
     if (kind == kAdmin || (isClientKind(kind) && isTriggerStep(state))) {
         auto saving = ActingForm::sendFrom(
             form, [&] { return saveDraftSection(emit, m_services.saveAdminUserCreateDraftTriggerSettings, false); });
@@ -169,7 +169,10 @@ QCoro::Task<std::optional<QString>> UserFormBloc::enableCreatedMainMasterRental(
     request.masterQuota = masterQuota;
     request.clientQuota = clientQuota;
     const QString userId = QString::number(id);
-    Result<Unit> switched = co_await call<Unit>(m_services.updateRentalQuota, userId, request);
+    // Sent from the form pressed in, after the submission.
+    auto switching =
+        ActingForm::sendFrom(emit.form(), [&] { return call<Unit>(m_services.updateRentalQuota, userId, request); });
+    Result<Unit> switched = co_await switching;
     if (!emit.isActive())
         co_return QString(kSomethingWentWrong);
     if (switched.isFailure())

@@ -1,5 +1,7 @@
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
 
+#include "core/network/acting_form.h"
+
 #include "features/user_wizard/presentation/user_form_bloc.h"
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 #include "features/users/domain/brokerage_apply_rules.h"
@@ -49,7 +51,10 @@ QCoro::Task<bool> UserFormTradingSteps::writeSection(UserFormBloc& bloc, UserFor
         }
         const QString draftId = *state.draftId;
         emitChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
-        Result<UserCreateDraft> draft = co_await call<UserCreateDraft>(service, draftId, emit.state());
+        // A step may read or save before it writes its section: the write is still the press's.
+        auto saving =
+            ActingForm::sendFrom(emit.form(), [&] { return call<UserCreateDraft>(service, draftId, emit.state()); });
+        Result<UserCreateDraft> draft = co_await saving;
         if (!emit.isActive())
             co_return false;
         if (draft.isOk()) {
