@@ -1,6 +1,6 @@
 // Every screen holds in a half-screen window: with the main window at 960 x 1000, every route of
-// the route table each role reaches is drawn and every text its widgets draw is measured, whatever
-// the screen:
+// the route table each role reaches is drawn, with each tab of its tab rows chosen in turn, and
+// every text its widgets draw is measured, whatever the screen:
 // - no text is drawn below the theme's smallest size (a layout short of room once scaled its
 //   figures down to about 5 px);
 // - no text overlaps a text of another widget (or another text of its own widget) of the same
@@ -18,6 +18,7 @@
 
 #include "core/themes/text_styles.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "tests/journeys/journey_harness_support.h"
@@ -184,6 +185,36 @@ protected:
         }
         return found;
     }
+
+    // Chooses each other tab of each tab row the page shows, as a person clicks it, and measures
+    // what it shows; the row's first choice is put back. A row of a name is walked once a role.
+    // Answers how many tabs were measured.
+    int measureTabs(const QString& where, QWidget* page) {
+        int measured = 0;
+        QList<QPointer<AppTabBar>> bars;
+        for (AppTabBar* bar : page->findChildren<AppTabBar*>())
+            if (bar->isVisible() && bar->isEnabled())
+                bars << bar;
+        for (const QPointer<AppTabBar>& bar : bars) {
+            if (!bar || !bar->isVisible() ||
+                (!bar->objectName().isEmpty() && !m_tabRowsWalked.insert(bar->objectName()).second))
+                continue;
+            const int first = bar->selectedIndex();
+            for (int tab = 0; bar && !bar->tabText(tab).isEmpty(); ++tab) {
+                if (tab == first || !clickTabOf(bar, tab))
+                    continue;
+                settleScreen();
+                closeDialogs();
+                if (!bar)
+                    break;
+                ++measured;
+                measureLayout(QStringLiteral("%1 > tab %2").arg(where, bar->tabText(tab)));
+            }
+            if (bar && bar->selectedIndex() != first && clickTabOf(bar, first))
+                settleScreen();
+        }
+        return measured;
+    }
 };
 
 TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
@@ -209,9 +240,11 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
             continue;
         }
         ++drawn;
-        const int found = measureLayout(account + QLatin1Char(' ') + route);
-        std::cout << "[ narrow ] " << GetParam() << " " << route.toStdString() << ": drawn, " << found << " faults"
-                  << std::endl;
+        const QString where = account + QLatin1Char(' ') + route;
+        const int found = measureLayout(where);
+        const int tabs = measureTabs(where, navigator()->topPage());
+        std::cout << "[ narrow ] " << GetParam() << " " << route.toStdString() << ": drawn with " << tabs
+                  << " more tabs, " << found << " faults" << std::endl;
     }
     EXPECT_GT(drawn, 0);
     EXPECT_TRUE(unshown.isEmpty()) << "routes the role reaches whose page does not show: "
