@@ -260,6 +260,34 @@ INSTANTIATE_TEST_SUITE_P(EveryRole, NarrowWindowSweepTest,
                          ::testing::Values("superadmin", "admin", "master", "broker", "client"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+class NarrowTicketTest : public ContrastSweep {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{"client", false, 1, 2}; }
+};
+
+// The client's ticket in a half-screen window holds a nine-digit quantity: its margin figures,
+// Free and Req Margin among them, are drawn whole, apart and at the theme's size.
+TEST_F(NarrowTicketTest, ANineDigitQuantityLeavesEveryFigureOfTheTicketWhole) {
+    window().resize(kHalfScreen);
+    settle();
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openRowMenu(QStringLiteral("GOLD")));
+    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Place Order")));
+    QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
+    ASSERT_TRUE(ticket) << "the order ticket opens";
+    ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), QStringLiteral("999999999"), ticket));
+    auto* required = visibleNamedAs<QLabel>(QStringLiteral("margin_value_1"), ticket);
+    ASSERT_TRUE(required);
+    // The margin of the quantity typed: a figure of many digits, grouped.
+    EXPECT_TRUE(waitUntil([&] { return required->text().count(u',') >= 4; })) << required->text().toStdString();
+    settleScreen();
+    QStringList faults;
+    for (QWidget* shown : visibleWindows())
+        for (const LayoutFault& fault : layoutFaults(shown))
+            faults << fault.text;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+}
+
 // Draws a text scaled down to fit its width, as a figure strip once did in a narrow window.
 class ScaledDownText final : public QWidget {
 public:
