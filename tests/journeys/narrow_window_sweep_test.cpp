@@ -12,8 +12,8 @@
 // - no text is cut where scrolling cannot bring it in: its own widget (or the painter's clip, a
 //   table's cell) narrower than the text, or a box around it up to the window, with no elision
 //   ("…") to say so. A line edit's own text is left out: what is typed scrolls within it.
-// Layouts do not follow the theme, so the light one is read. A route the role reaches whose page
-// does not show fails, so no route goes without a row.
+// Layouts do not follow the theme, so the light one is read. Each route of the table gets a row
+// for each role, drawn or refused to it; a route the role reaches whose page does not show fails.
 #include "tests/journeys/contrast_sweep.h"
 
 #include "core/themes/text_styles.h"
