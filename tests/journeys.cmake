@@ -95,6 +95,7 @@ if(TARGET app AND TARGET host_lib)
         SOURCES
             journeys/contrast_sweep_test.cpp
             journeys/first_focus_sweep_test.cpp
+            journeys/narrow_window_sweep_test.cpp
             journeys/contrast_sweep.h
             journeys/contrast_sweep.cpp
             journeys/shown_surfaces.h

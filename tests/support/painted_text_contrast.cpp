@@ -4,6 +4,7 @@
 #include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QHash>
@@ -77,6 +78,9 @@ struct RecordedText {
     double lineHeight = 0; // of the whole line, uncut
     bool large = false;
     bool icon = false;
+    QRectF line;       // the whole line, uncut, in the drawn widget's coordinates
+    QRectF clipped;    // the line cut to the painter's own clip alone (the widget's bounds left out)
+    double pixels = 0; // the size the glyphs are drawn at, in device pixels
 };
 
 // Records where texts and glyph pictures are drawn, and draws nothing.
@@ -111,26 +115,49 @@ public:
         const double pixels = QFontInfo(font).pixelSize() * scale;
         const bool bold = font.weight() >= QFont::Bold;
         const bool large = pixels >= 24 || (bold && pixels >= 18.66);
-        record(text, QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()), large, icon);
+        record(text, QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()), large, icon,
+               pixels);
     }
     Type type() const override { return QPaintEngine::User; }
 
     QList<RecordedText> texts;
 
 private:
-    void record(const QString& text, const QRectF& logical, bool large, bool icon) {
+    void record(const QString& text, const QRectF& logical, bool large, bool icon, double pixels = 0) {
         QRectF area = logical;
         QPainter* p = painter();
         if (p != nullptr)
             area = p->deviceTransform().mapRect(logical);
+        const QRectF line = area;
         const double lineHeight = area.height();
-        if (p != nullptr && p->hasClipping())
-            area &= p->deviceTransform().mapRect(p->clipBoundingRect());
+        QRectF clipped = area;
+        if (p != nullptr && p->hasClipping()) {
+            const QRectF clip = p->deviceTransform().mapRect(p->clipBoundingRect());
+            area &= clip;
+            // The painter's own clip (a cell's bounds): an edge of the clip on the widget's edge
+            // is the widget's bounds, which it gets drawn alone, and cuts nothing here.
+            QRectF own = clip;
+            const QRectF bounds(QPointF(0, 0), QSizeF(paintDevice()->width(), paintDevice()->height()));
+            constexpr double far = 1 << 20;
+            if (own.left() <= bounds.left() + 0.5)
+                own.setLeft(-far);
+            if (own.top() <= bounds.top() + 0.5)
+                own.setTop(-far);
+            if (own.right() >= bounds.right() - 0.5)
+                own.setRight(far);
+            if (own.bottom() >= bounds.bottom() - 0.5)
+                own.setBottom(far);
+            clipped &= own;
+        }
         if (!systemClip().isEmpty())
             area &= QRectF(systemClip().boundingRect());
-        if (area.width() >= 2 && area.height() >= 3)
-            texts.append({text, area, lineHeight, large, icon});
+        if (keepAll || (area.width() >= 2 && area.height() >= 3))
+            texts.append({text, area, lineHeight, large, icon, line, clipped, pixels});
     }
+
+public:
+    // Keeps a text however little of it shows (a line cut to nothing by its widget).
+    bool keepAll = false;
 };
 
 class PaintedTextDevice final : public FixedMetricsPaintDevice {
@@ -138,6 +165,7 @@ public:
     explicit PaintedTextDevice(QSize size) : FixedMetricsPaintDevice(size) {}
     QPaintEngine* paintEngine() const override { return &m_engine; }
     QList<RecordedText>& texts() { return m_engine.texts; }
+    void keepAll() { m_engine.keepAll = true; }
 
 private:
     mutable PaintedTextEngine m_engine;
@@ -163,22 +191,36 @@ bool paintedShowsOnTop(QWidget* window, const QWidget* widget, const QPoint& poi
     return top == widget || widget->isAncestorOf(top) || top->isAncestorOf(widget);
 }
 
+// The widget `held` refers to when it is one whose texts are read: it still exists, shows in
+// `window` (not a window of its own) and is enabled and drawn active. Drawing a widget may
+// polish, lay out or let go of others (a panel built on its first show, a strip that replaces
+// its parts), so each is taken up only while it still exists.
+QWidget* readableWidget(const QPointer<QWidget>& held, const QWidget* window) {
+    QWidget* widget = held.data();
+    if (widget == nullptr)
+        return nullptr;
+    if (widget != window && (widget->isWindow() || !widget->isVisibleTo(window)))
+        return nullptr;
+    if (!widget->isEnabled() || widget->property("inactive").toBool())
+        return nullptr;
+    return widget;
+}
+
+// The window and every widget inside it, held so that one let go of meanwhile is seen to be.
+QList<QPointer<QWidget>> heldWidgets(QWidget* window) {
+    QList<QPointer<QWidget>> widgets{window};
+    for (QWidget* child : window->findChildren<QWidget*>())
+        widgets.append(child);
+    return widgets;
+}
+
 } // namespace
 
 QList<PaintedText> paintedTexts(QWidget* window) {
     QList<PaintedText> out;
-    // Drawing a widget may polish, lay out or let go of others (a panel built on its first show,
-    // a strip that replaces its parts): each is taken up only while it still exists.
-    QList<QPointer<QWidget>> widgets{window};
-    for (QWidget* child : window->findChildren<QWidget*>())
-        widgets.append(child);
-    for (const QPointer<QWidget>& held : widgets) {
-        QWidget* widget = held.data();
+    for (const QPointer<QWidget>& held : heldWidgets(window)) {
+        QWidget* widget = readableWidget(held, window);
         if (widget == nullptr)
-            continue;
-        if (widget != window && (widget->isWindow() || !widget->isVisibleTo(window)))
-            continue;
-        if (!widget->isEnabled() || widget->property("inactive").toBool())
             continue;
         const QRect shown = widget->visibleRegion().boundingRect();
         if (shown.isEmpty())
@@ -374,6 +416,70 @@ QList<ContrastShortfall> edgeShortfalls(QWidget* window, int* measured) {
     }
     if (measured != nullptr)
         *measured = count;
+    return out;
+}
+
+namespace {
+
+// Whether `widget` is the viewport of a scroll area: what it shows beyond its edges the scroll
+// bars bring in.
+bool isScrolledView(const QWidget* widget) {
+    const auto* area =
+        widget->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()) : nullptr;
+    return area != nullptr && area->viewport() == widget;
+}
+
+} // namespace
+
+QList<LaidText> laidTexts(QWidget* window, const std::function<bool(const QWidget*)>& scrollsWithView) {
+    const auto scrolls = [&](const QWidget* widget) {
+        return isScrolledView(widget) || (scrollsWithView && scrollsWithView(widget));
+    };
+    QList<LaidText> out;
+    for (const QPointer<QWidget>& held : heldWidgets(window)) {
+        QWidget* widget = readableWidget(held, window);
+        if (widget == nullptr)
+            continue;
+        // What shows of the widget, and what of it the boxes around it leave up to the nearest
+        // scrolled view.
+        const QPoint origin = widget->mapTo(window, QPoint(0, 0));
+        const QRect own(origin, widget->size());
+        QRect shown = own;
+        QRect reach = own;
+        bool scrolled = false;
+        for (const QWidget* around = widget->parentWidget(); around != nullptr; around = around->parentWidget()) {
+            const QRect box(around->mapTo(window, QPoint(0, 0)), around->size());
+            shown &= box;
+            scrolled = scrolled || scrolls(around);
+            if (!scrolled)
+                reach &= box;
+            if (around == window)
+                break;
+        }
+        if (shown.isEmpty())
+            continue;
+        PaintedTextDevice device(widget->size());
+        device.keepAll();
+        widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+        if (held.isNull())
+            continue;
+        for (const RecordedText& recorded : device.texts()) {
+            LaidText text;
+            text.widget = widget;
+            text.text = recorded.text.simplified();
+            text.line = recorded.line.toAlignedRect().translated(origin);
+            text.painted = recorded.clipped.toAlignedRect().translated(origin);
+            text.shown = recorded.area.toAlignedRect().translated(origin) & shown;
+            text.reachable = text.painted & reach;
+            // What a scrolled view draws past its own bounds scrolling brings in; what the boxes
+            // around it cut of what lies inside them, it does not.
+            if (scrolls(widget) && text.reachable == (text.painted & own))
+                text.reachable = text.painted;
+            text.pixels = recorded.pixels;
+            text.icon = recorded.icon;
+            out.append(text);
+        }
+    }
     return out;
 }
 

@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -53,5 +56,28 @@ QList<ContrastShortfall> edgeShortfalls(QWidget* window, int* measured = nullptr
 
 // "widget "text" at x,y: #ink on #background is 1.23:1 (needs 4.5)".
 QString describe(const ContrastShortfall& shortfall);
+
+// One text a visible widget of a window draws, as it is laid out, whether or not another widget
+// lies over it. Areas are in the window's coordinates.
+struct LaidText {
+    QPointer<QWidget> widget;
+    QString text;
+    // The part of the line a person can see: cut to the widget, the painter's clip and every
+    // widget around it up to the window.
+    QRect shown;
+    // The whole line as drawn, uncut, and cut to the painter's clip alone (a cell's bounds).
+    QRect line;
+    QRect painted;
+    // The part of the line left once the widget's own bounds and the painter's clip cut it, and
+    // the boxes around it up to the nearest scrolled view (beyond which scrolling brings it in).
+    QRect reachable;
+    double pixels = 0; // the size its glyphs are drawn at, in device pixels
+    bool icon = false; // a glyph, a glyph picture or a text of symbols alone
+};
+
+// Every text and glyph the visible, enabled widgets of `window` draw, each widget drawn alone.
+// A scroll area's viewport moves what it shows through its bounds, as do the widgets
+// `scrollsWithView` names (a header row that follows a table's sideways scroll).
+QList<LaidText> laidTexts(QWidget* window, const std::function<bool(const QWidget*)>& scrollsWithView = {});
 
 } // namespace brakenvale::test

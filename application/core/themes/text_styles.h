@@ -8,6 +8,11 @@
 
 namespace brakenvale {
 
+// The smallest size, in pixels, the theme draws a text at (a field's caption, the clock's date).
+// A layout short of room elides or wraps its texts or moves them to another row; it never draws
+// one smaller than this.
+inline constexpr int kSmallestTextPixels = 9;
+
 // A resolved text style: what a painter or a label needs to draw a text.
 struct TextStyle {
     QColor color{};

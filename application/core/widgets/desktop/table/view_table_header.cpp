@@ -129,7 +129,9 @@ void ViewTableHeader::paintCell(QPainter& p, int i, const QRectF& cell) {
         QString label = c.label.toUpper();
         if (lines == 1)
             label = fm.elidedText(label.section(QLatin1Char('\n'), 0, 0), Qt::ElideRight, text.width());
-        const QRectF bounds = fm.boundingRect(text, Qt::AlignCenter | Qt::TextWordWrap, label);
+        // A one-line label is measured on one line: wrapped, a label as wide as its place
+        // measured as its first word, and was drawn cut to that width.
+        const QRectF bounds = fm.boundingRect(text, Qt::AlignCenter | (lines > 1 ? Qt::TextWordWrap : 0), label);
         const double contentW = std::min(text.width(), bounds.width()) + gap + iconSize;
         const double x0 = cell.left() + 4 + std::max(0.0, (text.width() + gap + iconSize - contentW) / 2);
         p.drawText(QRectF(x0, text.top(), contentW - gap - iconSize, text.height()),

@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kPanelMargin = 40;
 constexpr int kMarkSide = 42;
-constexpr int kNoticeHeight = 20;
+// Two lines of the notice: in a half-screen window it wraps on to a second.
+constexpr int kNoticeHeight = 36;
 constexpr int kIllustrationGap = 30;
 const char kIllustrationAsset[] = "animations/login_header_animation.json";
 
@@ -212,7 +213,7 @@ void LoginShowcasePanel::paintEvent(QPaintEvent*) {
     painter.setFont(notice);
     const QRectF noticeBox(margin, height() - margin - kNoticeHeight, width() - 2 * margin, kNoticeHeight);
     painter.setPen(withOpacity(white(), 0.6));
-    painter.drawText(noticeBox, Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(noticeBox, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
                      QStringLiteral("Trading involves risk. Past performance does not guarantee future results."));
 }
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace brakenvale::exchange_settings {
 
@@ -28,8 +29,12 @@ const QStringList& exchangeWeekDayCodes() {
 }
 
 ExchangeScheduleForm::ExchangeScheduleForm(const QString& objectPrefix, QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The open days on one row and the times under them: on one row they are wider than a
+    // half-screen window, and the times' hint was cut and drawn over the last field.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     row->addWidget(new QLabel(QStringLiteral("Open days"), this));
     for (const QString& code : exchangeWeekDayCodes()) {
         auto* day = new QCheckBox(code, this);
@@ -42,6 +47,9 @@ ExchangeScheduleForm::ExchangeScheduleForm(const QString& objectPrefix, QWidget*
         row->addWidget(day);
         m_days.append(day);
     }
+    row->addStretch(1);
+    row = new QHBoxLayout;
+    rows->addLayout(row);
     m_open = esfTime(objectPrefix + QStringLiteral("OpenTime"), QStringLiteral("Open time"), 110, this, row);
     m_close = esfTime(objectPrefix + QStringLiteral("CloseTime"), QStringLiteral("Close time"), 110, this, row);
     m_tradeStart =

@@ -1,11 +1,15 @@
 #include "features/operations/presentation/desktop/server_columns.h"
 
+#include "core/themes/text_styles.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/common/server_logo_avatar.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace brakenvale::operations {
 
@@ -80,10 +84,17 @@ CellContent logoCell(const ServerColumnHooks& hooks, const ServerEntity& s) {
             }
             p.fillPath(clip, tile);
             QFont font = p.font();
-            font.setPointSizeF(loading ? 6 : 12);
+            if (loading)
+                font.setPixelSize(kSmallestTextPixels);
+            else
+                font.setPointSizeF(12);
             p.setFont(font);
             p.setPen(ink);
-            p.drawText(box, Qt::AlignCenter, loading ? QStringLiteral("Loading...") : letter);
+            // The loading word at the theme's smallest size, a little wider than the tile, over
+            // its middle: smaller, it could not be read.
+            const QString shown = loading ? QStringLiteral("Loading...") : letter;
+            const double wide = std::max(box.width(), QFontMetricsF(font).horizontalAdvance(shown) + 2);
+            p.drawText(QRectF(box.center().x() - wide / 2, box.top(), wide, box.height()), Qt::AlignCenter, shown);
         },
         *url);
     // The same address loading, drawn or failed paints differently: the table repaints the cell

@@ -221,6 +221,10 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
                                 .showFilterIcon = true},
                                this);
     m_period->setObjectName(QStringLiteral("bill_period"));
+    // Its full width where the bar has room, narrower in a half-screen window: there the bar's
+    // fields at their full widths were laid over each other.
+    m_period->setMinimumWidth(220);
+    m_period->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bar->addWidget(m_period, 0, Qt::AlignBottom);
     connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
         m_bloc->add(SelectBillSettlementPeriodEvent{

@@ -5,6 +5,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -285,11 +286,12 @@ void SharedSettlementTable::rebuildFooter() {
                                                               panel.blueF() * (1 - a) + tint.blueF() * a));
     m_footer->setPalette(footerPalette);
     for (const ViewTableColumn& c : std::as_const(m_columns)) {
-        auto* cell = new QLabel(m_footer);
+        // A sum wider than its column (a half-screen window) ends in an ellipsis, whole in its
+        // tooltip, rather than being cut at the cell's edge.
+        QLabel* cell =
+            makePlainLabel(QString(), {.alignment = c.alignment.value_or(Qt::AlignCenter), .elide = true}, m_footer);
         cell->setProperty("column", c.id);
-        cell->setTextFormat(Qt::PlainText);
-        cell->setAlignment(c.alignment.value_or(Qt::AlignCenter));
-        cell->setContentsMargins(12, 0, 12, 0);
+        cell->setContentsMargins(6, 0, 6, 0);
         const SettlementCardColumn* described = cardColumn(c.id);
         if (!described || !described->footerSum) {
             cell->setText(QStringLiteral("TOTAL"));
@@ -302,6 +304,7 @@ void SharedSettlementTable::rebuildFooter() {
             for (const SettlementCardRow& r : std::as_const(m_rows))
                 sum += cardExact(r.*described->footerSum);
             cell->setText(settlementCardAmount(sum.toDouble()));
+            cell->setToolTip(cell->text());
             const bool total = described->total;
             cell->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = total ? 800 : 700}).font);
             setTextRole(cell, total ? (m_config.profitSide ? VisualRole::accentText : VisualRole::negative)

@@ -1,0 +1,365 @@
+// Every screen holds in a half-screen window: with the main window at 960 x 1000, every route of
+// the route table each role reaches is drawn, with each tab of its tab rows chosen in turn, and
+// every text its widgets draw is measured, whatever the screen:
+// - no text is drawn below the theme's smallest size (a layout short of room once scaled its
+//   figures down to about 5 px);
+// - no text overlaps a text of another widget (or another text of its own widget) of the same
+//   layer: texts inside one scrolled view are compared with each other, never with those of
+//   another view (a header row, a pinned column) or of the page around it, which the view clips;
+//   nor are the page's texts compared with those of a toast or a panel shown over it (another
+//   child of the window); a widget's text is not compared with its holders' or its children's,
+//   which draw on the same ground by design;
+// - no text is cut where scrolling cannot bring it in: its own widget (or the painter's clip, a
+//   table's cell) narrower than the text, or a box around it up to the window, with no elision
+//   ("…") to say so. A line edit's own text is left out: what is typed scrolls within it.
+// Layouts do not follow the theme, so the light one is read. Each route of the table gets a row
+// for each role, drawn or refused to it; a route the role reaches whose page does not show fails.
+#include "tests/journeys/contrast_sweep.h"
+
+#include "core/themes/text_styles.h"
+#include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "tests/journeys/journey_harness_support.h"
+#include "tests/support/painted_text_contrast.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <algorithm>
+#include <iostream>
+
+namespace brakenvale::test {
+namespace {
+
+constexpr QSize kHalfScreen(960, 1000);
+
+// The widgets of `window` that move what they draw through their bounds with a table's sideways
+// scroll: each data table's header row and the box its footer slides in.
+QSet<const QWidget*> scrollingWithTables(QWidget* window) {
+    QSet<const QWidget*> out;
+    for (ViewDataTable* table : window->findChildren<ViewDataTable*>()) {
+        out.insert(&table->header());
+        if (table->footer() && table->footer()->parentWidget())
+            out.insert(table->footer()->parentWidget());
+    }
+    return out;
+}
+
+// The scrolled view a widget draws in (the nearest viewport of a scroll area holding it, or of
+// `scrolling`, itself included), or null for the window's own layer.
+const QWidget* scrollLayerOf(const QWidget* widget, const QSet<const QWidget*>& scrolling) {
+    for (const QWidget* at = widget; at != nullptr; at = at->parentWidget()) {
+        const auto* area = at->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(at->parentWidget()) : nullptr;
+        if ((area != nullptr && area->viewport() == at) || scrolling.contains(at))
+            return at;
+    }
+    return nullptr;
+}
+
+// The part of the window a widget is drawn in: the window's child holding it (its page, or a
+// toast or a panel shown over the page).
+const QWidget* floatingLayerOf(const QWidget* widget, const QWidget* window) {
+    const QWidget* at = widget;
+    while (at != nullptr && at->parentWidget() != window)
+        at = at->parentWidget();
+    return at;
+}
+
+bool elided(const QString& text) {
+    return text.endsWith(QChar(0x2026)) || text.endsWith(QLatin1String("..."));
+}
+
+QString nameOf(const QWidget* widget) {
+    return journeyDescribe(widget).section(QStringLiteral(" in "), 0, 2);
+}
+
+QString quoted(const QString& text) {
+    return u'"' + (text.size() > 40 ? text.left(39) + QChar(0x2026) : text) + u'"';
+}
+
+// A fault of a window's layout: `key` names it wherever it shows (the widget and the kind of
+// fault), `text` says where and what.
+struct LayoutFault {
+    QString key;
+    QString text;
+};
+
+// What cuts a text: the painter's clip (a cell), else the first box from its widget outwards
+// that does not hold what the clip leaves.
+QString cutterOf(const LaidText& laid, const QWidget* window) {
+    if (laid.painted.width() + 2 < laid.line.width() || laid.painted.isEmpty())
+        return QStringLiteral("its painter's clip");
+    for (const QWidget* at = laid.widget; at != nullptr; at = at->parentWidget()) {
+        const QRect box(at->mapTo(window, QPoint(0, 0)), at->size());
+        if (!box.adjusted(-2, -2, 2, 2).contains(laid.painted))
+            return QStringLiteral("%1 (%2,%3 %4x%5)")
+                .arg(nameOf(at))
+                .arg(box.x())
+                .arg(box.y())
+                .arg(box.width())
+                .arg(box.height());
+        if (at == window)
+            break;
+    }
+    return QStringLiteral("nothing known");
+}
+
+QList<LayoutFault> layoutFaults(QWidget* window) {
+    QList<LayoutFault> out;
+    const QSet<const QWidget*> scrolling = scrollingWithTables(window);
+    QList<LaidText> words;
+    for (const LaidText& laid : laidTexts(window, [&](const QWidget* w) { return scrolling.contains(w); }))
+        if (laid.widget && !laid.icon && !laid.text.isEmpty())
+            words << laid;
+    for (const LaidText& laid : words) {
+        const QString widget =
+            QStringLiteral("%1 at %2,%3").arg(nameOf(laid.widget)).arg(laid.line.x()).arg(laid.line.y());
+        if (!laid.shown.isEmpty() && laid.pixels > 0 && laid.pixels + 1e-6 < kSmallestTextPixels)
+            out.append({nameOf(laid.widget) + QStringLiteral(" small"),
+                        QStringLiteral("%1 %2 is drawn at %3 px (the smallest is %4)")
+                            .arg(widget, quoted(laid.text))
+                            .arg(laid.pixels, 0, 'f', 1)
+                            .arg(kSmallestTextPixels)});
+        if (qobject_cast<const QLineEdit*>(laid.widget) || elided(laid.text))
+            continue;
+        const int lostWidth = laid.line.width() - laid.reachable.width();
+        const int lostHeight = laid.line.height() - laid.reachable.height();
+        if (laid.reachable.isEmpty() || lostWidth > 2 || lostHeight * 2 > laid.line.height())
+            out.append({nameOf(laid.widget) + QStringLiteral(" cut"),
+                        QStringLiteral("%1 %2 is cut with no elision by %3: %4x%5 of its %6x%7 px show")
+                            .arg(widget, quoted(laid.text), cutterOf(laid, window))
+                            .arg(laid.reachable.isEmpty() ? 0 : laid.reachable.width())
+                            .arg(laid.reachable.isEmpty() ? 0 : laid.reachable.height())
+                            .arg(laid.line.width())
+                            .arg(laid.line.height())});
+    }
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const LaidText& one = words.at(i);
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const LaidText& other = words.at(j);
+            if (one.widget == other.widget
+                    ? one.text == other.text
+                    : one.widget->isAncestorOf(other.widget) || other.widget->isAncestorOf(one.widget))
+                continue;
+            if (scrollLayerOf(one.widget, scrolling) != scrollLayerOf(other.widget, scrolling) ||
+                floatingLayerOf(one.widget, window) != floatingLayerOf(other.widget, window))
+                continue;
+            const QRect both = one.shown & other.shown;
+            if (both.width() < 3 || both.height() < 3)
+                continue;
+            out.append({nameOf(one.widget) + QStringLiteral(" over ") + nameOf(other.widget),
+                        QStringLiteral("%1 %2 overlaps %3 %4 within %5,%6 %7x%8")
+                            .arg(nameOf(one.widget), quoted(one.text), nameOf(other.widget), quoted(other.text))
+                            .arg(both.x())
+                            .arg(both.y())
+                            .arg(both.width())
+                            .arg(both.height())});
+        }
+    }
+    return out;
+}
+
+class NarrowWindowSweepTest : public ContrastSweep, public ::testing::WithParamInterface<const char*> {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{GetParam(), false, 1, 2}; }
+
+    // Measures the main window as it stands, keeping each fault once with where it first showed.
+    int measureLayout(const QString& where) {
+        int found = 0;
+        for (const LayoutFault& fault : layoutFaults(&window())) {
+            ++found;
+            Fault& kept = m_faults[fault.key];
+            if (kept.places++ == 0)
+                kept.first = where + QStringLiteral(": ") + fault.text;
+        }
+        return found;
+    }
+
+    // Chooses each other tab of each tab row the page shows, as a person clicks it, and measures
+    // what it shows; the row's first choice is put back. A row of a name is walked once a role.
+    // Answers how many tabs were measured.
+    int measureTabs(const QString& where, QWidget* page) {
+        int measured = 0;
+        QList<QPointer<AppTabBar>> bars;
+        for (AppTabBar* bar : page->findChildren<AppTabBar*>())
+            if (bar->isVisible() && bar->isEnabled())
+                bars << bar;
+        for (const QPointer<AppTabBar>& bar : bars) {
+            if (!bar || !bar->isVisible() ||
+                (!bar->objectName().isEmpty() && !m_tabRowsWalked.insert(bar->objectName()).second))
+                continue;
+            const int first = bar->selectedIndex();
+            for (int tab = 0; bar && !bar->tabText(tab).isEmpty(); ++tab) {
+                if (tab == first || !clickTabOf(bar, tab))
+                    continue;
+                settleScreen();
+                closeDialogs();
+                if (!bar)
+                    break;
+                ++measured;
+                measureLayout(QStringLiteral("%1 > tab %2").arg(where, bar->tabText(tab)));
+            }
+            if (bar && bar->selectedIndex() != first && clickTabOf(bar, first))
+                settleScreen();
+        }
+        return measured;
+    }
+};
+
+TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
+    const QString account = QString::fromLatin1(GetParam());
+    window().resize(kHalfScreen);
+    settle();
+    ASSERT_EQ(window().size(), kHalfScreen) << "the window cannot be made as small as half a screen";
+    measureLayout(QStringLiteral("sign-in"));
+    ASSERT_TRUE(signIn(account));
+    QStringList unshown;
+    int drawn = 0;
+    for (const QString& route : walkedRoutes()) {
+        navigator()->pushNamedAndRemoveAll(route);
+        settle();
+        if (topRoute() != route) {
+            std::cout << "[ narrow ] " << GetParam() << " " << route.toStdString() << ": refused" << std::endl;
+            continue;
+        }
+        settleScreen();
+        closeDialogs();
+        if (!navigator()->topPage() || !navigator()->topPage()->isVisible()) {
+            unshown << route;
+            continue;
+        }
+        ++drawn;
+        const QString where = account + QLatin1Char(' ') + route;
+        const int found = measureLayout(where);
+        const int tabs = measureTabs(where, navigator()->topPage());
+        std::cout << "[ narrow ] " << GetParam() << " " << route.toStdString() << ": drawn with " << tabs
+                  << " more tabs, " << found << " faults" << std::endl;
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_TRUE(unshown.isEmpty()) << "routes the role reaches whose page does not show: "
+                                   << unshown.join(QStringLiteral(", ")).toStdString();
+    QStringList faults;
+    for (const Fault& fault : m_faults)
+        faults << fault.first + (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts that do not hold at 960 x 1000:\n  "
+                                  << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRole, NarrowWindowSweepTest,
+                         ::testing::Values("superadmin", "admin", "master", "broker", "client"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+class NarrowTicketTest : public ContrastSweep {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{"client", false, 1, 2}; }
+};
+
+// The client's ticket in a half-screen window holds a nine-digit quantity: its margin figures,
+// Free and Req Margin among them, are drawn whole, apart and at the theme's size.
+TEST_F(NarrowTicketTest, ANineDigitQuantityLeavesEveryFigureOfTheTicketWhole) {
+    window().resize(kHalfScreen);
+    settle();
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openRowMenu(QStringLiteral("GOLD")));
+    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Place Order")));
+    QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
+    ASSERT_TRUE(ticket) << "the order ticket opens";
+    ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), QStringLiteral("999999999"), ticket));
+    auto* required = visibleNamedAs<QLabel>(QStringLiteral("margin_value_1"), ticket);
+    ASSERT_TRUE(required);
+    // The margin of the quantity typed: a figure of many digits, grouped.
+    EXPECT_TRUE(waitUntil([&] { return required->text().count(u',') >= 4; })) << required->text().toStdString();
+    settleScreen();
+    QStringList faults;
+    for (QWidget* shown : visibleWindows())
+        for (const LayoutFault& fault : layoutFaults(shown))
+            faults << fault.text;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+}
+
+// Draws a text scaled down to fit its width, as a figure strip once did in a narrow window.
+class ScaledDownText final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.scale(0.5, 0.5);
+        painter.drawText(QPointF(4, 30), QStringLiteral("Equity 1,00,000.00"));
+    }
+};
+
+// Each kind of fault put on a small window is named, and what holds is not: a text scaled down
+// below the theme's size, two fields laid over each other, a button narrower than its label; an
+// eliding label, a table scrolled sideways and a label inside a scrolled box are no fault.
+TEST(NarrowWindowFaults, EachKindPutOnAWindowIsNamedAndWhatHoldsIsNot) {
+    QWidget window;
+    window.resize(480, 360);
+    // The window's page, as the main window holds its pages (its toasts lie over it, apart).
+    auto* page = new QWidget(&window);
+    page->setGeometry(window.rect());
+    auto* scaled = new ScaledDownText(page);
+    scaled->setObjectName(QStringLiteral("scaled"));
+    scaled->setGeometry(0, 0, 200, 40);
+    auto* free = new QLabel(QStringLiteral("Free Margin 12,34,567"), page);
+    free->setObjectName(QStringLiteral("free"));
+    free->setGeometry(0, 50, 160, 20);
+    auto* required = new QLabel(QStringLiteral("Req Margin 98,76,543"), page);
+    required->setObjectName(QStringLiteral("required"));
+    required->setGeometry(100, 50, 160, 20);
+    auto* button = new QPushButton(QStringLiteral("Download Sample Format"), page);
+    button->setObjectName(QStringLiteral("narrowButton"));
+    button->setGeometry(0, 80, 60, 28);
+    QLabel* elided = makePlainLabel(QStringLiteral("A long name that ends in an ellipsis"), {.elide = true}, page);
+    elided->setObjectName(QStringLiteral("elided"));
+    elided->setGeometry(0, 120, 80, 20);
+    auto* table = new QTableWidget(3, 8, page);
+    table->setObjectName(QStringLiteral("wideTable"));
+    for (int column = 0; column < 8; ++column)
+        table->setItem(0, column, new QTableWidgetItem(QStringLiteral("Cell %1").arg(column)));
+    table->setGeometry(0, 150, 300, 120);
+    auto* scroll = new QScrollArea(page);
+    auto* inside = new QLabel(QStringLiteral("A line wider than the box it scrolls in, read by scrolling"));
+    inside->setObjectName(QStringLiteral("scrolledLabel"));
+    scroll->setWidget(inside);
+    scroll->setGeometry(0, 280, 200, 60);
+    window.show();
+    QCoreApplication::processEvents();
+
+    QStringList keys;
+    QStringList texts;
+    for (const LayoutFault& fault : layoutFaults(&window)) {
+        keys << fault.key;
+        texts << fault.text;
+    }
+    const auto named = [&](const QStringList& parts) {
+        return std::any_of(keys.cbegin(), keys.cend(), [&](const QString& key) {
+            return std::all_of(parts.cbegin(), parts.cend(), [&](const QString& part) { return key.contains(part); });
+        });
+    };
+    const std::string all = texts.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(named({QStringLiteral("\"scaled\""), QStringLiteral(" small")})) << all;
+    EXPECT_TRUE(named({QStringLiteral("\"free\""), QStringLiteral(" over "), QStringLiteral("\"required\"")})) << all;
+    EXPECT_TRUE(named({QStringLiteral("\"narrowButton\""), QStringLiteral(" cut")})) << all;
+    for (const char* holds : {"elided", "wideTable", "qt_scrollarea_viewport", "scrolledLabel"})
+        EXPECT_FALSE(named({QLatin1String(holds)})) << holds << " is no fault:\n" << all;
+    EXPECT_EQ(keys.size(), 3) << all;
+}
+
+} // namespace
+} // namespace brakenvale::test
