@@ -1,8 +1,10 @@
 // Every book and dialog that shows a trader's sizes and money writes a quantity or a number of lots
 // in the one quantity text and an amount in the one money text, on screen and in its file alike:
-// whole figures beside fractional ones, so that a column never mixes "158400" with "-22128.00".
+// whole figures beside fractional ones, so that a column never mixes "158400" with "-22128.00". A
+// position's net average and current price read in the Net Position book's grouped price text.
 #include "core/utils/decimal_amount.h"
 #include "core/utils/quantity_text.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "features/deals/presentation/desktop/deals_book_columns.h"
 #include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/pending_order_columns.h"
@@ -22,18 +24,33 @@ using namespace brakenvale;
 
 namespace {
 
+// The one text a figure is written in.
+enum class Figure { quantity, money, price };
+
+QString figureText(Figure kind, double value) {
+    switch (kind) {
+    case Figure::quantity:
+        return quantityText(value);
+    case Figure::money:
+        return realToFixed(value);
+    case Figure::price:
+        return priceCellText(value);
+    }
+    return {};
+}
+
 // One figure of one book: its shown and exported texts for a row holding `value` in the column.
 struct FigureCase {
     const char* book;
     const char* column;
     double value;
-    bool money; // an amount, else a quantity
+    Figure kind;
     std::function<QString(double)> shown;
     std::function<QString(double)> exported;
 };
 
 template <class Row>
-FigureCase figure(const char* book, const char* column, double value, bool money,
+FigureCase figure(const char* book, const char* column, double value, Figure kind,
                   std::function<TableColumnDescriptions<Row>()> columns, std::function<Row(double)> rowOf) {
     const auto texts = [column, columns, rowOf](bool exported) {
         return [column, columns, rowOf, exported](double v) {
@@ -45,7 +62,7 @@ FigureCase figure(const char* book, const char* column, double value, bool money
             return exported ? all.exportText(row, entry->column) : all.cell(row, entry->column).displayText();
         };
     };
-    return {book, column, value, money, texts(false), texts(true)};
+    return {book, column, value, kind, texts(false), texts(true)};
 }
 
 } // namespace
@@ -123,50 +140,57 @@ TEST(BookFigureTexts, EveryBookWritesTheOneQuantityTextAndTheOneMoneyText) {
 
     std::vector<FigureCase> cases;
     for (const double v : {100.0, 342000.0, -13113.5, 0.5}) {
-        cases.push_back(figure<Trade>("Trades", "qty", v, false, trades, tradeRow(&Trade::qty)));
-        cases.push_back(figure<Trade>("Trades", "lot", v, false, trades, tradeRow(&Trade::lot)));
-        cases.push_back(figure<Trade>("Trades", "pl", v, true, trades, tradeRow(&Trade::pl)));
-        cases.push_back(figure<Trade>("Trades", "brokerage", v, true, trades, tradeRow(&Trade::brokerage)));
-        cases.push_back(
-            figure<PendingOrder>("Pending Orders", "qty", v, false, pending, pendingRow(&PendingOrder::qty)));
-        cases.push_back(
-            figure<PendingOrder>("Pending Orders", "lot", v, false, pending, pendingRow(&PendingOrder::lot)));
-        cases.push_back(figure<Deal>("Deals", "qty", v, false, deals, dealRow(&Deal::qty)));
-        cases.push_back(figure<Deal>("Deals", "lot", v, false, deals, dealRow(&Deal::lot)));
-        cases.push_back(figure<Deal>("Deals", "pl", v, true, deals, dealRow(&Deal::pl)));
-        cases.push_back(figure<Deal>("Deals", "brokerage", v, true, deals, dealRow(&Deal::brokerage)));
-        cases.push_back(
-            figure<NetPosition>("Square Off", "netQty", v, false, squareOff, positionRow(&NetPositionModel::netQty)));
-        cases.push_back(
-            figure<NetPosition>("Square Off", "lots", v, false, squareOff, positionRow(&NetPositionModel::lots)));
-        cases.push_back(figure<NetPosition>("Square Off", "netAp", v, true, squareOff,
+        cases.push_back(figure<Trade>("Trades", "qty", v, Figure::quantity, trades, tradeRow(&Trade::qty)));
+        cases.push_back(figure<Trade>("Trades", "lot", v, Figure::quantity, trades, tradeRow(&Trade::lot)));
+        cases.push_back(figure<Trade>("Trades", "pl", v, Figure::money, trades, tradeRow(&Trade::pl)));
+        cases.push_back(figure<Trade>("Trades", "brokerage", v, Figure::money, trades, tradeRow(&Trade::brokerage)));
+        cases.push_back(figure<PendingOrder>("Pending Orders", "qty", v, Figure::quantity, pending,
+                                             pendingRow(&PendingOrder::qty)));
+        cases.push_back(figure<PendingOrder>("Pending Orders", "lot", v, Figure::quantity, pending,
+                                             pendingRow(&PendingOrder::lot)));
+        cases.push_back(figure<Deal>("Deals", "qty", v, Figure::quantity, deals, dealRow(&Deal::qty)));
+        cases.push_back(figure<Deal>("Deals", "lot", v, Figure::quantity, deals, dealRow(&Deal::lot)));
+        cases.push_back(figure<Deal>("Deals", "pl", v, Figure::money, deals, dealRow(&Deal::pl)));
+        cases.push_back(figure<Deal>("Deals", "brokerage", v, Figure::money, deals, dealRow(&Deal::brokerage)));
+        cases.push_back(figure<NetPosition>("Square Off", "netQty", v, Figure::quantity, squareOff,
+                                            positionRow(&NetPositionModel::netQty)));
+        cases.push_back(figure<NetPosition>("Square Off", "lots", v, Figure::quantity, squareOff,
+                                            positionRow(&NetPositionModel::lots)));
+        cases.push_back(figure<NetPosition>("Square Off", "netAp", v, Figure::price, squareOff,
                                             positionRow(&NetPositionModel::netAvgPrice)));
-        cases.push_back(figure<NetPosition>("Square Off", "m2m", v, true, squareOff, markedAt));
-        cases.push_back(figure<UserPosition>("user details Position", "buyQty", v, false, userPositions,
+        cases.push_back(figure<NetPosition>("Square Off", "m2m", v, Figure::money, squareOff, markedAt));
+        cases.push_back(figure<UserPosition>("user details Position", "buyQty", v, Figure::quantity, userPositions,
                                              userPositionRow(&NetPositionModel::buyQty)));
-        cases.push_back(figure<UserPosition>("user details Position", "netAp", v, true, userPositions,
+        cases.push_back(figure<UserPosition>("user details Position", "netAp", v, Figure::price, userPositions,
                                              userPositionRow(&NetPositionModel::netAvgPrice)));
-        cases.push_back(figure<UserPosition>("user details Position", "m2m", v, true, userPositions,
+        cases.push_back(figure<UserPosition>("user details Position", "m2m", v, Figure::money, userPositions,
                                              [markedAt](double v) { return UserPosition{.net = markedAt(v)}; }));
+        cases.push_back(figure<UserTrade>("user details Trades", "lot", v, Figure::quantity, userTrades,
+                                          userTradeRow(&UserTrade::lot)));
+        cases.push_back(figure<UserTrade>("user details Trades", "pnl", v, Figure::money, userTrades,
+                                          userTradeRow(&UserTrade::pnl)));
+        cases.push_back(figure<UserTrade>("user details Trades", "brk", v, Figure::money, userTrades,
+                                          userTradeRow(&UserTrade::brokerage)));
+    }
+    for (const double v : {342000.0, 71211.7, 0.8567}) {
+        // The current price beside the net average, in the same price text as the Net Position book.
         cases.push_back(
-            figure<UserTrade>("user details Trades", "lot", v, false, userTrades, userTradeRow(&UserTrade::lot)));
-        cases.push_back(
-            figure<UserTrade>("user details Trades", "pnl", v, true, userTrades, userTradeRow(&UserTrade::pnl)));
-        cases.push_back(
-            figure<UserTrade>("user details Trades", "brk", v, true, userTrades, userTradeRow(&UserTrade::brokerage)));
+            figure<NetPosition>("Square Off", "cmp", v, Figure::price, squareOff, positionRow(&NetPositionModel::cmp)));
+        cases.push_back(figure<UserPosition>("user details Position", "cmp", v, Figure::price, userPositions,
+                                             userPositionRow(&NetPositionModel::cmp)));
     }
     for (const double v : {-200.0, -0.5}) {
         // The cancelled orders write a sell's size without its sign: B/S beside it says the side.
-        cases.push_back(
-            figure<AdminOrderRow>("Cancel Order", "qty", v, false, cancelled, cancelledRow(&AdminOrderRow::qty)));
-        cases.push_back(
-            figure<AdminOrderRow>("Cancel Order", "lot", v, false, cancelled, cancelledRow(&AdminOrderRow::lot)));
+        cases.push_back(figure<AdminOrderRow>("Cancel Order", "qty", v, Figure::quantity, cancelled,
+                                              cancelledRow(&AdminOrderRow::qty)));
+        cases.push_back(figure<AdminOrderRow>("Cancel Order", "lot", v, Figure::quantity, cancelled,
+                                              cancelledRow(&AdminOrderRow::lot)));
     }
     for (const FigureCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 of %3").arg(c.book, c.column).arg(c.value).toStdString());
         const bool unsigned_ = QLatin1String(c.book) == QLatin1String("Cancel Order");
         const double value = unsigned_ ? std::abs(c.value) : c.value;
-        const QString expected = c.money ? realToFixed(value) : quantityText(value);
+        const QString expected = figureText(c.kind, value);
         EXPECT_EQ(c.shown(c.value), expected);
         EXPECT_EQ(c.exported(c.value), expected) << "the file writes what the screen shows";
     }
@@ -174,6 +198,7 @@ TEST(BookFigureTexts, EveryBookWritesTheOneQuantityTextAndTheOneMoneyText) {
     EXPECT_EQ(quantityText(0.5), "0.50");
     EXPECT_EQ(quantityText(-0.001), "0") << "never \"-0\"";
     EXPECT_EQ(realToFixed(342000), "342000.00");
+    EXPECT_EQ(priceCellText(71211.7), "71,211.70");
 }
 
 // The cancelled orders' times show whole, as wide as every other book's.
