@@ -199,8 +199,11 @@ void CustomInputField::refreshCaption() {
     m_caption->setVisible(!m_edit->text().isEmpty() && !m_caption->text().trimmed().isEmpty());
 }
 
+// The box's outer edge: the border is drawn inside it, its outer side on the box's edge, so that a
+// 1-px line covers whole pixels rather than half of two (a line spread over two pixels reads at
+// about half its contrast).
 QRectF CustomInputField::inputBox() const {
-    return {0.5, 0.5, width() - 1.0, m_options.height - 1.0};
+    return {0, 0, double(width()), m_options.height};
 }
 
 QColor CustomInputField::borderColor() const {
