@@ -92,15 +92,17 @@ TableColumnDescriptions<UserPosition> userPositionsColumns(UserPositionsColumnIn
                             },
                         .exportAs = [](const Row& row) { return UserDetailsTableExport::number(row.net.lots); }},
          // The two prices in the one price text, as the Net Position book writes them; the file
-         // writes what the tab shows.
+         // writes its numbers without grouping.
          PositionColumn{.column = activityColumn("netAp", "NET A. P.", 110, true),
-                        .cell = [](const Row& row) { return priceCell(row.net.netAvgPrice); }},
+                        .cell = [](const Row& row) { return priceCell(row.net.netAvgPrice); },
+                        .exportAs = [](const Row& row) { return moneyText(row.net.netAvgPrice); }},
          PositionColumn{.column = activityColumn("cmp", "CMP", 100, true),
                         .cell =
                             [markPrice](const Row& row) {
                                 const double price = markPrice(row);
                                 return price > 0 ? priceCell(price) : CellContent::textCell(QStringLiteral("-"));
-                            }},
+                            },
+                        .exportAs = [markPrice](const Row& row) { return moneyText(markPrice(row)); }},
          PositionColumn{.column = activityColumn("m2m", "M2M AMT", 120, true),
                         .cell = [liveM2m](const Row& row) { return moneyCell(signedCell(liveM2m(row))); },
                         .exportAs = [liveM2m](const Row& row) { return moneyText(liveM2m(row)); }}});
