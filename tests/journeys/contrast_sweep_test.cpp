@@ -626,6 +626,16 @@ INSTANTIATE_TEST_SUITE_P(OnceFound, OldFaultPutBackTest,
                                                     .objectName = "bill_panel_heading",
                                                     .sheet = "color: #1f1f24;",
                                                     .ink = "#1f1f24"},
+                                           // A form's input field drawing its box in the dividers'
+                                           // grey, about 1.3:1 on the dark wizard's grounds.
+                                           OldFault{.name = "inputFieldOutline",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "User > Create User",
+                                                    .widgetClass = "brakenvale::CustomInputField",
+                                                    .objectName = "CustomInputField",
+                                                    .ink = "#2c2c2c",
+                                                    .paintedRole = VisualRole::fieldBorder},
                                            // The books' bulk Delete, shown once a row is ticked, in
                                            // the light theme's red on the dark raised ground.
                                            OldFault{.name = "tradesBulkDelete",

@@ -123,12 +123,19 @@ protected:
 };
 
 // The Square Off dialog prices the client's short Gold as the page does, at the same instant:
-// at the sell price, never at the buy price.
+// at the sell price, never at the buy price; and writes its net average as the page's row does,
+// grouped.
 TEST_P(ShortPositionJourney, TheSquareOffDialogPricesAShortAtTheSellPriceAsThePageDoes) {
     ASSERT_TRUE(signIn(account()));
     ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
     const QString m2m = staff() ? QStringLiteral("M2M AMT") : QStringLiteral("M2M");
     EXPECT_TRUE(holdTheFeedFor([&] { return pageTable(); }, m2m)) << "on the page";
+    const auto shown = [](QAbstractItemView* view, const QString& column) {
+        return tableRows(view).value(findRow(view, {kGold})).value(int(tableHeader(view).indexOf(column)));
+    };
+    const QString average =
+        shown(pageTable(), staff() ? QStringLiteral("NET AVG PRICE") : QStringLiteral("NET AVG.PRICE"));
+    EXPECT_TRUE(m_entry < 1000 || average.contains(u',')) << average.toStdString();
     ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("netPositionMarginFooter"))));
     if (staff()) {
         ASSERT_TRUE(waitForDialog(QStringLiteral("Select User")));
@@ -142,6 +149,7 @@ TEST_P(ShortPositionJourney, TheSquareOffDialogPricesAShortAtTheSellPriceAsThePa
     };
     ASSERT_GE(waitForRowIn(table, {kGold}), 0);
     EXPECT_TRUE(waitForFigure(table, QStringLiteral("M2M AMT"), expectedM2m())) << "in the Square Off dialog";
+    EXPECT_EQ(shown(table(), QStringLiteral("NET A. P.")), average);
 }
 
 // The Open Position drill-down of the staff's Gold row follows the feed as the page does.

@@ -340,6 +340,34 @@ QList<QPoint> tilePoints(const QSize& size) {
             QPoint(size.width() - 8, 8)};
 }
 
+// The outline a field shows at rest, read across its left edge at `middle` (in the window's
+// coordinates): the pixel of the edge's first three farthest from the ground three pixels outside
+// it, which its parent paints. False when either lies outside the picture or under another widget.
+bool readOutline(QWidget* window, const QImage& picture, QWidget* field, int middle, QList<ContrastShortfall>& out) {
+    const QPoint origin = field->mapTo(window, QPoint(0, 0));
+    const QPoint ground(origin.x() - 3, middle);
+    if (!picture.rect().contains(ground) || !picture.rect().contains(QPoint(origin.x() + 2, middle)) ||
+        !paintedShowsOnTop(window, field, QPoint(origin.x() + 1, middle)) ||
+        !paintedShowsOnTop(window, field->parentWidget(), ground))
+        return false;
+    const QColor around = picture.pixelColor(ground);
+    QColor ink = around;
+    double best = 1;
+    for (int x = origin.x(); x <= origin.x() + 2; ++x) {
+        const QColor edge = picture.pixelColor(x, middle);
+        if (const double r = contrastRatio(edge, around); r > best) {
+            best = r;
+            ink = edge;
+        }
+    }
+    if (best + 1e-9 < 3.0)
+        out.append({{paintedWidgetName(field), QStringLiteral("border"), QRect(origin, field->size()), 3.0, false},
+                    ink,
+                    around,
+                    best});
+    return true;
+}
+
 } // namespace
 
 QList<ContrastShortfall> edgeShortfalls(QWidget* window, int* measured) {
@@ -351,29 +379,21 @@ QList<ContrastShortfall> edgeShortfalls(QWidget* window, int* measured) {
         if (!edit->isVisible() || !edit->isEnabled() || edit->isReadOnly() || !edit->hasFrame() || edit->hasFocus() ||
             edit->width() < 24 || edit->height() < 16 || !edit->parentWidget())
             continue;
-        const QPoint origin = edit->mapTo(window, QPoint(0, 0));
-        const int middle = origin.y() + edit->height() / 2;
-        const QPoint ground(origin.x() - 3, middle);
-        if (!inside.contains(ground) || !inside.contains(QPoint(origin.x() + 2, middle)) ||
-            !paintedShowsOnTop(window, edit, QPoint(origin.x() + 1, middle)) ||
-            !paintedShowsOnTop(window, edit->parentWidget(), ground))
+        if (readOutline(window, picture, edit, edit->mapTo(window, QPoint(0, edit->height() / 2)).y(), out))
+            ++count;
+    }
+    // A field that draws its own rounded box around a frameless line edit (the desktop screens'
+    // input field): its box is the line edit's parent, and the outline is read at the box's middle.
+    for (QWidget* field : window->findChildren<QWidget*>()) {
+        if (!field->inherits("brakenvale::CustomInputField") || !field->isVisible() || !field->parentWidget())
             continue;
-        ++count;
-        const QColor around = picture.pixelColor(ground);
-        QColor ink = around;
-        double best = 1;
-        for (int x = origin.x(); x <= origin.x() + 2; ++x) {
-            const QColor edge = picture.pixelColor(x, middle);
-            if (const double r = contrastRatio(edge, around); r > best) {
-                best = r;
-                ink = edge;
-            }
-        }
-        if (best + 1e-9 < 3.0)
-            out.append({{paintedWidgetName(edit), QStringLiteral("border"), QRect(origin, edit->size()), 3.0, false},
-                        ink,
-                        around,
-                        best});
+        auto* edit = field->findChild<QLineEdit*>(QStringLiteral("CustomInputField-edit"));
+        if (!edit || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly() || edit->hasFocus() ||
+            field->width() < 24 || !edit->parentWidget())
+            continue;
+        const QWidget* box = edit->parentWidget();
+        if (readOutline(window, picture, field, box->mapTo(window, QPoint(0, box->height() / 2)).y(), out))
+            ++count;
     }
     for (QAbstractButton* chosen : window->findChildren<QAbstractButton*>()) {
         if (!chosen->isVisible() || !chosen->isCheckable() || !chosen->isChecked() ||

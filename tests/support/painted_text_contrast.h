@@ -47,11 +47,12 @@ struct ContrastShortfall {
 QList<ContrastShortfall> contrastShortfalls(QWidget* window, int* measured = nullptr);
 
 // The edges and states `window` draws that a person finds by their colour, measured from its
-// drawn pixels at 3:1: the resting outline of each editable line edit that draws its frame,
-// against the ground just outside it ("border"), and each chosen option of a row of checkable
-// tiles against each tile beside it that is not chosen ("chosen ..."), at the same points of
-// their edges and grounds. A widget another lies over at a point read is left out there; how
-// many were measured goes to `measured`.
+// drawn pixels at 3:1: the resting outline of each editable line edit that draws its frame, and
+// of each input field that draws its own box around a frameless one, against the ground just
+// outside it ("border"), and each chosen option of a row of checkable tiles against each tile
+// beside it that is not chosen ("chosen ..."), at the same points of their edges and grounds. A
+// widget another lies over at a point read is left out there; how many were measured goes to
+// `measured`.
 QList<ContrastShortfall> edgeShortfalls(QWidget* window, int* measured = nullptr);
 
 // "widget "text" at x,y: #ink on #background is 1.23:1 (needs 4.5)".

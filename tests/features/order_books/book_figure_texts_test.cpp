@@ -1,8 +1,10 @@
 // Every book and dialog that shows a trader's sizes and money writes a quantity or a number of lots
 // in the one quantity text and an amount in the one money text, on screen and in its file alike:
-// whole figures beside fractional ones, so that a column never mixes "158400" with "-22128.00".
+// whole figures beside fractional ones, so that a column never mixes "158400" with "-22128.00". A
+// position's net average and current price read in the Net Position book's grouped price text.
 #include "core/utils/decimal_amount.h"
 #include "core/utils/quantity_text.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "features/deals/presentation/desktop/deals_book_columns.h"
 #include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/pending_order_columns.h"
@@ -12,28 +14,54 @@
 #include "features/trades/presentation/trades_book_columns.h"
 #include "features/user_activity/presentation/desktop/user_positions_columns.h"
 #include "features/user_activity/presentation/desktop/user_trades_columns.h"
+#include "features/user_activity/user_details_table_export.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace brakenvale;
 
 namespace {
 
+// The one text a figure is written in: a quantity, an amount, a position's price (grouped beside
+// its current price) and an order's or a trade's price (the price cell's places); and the user
+// details' files' number rule (whole without places, else two, never grouped).
+enum class Figure { quantity, money, price, orderPrice, fileNumber };
+
+QString figureText(Figure kind, double value) {
+    switch (kind) {
+    case Figure::quantity:
+        return quantityText(value);
+    case Figure::money:
+        return realToFixed(value);
+    case Figure::price:
+        return priceCellText(value);
+    case Figure::orderPrice:
+        return CellContent::priceCell(value).displayText();
+    case Figure::fileNumber:
+        return UserDetailsTableExport::number(value);
+    }
+    return {};
+}
+
 // One figure of one book: its shown and exported texts for a row holding `value` in the column.
 struct FigureCase {
     const char* book;
     const char* column;
     double value;
-    bool money; // an amount, else a quantity
+    Figure kind;
+    // The text its file writes, where the file has its own rule for the column.
+    std::optional<Figure> file;
     std::function<QString(double)> shown;
     std::function<QString(double)> exported;
 };
 
 template <class Row>
-FigureCase figure(const char* book, const char* column, double value, bool money,
+FigureCase figure(const char* book, const char* column, double value, Figure kind,
                   std::function<TableColumnDescriptions<Row>()> columns, std::function<Row(double)> rowOf) {
     const auto texts = [column, columns, rowOf](bool exported) {
         return [column, columns, rowOf, exported](double v) {
@@ -45,7 +73,7 @@ FigureCase figure(const char* book, const char* column, double value, bool money
             return exported ? all.exportText(row, entry->column) : all.cell(row, entry->column).displayText();
         };
     };
-    return {book, column, value, money, texts(false), texts(true)};
+    return {book, column, value, kind, std::nullopt, texts(false), texts(true)};
 }
 
 } // namespace
@@ -123,57 +151,123 @@ TEST(BookFigureTexts, EveryBookWritesTheOneQuantityTextAndTheOneMoneyText) {
 
     std::vector<FigureCase> cases;
     for (const double v : {100.0, 342000.0, -13113.5, 0.5}) {
-        cases.push_back(figure<Trade>("Trades", "qty", v, false, trades, tradeRow(&Trade::qty)));
-        cases.push_back(figure<Trade>("Trades", "lot", v, false, trades, tradeRow(&Trade::lot)));
-        cases.push_back(figure<Trade>("Trades", "pl", v, true, trades, tradeRow(&Trade::pl)));
-        cases.push_back(figure<Trade>("Trades", "brokerage", v, true, trades, tradeRow(&Trade::brokerage)));
-        cases.push_back(
-            figure<PendingOrder>("Pending Orders", "qty", v, false, pending, pendingRow(&PendingOrder::qty)));
-        cases.push_back(
-            figure<PendingOrder>("Pending Orders", "lot", v, false, pending, pendingRow(&PendingOrder::lot)));
-        cases.push_back(figure<Deal>("Deals", "qty", v, false, deals, dealRow(&Deal::qty)));
-        cases.push_back(figure<Deal>("Deals", "lot", v, false, deals, dealRow(&Deal::lot)));
-        cases.push_back(figure<Deal>("Deals", "pl", v, true, deals, dealRow(&Deal::pl)));
-        cases.push_back(figure<Deal>("Deals", "brokerage", v, true, deals, dealRow(&Deal::brokerage)));
-        cases.push_back(
-            figure<NetPosition>("Square Off", "netQty", v, false, squareOff, positionRow(&NetPositionModel::netQty)));
-        cases.push_back(
-            figure<NetPosition>("Square Off", "lots", v, false, squareOff, positionRow(&NetPositionModel::lots)));
-        cases.push_back(figure<NetPosition>("Square Off", "netAp", v, true, squareOff,
+        cases.push_back(figure<Trade>("Trades", "qty", v, Figure::quantity, trades, tradeRow(&Trade::qty)));
+        cases.push_back(figure<Trade>("Trades", "lot", v, Figure::quantity, trades, tradeRow(&Trade::lot)));
+        cases.push_back(figure<Trade>("Trades", "pl", v, Figure::money, trades, tradeRow(&Trade::pl)));
+        cases.push_back(figure<Trade>("Trades", "brokerage", v, Figure::money, trades, tradeRow(&Trade::brokerage)));
+        cases.push_back(figure<PendingOrder>("Pending Orders", "qty", v, Figure::quantity, pending,
+                                             pendingRow(&PendingOrder::qty)));
+        cases.push_back(figure<PendingOrder>("Pending Orders", "lot", v, Figure::quantity, pending,
+                                             pendingRow(&PendingOrder::lot)));
+        cases.push_back(figure<Deal>("Deals", "qty", v, Figure::quantity, deals, dealRow(&Deal::qty)));
+        cases.push_back(figure<Deal>("Deals", "lot", v, Figure::quantity, deals, dealRow(&Deal::lot)));
+        cases.push_back(figure<Deal>("Deals", "pl", v, Figure::money, deals, dealRow(&Deal::pl)));
+        cases.push_back(figure<Deal>("Deals", "brokerage", v, Figure::money, deals, dealRow(&Deal::brokerage)));
+        for (const auto& [id, field] :
+             {std::pair{"buyQty", &NetPositionModel::buyQty}, std::pair{"sellQty", &NetPositionModel::sellQty},
+              std::pair{"netQty", &NetPositionModel::netQty}}) {
+            cases.push_back(figure<NetPosition>("Square Off", id, v, Figure::quantity, squareOff, positionRow(field)));
+            cases.push_back(figure<UserPosition>("user details Position", id, v, Figure::quantity, userPositions,
+                                                 userPositionRow(field)));
+        }
+        cases.push_back(figure<UserPosition>("user details Position", "lots", v, Figure::quantity, userPositions,
+                                             userPositionRow(&NetPositionModel::lots)));
+        cases.push_back(figure<UserTrade>("user details Trades", "qty", v, Figure::quantity, userTrades,
+                                          userTradeRow(&UserTrade::qty)));
+        cases.push_back(figure<NetPosition>("Square Off", "lots", v, Figure::quantity, squareOff,
+                                            positionRow(&NetPositionModel::lots)));
+        cases.push_back(figure<NetPosition>("Square Off", "netAp", v, Figure::price, squareOff,
                                             positionRow(&NetPositionModel::netAvgPrice)));
-        cases.push_back(figure<NetPosition>("Square Off", "m2m", v, true, squareOff, markedAt));
-        cases.push_back(figure<UserPosition>("user details Position", "buyQty", v, false, userPositions,
-                                             userPositionRow(&NetPositionModel::buyQty)));
-        cases.push_back(figure<UserPosition>("user details Position", "netAp", v, true, userPositions,
+        cases.push_back(figure<NetPosition>("Square Off", "m2m", v, Figure::money, squareOff, markedAt));
+        cases.push_back(figure<UserPosition>("user details Position", "netAp", v, Figure::price, userPositions,
                                              userPositionRow(&NetPositionModel::netAvgPrice)));
-        cases.push_back(figure<UserPosition>("user details Position", "m2m", v, true, userPositions,
+        cases.push_back(figure<UserPosition>("user details Position", "m2m", v, Figure::money, userPositions,
                                              [markedAt](double v) { return UserPosition{.net = markedAt(v)}; }));
+        cases.push_back(figure<UserTrade>("user details Trades", "lot", v, Figure::quantity, userTrades,
+                                          userTradeRow(&UserTrade::lot)));
+        cases.push_back(figure<UserTrade>("user details Trades", "pnl", v, Figure::money, userTrades,
+                                          userTradeRow(&UserTrade::pnl)));
+        cases.push_back(figure<UserTrade>("user details Trades", "brk", v, Figure::money, userTrades,
+                                          userTradeRow(&UserTrade::brokerage)));
+    }
+    for (const double v : {342000.0, 71211.7, 0.8567}) {
+        // The current price beside the net average, in the same price text as the Net Position book.
         cases.push_back(
-            figure<UserTrade>("user details Trades", "lot", v, false, userTrades, userTradeRow(&UserTrade::lot)));
+            figure<NetPosition>("Square Off", "cmp", v, Figure::price, squareOff, positionRow(&NetPositionModel::cmp)));
+        cases.push_back(figure<UserPosition>("user details Position", "cmp", v, Figure::price, userPositions,
+                                             userPositionRow(&NetPositionModel::cmp)));
+    }
+    for (const double v : {342000.0, 71211.7, 0.8567}) {
+        cases.push_back(figure<Trade>("Trades", "rPrice", v, Figure::orderPrice, trades, tradeRow(&Trade::rPrice)));
         cases.push_back(
-            figure<UserTrade>("user details Trades", "pnl", v, true, userTrades, userTradeRow(&UserTrade::pnl)));
+            figure<Trade>("Trades", "triggerPrice", v, Figure::orderPrice, trades, tradeRow(&Trade::tradedPrice)));
+        cases.push_back(figure<PendingOrder>("Pending Orders", "triggerPrice", v, Figure::orderPrice, pending,
+                                             pendingRow(&PendingOrder::triggerPrice)));
+        cases.push_back(figure<PendingOrder>("Pending Orders", "rPrice", v, Figure::orderPrice, pending,
+                                             pendingRow(&PendingOrder::rPrice)));
         cases.push_back(
-            figure<UserTrade>("user details Trades", "brk", v, true, userTrades, userTradeRow(&UserTrade::brokerage)));
+            figure<PendingOrder>("Pending Orders", "cmp", v, Figure::price, pending, pendingRow(&PendingOrder::cmp)));
+        cases.push_back(
+            figure<Deal>("Deals", "triggerPrice", v, Figure::orderPrice, deals, dealRow(&Deal::triggerPrice)));
+        cases.push_back(figure<Deal>("Deals", "rPrice", v, Figure::orderPrice, deals, dealRow(&Deal::rPrice)));
+        cases.push_back(figure<AdminOrderRow>("Cancel Order", "tradePrice", v, Figure::orderPrice, cancelled,
+                                              cancelledRow(&AdminOrderRow::tradePrice)));
+        for (const auto& [id, field] :
+             {std::pair{"tradePrice", &UserTrade::tradePrice}, std::pair{"netPrice", &UserTrade::netPrice},
+              std::pair{"reqPrice", &UserTrade::requestedPrice}})
+            cases.push_back(
+                figure<UserTrade>("user details Trades", id, v, Figure::orderPrice, userTrades, userTradeRow(field)));
     }
     for (const double v : {-200.0, -0.5}) {
         // The cancelled orders write a sell's size without its sign: B/S beside it says the side.
-        cases.push_back(
-            figure<AdminOrderRow>("Cancel Order", "qty", v, false, cancelled, cancelledRow(&AdminOrderRow::qty)));
-        cases.push_back(
-            figure<AdminOrderRow>("Cancel Order", "lot", v, false, cancelled, cancelledRow(&AdminOrderRow::lot)));
+        cases.push_back(figure<AdminOrderRow>("Cancel Order", "qty", v, Figure::quantity, cancelled,
+                                              cancelledRow(&AdminOrderRow::qty)));
+        cases.push_back(figure<AdminOrderRow>("Cancel Order", "lot", v, Figure::quantity, cancelled,
+                                              cancelledRow(&AdminOrderRow::lot)));
+    }
+    // Every column of each book above that its description marks as a figure has its row here.
+    const QList<std::pair<const char*, QList<ViewTableColumn>>> books{
+        {"Trades", trades().columns()},
+        {"Pending Orders", pending().columns()},
+        {"Deals", deals().columns()},
+        {"Cancel Order", cancelled().columns()},
+        {"Square Off", squareOff().columns()},
+        {"user details Position", userPositions().columns()},
+        {"user details Trades", userTrades().columns()}};
+    for (const auto& [book, columns] : books)
+        for (const ViewTableColumn& column : columns) {
+            const bool listed = std::any_of(cases.cbegin(), cases.cend(), [&](const FigureCase& c) {
+                return QLatin1String(c.book) == QLatin1String(book) && QLatin1String(c.column) == column.id;
+            });
+            // An address is aligned like a number but is no figure.
+            const bool figure = column.numeric && column.id != u"ipAddress";
+            EXPECT_TRUE(!figure || listed) << book << " " << column.id.toStdString() << " has no row";
+        }
+    // The user details' files write their prices without grouping: the positions' in the money
+    // text, the trades' by the files' number rule.
+    for (FigureCase& c : cases) {
+        const QLatin1String book(c.book);
+        if (book == QLatin1String("user details Position") && c.kind == Figure::price)
+            c.file = Figure::money;
+        if (book == QLatin1String("user details Trades") && c.kind == Figure::orderPrice)
+            c.file = Figure::fileNumber;
     }
     for (const FigureCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 of %3").arg(c.book, c.column).arg(c.value).toStdString());
         const bool unsigned_ = QLatin1String(c.book) == QLatin1String("Cancel Order");
         const double value = unsigned_ ? std::abs(c.value) : c.value;
-        const QString expected = c.money ? realToFixed(value) : quantityText(value);
+        const QString expected = figureText(c.kind, value);
         EXPECT_EQ(c.shown(c.value), expected);
-        EXPECT_EQ(c.exported(c.value), expected) << "the file writes what the screen shows";
+        if (c.file)
+            EXPECT_EQ(c.exported(c.value), figureText(*c.file, value)) << "the file's own rule";
+        else
+            EXPECT_EQ(c.exported(c.value), expected) << "the file writes what the screen shows";
     }
     EXPECT_EQ(quantityText(100), "100");
     EXPECT_EQ(quantityText(0.5), "0.50");
     EXPECT_EQ(quantityText(-0.001), "0") << "never \"-0\"";
     EXPECT_EQ(realToFixed(342000), "342000.00");
+    EXPECT_EQ(priceCellText(71211.7), "71,211.70");
 }
 
 // The cancelled orders' times show whole, as wide as every other book's.

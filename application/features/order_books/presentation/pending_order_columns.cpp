@@ -1,8 +1,11 @@
 #include "features/order_books/presentation/pending_order_columns.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/staff_document_layout.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
+
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -64,10 +67,12 @@ TableColumnDescriptions<PendingOrder> pendingOrderColumns(const PendingColumnsIn
                                     const PositionQuoteBook book = quotes ? quotes() : PositionQuoteBook();
                                     const std::optional<double> mark = PendingOrderLiveCmp::markPrice(
                                         r, PendingOrderLiveCmp::quoteFor(book, r), book, spreadAware && spreadAware());
-                                    if (!mark)
+                                    if (!mark || !(*mark > 0) || !std::isfinite(*mark))
                                         return CellContent::textCell(QStringLiteral("-"));
+                                    // The price text of the positions' current price: a pair's
+                                    // 0.8567 keeps its four places.
                                     CellContent c = CellContent::numberCell(*mark);
-                                    c.text = PendingOrderLiveCmp::formatPrice(mark);
+                                    c.text = priceCellText(*mark);
                                     return c;
                                 },
                             .sortKey = [](const PendingOrder& r) { return SortValue(r.cmp); }};

@@ -59,13 +59,12 @@ TableColumnDescriptions<NetPosition> positionActionColumns(const PositionActionC
             << markColumn({.id = "rollOverPrice", .label = "ROLL OVER PRICE", .width = 150, .numeric = true});
         return TableColumnDescriptions<NetPosition>(std::move(out));
     }
-    // Quantities in the one quantity text, prices and amounts in the one money text.
+    // Quantities in the one quantity text, amounts in the one money text.
     const auto toned = [](ViewTableColumn column, double NetPosition::*field,
-                          std::function<double(const NetPosition&)> tone, std::optional<int> decimals = std::nullopt) {
+                          std::function<double(const NetPosition&)> tone) {
         return ActionColumn{
             .column = std::move(column),
-            .cell = [field, tone,
-                     decimals](const NetPosition& r) { return netPositionTonedCell(r.*field, tone(r), decimals); },
+            .cell = [field, tone](const NetPosition& r) { return netPositionTonedCell(r.*field, tone(r)); },
             .sortKey = [field](const NetPosition& r) { return SortValue(r.*field); }};
     };
     out << toned({.id = "buyQty", .label = "BUY QTY", .width = 90, .numeric = true}, &NetPosition::buyQty,
@@ -76,15 +75,12 @@ TableColumnDescriptions<NetPosition> positionActionColumns(const PositionActionC
                  [](const NetPosition& r) { return signOf(r.netQty); })
         << toned({.id = "lots", .label = "NET LOT", .width = 90, .numeric = true}, &NetPosition::lots,
                  [](const NetPosition& r) { return signOf(r.netQty); })
-        << toned(
-               {.id = "netAp", .label = "NET A. P.", .width = 110, .numeric = true}, &NetPosition::netAvgPrice,
-               [](const NetPosition&) { return 0.0; }, 2)
+        // The two prices in the price text the Net Position book writes them in.
+        << ActionColumn{.column = {.id = "netAp", .label = "NET A. P.", .width = 110, .numeric = true},
+                        .cell = [](const NetPosition& r) { return netPositionAverageCell(r); },
+                        .sortKey = [](const NetPosition& r) { return SortValue(r.netAvgPrice); }}
         << ActionColumn{.column = {.id = "cmp", .label = "CMP", .width = 100, .numeric = true},
-                        .cell =
-                            [mark](const NetPosition& r) {
-                                const double m = mark(r);
-                                return netPositionTonedCell(m, m >= 0 ? 1 : -1, 2);
-                            },
+                        .cell = [mark](const NetPosition& r) { return netPositionCurrentPriceCell(r, mark(r)); },
                         .sortKey = [mark](const NetPosition& r) { return SortValue(mark(r)); }}
         << ActionColumn{.column = {.id = "m2m", .label = "M2M AMT", .width = 120, .numeric = true},
                         .cell =

@@ -66,6 +66,7 @@ CustomInputField::CustomInputField(Options options, QWidget* parent)
     column->setSpacing(2);
 
     auto* box = new QWidget;
+    m_box = box;
     box->setFixedHeight(qCeil(m_options.height));
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(0, 0, 0, 0);
@@ -199,8 +200,12 @@ void CustomInputField::refreshCaption() {
     m_caption->setVisible(!m_edit->text().isEmpty() && !m_caption->text().trimmed().isEmpty());
 }
 
+// The box's outer edge, where the box holding the text lies (a layout that gives the field more
+// height than it asks for moves the box down from the top): the border is drawn inside it, its
+// outer side on the box's edge, so that a 1-px line covers whole pixels rather than half of two
+// (a line spread over two pixels reads at about half its contrast).
 QRectF CustomInputField::inputBox() const {
-    return {0.5, 0.5, width() - 1.0, m_options.height - 1.0};
+    return {0, double(m_box->y()), double(width()), m_options.height};
 }
 
 QColor CustomInputField::borderColor() const {

@@ -92,6 +92,7 @@ private:
     void refreshCaption();
 
     QLineEdit* m_edit;
+    QWidget* m_box = nullptr; // the box around the text, which the border is drawn round
     QLabel* m_error;
     QLabel* m_caption = nullptr;
     QWidget* m_suffix = nullptr;

@@ -11,8 +11,9 @@ InputBorder inputBorderFor(const InputBorderState& s) {
     auto ordinary = [&](bool hasError) -> InputBorder {
         if (hasError)
             return {wt::errorRed(), 1.0};
+        // At rest, the outline that finds the field: 3:1 on the grounds a form sits on.
         if (!s.borderColor || *s.borderColor == wt::navy())
-            return {s.palette.role(VisualRole::border), 1.0};
+            return {s.palette.role(VisualRole::fieldBorder), 1.0};
         return {*s.borderColor, 1.0};
     };
     InputBorder out;

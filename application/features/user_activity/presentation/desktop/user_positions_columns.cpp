@@ -25,6 +25,14 @@ CellContent moneyCell(CellContent content) {
     content.decimals = 2;
     return content;
 }
+// A price in the one price text, grouped with its places (a value that is no number: blank).
+CellContent priceCell(double value) {
+    if (!std::isfinite(value))
+        return CellContent::textCell(QString());
+    CellContent content = CellContent::numberCell(value);
+    content.text = priceCellText(value);
+    return content;
+}
 QString moneyText(double value) {
     return std::isfinite(value) ? realToFixed(value) : QString();
 }
@@ -83,15 +91,16 @@ TableColumnDescriptions<UserPosition> userPositionsColumns(UserPositionsColumnIn
                                 return content;
                             },
                         .exportAs = [](const Row& row) { return UserDetailsTableExport::number(row.net.lots); }},
+         // The two prices in the one price text, as the Net Position book writes them; the file
+         // writes its numbers without grouping.
          PositionColumn{.column = activityColumn("netAp", "NET A. P.", 110, true),
-                        .cell = [](const Row& row) { return moneyCell(CellContent::numberCell(row.net.netAvgPrice)); },
+                        .cell = [](const Row& row) { return priceCell(row.net.netAvgPrice); },
                         .exportAs = [](const Row& row) { return moneyText(row.net.netAvgPrice); }},
          PositionColumn{.column = activityColumn("cmp", "CMP", 100, true),
                         .cell =
                             [markPrice](const Row& row) {
                                 const double price = markPrice(row);
-                                return price > 0 ? CellContent::priceCell(price)
-                                                 : CellContent::textCell(QStringLiteral("-"));
+                                return price > 0 ? priceCell(price) : CellContent::textCell(QStringLiteral("-"));
                             },
                         .exportAs = [markPrice](const Row& row) { return moneyText(markPrice(row)); }},
          PositionColumn{.column = activityColumn("m2m", "M2M AMT", 120, true),

@@ -1,8 +1,8 @@
+#include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/date_range_selection.h"
 #include "core/widgets/desktop/common/input_border.h"
 #include "core/widgets/desktop/common/month_grid.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
-#include "core/themes/theme_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -76,17 +76,22 @@ TEST(InputBorder, StateTable) {
     };
     const QColor red = wt::errorRed();
     const QColor grey = wt::chromeBorder(false);
+    // At rest the outline that finds the field, at 3:1; a disabled field keeps the dividers' grey.
+    const QColor outline = ThemePalette(false).role(VisualRole::fieldBorder);
     const QColor accent = wt::accent(false);
     const Case cases[] = {
-        {"plain", {}, {grey, 1.0}},
+        {"plain", {}, {outline, 1.0}},
         {"focused", {.focused = true}, {accent, 1.4}},
         {"error without text", {.hasError = true}, {red, 1.0}},
         {"error without text, focused", {.focused = true, .hasError = true}, {red, 1.4}},
         {"error text, red border, focused", {.focused = true, .hasError = true, .errorTextShown = true}, {red, 1.0}},
-        {"error text, no red border", {.hasError = true, .errorTextShown = true, .redErrorBorder = false}, {grey, 1.0}},
+        {"error text, no red border",
+         {.hasError = true, .errorTextShown = true, .redErrorBorder = false},
+         {outline, 1.0}},
         {"error text, no red border, focused",
-         {.focused = true, .hasError = true, .errorTextShown = true, .redErrorBorder = false}, {accent, 1.4}},
-        {"navy border is the theme border", {.borderColor = wt::navy()}, {grey, 1.0}},
+         {.focused = true, .hasError = true, .errorTextShown = true, .redErrorBorder = false},
+         {accent, 1.4}},
+        {"navy border is the theme's outline", {.borderColor = wt::navy()}, {outline, 1.0}},
         {"disabled", {.enabled = false}, {withOpacity(grey, 0.6), 1.0}},
         {"given width", {.focused = true, .borderWidth = 2.0}, {accent, 2.0}},
     };

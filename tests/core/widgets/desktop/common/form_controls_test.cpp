@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/common/filter_corner_button.h"
 #include "core/widgets/desktop/common/header_filter_panel.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "tests/support/painted_text_contrast.h"
 #include "tests/support/run_task.h"
 #include "tests/support/signal_once.h"
 #include "tests/support/text_contrast.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -187,6 +189,57 @@ TEST(CustomInputField, ErrorTextAndBorders) {
     EXPECT_EQ(field->borderColor(), withOpacity(wt::chromeBorder(false), 0.6));
 }
 
+// The box a field draws around its text reads at 3:1 against the ground beside it, at rest, on the
+// page and on the surfaces a form sits on, in both themes, and is drawn round the text where a
+// layout gives the field more height than it asks for (a row of a search line): measured from the
+// drawn pixels by the reader the contrast sweep uses, which names a field drawn in the dividers'
+// grey.
+TEST(CustomInputField, ItsDrawnOutlineReadsAgainstTheGroundBesideIt) {
+    for (const bool dark : {false, true}) {
+        auto win = makeWindow({420, 200}, dark);
+        const ThemePalette palette(dark);
+        for (const VisualRole ground : {VisualRole::pageBackground, VisualRole::surface, VisualRole::surfaceRaised}) {
+            for (const int height : {0, 60}) {
+                SCOPED_TRACE(QStringLiteral("%1 on #%2, %3 px high")
+                                 .arg(dark ? "dark" : "light")
+                                 .arg(int(ground))
+                                 .arg(height)
+                                 .toStdString());
+                auto* card = new QWidget(win.get());
+                card->setAutoFillBackground(true);
+                QPalette fill = card->palette();
+                fill.setColor(QPalette::Window, palette.role(ground));
+                card->setPalette(fill);
+                card->setGeometry(0, 0, 420, 200);
+                auto* field = new CustomInputField({.hint = "Remark"}, card);
+                field->move(40, 40);
+                // The keyboard elsewhere: a focused field draws its focus outline instead.
+                auto* elsewhere = new QPushButton(QStringLiteral("Save"), card);
+                elsewhere->move(40, 140);
+                card->show();
+                if (height > 0)
+                    field->resize(field->width(), height);
+                elsewhere->setFocus();
+                QApplication::processEvents();
+                int measured = 0;
+                QStringList faults;
+                for (const test::ContrastShortfall& shortfall : test::edgeShortfalls(win.get(), &measured))
+                    faults << test::describe(shortfall);
+                EXPECT_EQ(measured, 1);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+                field->setBorderOverride(palette.role(VisualRole::border), std::nullopt);
+                QApplication::processEvents();
+                const QList<test::ContrastShortfall> faint = test::edgeShortfalls(win.get());
+                ASSERT_EQ(faint.size(), 1);
+                EXPECT_EQ(faint.first().text.widget, "brakenvale::CustomInputField#CustomInputField");
+                EXPECT_EQ(faint.first().text.text, "border");
+                delete card;
+            }
+        }
+    }
+}
+
 namespace {
 
 // A dialog the test answers by firing `gate`.
@@ -213,18 +266,17 @@ public:
 TEST(AppFilePicker, PicksCancelsClearsAndRefusesLargeFiles) {
     auto win = makeWindow();
     FakeFileDialog dialog;
-    auto* picker = new AppFilePicker(dialog, {.extensions = {"csv"}, .placeholder = "Choose a file", .height = 38,
-                                              .readBytes = true},
-                                     win.get());
+    auto* picker = new AppFilePicker(
+        dialog, {.extensions = {"csv"}, .placeholder = "Choose a file", .height = 38, .readBytes = true}, win.get());
     picker->resize(300, 38);
     picker->show();
     QStringList events;
     QObject::connect(picker, &AppFilePicker::pickingChanged, [&](bool on) { events << (on ? "picking" : "done"); });
-    QObject::connect(picker, &AppFilePicker::filePicked, [&](const std::optional<PickedFile>& f) {
-        events << (f ? f->name : QStringLiteral("none"));
-    });
+    QObject::connect(picker, &AppFilePicker::filePicked,
+                     [&](const std::optional<PickedFile>& f) { events << (f ? f->name : QStringLiteral("none")); });
 
-    dialog.answer = std::optional(PickedFile{.name = "clients.csv", .path = "/tmp/clients.csv", .size = 3, .bytes = "a,b"});
+    dialog.answer =
+        std::optional(PickedFile{.name = "clients.csv", .path = "/tmp/clients.csv", .size = 3, .bytes = "a,b"});
     QTest::mouseClick(picker, Qt::LeftButton);
     EXPECT_EQ(picker->displayText(), "Reading file...");
     QTest::mouseClick(picker, Qt::LeftButton); // ignored while picking
