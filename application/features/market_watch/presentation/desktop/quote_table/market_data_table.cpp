@@ -37,6 +37,12 @@ bool quoteRowsChanged(const MarketWatchData& a, const MarketWatchData& b) {
            !a.exchangeSymbols.isSharedWith(b.exchangeSymbols);
 }
 
+// Whether of what changes the grid's rows only the sort changed.
+bool onlyTheSortChanged(const MarketWatchData& a, const MarketWatchData& b) {
+    return a.filteredItems.isSharedWith(b.filteredItems) && a.expandedRowCounts == b.expandedRowCounts &&
+           a.exchangeSymbols.isSharedWith(b.exchangeSymbols);
+}
+
 // What changes only how the rows look: the selection, the row being deleted, the grid lines.
 bool quoteLookChanged(const MarketWatchData& a, const MarketWatchData& b) {
     return a.selectedItemId != b.selectedItemId || a.selectedSpacerSlotIndex != b.selectedSpacerSlotIndex ||
@@ -94,6 +100,11 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
         row.firstSeenMs = t;
     }
     QuoteRowFlashes::dropEnded(row, t);
+}
+
+bool MarketDataTable::Impl::keepsShownOrderMeanwhile() {
+    const QList<MarketItem>& sorted = order.sortedItems(state);
+    return order.sorting() && sorted.isSharedWith(shown);
 }
 
 void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
@@ -295,6 +306,10 @@ void MarketDataTable::Impl::onState() {
         computeFitWidths();
         if (before != fitWidths)
             table->setColumns(tableColumns());
+        if (onlyTheSortChanged(old, state) && keepsShownOrderMeanwhile()) {
+            refreshQuotes(old.liveQuotesBySymbol);
+            return;
+        }
         rebuildRows(&old.liveQuotesBySymbol);
         return;
     }
@@ -368,6 +383,13 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
                                  MarketDataTableOptions options, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>(this, marketWatch, arrangement, font, std::move(options))) {
     d->steady.start();
+    // A long list is sorted on a worker; its rows are built again in the new order once it is back.
+    d->order.sortOffThread(
+        this, [impl = d.get()] { return impl->hasState ? &impl->state : nullptr; },
+        [impl = d.get()] {
+            if (impl->hasState)
+                impl->rebuildRows();
+        });
     setFocusPolicy(Qt::StrongFocus);
     ViewDataTableOptions o;
     o.emptyMessage = QStringLiteral("Nothing to show yet");
@@ -384,7 +406,7 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
         Q_UNUSED(ascending);
         d->order.setSort(id, asc);
         d->table->setExternalSort(id, asc);
-        if (d->hasState)
+        if (d->hasState && !d->keepsShownOrderMeanwhile())
             d->rebuildRows();
         d->bloc.add(UpdateSortEvent{id, asc});
     };

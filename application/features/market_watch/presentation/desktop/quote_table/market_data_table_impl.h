@@ -200,6 +200,9 @@ struct MarketDataTable::Impl {
     // `before`: the quotes that rows marked behind lag (the state's own when none), which the
     // flashes of a rebuilt row compare against.
     void rebuildRows(const LiveQuoteMap* before = nullptr);
+    // Whether the rows keep the order they show while their new sort is made on a worker (the
+    // rows are built again once it is back).
+    bool keepsShownOrderMeanwhile();
     // `before`: the quotes of the state shown until now.
     void refreshQuotes(const LiveQuoteMap& before);
     // The same through the watched rows alone, `seen` the slots on screen (slotsOnScreen): for
