@@ -185,6 +185,19 @@ TEST_F(QuoteTableOrderOffThreadTest, ANewerSortOrNewerRowsWinOverASortStillRunni
     ASSERT_TRUE(finish());
     EXPECT_EQ(idsNow(), onTheSpot(QStringLiteral("symbol"), true));
     EXPECT_EQ(idsNow().size(), n - 10);
+
+    // Rows that change under a sort whose keys are being read, with nobody asking for the order:
+    // the order's owner is told, and the order it asks for then is the new rows'.
+    order.setSort(QStringLiteral("ltp"), true);
+    idsNow();
+    const int readyBefore = ready;
+    state.filteredItems = state.filteredItems.mid(0, n - 20);
+    ASSERT_TRUE(test::waitUntil([&] { return ready > readyBefore; }));
+    ASSERT_FALSE(order.sorting());
+    idsNow();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(idsNow(), onTheSpot(QStringLiteral("ltp"), true));
+    EXPECT_EQ(idsNow().size(), n - 20);
 }
 
 TEST(QuoteTableOrder, PricesNeverMoveASortedRowButNewRowsResort) {

@@ -215,7 +215,10 @@ void QuoteTableOrder::readSomeKeys(const MarketWatchData& state) {
                 return;
             const MarketWatchData* now = m_current ? m_current() : nullptr;
             if (!now || !holdsFor(m_pending->sortedFor, now->filteredItems)) {
-                m_pending.reset(); // the rows or the sort changed: the next order asked for starts again
+                // The rows or the sort changed under it: the order is asked for again.
+                m_pending.reset();
+                if (m_ready)
+                    m_ready();
                 return;
             }
             readSomeKeys(*now);

@@ -77,7 +77,9 @@ public:
     // Sorts of long lists go to the worker pool while `receiver` lives, their keys read a share
     // per turn of the event loop from `current` (the state the rows are shown from, which a share
     // checks still holds the rows); `ready` runs on the calling thread when a sort's order has come
-    // back and is the newest (sortedItems then gives it). None: every sort is made on the spot.
+    // back and is the newest (sortedItems then gives it), or when the rows or the sort changed
+    // under a sort whose keys were being read (sortedItems then starts it again). None: every sort
+    // is made on the spot.
     void sortOffThread(QObject* receiver, std::function<const MarketWatchData*()> current, std::function<void()> ready);
     // Whether a sort is on the worker and not yet back.
     bool sorting() const { return m_pending.has_value(); }
