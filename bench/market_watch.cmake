@@ -9,7 +9,7 @@ brakenvale_add_benchmark(bench_market_watch_flush
 if(TARGET feature_market_watch_quote_table)
     brakenvale_add_benchmark(bench_market_watch_quote_table
         SOURCES market_watch_quote_table_bench.cpp ui_stall_probe.h
-        DEPENDS feature_market_watch_quote_table feature_market_watch
+        DEPENDS feature_market_watch_quote_table feature_market_watch Qt6::Test
     )
 endif()
 # The net positions book's figures on every market watch change (quotes by the market watch's

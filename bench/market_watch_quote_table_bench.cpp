@@ -11,6 +11,7 @@
 #include "core/socket/market_data_repository.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -462,8 +464,8 @@ MarketWatchData quoteSortBenchState(int rows) {
 // each row's latest quote) or by the symbol (text), the direction flipped on every iteration,
 // from the new sort until its order is shown. Mode 0: the display order alone (the table's
 // QuoteTableOrder, its keys read a share per turn and sorted on the worker, until it gives the
-// new order); mode 1: the shown quote table (the holder's new state, as a header click makes it,
-// until the table's first and last rows are the new order's). Reported: the longest slice of
+// new order); mode 1: the shown quote table (a click on the column's header, until the table's
+// first and last rows are the new order's). Reported: the longest slice of
 // UI-thread work in between (the event loop not turning; `slice_cpu_ms` on the thread's own
 // clock, `slice_ms` on the wall clock) and the whole time until the order shows
 // (`until_shown_ms`). Fails when the new order never shows.
@@ -493,6 +495,8 @@ void BM_QuoteTableSort(benchmark::State& state) {
     QObject receiver;
     QuoteTableOrder order;
     MarketWatchData current = loaded;
+    QWidget* header = nullptr;
+    QPoint headerPoint;
     if (wholeTable) {
         bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
         table.emplace(bloc, arrangement, font);
@@ -503,6 +507,19 @@ void BM_QuoteTableSort(benchmark::State& state) {
             bench::failBench(state, "the rows were not shown");
             return;
         }
+        // The middle of the column's header, where a person clicks.
+        const auto& columns = table->table().model().columns();
+        const auto at = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.id == column; });
+        if (at == columns.end()) {
+            bench::failBench(state, "the column is not shown");
+            return;
+        }
+        const int index = int(at - columns.begin());
+        int x = table->table().view().columnWidth(index) / 2;
+        for (int i = 0; i < index; ++i)
+            x += table->table().view().columnWidth(i);
+        header = &table->table().header();
+        headerPoint = QPoint(x, header->height() / 2);
     } else {
         order.sortOffThread(
             &receiver, [&] { return &current; }, [] {});
@@ -528,7 +545,7 @@ void BM_QuoteTableSort(benchmark::State& state) {
         whole.start();
         probe.begin();
         if (wholeTable)
-            bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(current)});
+            QTest::mouseClick(header, Qt::LeftButton, {}, headerPoint);
         else
             order.setSort(column, ascending);
         const bool shown = bench::UiStallProbe::pumpUntil(showsIt);

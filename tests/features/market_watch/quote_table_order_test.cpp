@@ -286,13 +286,16 @@ TEST_F(QuoteTableSortTest, ASortByALiveColumnAfterTicksOutOfViewOrdersByTheLates
 }
 
 // A list sorted on a worker: the order that comes back is shown, by the latest prices of rows
-// never shown.
+// never shown, the rows kept and put in their new places.
 TEST_F(QuoteTableSortTest, ALongListSortedOnAWorkerShowsTheLatestPricesOnceBack) {
     const QList<MarketItem> rows = quoteRows(int(QuoteTableOrder::kSortOnTheSpotRows) + 500);
     show(rows);
     model().flushPendingChanges();
     quoteAll(rows, 1001, [&](int i) { return 20000.0 - i; });
     model().flushPendingChanges();
+    const auto colourAt = [&](int r) { return model().rows()->rowColor(model().sourceRow(r), r); };
+    const auto plain = colourAt(0), striped = colourAt(1);
+    ASSERT_NE(plain, striped);
     clickHeader(QStringLiteral("ltp"));
     QStringList expected;
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
@@ -300,6 +303,10 @@ TEST_F(QuoteTableSortTest, ALongListSortedOnAWorkerShowsTheLatestPricesOnceBack)
     ASSERT_TRUE(test::waitUntil([&] { return table->displayOrderIds().front() == expected.front(); }));
     EXPECT_EQ(table->displayOrderIds(), expected);
     EXPECT_EQ(model().rowKey(0), QuoteRow::instrumentKey(expected.front()));
+    // The stripes follow the new places (the rows' count is even, so a row's old place has the
+    // other parity).
+    EXPECT_EQ(colourAt(0), plain);
+    EXPECT_EQ(colourAt(1), striped);
 }
 
 } // namespace

@@ -102,6 +102,36 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     QuoteRowFlashes::dropEnded(row, t);
 }
 
+bool MarketDataTable::Impl::rearrangeRows() {
+    if (drag.active() || laterLeft > 0 || !state.expandedRowCounts.isEmpty() || rowKeys.size() != shown.size() ||
+        !builtFrom.isSharedWith(state.filteredItems) || !builtSymbols.isSharedWith(state.exchangeSymbols))
+        return false;
+    const QList<MarketItem>& sorted = order.sortedItems(state);
+    if (sorted.size() != shown.size())
+        return false;
+    QStringList keys;
+    keys.reserve(sorted.size());
+    std::vector<int> slots;
+    slots.reserve(std::size_t(sorted.size()));
+    for (const MarketItem& item : sorted) {
+        QString key = QuoteRow::instrumentKey(item.id);
+        const int slot = rows->slotOfKey(key);
+        if (slot < 0)
+            return false;
+        keys.push_back(std::move(key));
+        slots.push_back(slot);
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        rows->edit(slots[i]).displayIndex = int(i); // the stripes follow the place
+    shown = sorted;
+    rows->arrange(keys);
+    rowKeys = std::move(keys);
+    shownSlots = std::move(slots);
+    applyRowHeights();
+    table->view().viewport()->update();
+    return true;
+}
+
 bool MarketDataTable::Impl::keepsShownOrderMeanwhile() {
     const QList<MarketItem>& sorted = order.sortedItems(state);
     return order.sorting() && sorted.isSharedWith(shown);
@@ -203,6 +233,8 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
         if (builtRows.test(slot))
             watchRow(slot, state.liveQuotesBySymbol);
     }
+    builtFrom = state.filteredItems;
+    builtSymbols = state.exchangeSymbols;
     applyRowHeights();
     table->view().viewport()->update();
 }
@@ -306,7 +338,7 @@ void MarketDataTable::Impl::onState() {
         computeFitWidths();
         if (before != fitWidths)
             table->setColumns(tableColumns());
-        if (onlyTheSortChanged(old, state) && keepsShownOrderMeanwhile()) {
+        if (onlyTheSortChanged(old, state) && (keepsShownOrderMeanwhile() || rearrangeRows())) {
             refreshQuotes(old.liveQuotesBySymbol);
             return;
         }
@@ -383,11 +415,11 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
                                  MarketDataTableOptions options, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>(this, marketWatch, arrangement, font, std::move(options))) {
     d->steady.start();
-    // A long list is sorted on a worker; its rows are built again in the new order once it is back.
+    // A long list is sorted on a worker; its rows are put in the new order once it is back.
     d->order.sortOffThread(
         this, [impl = d.get()] { return impl->hasState ? &impl->state : nullptr; },
         [impl = d.get()] {
-            if (impl->hasState)
+            if (impl->hasState && !impl->rearrangeRows())
                 impl->rebuildRows();
         });
     setFocusPolicy(Qt::StrongFocus);
@@ -406,7 +438,7 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
         Q_UNUSED(ascending);
         d->order.setSort(id, asc);
         d->table->setExternalSort(id, asc);
-        if (d->hasState && !d->keepsShownOrderMeanwhile())
+        if (d->hasState && !d->keepsShownOrderMeanwhile() && !d->rearrangeRows())
             d->rebuildRows();
         d->bloc.add(UpdateSortEvent{id, asc});
     };
