@@ -113,17 +113,37 @@ bool MarketDataTable::Impl::rearrangeRows() {
     keys.reserve(sorted.size());
     std::vector<int> slots;
     slots.reserve(std::size_t(sorted.size()));
-    for (const MarketItem& item : sorted) {
-        QString key = QuoteRow::instrumentKey(item.id);
-        const int slot = rows->slotOfKey(key);
-        if (slot < 0)
-            return false;
-        keys.push_back(std::move(key));
-        slots.push_back(slot);
+    const std::vector<int>& places = order.sortedPlaces();
+    const std::size_t n = std::size_t(sorted.size());
+    if (places.size() == n && shownPlaces.size() == n && shownSlots.size() == n) {
+        // Each row's slot by its place in the state's rows, from the order shown: no look-up by key.
+        std::vector<int> slotOfPlace(n, -1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (shownPlaces[i] < 0 || std::size_t(shownPlaces[i]) >= n)
+                return false;
+            slotOfPlace[std::size_t(shownPlaces[i])] = shownSlots[i];
+        }
+        for (const int place : places) {
+            const int slot = place >= 0 && std::size_t(place) < n ? slotOfPlace[std::size_t(place)] : -1;
+            if (slot < 0)
+                return false;
+            keys.push_back(rows->row(slot).key);
+            slots.push_back(slot);
+        }
+    } else {
+        for (const MarketItem& item : sorted) {
+            QString key = QuoteRow::instrumentKey(item.id);
+            const int slot = rows->slotOfKey(key);
+            if (slot < 0)
+                return false;
+            keys.push_back(std::move(key));
+            slots.push_back(slot);
+        }
     }
     for (std::size_t i = 0; i < slots.size(); ++i)
         rows->edit(slots[i]).displayIndex = int(i); // the stripes follow the place
     shown = sorted;
+    shownPlaces = places;
     rows->arrange(keys);
     rowKeys = std::move(keys);
     shownSlots = std::move(slots);
@@ -142,6 +162,7 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
     laterLeft = 0;
     const QList<MarketItem>& sorted = order.sortedItems(state);
     shown = sorted;
+    shownPlaces = order.sortedPlaces();
     std::vector<QuoteRow> built;
     built.reserve(std::size_t(sorted.size()) * 2 + 4);
     const auto spacerRow = [](const QString& owner, int n, QuoteRowKind kind) {

@@ -160,6 +160,7 @@ struct MarketDataTable::Impl {
     MarketWatchData state{};
     bool hasState = false;
     QList<MarketItem> shown{}; // display order of the last build
+    std::vector<int> shownPlaces{}; // their places in the state's rows, empty when not known
     // What the rows were last built from: the state's rows and catalogue.
     QList<MarketItem> builtFrom{};
     QList<SymbolSetting> builtSymbols{};

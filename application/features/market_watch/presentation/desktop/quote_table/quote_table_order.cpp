@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace brakenvale {
 
@@ -114,6 +115,7 @@ void QuoteTableOrder::dropCaches() {
 
 void QuoteTableOrder::rowsReplaced(const QList<MarketItem>& rows) {
     m_sortedCache.reset();
+    m_sortedPlaces.clear();
     if (m_sortedIdOrder && !m_sortedIdOrder->isEmpty() && !sameItemIds(*m_sortedIdOrder, rows))
         m_sortedIdOrder.reset();
 }
@@ -259,7 +261,7 @@ bool QuoteTableOrder::holdsFor(const SortedFor& made, const QList<MarketItem>& r
     return !column || column->kind != QuoteCellKind::symbol || made.titles == m_symbolTitles;
 }
 
-QuoteTableOrder::Sorted QuoteTableOrder::sortedRows(const QList<MarketItem>& rows, const std::vector<int>& order) {
+QuoteTableOrder::Sorted QuoteTableOrder::sortedRows(const QList<MarketItem>& rows, std::vector<int> order) {
     Sorted out;
     out.items.reserve(qsizetype(order.size()));
     out.ids.reserve(qsizetype(order.size()));
@@ -267,20 +269,34 @@ QuoteTableOrder::Sorted QuoteTableOrder::sortedRows(const QList<MarketItem>& row
         out.items.push_back(rows[i]);
         out.ids.push_back(rows[i].id);
     }
+    out.places = std::move(order);
     return out;
 }
+
+namespace {
+
+std::vector<int> placesInTurn(qsizetype rows) {
+    std::vector<int> places;
+    places.resize(std::size_t(rows));
+    std::iota(places.begin(), places.end(), 0);
+    return places;
+}
+
+} // namespace
 
 const QList<MarketItem>& QuoteTableOrder::keepSorted(const QList<MarketItem>& rows, Sorted sorted) {
     // The order this one replaces may hold the last copies of a long list's rows.
     if (m_sortedCache || m_sortedIdOrder) {
         Sorted was{.items = m_sortedCache.value_or(QList<MarketItem>()),
-                   .ids = m_sortedIdOrder.value_or(QStringList())};
+                   .ids = m_sortedIdOrder.value_or(QStringList()),
+                   .places = std::exchange(m_sortedPlaces, {})};
         m_sortedCache.reset();
         m_sortedIdOrder.reset();
         letGoOffThreadIfLong(was, std::size_t(was.items.size()));
     }
     m_sortedCache = std::move(sorted.items);
     m_sortedIdOrder = std::move(sorted.ids);
+    m_sortedPlaces = std::move(sorted.places);
     m_sortedSource = rows;
     m_sortedColumnId = m_sortColumnId;
     m_sortedAscending = m_sortAscending;
@@ -293,6 +309,7 @@ const QList<MarketItem>& QuoteTableOrder::orderMeanwhile(const QList<MarketItem>
     if (!m_sortedCache || !m_sortedSource.isSharedWith(rows)) {
         m_sortedCache = rows;
         m_sortedSource = rows;
+        m_sortedPlaces = placesInTurn(rows.size());
     }
     m_cacheHolds = false;
     return *m_sortedCache;
@@ -306,6 +323,9 @@ const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchData& sta
         m_sortedIdOrder.reset();
         m_sortedCache = rows;
         m_sortedSource = rows;
+        if (m_sortedPlaces.size() != std::size_t(rows.size()) ||
+            !std::is_sorted(m_sortedPlaces.begin(), m_sortedPlaces.end()))
+            m_sortedPlaces = placesInTurn(rows.size());
         m_sortedColumnId.reset();
         m_sortedAscending = m_sortAscending;
         m_sortedTitles = m_symbolTitles;
@@ -324,6 +344,7 @@ const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchData& sta
         m_readyOrder.reset();
         m_sortedCache = itemsInIdOrder(rows, *m_sortedIdOrder);
         m_sortedSource = rows;
+        m_sortedPlaces.clear();
         m_cacheHolds = true;
         return *m_sortedCache;
     }

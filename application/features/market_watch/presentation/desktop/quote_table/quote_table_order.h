@@ -91,6 +91,9 @@ public:
     // The rows of `state.filteredItems` in display order (while a sort is on the worker, the order
     // the rows had).
     const QList<MarketItem>& sortedItems(const MarketWatchData& state);
+    // The places in `state.filteredItems` of the rows sortedItems last gave, in its order; empty
+    // when not known.
+    const std::vector<int>& sortedPlaces() const { return m_sortedPlaces; }
     QuoteSortValue columnValue(const MarketItem& row, const QString& columnId, const MarketWatchData& state) const;
     // What the columns' sort values read besides the row: this order's titles and positions, the
     // state's quotes.
@@ -114,8 +117,9 @@ private:
     struct Sorted {
         QList<MarketItem> items;
         QStringList ids;
+        std::vector<int> places;
     };
-    static Sorted sortedRows(const QList<MarketItem>& rows, const std::vector<int>& order);
+    static Sorted sortedRows(const QList<MarketItem>& rows, std::vector<int> order);
     // Takes `sorted`, an order of `rows` by the sort in force, as the order shown.
     const QList<MarketItem>& keepSorted(const QList<MarketItem>& rows, Sorted sorted);
     // The order of `rows` while their sort is on the worker: the last one made for them, else
@@ -148,7 +152,8 @@ private:
     bool m_sortedAscending = true;
     std::shared_ptr<const QHash<QString, QString>> m_sortedTitles;
     std::optional<QStringList> m_sortedIdOrder;
-    bool m_cacheHolds = false; // whether m_sortedCache is the order of the m_sorted… sort
+    bool m_cacheHolds = false;       // whether m_sortedCache is the order of the m_sorted… sort
+    std::vector<int> m_sortedPlaces; // of m_sortedCache's rows in m_sortedSource
 
     QObject* m_receiver = nullptr;
     std::function<const MarketWatchData*()> m_current;
