@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <utility>
@@ -548,7 +549,11 @@ void BM_QuoteTableSort(benchmark::State& state) {
             QTest::mouseClick(header, Qt::LeftButton, {}, headerPoint);
         else
             order.setSort(column, ascending);
-        const bool shown = bench::UiStallProbe::pumpUntil(showsIt);
+        // Turns the loop until the order shows: the worker's sort takes a count of turns that
+        // depends on the machine, so the wait is bounded by time instead.
+        bench::UiStallProbe::pumpUntil([&] { return showsIt() || whole.elapsed() > 10'000; },
+                                       std::numeric_limits<int>::max());
+        const bool shown = showsIt();
         probe.end();
         untilShown += double(whole.nsecsElapsed()) / 1e6;
         if (!shown) {
