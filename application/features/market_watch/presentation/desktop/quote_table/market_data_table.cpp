@@ -144,7 +144,7 @@ bool MarketDataTable::Impl::rearrangeRows() {
         rows->edit(slots[i]).displayIndex = int(i); // the stripes follow the place
     shown = sorted;
     shownPlaces = places;
-    rows->arrange(keys);
+    rows->arrangeSlots(slots);
     rowKeys = std::move(keys);
     shownSlots = std::move(slots);
     applyRowHeights();
