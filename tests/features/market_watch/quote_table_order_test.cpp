@@ -165,15 +165,20 @@ TEST_F(QuoteTableOrderOffThreadTest, GivesTheOrderMadeOnTheSpotInBothDirections)
 }
 
 TEST_F(QuoteTableOrderOffThreadTest, ANewerSortOrNewerRowsWinOverASortStillRunning) {
-    const int n = int(QuoteTableOrder::kKeysPerTurn) * 2;
-    load(n, [n](int i) { return double(n - i); });
+    // Keys read in one share: the ascending sort is on the worker when the descending one starts.
+    const int one = int(QuoteTableOrder::kKeysPerTurn);
+    load(one, [one](int i) { return double(one - i); });
     order.setSort(QStringLiteral("ltp"), true);
-    idsNow(); // ascending started
+    idsNow();
     order.setSort(QStringLiteral("ltp"), false);
-    idsNow(); // descending started before the ascending one is back
+    idsNow();
     ASSERT_TRUE(finish());
     EXPECT_EQ(idsNow(), onTheSpot(QStringLiteral("ltp"), false));
     EXPECT_EQ(ready, 1) << "the older sort's order is dropped";
+
+    // Keys read over two turns from here.
+    const int n = int(QuoteTableOrder::kKeysPerTurn) * 2;
+    load(n, [n](int i) { return double(n - i); });
 
     order.setSort(QStringLiteral("symbol"), true);
     idsNow(); // a sort of the rows held now
