@@ -7,12 +7,15 @@
 // and the model resets (which must stay 0). Arg 0 runs the holder alone (ticks and flushes, no
 // table), arg 1 with the shown table: the table's own share is the difference.
 #include "bench/market_watch_bench_fakes.h"
+#include "bench/ui_stall_probe.h"
 #include "core/socket/market_data_repository.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_price_connection.h"
@@ -22,11 +25,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <utility>
@@ -431,6 +436,140 @@ void BM_QuoteTableCellBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteTableCellBuild)->Unit(benchmark::kNanosecond);
 
+// A state of `rows` rows whose every symbol has a quote that turns the loaded order round (the
+// loaded last prices rise with the row, the quoted ones fall), as a session's state after its
+// first flush: a sort by a live column reads each row's latest quote.
+MarketWatchData quoteSortBenchState(int rows) {
+    MarketWatchData s;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'790'000'000'000, Qt::UTC);
+    for (int i = 0; i < rows; ++i) {
+        MarketItem row;
+        row.id = QString::number(i);
+        row.exchange = i % 3 == 0 ? QStringLiteral("NSE") : QStringLiteral("MCX");
+        row.symbol = quoteBenchSymbol(i);
+        row.ltp = 100 + i % 500;
+        row.lut = at;
+        s.items.append(row);
+        MarketQuoteTick q;
+        q.last = 5000 - (i * 7919) % 4000 / 10.0; // many ties, in no order of the rows
+        q.bid = q.last - 0.05;
+        q.ask = q.last + 0.05;
+        q.receivedAt = at;
+        s.liveQuotesBySymbol.insert(row.symbol, q);
+    }
+    s.filteredItems = s.items;
+    return s;
+}
+
+// A sort of 1,000, 10,000 or 100,000 quoted rows by the last price (a live column, read through
+// each row's latest quote) or by the symbol (text), the direction flipped on every iteration,
+// from the new sort until its order is shown. Mode 0: the display order alone (the table's
+// QuoteTableOrder, its keys read a share per turn and sorted on the worker, until it gives the
+// new order); mode 1: the shown quote table (a click on the column's header, until the table's
+// first and last rows are the new order's). Reported: the longest slice of
+// UI-thread work in between (the event loop not turning; `slice_cpu_ms` on the thread's own
+// clock, `slice_ms` on the wall clock) and the whole time until the order shows
+// (`until_shown_ms`). Fails when the new order never shows.
+void BM_QuoteTableSort(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const QString column = state.range(1) == 0 ? QStringLiteral("ltp") : QStringLiteral("symbol");
+    const bool wholeTable = state.range(2) == 1;
+    const MarketWatchData loaded = quoteSortBenchState(rows);
+    // The first and last ids each direction must show, worked out on the spot outside the clocks.
+    const auto endsOf = [&](bool ascending) {
+        QuoteTableOrder order;
+        order.setSort(column, ascending);
+        const QList<MarketItem>& out = order.sortedItems(loaded);
+        return std::pair(out.front().id, out.back().id);
+    };
+    const std::pair<QString, QString> ends[2] = {endsOf(false), endsOf(true)};
+
+    bench::BenchPriceConnection connection;
+    bench::BenchMarketData marketData;
+    MarketWatchBloc::Options options;
+    options.hasActiveAuthSession = [] { return true; };
+    options.flushInterval = std::chrono::hours(1);
+    MarketWatchBloc bloc(connection, marketData, nullptr, options);
+    ArrangeSymbolBloc arrangement;
+    SymbolFontBloc font;
+    std::optional<MarketDataTable> table;
+    QObject receiver;
+    QuoteTableOrder order;
+    MarketWatchData current = loaded;
+    QWidget* header = nullptr;
+    QPoint headerPoint;
+    if (wholeTable) {
+        bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
+        table.emplace(bloc, arrangement, font);
+        table->resize(1600, 900);
+        table->show();
+        bench::UiStallProbe::pumpUntil([&] { return table->table().model().rowCount() == rows; });
+        if (table->table().model().rowCount() != rows) {
+            bench::failBench(state, "the rows were not shown");
+            return;
+        }
+        // The middle of the column's header, where a person clicks.
+        const auto& columns = table->table().model().columns();
+        const auto at = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.id == column; });
+        if (at == columns.end()) {
+            bench::failBench(state, "the column is not shown");
+            return;
+        }
+        const int index = int(at - columns.begin());
+        int x = table->table().view().columnWidth(index) / 2;
+        for (int i = 0; i < index; ++i)
+            x += table->table().view().columnWidth(i);
+        header = &table->table().header();
+        headerPoint = QPoint(x, header->height() / 2);
+    } else {
+        order.sortOffThread(
+            &receiver, [&] { return &current; }, [] {});
+    }
+    bench::UiStallProbe probe;
+    double untilShown = 0;
+    bool ascending = false;
+    for (auto _ : state) {
+        ascending = !ascending;
+        const std::pair<QString, QString>& want = ends[ascending ? 1 : 0];
+        current.sortColumnId = column;
+        current.sortAscending = ascending;
+        const auto showsIt = [&] {
+            if (!wholeTable) {
+                const QList<MarketItem>& now = order.sortedItems(current);
+                return !order.sorting() && now.front().id == want.first && now.back().id == want.second;
+            }
+            auto& model = table->table().model();
+            return model.rowCount() == rows && model.rowKey(0) == QuoteRow::instrumentKey(want.first) &&
+                   model.rowKey(rows - 1) == QuoteRow::instrumentKey(want.second);
+        };
+        QElapsedTimer whole;
+        whole.start();
+        probe.begin();
+        if (wholeTable)
+            QTest::mouseClick(header, Qt::LeftButton, {}, headerPoint);
+        else
+            order.setSort(column, ascending);
+        // Turns the loop until the order shows: the worker's sort takes a count of turns that
+        // depends on the machine, so the wait is bounded by time instead.
+        bench::UiStallProbe::pumpUntil([&] { return showsIt() || whole.elapsed() > 10'000; },
+                                       std::numeric_limits<int>::max());
+        const bool shown = showsIt();
+        probe.end();
+        untilShown += double(whole.nsecsElapsed()) / 1e6;
+        if (!shown) {
+            bench::failBench(state, "the new order was not shown");
+            return;
+        }
+    }
+    state.counters["slice_ms"] = probe.longestMs();
+    state.counters["slice_cpu_ms"] = probe.longestCpuMs();
+    state.counters["until_shown_ms"] = untilShown / double(state.iterations());
+}
+BENCHMARK(BM_QuoteTableSort)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -438,5 +577,5 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::benchExitCode();
 }

@@ -4,11 +4,14 @@
 #include "tests/features/market_watch/quote_table_fixture.h"
 
 #include "core/widgets/desktop/table/view_table_header.h"
+#include "tests/support/run_task.h"
 
 #include <QTableView>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace brakenvale::quote_table_test {
 namespace {
@@ -51,6 +54,155 @@ TEST(QuoteTableOrder, SortsByColumnWithTheHoldersOrderBreakingTies) {
         order.setSort(cs.column, cs.ascending);
         EXPECT_EQ(symbolsOf(order.sortedItems(state)), cs.expected);
     }
+}
+
+TEST(QuoteTableOrder, SortOrderPutsTiesInRowOrderAndRowsWithoutAValueLast) {
+    using K = QuoteSortKeys;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto numbers = [](std::vector<K::Kind> kinds, std::vector<double> values) {
+        return K{.kinds = std::move(kinds), .numbers = std::move(values), .texts = {}};
+    };
+    struct Case {
+        const char* name;
+        K keys;
+        bool ascending;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"ties ascending in row order",
+         numbers({K::number, K::number, K::number, K::number}, {2, 1, 2, 1}),
+         true,
+         {1, 3, 0, 2}},
+        {"descending the exact reverse",
+         numbers({K::number, K::number, K::number, K::number}, {2, 1, 2, 1}),
+         false,
+         {2, 0, 3, 1}},
+        {"minus and plus zero tie", numbers({K::number, K::number}, {0.0, -0.0}), true, {0, 1}},
+        {"no value last ascending",
+         numbers({K::none, K::number, K::none, K::number}, {0, 5, 0, 3}),
+         true,
+         {3, 1, 0, 2}},
+        {"and last descending, reversed",
+         numbers({K::none, K::number, K::none, K::number}, {0, 5, 0, 3}),
+         false,
+         {1, 3, 2, 0}},
+        {"a number that is not one goes with them",
+         numbers({K::number, K::number, K::number}, {nan, 2, 1}),
+         true,
+         {2, 1, 0}},
+        {"texts by character codes, ties in row order",
+         K{.kinds = {K::text, K::text, K::text, K::text}, .numbers = {0, 0, 0, 0}, .texts = {"b", "B", "a", "b"}},
+         true,
+         {1, 2, 0, 3}},
+        {"no rows", K{}, false, {}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        EXPECT_EQ(quoteSortOrder(cs.keys, cs.ascending), cs.expected);
+    }
+}
+
+// A long list sorted off the spot: its keys read a share per turn, the sort on the worker.
+class QuoteTableOrderOffThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        order.sortOffThread(
+            &receiver, [this] { return &state; }, [this] { ++ready; });
+    }
+    // Rows over more than a turn's share of keys, the i-th loaded at 100 and quoted at
+    // `lastOf(i)` in the state.
+    void load(int n, const std::function<double(int)>& lastOf) {
+        QList<MarketItem> rows;
+        for (int i = 0; i < n; ++i) {
+            rows.push_back(quoteRow(QStringLiteral("S%1").arg(i), 100));
+            MarketQuoteTick q;
+            q.last = lastOf(i);
+            state.liveQuotesBySymbol.insert(market_keys::liveQuoteKey(rows.back().symbol), q);
+        }
+        state.items = rows;
+        state.filteredItems = rows;
+    }
+    QStringList onTheSpot(const QString& column, bool ascending) {
+        QuoteTableOrder spot;
+        spot.setSort(column, ascending);
+        QStringList ids;
+        for (const auto& r : spot.sortedItems(state))
+            ids << r.id;
+        return ids;
+    }
+    QStringList idsNow() {
+        QStringList ids;
+        for (const auto& r : order.sortedItems(state))
+            ids << r.id;
+        return ids;
+    }
+    bool finish() {
+        return test::waitUntil([&] { return !order.sorting(); });
+    }
+
+    QObject receiver;
+    MarketWatchData state;
+    QuoteTableOrder order;
+    int ready = 0;
+};
+
+TEST_F(QuoteTableOrderOffThreadTest, GivesTheOrderMadeOnTheSpotInBothDirections) {
+    const int n = int(QuoteTableOrder::kKeysPerTurn) + 1000;
+    load(n, [](int i) { return 50 + (i * 7919) % 97; }); // many ties, in no order of the rows
+    for (const QString& column : {QStringLiteral("ltp"), QStringLiteral("symbol")}) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(column.toStdString() + (ascending ? " ascending" : " descending"));
+            const QStringList wanted = onTheSpot(column, ascending);
+            const QStringList before = idsNow();
+            order.setSort(column, ascending);
+            EXPECT_EQ(idsNow(), before) << "the rows keep their order until the new one is back";
+            EXPECT_TRUE(order.sorting());
+            ASSERT_TRUE(finish());
+            EXPECT_EQ(idsNow(), wanted);
+        }
+    }
+    EXPECT_EQ(ready, 4);
+}
+
+TEST_F(QuoteTableOrderOffThreadTest, ANewerSortOrNewerRowsWinOverASortStillRunning) {
+    // Keys read in one share: the ascending sort is on the worker when the descending one starts.
+    const int one = int(QuoteTableOrder::kKeysPerTurn);
+    load(one, [one](int i) { return double(one - i); });
+    order.setSort(QStringLiteral("ltp"), true);
+    idsNow();
+    order.setSort(QStringLiteral("ltp"), false);
+    idsNow();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(idsNow(), onTheSpot(QStringLiteral("ltp"), false));
+    EXPECT_EQ(ready, 1) << "the older sort's order is dropped";
+
+    // Keys read over two turns from here.
+    const int n = int(QuoteTableOrder::kKeysPerTurn) * 2;
+    load(n, [n](int i) { return double(n - i); });
+
+    order.setSort(QStringLiteral("symbol"), true);
+    idsNow(); // a sort of the rows held now
+    QList<MarketItem> fewer = state.filteredItems.mid(0, n - 10);
+    state.filteredItems = fewer;
+    state.items = fewer;
+    order.rowsReplaced(fewer);
+    idsNow(); // and of the rows that replaced them
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(idsNow(), onTheSpot(QStringLiteral("symbol"), true));
+    EXPECT_EQ(idsNow().size(), n - 10);
+
+    // Rows that change under a sort whose keys are being read, with nobody asking for the order:
+    // the order's owner is told, and the order it asks for then is the new rows'.
+    order.setSort(QStringLiteral("ltp"), true);
+    idsNow();
+    const int readyBefore = ready;
+    state.filteredItems = state.filteredItems.mid(0, n - 20);
+    ASSERT_TRUE(test::waitUntil([&] { return ready > readyBefore; }));
+    ASSERT_FALSE(order.sorting());
+    idsNow();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(idsNow(), onTheSpot(QStringLiteral("ltp"), true));
+    EXPECT_EQ(idsNow().size(), n - 20);
 }
 
 TEST(QuoteTableOrder, PricesNeverMoveASortedRowButNewRowsResort) {
@@ -136,6 +288,30 @@ TEST_F(QuoteTableSortTest, ASortByALiveColumnAfterTicksOutOfViewOrdersByTheLates
     const auto ltp = std::find_if(cols.begin(), cols.end(), [](const auto& c) { return c.id == u"ltp"; });
     ASSERT_NE(ltp, cols.end());
     EXPECT_EQ(model().cellAt(0, int(ltp - cols.begin())).text, QStringLiteral("601.00"));
+}
+
+// A list sorted on a worker: the order that comes back is shown, by the latest prices of rows
+// never shown, the rows kept and put in their new places.
+TEST_F(QuoteTableSortTest, ALongListSortedOnAWorkerShowsTheLatestPricesOnceBack) {
+    const QList<MarketItem> rows = quoteRows(int(QuoteTableOrder::kSortOnTheSpotRows) + 500);
+    show(rows);
+    model().flushPendingChanges();
+    quoteAll(rows, 1001, [&](int i) { return 20000.0 - i; });
+    model().flushPendingChanges();
+    const auto colourAt = [&](int r) { return model().rows()->rowColor(model().sourceRow(r), r); };
+    const auto plain = colourAt(0), striped = colourAt(1);
+    ASSERT_NE(plain, striped);
+    clickHeader(QStringLiteral("ltp"));
+    QStringList expected;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        expected << rows[i].id;
+    ASSERT_TRUE(test::waitUntil([&] { return table->displayOrderIds().front() == expected.front(); }));
+    EXPECT_EQ(table->displayOrderIds(), expected);
+    EXPECT_EQ(model().rowKey(0), QuoteRow::instrumentKey(expected.front()));
+    // The stripes follow the new places (the rows' count is even, so a row's old place has the
+    // other parity).
+    EXPECT_EQ(colourAt(0), plain);
+    EXPECT_EQ(colourAt(1), striped);
 }
 
 } // namespace

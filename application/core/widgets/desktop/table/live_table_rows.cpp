@@ -144,11 +144,18 @@ void LiveTableRowsBase::rowsChanged(const std::vector<int>& slots) {
 }
 
 void LiveTableRowsBase::arrange(const QStringList& keys) {
+    std::vector<int> slots;
+    slots.reserve(std::size_t(keys.size()));
+    for (const QString& key : keys)
+        slots.push_back(m_slotOf.value(key, -1));
+    arrangeSlots(slots);
+}
+
+void LiveTableRowsBase::arrangeSlots(const std::vector<int>& slots) {
     std::vector<char> named(m_arrival.size(), 0);
     qint64 next = 0;
-    for (const QString& key : keys) {
-        const int slot = m_slotOf.value(key, -1);
-        if (slot < 0 || named[std::size_t(slot)])
+    for (const int slot : slots) {
+        if (slot < 0 || std::size_t(slot) >= named.size() || named[std::size_t(slot)])
             continue;
         named[std::size_t(slot)] = 1;
         m_arrival[std::size_t(slot)] = next++;

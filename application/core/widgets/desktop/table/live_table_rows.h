@@ -69,6 +69,9 @@ public:
     // as a row move and anything else as one layout change; rows added later come where their
     // place puts them.
     void arrange(const QStringList& keys);
+    // The same by the rows' slots, for a caller that knows them: each must be a held row's (one out
+    // of range is skipped).
+    void arrangeSlots(const std::vector<int>& slots);
 
     // Opens a read of rows (see LiveRead): from now until it closes, live changes are remembered
     // by key. The memory lasts while any read is open, so an older reply never brings back a

@@ -37,6 +37,12 @@ bool quoteRowsChanged(const MarketWatchData& a, const MarketWatchData& b) {
            !a.exchangeSymbols.isSharedWith(b.exchangeSymbols);
 }
 
+// Whether of what changes the grid's rows only the sort changed.
+bool onlyTheSortChanged(const MarketWatchData& a, const MarketWatchData& b) {
+    return a.filteredItems.isSharedWith(b.filteredItems) && a.expandedRowCounts == b.expandedRowCounts &&
+           a.exchangeSymbols.isSharedWith(b.exchangeSymbols);
+}
+
 // What changes only how the rows look: the selection, the row being deleted, the grid lines.
 bool quoteLookChanged(const MarketWatchData& a, const MarketWatchData& b) {
     return a.selectedItemId != b.selectedItemId || a.selectedSpacerSlotIndex != b.selectedSpacerSlotIndex ||
@@ -96,11 +102,67 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     QuoteRowFlashes::dropEnded(row, t);
 }
 
+bool MarketDataTable::Impl::rearrangeRows() {
+    if (drag.active() || laterLeft > 0 || !state.expandedRowCounts.isEmpty() || rowKeys.size() != shown.size() ||
+        !builtFrom.isSharedWith(state.filteredItems) || !builtSymbols.isSharedWith(state.exchangeSymbols))
+        return false;
+    const QList<MarketItem>& sorted = order.sortedItems(state);
+    if (sorted.size() != shown.size())
+        return false;
+    QStringList keys;
+    keys.reserve(sorted.size());
+    std::vector<int> slots;
+    slots.reserve(std::size_t(sorted.size()));
+    const std::vector<int>& places = order.sortedPlaces();
+    const std::size_t n = std::size_t(sorted.size());
+    if (places.size() == n && shownPlaces.size() == n && shownSlots.size() == n) {
+        // Each row's slot by its place in the state's rows, from the order shown: no look-up by key.
+        std::vector<int> slotOfPlace(n, -1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (shownPlaces[i] < 0 || std::size_t(shownPlaces[i]) >= n)
+                return false;
+            slotOfPlace[std::size_t(shownPlaces[i])] = shownSlots[i];
+        }
+        for (const int place : places) {
+            const int slot = place >= 0 && std::size_t(place) < n ? slotOfPlace[std::size_t(place)] : -1;
+            if (slot < 0)
+                return false;
+            keys.push_back(rows->row(slot).key);
+            slots.push_back(slot);
+        }
+    } else {
+        for (const MarketItem& item : sorted) {
+            QString key = QuoteRow::instrumentKey(item.id);
+            const int slot = rows->slotOfKey(key);
+            if (slot < 0)
+                return false;
+            keys.push_back(std::move(key));
+            slots.push_back(slot);
+        }
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        rows->edit(slots[i]).displayIndex = int(i); // the stripes follow the place
+    shown = sorted;
+    shownPlaces = places;
+    rows->arrangeSlots(slots);
+    rowKeys = std::move(keys);
+    shownSlots = std::move(slots);
+    applyRowHeights();
+    table->view().viewport()->update();
+    return true;
+}
+
+bool MarketDataTable::Impl::keepsShownOrderMeanwhile() {
+    const QList<MarketItem>& sorted = order.sortedItems(state);
+    return order.sorting() && sorted.isSharedWith(shown);
+}
+
 void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
     quotesLater.stop(); // every row is built from the state's quotes
     laterLeft = 0;
     const QList<MarketItem>& sorted = order.sortedItems(state);
     shown = sorted;
+    shownPlaces = order.sortedPlaces();
     std::vector<QuoteRow> built;
     built.reserve(std::size_t(sorted.size()) * 2 + 4);
     const auto spacerRow = [](const QString& owner, int n, QuoteRowKind kind) {
@@ -192,6 +254,8 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
         if (builtRows.test(slot))
             watchRow(slot, state.liveQuotesBySymbol);
     }
+    builtFrom = state.filteredItems;
+    builtSymbols = state.exchangeSymbols;
     applyRowHeights();
     table->view().viewport()->update();
 }
@@ -295,6 +359,10 @@ void MarketDataTable::Impl::onState() {
         computeFitWidths();
         if (before != fitWidths)
             table->setColumns(tableColumns());
+        if (onlyTheSortChanged(old, state) && (keepsShownOrderMeanwhile() || rearrangeRows())) {
+            refreshQuotes(old.liveQuotesBySymbol);
+            return;
+        }
         rebuildRows(&old.liveQuotesBySymbol);
         return;
     }
@@ -368,6 +436,13 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
                                  MarketDataTableOptions options, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Impl>(this, marketWatch, arrangement, font, std::move(options))) {
     d->steady.start();
+    // A long list is sorted on a worker; its rows are put in the new order once it is back.
+    d->order.sortOffThread(
+        this, [impl = d.get()] { return impl->hasState ? &impl->state : nullptr; },
+        [impl = d.get()] {
+            if (impl->hasState && !impl->rearrangeRows())
+                impl->rebuildRows();
+        });
     setFocusPolicy(Qt::StrongFocus);
     ViewDataTableOptions o;
     o.emptyMessage = QStringLiteral("Nothing to show yet");
@@ -384,7 +459,7 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
         Q_UNUSED(ascending);
         d->order.setSort(id, asc);
         d->table->setExternalSort(id, asc);
-        if (d->hasState)
+        if (d->hasState && !d->keepsShownOrderMeanwhile() && !d->rearrangeRows())
             d->rebuildRows();
         d->bloc.add(UpdateSortEvent{id, asc});
     };

@@ -160,6 +160,10 @@ struct MarketDataTable::Impl {
     MarketWatchData state{};
     bool hasState = false;
     QList<MarketItem> shown{}; // display order of the last build
+    std::vector<int> shownPlaces{}; // their places in the state's rows, empty when not known
+    // What the rows were last built from: the state's rows and catalogue.
+    QList<MarketItem> builtFrom{};
+    QList<SymbolSetting> builtSymbols{};
     QStringList rowKeys{};     // grid rows of the last build
     QList<ColumnItem> visible{};
     QString columnsKey{};
@@ -200,6 +204,14 @@ struct MarketDataTable::Impl {
     // `before`: the quotes that rows marked behind lag (the state's own when none), which the
     // flashes of a rebuilt row compare against.
     void rebuildRows(const LiveQuoteMap* before = nullptr);
+    // Whether the rows keep the order they show while their new sort is made on a worker (the
+    // rows are put in its order once it is back).
+    bool keepsShownOrderMeanwhile();
+    // For a sort that changed only the order: the rows built (their live values, flashes and
+    // watch) are put in the new order as they are, none built again. False, and nothing done,
+    // where they have to be built (other rows or titles, spacer rows, a drag, rows still taking
+    // a state's quotes).
+    bool rearrangeRows();
     // `before`: the quotes of the state shown until now.
     void refreshQuotes(const LiveQuoteMap& before);
     // The same through the watched rows alone, `seen` the slots on screen (slotsOnScreen): for

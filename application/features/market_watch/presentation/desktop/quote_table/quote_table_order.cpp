@@ -1,42 +1,121 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
 
+#include "core/utils/hand_back.h"
+#include "core/utils/let_go_off_thread.h"
+
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace brakenvale {
 
+void readQuoteSortKeys(QuoteSortKeys& keys, const QList<MarketItem>& rows, qsizetype from, qsizetype to,
+                       const QuoteColumnDescription* column, const QuoteSortInputs& inputs) {
+    if (!column || !column->sortValue)
+        return;
+    for (qsizetype i = from; i < to; ++i) {
+        const auto at = std::size_t(i);
+        QuoteSortValue value = column->sortValue(rows[i], inputs);
+        if (const double* x = std::get_if<double>(&value)) {
+            keys.kinds[at] = QuoteSortKeys::number;
+            keys.numbers[at] = *x;
+        } else if (QString* text = std::get_if<QString>(&value)) {
+            if (keys.texts.empty())
+                keys.texts.resize(keys.kinds.size());
+            keys.kinds[at] = QuoteSortKeys::text;
+            keys.texts[at] = std::move(*text);
+        }
+    }
+}
+
 namespace {
 
-struct QuoteSortEntry {
-    QuoteSortValue value;
-    const MarketItem* item;
-    qint64 index;
-};
-
-int compareQuoteValues(const QuoteSortValue& a, const QuoteSortValue& b) {
-    if (const auto* x = std::get_if<double>(&a)) {
-        const double y = std::get<double>(b);
-        return *x < y ? -1 : (*x > y ? 1 : 0);
-    }
-    return std::get<QString>(a).compare(std::get<QString>(b));
+QuoteSortKeys noKeys(qsizetype rows) {
+    QuoteSortKeys keys;
+    keys.kinds.assign(std::size_t(rows), QuoteSortKeys::none);
+    keys.numbers.assign(std::size_t(rows), 0);
+    return keys;
 }
 
 } // namespace
 
+QuoteSortKeys quoteSortKeys(const QList<MarketItem>& rows, const QuoteColumnDescription* column,
+                            const QuoteSortInputs& inputs) {
+    QuoteSortKeys keys = noKeys(rows.size());
+    readQuoteSortKeys(keys, rows, 0, rows.size(), column, inputs);
+    return keys;
+}
+
+std::vector<int> quoteSortOrder(const QuoteSortKeys& keys, bool ascending) {
+    struct Numbered {
+        double key;
+        int row;
+    };
+    std::vector<Numbered> numbers;
+    std::vector<int> texts;
+    std::vector<int> none;
+    const int n = int(keys.kinds.size());
+    numbers.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        switch (keys.kinds[std::size_t(i)]) {
+        case QuoteSortKeys::number:
+            // A number that is not one compares with nothing: it would break the sort's order.
+            if (std::isnan(keys.numbers[std::size_t(i)]))
+                none.push_back(i);
+            else
+                numbers.push_back({keys.numbers[std::size_t(i)], i});
+            break;
+        case QuoteSortKeys::text:
+            texts.push_back(i);
+            break;
+        case QuoteSortKeys::none:
+            none.push_back(i);
+            break;
+        }
+    }
+    // Ties go by the row's place, so that the order is the same whatever the sort's own moves.
+    std::sort(numbers.begin(), numbers.end(), [](const Numbered& a, const Numbered& b) {
+        return a.key < b.key || (!(b.key < a.key) && a.row < b.row);
+    });
+    std::sort(texts.begin(), texts.end(), [&](int a, int b) {
+        const int c = keys.texts[std::size_t(a)].compare(keys.texts[std::size_t(b)]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    std::vector<int> out;
+    out.reserve(std::size_t(n));
+    for (const Numbered& e : numbers)
+        out.push_back(e.row);
+    out.insert(out.end(), texts.begin(), texts.end());
+    if (!ascending)
+        std::reverse(out.begin(), out.end());
+    if (ascending)
+        out.insert(out.end(), none.begin(), none.end());
+    else
+        out.insert(out.end(), none.rbegin(), none.rend());
+    return out;
+}
+
 void QuoteTableOrder::setSort(std::optional<QString> columnId, bool ascending) {
+    // The same sort again (the holder's echo of a header click) keeps the order being made.
+    if (columnId == m_sortColumnId && ascending == m_sortAscending)
+        return;
     m_sortColumnId = std::move(columnId);
     m_sortAscending = ascending;
     dropCaches();
 }
 
 void QuoteTableOrder::dropCaches() {
-    m_sortedCache.reset();
+    // The last order stays as the rows' order while a new one is made on the worker.
+    m_cacheHolds = false;
     m_sortedIdOrder.reset();
 }
 
 void QuoteTableOrder::rowsReplaced(const QList<MarketItem>& rows) {
     m_sortedCache.reset();
+    m_sortedPlaces.clear();
     if (m_sortedIdOrder && !m_sortedIdOrder->isEmpty() && !sameItemIds(*m_sortedIdOrder, rows))
         m_sortedIdOrder.reset();
 }
@@ -117,46 +196,143 @@ QuoteSortValue QuoteTableOrder::columnValue(const MarketItem& row, const QString
     return d ? d->sortValue(row, sortInputs(state)) : QuoteSortValue{};
 }
 
-QList<MarketItem> QuoteTableOrder::fullSort(const MarketWatchData& state) const {
-    const auto& rows = state.filteredItems;
-    std::vector<QuoteSortEntry> entries;
-    entries.reserve(std::size_t(rows.size()));
-    const QuoteColumnDescription* column = findQuoteColumn(*m_sortColumnId);
-    const QuoteSortInputs inputs = sortInputs(state);
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        entries.push_back({column ? column->sortValue(rows[i], inputs) : QuoteSortValue{}, &rows[i], qint64(i)});
-    const bool asc = m_sortAscending;
-    std::sort(entries.begin(), entries.end(), [asc](const QuoteSortEntry& a, const QuoteSortEntry& b) {
-        const bool aNone = std::holds_alternative<std::monostate>(a.value);
-        const bool bNone = std::holds_alternative<std::monostate>(b.value);
-        if (aNone != bNone)
-            return bNone; // rows without a value go last in both directions
-        if (!aNone) {
-            const int c = compareQuoteValues(a.value, b.value);
-            if (c != 0)
-                return asc ? c < 0 : c > 0;
-        }
-        return asc ? a.index < b.index : a.index > b.index;
-    });
-    QList<MarketItem> out;
-    out.reserve(rows.size());
-    for (const auto& e : entries)
-        out.push_back(*e.item);
+void QuoteTableOrder::sortOffThread(QObject* receiver, std::function<const MarketWatchData*()> current,
+                                    std::function<void()> ready) {
+    m_receiver = receiver;
+    m_current = std::move(current);
+    m_ready = std::move(ready);
+}
+
+void QuoteTableOrder::readSomeKeys(const MarketWatchData& state) {
+    Pending& pending = *m_pending;
+    const QList<MarketItem>& rows = pending.sortedFor.rows;
+    const qsizetype to = std::min(rows.size(), pending.read + kKeysPerTurn);
+    readQuoteSortKeys(pending.keys, rows, pending.read, to, findQuoteColumn(pending.sortedFor.columnId),
+                      sortInputs(state));
+    pending.read = to;
+    const quint64 generation = pending.generation;
+    if (pending.read < rows.size()) {
+        QTimer::singleShot(0, m_receiver, [this, alive = m_alive, generation] {
+            if (!*alive || !m_pending || m_pending->generation != generation || m_pending->onWorker)
+                return;
+            const MarketWatchData* now = m_current ? m_current() : nullptr;
+            if (!now || !holdsFor(m_pending->sortedFor, now->filteredItems)) {
+                // The rows or the sort changed under it: the order is asked for again.
+                m_pending.reset();
+                if (m_ready)
+                    m_ready();
+                return;
+            }
+            readSomeKeys(*now);
+        });
+        return;
+    }
+    pending.onWorker = true;
+    runThenHandBack(
+        m_receiver,
+        [keys = std::move(pending.keys), rows, ascending = pending.sortedFor.ascending] {
+            return sortedRows(rows, quoteSortOrder(keys, ascending));
+        },
+        [this, alive = m_alive, generation](Sorted made) {
+            if (!*alive || !m_pending || m_pending->generation != generation) {
+                letGoOffThread(std::move(made)); // a newer sort started meanwhile
+                return;
+            }
+            m_readyOrder = Ready{.sortedFor = std::move(m_pending->sortedFor), .sorted = std::move(made)};
+            m_pending.reset();
+            if (m_ready)
+                m_ready();
+        });
+}
+
+QuoteTableOrder::SortedFor QuoteTableOrder::sortedForNow(const QList<MarketItem>& rows) const {
+    return {.rows = rows,
+            .columnId = m_sortColumnId.value_or(QString()),
+            .ascending = m_sortAscending,
+            .titles = m_symbolTitles};
+}
+
+bool QuoteTableOrder::holdsFor(const SortedFor& made, const QList<MarketItem>& rows) const {
+    if (!m_sortColumnId || made.columnId != *m_sortColumnId || made.ascending != m_sortAscending ||
+        !made.rows.isSharedWith(rows))
+        return false;
+    // A sort by the symbol reads the catalogue titles.
+    const QuoteColumnDescription* column = findQuoteColumn(made.columnId);
+    return !column || column->kind != QuoteCellKind::symbol || made.titles == m_symbolTitles;
+}
+
+QuoteTableOrder::Sorted QuoteTableOrder::sortedRows(const QList<MarketItem>& rows, std::vector<int> order) {
+    Sorted out;
+    out.items.reserve(qsizetype(order.size()));
+    out.ids.reserve(qsizetype(order.size()));
+    for (const int i : order) {
+        out.items.push_back(rows[i]);
+        out.ids.push_back(rows[i].id);
+    }
+    out.places = std::move(order);
     return out;
+}
+
+namespace {
+
+std::vector<int> placesInTurn(qsizetype rows) {
+    std::vector<int> places;
+    places.resize(std::size_t(rows));
+    std::iota(places.begin(), places.end(), 0);
+    return places;
+}
+
+} // namespace
+
+const QList<MarketItem>& QuoteTableOrder::keepSorted(const QList<MarketItem>& rows, Sorted sorted) {
+    // The order this one replaces may hold the last copies of a long list's rows.
+    if (m_sortedCache || m_sortedIdOrder) {
+        Sorted was{.items = m_sortedCache.value_or(QList<MarketItem>()),
+                   .ids = m_sortedIdOrder.value_or(QStringList()),
+                   .places = std::exchange(m_sortedPlaces, {})};
+        m_sortedCache.reset();
+        m_sortedIdOrder.reset();
+        letGoOffThreadIfLong(was, std::size_t(was.items.size()));
+    }
+    m_sortedCache = std::move(sorted.items);
+    m_sortedIdOrder = std::move(sorted.ids);
+    m_sortedPlaces = std::move(sorted.places);
+    m_sortedSource = rows;
+    m_sortedColumnId = m_sortColumnId;
+    m_sortedAscending = m_sortAscending;
+    m_sortedTitles = m_symbolTitles;
+    m_cacheHolds = true;
+    return *m_sortedCache;
+}
+
+const QList<MarketItem>& QuoteTableOrder::orderMeanwhile(const QList<MarketItem>& rows) {
+    if (!m_sortedCache || !m_sortedSource.isSharedWith(rows)) {
+        m_sortedCache = rows;
+        m_sortedSource = rows;
+        m_sortedPlaces = placesInTurn(rows.size());
+    }
+    m_cacheHolds = false;
+    return *m_sortedCache;
 }
 
 const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchData& state) {
     const auto& rows = state.filteredItems;
     if (!m_sortColumnId) {
+        m_pending.reset();
+        m_readyOrder.reset();
         m_sortedIdOrder.reset();
         m_sortedCache = rows;
         m_sortedSource = rows;
+        if (m_sortedPlaces.size() != std::size_t(rows.size()) ||
+            !std::is_sorted(m_sortedPlaces.begin(), m_sortedPlaces.end()))
+            m_sortedPlaces = placesInTurn(rows.size());
         m_sortedColumnId.reset();
         m_sortedAscending = m_sortAscending;
         m_sortedTitles = m_symbolTitles;
+        m_cacheHolds = true;
         return *m_sortedCache;
     }
-    if (m_sortedCache && m_sortedSource.isSharedWith(rows) && m_sortedColumnId == m_sortColumnId &&
+    if (m_sortedCache && m_cacheHolds && m_sortedSource.isSharedWith(rows) && m_sortedColumnId == m_sortColumnId &&
         m_sortedAscending == m_sortAscending && m_sortedTitles == m_symbolTitles)
         return *m_sortedCache;
     // A sort by the symbol reads the catalogue titles.
@@ -164,21 +340,31 @@ const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchData& sta
     const bool titlesHold = !column || column->kind != QuoteCellKind::symbol || m_sortedTitles == m_symbolTitles;
     if (m_sortedIdOrder && m_sortedColumnId == m_sortColumnId && m_sortedAscending == m_sortAscending && titlesHold &&
         sameItemIds(*m_sortedIdOrder, rows)) {
+        m_pending.reset();
+        m_readyOrder.reset();
         m_sortedCache = itemsInIdOrder(rows, *m_sortedIdOrder);
         m_sortedSource = rows;
+        m_sortedPlaces.clear();
+        m_cacheHolds = true;
         return *m_sortedCache;
     }
-    m_sortedCache = fullSort(state);
-    m_sortedSource = rows;
-    m_sortedColumnId = m_sortColumnId;
-    m_sortedAscending = m_sortAscending;
-    m_sortedTitles = m_symbolTitles;
-    QStringList ids;
-    ids.reserve(m_sortedCache->size());
-    for (const auto& r : *m_sortedCache)
-        ids.push_back(r.id);
-    m_sortedIdOrder = ids;
-    return *m_sortedCache;
+    if (m_readyOrder && holdsFor(m_readyOrder->sortedFor, rows)) {
+        Sorted made = std::move(m_readyOrder->sorted);
+        m_readyOrder.reset();
+        return keepSorted(rows, std::move(made));
+    }
+    m_readyOrder.reset();
+    if (m_pending && holdsFor(m_pending->sortedFor, rows))
+        return orderMeanwhile(rows);
+    const quint64 generation = ++m_generation;
+    if (!m_receiver || rows.size() <= kSortOnTheSpotRows) {
+        m_pending.reset();
+        const QuoteSortKeys keys = quoteSortKeys(rows, column, sortInputs(state));
+        return keepSorted(rows, sortedRows(rows, quoteSortOrder(keys, m_sortAscending)));
+    }
+    m_pending = Pending{.generation = generation, .sortedFor = sortedForNow(rows), .keys = noKeys(rows.size())};
+    readSomeKeys(state);
+    return orderMeanwhile(rows);
 }
 
 } // namespace brakenvale
