@@ -90,19 +90,22 @@ if(TARGET app AND TARGET host_lib)
             journeys/reconciliation_journeys_test.cpp
         DEPENDS journey_support
     )
-    # Every text of every screen, list and menu the roles reach, measured in both themes.
+    # Every text of every screen, list and menu the roles reach, measured in both themes; the
+    # first focus of every page, the Tab ring of every surface the same walk reaches, and every
+    # route drawn in a half-screen window.
     brakenvale_add_test(journey_contrast_sweep_test
         SOURCES
             journeys/contrast_sweep_test.cpp
             journeys/first_focus_sweep_test.cpp
             journeys/narrow_window_sweep_test.cpp
+            journeys/tab_order_sweep_test.cpp
             journeys/contrast_sweep.h
             journeys/contrast_sweep.cpp
             journeys/shown_surfaces.h
             journeys/shown_surfaces.cpp
         DEPENDS journey_support
         TIMEOUT 300
-        WHOLE_SHARDS 4
+        WHOLE_SHARDS 6
     )
     # Every question asked before an action, answered from the keyboard.
     brakenvale_add_test(journey_confirmations_test

@@ -44,8 +44,9 @@ protected:
     void seedSandbox(sandbox::SandboxServer& server) override;
 
     // Measures every visible window (the main one and any popup or list open over it). A text
-    // below its minimum is reported once for all the places it shows in.
-    void measure(const QString& where);
+    // below its minimum is reported once for all the places it shows in. A sweep that reads
+    // something else of each surface it walks to reads it in place of this.
+    virtual void measure(const QString& where);
 
     // Waits until the program has sent the sandbox nothing new for a moment and no animation
     // that ends is running (a spinner or a ticker that loops for good does not hold the walk).
@@ -65,8 +66,9 @@ protected:
     void sweepDropdowns(const QString& where, QWidget* scope);
 
     // What shows now, in this theme and then in the other (the theme flipped while it is
-    // open), with its lists opened in each.
-    void sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope);
+    // open), with its lists opened in each. Every page, dialog, window, panel and form step the
+    // walk reaches is read through here first, as it opened.
+    virtual void sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope);
 
     // What shows now, read in this theme, then in the other with nothing pressed in between, then
     // the theme put back: a state a press reached is read in both themes as it stands.

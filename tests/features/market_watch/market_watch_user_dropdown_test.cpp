@@ -4,6 +4,12 @@
 #include "tests/support/run_task.h"
 
 #include "core/state/shared_outcome.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -92,6 +98,34 @@ TEST(MarketWatchUserDropdown, OffersMastersAndClientsBelowTheSignedInUserSorted)
     hierarchy.answer(1, {node("newbie", "client")});
     ASSERT_TRUE(test::waitUntil([&] { return !picker.isLoading(); }));
     EXPECT_EQ(picker.userNames(), (QStringList{"newbie"}));
+}
+
+// The field made again once the names have come keeps the picker's place in Tab's ring, between
+// the fields around it, rather than joining the window's ring at its end.
+TEST(MarketWatchUserDropdown, TheFieldMadeForTheLoadedNamesKeepsItsPlaceInTheTabRing) {
+    GatedHierarchy hierarchy;
+    MarketWatchUserDropdown::Context context;
+    context.loadHierarchy = [&] { return hierarchy.load(); };
+    context.signedInUser = [] { return SessionUserMatch{}; };
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* picker = new MarketWatchUserDropdown(context, std::nullopt, &window);
+    auto* after = new QLineEdit(&window);
+    row->addWidget(before);
+    row->addWidget(picker);
+    row->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(test::waitUntil([&] { return hierarchy.answers.size() == 1; }));
+    hierarchy.answer(0, {node("amy", "client")});
+    ASSERT_TRUE(test::waitUntil([&] { return !picker->isLoading() && picker->dropdown()->isVisible(); }));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), picker->dropdown())
+        << (QApplication::focusWidget() == after ? "after" : "another");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
 TEST(MarketWatchUserDropdown, OverlappingLoadsShowTheNewest) {

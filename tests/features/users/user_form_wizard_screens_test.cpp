@@ -19,10 +19,12 @@
 #include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -173,6 +175,41 @@ TEST_F(UserFormWizardScreensTest, AnAdminEditReadsUpdateAndASecondRequestBringsI
     ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == bloc.state().totalSteps - 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(labelOf(frame->nextButton()), "Update");
+}
+
+// Tab goes round the wizard drawn over a page: its page's body, its Back and Next, then its
+// close and minimise, then its body again, and never to the page behind it (a field of which stands beside it here).
+TEST_F(UserFormWizardScreensTest, TabGoesRoundTheWizardWithItsHeaderLast) {
+    auto* behind = new QLineEdit(window.get());
+    behind->setObjectName("page_behind");
+    behind->show();
+    auto* wizard = new UserFormWizard(registry.get<UserFormBloc>(),
+                                      {.title = "Create", .onMinimize = [] {}, .onClose = [] {}}, window.get());
+    wizard->setGeometry(100, 40, 900, 700);
+    wizard->show();
+    QApplication::setActiveWindow(window.get());
+    QAbstractButton* next = wizard->frame()->nextButton();
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return next->isVisible() && next->isEnabled(); }));
+    next->setFocus(Qt::MouseFocusReason);
+    QList<QWidget*> ring{next};
+    for (int press = 0; press < 100; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* stop = QApplication::focusWidget();
+        ASSERT_NE(stop, nullptr);
+        ASSERT_NE(stop, behind) << "Tab left the wizard after " << ring.size() << " stops";
+        if (stop == ring.first())
+            break;
+        ASSERT_FALSE(ring.contains(stop));
+        ring << stop;
+    }
+    // Next ends the page's stops: the header's two controls follow it, and the page's body them.
+    ASSERT_GE(ring.size(), 4);
+    EXPECT_TRUE(wizard->header()->isAncestorOf(ring.at(1)));
+    EXPECT_TRUE(wizard->header()->isAncestorOf(ring.at(2)));
+    EXPECT_TRUE(ring.mid(1, 2).contains(wizard->minimizeButton()));
+    EXPECT_FALSE(wizard->header()->isAncestorOf(ring.at(3)));
+    delete wizard;
 }
 
 // A leverage read that failed is told in the wizard's strip on the first page, which offers the leverage,

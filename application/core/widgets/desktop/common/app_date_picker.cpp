@@ -14,6 +14,7 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,6 +42,7 @@ const QStringList& monthNames() {
 AppDatePicker::AppDatePicker(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("app_date_picker"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     if (std::isinf(m_options.width)) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(sizeHint().height());
@@ -116,6 +118,29 @@ QString AppDatePicker::monthTitle(QDate month) {
 void AppDatePicker::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && fieldRect().contains(event->position().toPoint()))
         toggle();
+}
+
+void AppDatePicker::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if ((modifiers == Qt::NoModifier &&
+         (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down)) ||
+        (modifiers == Qt::AltModifier && key == Qt::Key_Down)) {
+        toggle();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppDatePicker::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AppDatePicker::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void AppDatePicker::toggle() {
@@ -252,6 +277,8 @@ void AppDatePicker::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border, palette.amount(VisualAmount::brandFieldBorderWidth)));
     p.setBrush(palette.role(VisualRole::brandFieldFill));
     p.drawRoundedRect(box, 8, 8);
+    if (hasFocus() && wt::showsFocusRing(this))
+        wt::paintFocusRing(p, box, 8, palette);
     const QColor text = palette.role(m_options.selectedDate ? VisualRole::brandText : VisualRole::brandHint);
     const TextStyle style = wt::openSans({.color = text, .fontSize = 12, .fontWeight = 600});
     p.setFont(style.font);

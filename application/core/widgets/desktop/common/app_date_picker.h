@@ -24,7 +24,8 @@ struct AppDatePickerOptions {
     TodayFn today = localToday;
 };
 
-// A compact date field; a click opens a month calendar below it in the window's overlay. A
+// A compact date field; a click, or Space, Enter or Down while it has the keyboard (Tab reaches it
+// as any field), opens a month calendar below it in the window's overlay. A
 // picked day is reported through `dateSelected` (local midnight of that day) and closes the
 // calendar; the field shows a new date only when the owner sets it.
 class AppDatePicker : public QWidget {
@@ -62,6 +63,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void toggle();

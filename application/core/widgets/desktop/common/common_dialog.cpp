@@ -370,6 +370,19 @@ bool CommonDialog::focusNextPrevChild(bool next) {
     QWidget* current = QApplication::focusWidget();
     if (!current || !isAncestorOf(current))
         return QFrame::focusNextPrevChild(next);
+    // The focused control is being hidden (a loading state giving way to what it loaded): the
+    // keyboard goes where the dialog starts, not to the next stop of the ring, which from the end
+    // of the body is the header's close cross.
+    if (!current->isVisibleTo(this)) {
+        focusFirstField();
+        // What replaces it may show a moment later: the keyboard goes to it once it does.
+        if (QApplication::focusWidget() == this)
+            QTimer::singleShot(0, this, [this] {
+                if (QApplication::focusWidget() == this)
+                    focusFirstField();
+            });
+        return true;
+    }
     // The window's focus chain is a ring: walking it from the focused control comes back into
     // the dialog at its next (or previous) Tab stop, wrapping round at its ends.
     QWidget* candidate = current;

@@ -10,9 +10,11 @@
 #include "features/user_wizard/presentation/desktop/user_form_step_views.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -287,6 +289,76 @@ UserFormWizard::UserFormWizard(std::shared_ptr<UserFormBloc> bloc, UserFormWizar
     connect(m_driver, &WizardFrameDriver::changed, this, &UserFormWizard::endEntranceOnNewPage);
 }
 
+QWidgetList UserFormWizard::tabStops(QWidget** firstOfBody) const {
+    // The stops in the window's focus chain (which the steps order by reading order): the page's
+    // body, then its Back and Next, then the header's: a person reaches every field of the page
+    // before the wizard's own controls.
+    const QWidget* body = m_frame->findChild<QWidget*>(QStringLiteral("wizard_body"));
+    QWidgetList page;
+    QWidgetList footer;
+    QWidgetList header;
+    const QWidget* at = this;
+    int steps = 0;
+    do {
+        at = at->nextInFocusChain();
+        if (!at || at == this || !isAncestorOf(at) || !at->isVisibleTo(this) || !at->isEnabled() ||
+            !(at->focusPolicy() & Qt::TabFocus) || at->focusProxy())
+            continue;
+        auto* stop = const_cast<QWidget*>(at);
+        if (m_header->isAncestorOf(stop))
+            header << stop;
+        else if (body && (stop == body || body->isAncestorOf(stop)))
+            page << stop;
+        else
+            footer << stop;
+    } while (at && at != this && ++steps < 100000);
+    if (firstOfBody) {
+        *firstOfBody = nullptr;
+        for (QWidget* stop : std::as_const(page))
+            if (stop != body) {
+                *firstOfBody = stop;
+                break;
+            }
+    }
+    return page + footer + header;
+}
+
+bool UserFormWizard::focusNextPrevChild(bool next) {
+    QWidget* current = QApplication::focusWidget();
+    if (!current || !isAncestorOf(current))
+        return QWidget::focusNextPrevChild(next);
+    const QWidgetList stops = tabStops();
+    if (stops.isEmpty())
+        return true;
+    const qsizetype here = stops.indexOf(current);
+    QWidget* target = nullptr;
+    if (here < 0)
+        target = next ? stops.first() : stops.last(); // a control being hidden: the page's first stop
+    else
+        target = stops.at((here + (next ? 1 : stops.size() - 1)) % stops.size());
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void UserFormWizard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    startKeyboardOnPage();
+}
+
+void UserFormWizard::startKeyboardOnPage() {
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            // The window's own focus, kept while it is inactive: a focus the person left stays.
+            if (!isVisible() || window()->focusWidget())
+                return;
+            QWidget* first = nullptr;
+            const QWidgetList stops = tabStops(&first);
+            if (QWidget* target = first ? first : (stops.isEmpty() ? nullptr : stops.first()))
+                target->setFocus(Qt::OtherFocusReason);
+        });
+    });
+}
+
 QString UserFormWizard::shownPage() const {
     return m_driver->bodyKey();
 }
@@ -299,6 +371,7 @@ void UserFormWizard::endEntranceOnNewPage() {
     if (page == m_shownPage)
         return;
     m_shownPage = page;
+    startKeyboardOnPage();
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* dialog = qobject_cast<CommonDialog*>(w)) {
             if (dialog->entranceProgress() < 1)

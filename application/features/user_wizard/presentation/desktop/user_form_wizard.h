@@ -89,7 +89,18 @@ public:
     // The Admin edit title follows the typed user name.
     static QString adminEditTitle(const QString& username);
 
+protected:
+    // Tab and Shift+Tab go round the wizard's own controls, never to the page or the shell behind
+    // it: the page's fields and buttons in their order, then the header's minimise and close.
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The wizard's Tab stops in their order: the page's body, its Back and Next, the header's.
+    QWidgetList tabStops(QWidget** firstOfBody = nullptr) const;
+    // A page that opens with the keyboard nowhere (no field its step guides to) gives it to the
+    // page's first stop, once the step's own start has had its turn.
+    void startKeyboardOnPage();
     QString shownPage() const;
     void endEntranceOnNewPage();
 

@@ -7,6 +7,7 @@
 #include "widget_test_window.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,6 +91,33 @@ TEST(AppDatePicker, PickReportsTheDayAndClosesWithoutChangingTheField) {
     EXPECT_FALSE(shown(win.get(), "app_date_picker_calendar"));
     picker->setSelectedDate(QDate(2025, 3, 18));
     EXPECT_EQ(picker->fieldText(), "18/03/2025");
+}
+
+// A date field is a stop of the form's Tab ring, between the fields around it, and the keys that
+// open a list open its calendar.
+TEST(AppDatePicker, TabReachesItAndTheKeyboardOpensItsCalendar) {
+    auto win = test::makeWindow();
+    auto* before = new QLineEdit(win.get());
+    auto* picker = new AppDatePicker({.label = "From", .today = [] { return kToday; }}, win.get());
+    auto* after = new QLineEdit(win.get());
+    picker->move(40, 60);
+    after->move(40, 140);
+    for (QWidget* shown : {static_cast<QWidget*>(before), static_cast<QWidget*>(picker), static_cast<QWidget*>(after)})
+        shown->show();
+    QApplication::setActiveWindow(win.get());
+    before->setFocus();
+    ASSERT_TRUE(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(picker->hasFocus());
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Down}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(picker, key);
+        EXPECT_TRUE(picker->isOpen());
+        QTest::keyClick(picker, key);
+        EXPECT_TRUE(test::waitUntil([&] { return !picker->isOpen(); }));
+    }
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
 }
 
 TEST(AppDatePicker, SameMonthRangeLocksNavigationAndDaysOutside) {

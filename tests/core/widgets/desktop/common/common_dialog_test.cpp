@@ -8,9 +8,12 @@
 #include "widget_test_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -354,4 +357,27 @@ TEST(CommonDialog, PickerOnTopShowsAboveTheDialogsAndAlwaysCleansUp) {
     const auto none = test::runTask(CommonDialog::showPickerOnTop<int>(nullptr, never));
     ASSERT_TRUE(none.has_value());
     EXPECT_FALSE(none->has_value());
+}
+
+// A focused control of the content that gives way to what it loaded hands the keyboard to where
+// the dialog starts (its first field, shown just after), never to the header's close cross that
+// follows the body's end in the ring.
+TEST(CommonDialog, AHiddenFocusedControlHandsTheKeyboardToTheFirstFieldNotTheCross) {
+    auto win = makeWindow();
+    QApplication::setActiveWindow(win.get());
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* loading = new QPushButton("Retry", content);
+    auto* field = new QLineEdit(content);
+    field->hide();
+    column->addWidget(loading);
+    column->addWidget(field);
+    auto* d = CommonDialog::show(win.get(), {.title = "Loads", .content = content, .showButtons = false});
+    ASSERT_TRUE(d);
+    loading->setFocus();
+    ASSERT_TRUE(loading->hasFocus());
+    loading->hide();
+    field->show();
+    EXPECT_NE(QApplication::focusWidget(), button(d, "dialog_close"));
+    EXPECT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
 }

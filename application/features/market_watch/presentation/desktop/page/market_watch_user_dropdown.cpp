@@ -148,7 +148,7 @@ void MarketWatchUserDropdown::applyNames(Names names) {
 
 void MarketWatchUserDropdown::rebuildDropdown() {
     // While loading the picker takes no selection: a field without a change handler.
-    delete m_dropdown;
+    const QPointer<AppDropdown> previous = m_dropdown;
     AppDropdownOptions options;
     options.type = AppDropdownType::search;
     options.hint = QStringLiteral("Username");
@@ -165,6 +165,15 @@ void MarketWatchUserDropdown::rebuildDropdown() {
     m_dropdown->setObjectName(QStringLiteral("market_watch_user_dropdown_field"));
     m_dropdown->setEnabled(!m_loading);
     layout()->addWidget(m_dropdown);
+    if (previous) {
+        // The new field takes the old one's place in the focus chain (a field made later joins
+        // the window's chain at its end, after the shell's rail and strip) and its focus.
+        QWidget::setTabOrder(previous, m_dropdown);
+        const bool focused = previous->hasFocus();
+        delete previous;
+        if (focused && m_dropdown->isEnabled())
+            m_dropdown->setFocus(Qt::OtherFocusReason);
+    }
     if (!m_loading)
         connect(m_dropdown, &AppDropdown::changed, this, &MarketWatchUserDropdown::onUserSelected);
 }
