@@ -19,8 +19,8 @@ namespace brakenvale {
 // was copied, so the allocator hands the same memory out again for the next frame, instead of
 // every text being freed on the decoding thread while the worker allocates ever new ones.
 struct WsTextBatch {
-    QString chars;
-    QList<qsizetype> ends;
+    QString chars{};
+    QList<qsizetype> ends{};
 
     void append(const QString& text) {
         chars.append(text);

@@ -21,9 +21,9 @@ namespace brakenvale {
 // The sort keys of a list of rows, one per row, read once: a number, a text or none.
 struct QuoteSortKeys {
     enum Kind : quint8 { number, text, none };
-    std::vector<Kind> kinds;
-    std::vector<double> numbers; // by row, for a number
-    std::vector<QString> texts;  // by row, for a text; empty when no row has one
+    std::vector<Kind> kinds{};
+    std::vector<double> numbers{}; // by row, for a number
+    std::vector<QString> texts{};  // by row, for a text; empty when no row has one
 };
 // Reads into `keys` (sized for `rows`, none for every row) the column's values of rows `from` to
 // `to` (exclusive) through `inputs` (no column: none).
@@ -105,19 +105,19 @@ public:
 private:
     // What an order was made for: the rows (by identity), the column, the direction, the titles.
     struct SortedFor {
-        QList<MarketItem> rows;
-        QString columnId;
+        QList<MarketItem> rows{};
+        QString columnId{};
         bool ascending = true;
-        std::shared_ptr<const QHash<QString, QString>> titles;
+        std::shared_ptr<const QHash<QString, QString>> titles{};
     };
     SortedFor sortedForNow(const QList<MarketItem>& rows) const;
     // Whether an order made for `made` is the order of `rows` by the sort in force.
     bool holdsFor(const SortedFor& made, const QList<MarketItem>& rows) const;
     // Rows in a sorted order with their ids (made on the worker for a long list).
     struct Sorted {
-        QList<MarketItem> items;
-        QStringList ids;
-        std::vector<int> places;
+        QList<MarketItem> items{};
+        QStringList ids{};
+        std::vector<int> places{};
     };
     static Sorted sortedRows(const QList<MarketItem>& rows, std::vector<int> order);
     // Takes `sorted`, an order of `rows` by the sort in force, as the order shown.
@@ -128,8 +128,8 @@ private:
 
     struct Pending {
         quint64 generation = 0;
-        SortedFor sortedFor;
-        QuoteSortKeys keys;
+        SortedFor sortedFor{};
+        QuoteSortKeys keys{};
         qsizetype read = 0; // the rows whose keys are read
         bool onWorker = false;
     };
@@ -137,8 +137,8 @@ private:
     // sort to the worker, else asks for the next turn.
     void readSomeKeys(const MarketWatchData& state);
     struct Ready {
-        SortedFor sortedFor;
-        Sorted sorted;
+        SortedFor sortedFor{};
+        Sorted sorted{};
     };
 
     std::optional<QString> m_sortColumnId;
