@@ -163,7 +163,7 @@ void PendingBidAskBoxes::show(AnimatedPriceBox* box, std::optional<double> price
     if (price)
         box->setPrice(PendingOrderLiveCmp::formatPrice(price), *price);
     else
-        box->setPrice(QString::number(std::llround(std::abs(m_order.triggerPrice))));
+        box->setPrice(PendingOrderLiveCmp::formatPrice(std::abs(m_order.triggerPrice)));
 }
 
 PendingOrderModifyValues::PendingOrderModifyValues(const PendingOrder& order)
