@@ -428,12 +428,14 @@ TEST(PendingOrderModifyValuesTest, LotsQuantitiesAndRefusals) {
         const char* id;
         const char* type;
         double trigger;
-        const char* expected; // a refusal, or "" with the stop price sent
+        const char* expected; // a refusal, or "" with `sent` sent
+        const char* sent = "";
     };
     const Case cases[] = {
         {"an id that is no number", "abc", "LIMIT", 100, "Invalid order id."},
         {"no price anywhere", "7", "LIMIT", 0, "Enter a valid price."},
-        {"a stop order sends its stop price", "7", "SL-M", -250.456, ""},
+        {"a stop order sends its stop price", "7", "SL-M", -250.456, "", "250.46"},
+        {"a pair's price keeps its four places", "7", "LIMIT", 0.8567, "", "0.8567"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,8 +447,9 @@ TEST(PendingOrderModifyValuesTest, LotsQuantitiesAndRefusals) {
         const Result<PendingOrderModification> r = PendingOrderModifyValues(o).request();
         if (QString(c.expected).isEmpty()) {
             ASSERT_TRUE(r.isOk());
-            EXPECT_EQ(r.value().price, "");
-            EXPECT_EQ(r.value().stopPrice, "250.46");
+            const bool stop = PendingOrderModifyValues::isStopType(o);
+            EXPECT_EQ(r.value().price, QString(stop ? "" : c.sent));
+            EXPECT_EQ(r.value().stopPrice, QString(stop ? c.sent : ""));
         } else {
             ASSERT_FALSE(r.isOk());
             EXPECT_EQ(r.failure().message(), c.expected);
