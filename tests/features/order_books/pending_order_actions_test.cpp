@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/order_books/presentation/order_book_screens.h"
+#include "features/order_books/presentation/pending_order_columns.h"
 #include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/order_entry/domain/order_depth.h"
 #include "features/orders/data/orders_remote_data_source.h"
@@ -427,12 +428,14 @@ TEST(PendingOrderModifyValuesTest, LotsQuantitiesAndRefusals) {
         const char* id;
         const char* type;
         double trigger;
-        const char* expected; // a refusal, or "" with the stop price sent
+        const char* expected; // a refusal, or "" with `sent` sent
+        const char* sent = "";
     };
     const Case cases[] = {
         {"an id that is no number", "abc", "LIMIT", 100, "Invalid order id."},
         {"no price anywhere", "7", "LIMIT", 0, "Enter a valid price."},
-        {"a stop order sends its stop price", "7", "SL-M", -250.456, ""},
+        {"a stop order sends its stop price", "7", "SL-M", -250.456, "", "250.46"},
+        {"a pair's price keeps its four places", "7", "LIMIT", 0.8567, "", "0.8567"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,8 +447,9 @@ TEST(PendingOrderModifyValuesTest, LotsQuantitiesAndRefusals) {
         const Result<PendingOrderModification> r = PendingOrderModifyValues(o).request();
         if (QString(c.expected).isEmpty()) {
             ASSERT_TRUE(r.isOk());
-            EXPECT_EQ(r.value().price, "");
-            EXPECT_EQ(r.value().stopPrice, "250.46");
+            const bool stop = PendingOrderModifyValues::isStopType(o);
+            EXPECT_EQ(r.value().price, QString(stop ? "" : c.sent));
+            EXPECT_EQ(r.value().stopPrice, QString(stop ? c.sent : ""));
         } else {
             ASSERT_FALSE(r.isOk());
             EXPECT_EQ(r.failure().message(), c.expected);
@@ -781,4 +785,71 @@ TEST_F(PendingOrderActionsTest, DetailsWithoutABookOfferEveryActionAndTellTheScr
     ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
     QTest::qWait(50);
     EXPECT_EQ(changes, 1);
+}
+
+// A pending buy's live price reads in the dialogs over it as in the book's CMP: the trade
+// details' Ask, Modify's Buy and Pending to Success's price. A pair's 0.8567 keeps its four
+// places, a commodity is grouped, and an order with no price reads "-" everywhere.
+TEST_F(PendingOrderActionsTest, TheDialogsWriteAnOrdersPriceAsTheBooksCmp) {
+    struct Case {
+        const char* name;
+        const char* exchange;
+        const char* symbol;
+        std::optional<PositionQuote> quote;
+        const char* cmp;
+    };
+    const Case cases[] = {
+        {"a currency pair", "FOREX", "EURUSD", PositionQuote{.bid = 0.8563, .ask = 0.8567, .last = 0.8565}, "0.8567"},
+        {"a commodity", "MCX", "GOLD", PositionQuote{.bid = 71240, .ask = 71250.5, .last = 71245}, "71,250.50"},
+        {"no price at all", "MCX", "SILVER", std::nullopt, "-"},
+    };
+    window = makeWindow({1400, 900});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quotes.quotes.clear();
+        depth.held.reset(); // no depth the last case was given
+        if (c.quote)
+            quotes.quotes.insert(QString::fromLatin1(c.symbol), *c.quote);
+        PendingOrder order;
+        order.id = "41";
+        order.userId = "client";
+        order.exchange = QString::fromLatin1(c.exchange);
+        order.symbol = order.symbolCode = QString::fromLatin1(c.symbol);
+        order.buySell = "BUY - LIMIT";
+        order.orderType = "LIMIT";
+        order.qty = 100;
+        order.lot = 1;
+        order.triggerPrice = 0; // nothing of the order's own to fall back on
+
+        const TableColumnDescriptions<PendingOrder> columns =
+            pendingOrderColumns({.client = false, .quotes = [this] { return quotes; }});
+        const QString cmp = columns.cell(order, columns.find("cmp")->column).displayText();
+        EXPECT_EQ(cmp, QString::fromLatin1(c.cmp));
+
+        auto books = std::make_shared<const OrderBooksContext>(context());
+        PendingOrderDetailsHost* host = PendingOrderDetailsHost::of(window.get(), books, {});
+        CommonDialog* details = PendingOrderDialogs::openTradeDetails(host, order);
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->findChild<AnimatedPriceBox*>("pendingAsk")->text(), cmp);
+        CommonDialog::closeAll(window.get());
+
+        PendingOrderDialogs::openModify(host, order);
+        ASSERT_NE(button("modifyBuy"), nullptr);
+        EXPECT_EQ(button("modifyBuy")->text(), QString("Buy Limit\n" + cmp));
+        EXPECT_EQ(dialogWith("modifyLot")->findChild<AnimatedPriceBox*>("pendingAsk")->text(), cmp);
+        if (c.quote) {
+            OrderDepthData d;
+            d.askRows << OrderDepthRow{c.quote->ask, 1};
+            depth.give(d);
+            EXPECT_EQ(dialogWith("modifyLot")->findChild<QLabel*>("depthAskPrice0")->text(), cmp)
+                << "the depth's best ask";
+        }
+        CommonDialog::closeAll(window.get());
+
+        CommonDialog* question = PendingOrderDialogs::openPendingToSuccess(host, order);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->findChild<AnimatedPriceBox*>("pendingToSuccessPrice")->text(), cmp);
+        CommonDialog::closeAll(window.get());
+        delete host; // the next case brings its own quotes
+    }
 }

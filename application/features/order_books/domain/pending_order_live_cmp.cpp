@@ -1,6 +1,6 @@
 #include "features/order_books/domain/pending_order_live_cmp.h"
 
-#include "core/utils/number_format.h"
+#include "core/widgets/desktop/table/cell_content.h"
 
 #include <QStringList>
 
@@ -91,7 +91,7 @@ std::optional<double> PendingOrderLiveCmp::bidPrice(const std::optional<Position
 QString PendingOrderLiveCmp::formatPrice(std::optional<double> price) {
     if (!price || !(*price > 0) || !std::isfinite(*price))
         return QStringLiteral("-");
-    return NumberFormatter::formatPrice(*price);
+    return priceCellText(*price);
 }
 
 QString PendingOrderLiveCmp::displayCmp(const PendingOrder& order, const PositionQuoteBook& book, bool spreadAware) {

@@ -22,7 +22,8 @@ public:
                                           bool spreadAware);
     static std::optional<double> bidPrice(const std::optional<PositionQuote>& quote, const PendingOrder& order,
                                           bool spreadAware);
-    // "#,##,##0.00" above 0, else "-".
+    // The price text every book and dialog writes a price above 0 in (`priceCellText`: grouped,
+    // with four places below 1 so that a pair's 0.8567 keeps its digits), else "-".
     static QString formatPrice(std::optional<double> price);
     static QString displayCmp(const PendingOrder& order, const PositionQuoteBook& book, bool spreadAware);
     // What a price box shows without a mark: a market order's mark, any other order's `rPrice`,

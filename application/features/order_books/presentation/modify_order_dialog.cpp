@@ -11,6 +11,7 @@
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
@@ -41,7 +42,7 @@ QString modifyNumberText(double value) {
         return QStringLiteral("0");
     if (std::abs(value - std::round(value)) < 1e-9)
         return NumberFormatter::formatWithCommas(std::llround(value));
-    return NumberFormatter::formatPrice(value);
+    return priceCellText(value);
 }
 
 // The user's open position in the order's symbol: on the order's exchange first, then on any; by
@@ -61,12 +62,12 @@ std::optional<NetPosition> modifyOpenPositionOf(const QList<NetPosition>& positi
     return std::nullopt;
 }
 
-// A depth price: "-" when not above 0, two decimals with a fraction, else the whole number.
+// A depth price: "-" when not above 0, the price text with a fraction, else the whole number.
 QString modifyDepthPrice(double price) {
     if (!(price > 0))
         return QStringLiteral("-");
     if (std::abs(price - std::round(price)) > 1e-9)
-        return NumberFormatter::formatPrice(price);
+        return priceCellText(price);
     return QString::number(std::llround(price));
 }
 

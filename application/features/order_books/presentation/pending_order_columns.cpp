@@ -69,10 +69,9 @@ TableColumnDescriptions<PendingOrder> pendingOrderColumns(const PendingColumnsIn
                                         r, PendingOrderLiveCmp::quoteFor(book, r), book, spreadAware && spreadAware());
                                     if (!mark || !(*mark > 0) || !std::isfinite(*mark))
                                         return CellContent::textCell(QStringLiteral("-"));
-                                    // The price text of the positions' current price: a pair's
-                                    // 0.8567 keeps its four places.
+                                    // The one price text of the dialogs over the order too.
                                     CellContent c = CellContent::numberCell(*mark);
-                                    c.text = priceCellText(*mark);
+                                    c.text = PendingOrderLiveCmp::formatPrice(mark);
                                     return c;
                                 },
                             .sortKey = [](const PendingOrder& r) { return SortValue(r.cmp); }};

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
@@ -163,7 +164,7 @@ void PendingBidAskBoxes::show(AnimatedPriceBox* box, std::optional<double> price
     if (price)
         box->setPrice(PendingOrderLiveCmp::formatPrice(price), *price);
     else
-        box->setPrice(QString::number(std::llround(std::abs(m_order.triggerPrice))));
+        box->setPrice(PendingOrderLiveCmp::formatPrice(std::abs(m_order.triggerPrice)));
 }
 
 PendingOrderModifyValues::PendingOrderModifyValues(const PendingOrder& order)
@@ -232,14 +233,15 @@ void PendingOrderModifyValues::lotMinus() {
 }
 
 Result<PendingOrderModification> PendingOrderModifyValues::request() const {
-    // A price is sent whole without decimals, any other with two; 0 is no price.
+    // A price is sent whole without decimals, any other with the places its price text shows
+    // (two, and four below 1, so that a pair's 0.8567 is not sent as 0.86); 0 is no price.
     const auto priceText = [](double price) -> QString {
         const double p = std::abs(price);
         if (!(p > 0))
             return QString();
         if (std::abs(p - std::round(p)) < 1e-9)
             return QString::number(std::llround(p));
-        return realToFixed(p);
+        return realToFixed(p, priceCellDecimals(p));
     };
     PendingOrderModification out;
     out.orderId = orderIdOf(m_order);
