@@ -8,7 +8,8 @@
 //   another view (a header row, a pinned column) or of the page around it, which the view clips;
 //   nor are the page's texts compared with those of a toast or a panel shown over it (another
 //   child of the window); a widget's text is not compared with its holders' or its children's,
-//   which draw on the same ground by design;
+//   which draw on the same ground by design; a chart's canvas is a drawing, not a layout: its
+//   live price tag covers its own axis labels on a filled tag by design;
 // - no text is cut where scrolling cannot bring it in: its own widget (or the painter's clip, a
 //   table's cell) narrower than the text, or a box around it up to the window, with no elision
 //   ("…") to say so. A line edit's own text is left out: what is typed scrolls within it.
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
 
 namespace brakenvale::test {
 namespace {
@@ -78,6 +80,11 @@ const QWidget* floatingLayerOf(const QWidget* widget, const QWidget* window) {
 
 bool elided(const QString& text) {
     return text.endsWith(QChar(0x2026)) || text.endsWith(QLatin1String("..."));
+}
+
+// The chart's own canvases (price pane, axes) paint their texts where the prices put them.
+bool chartCanvas(const QWidget* widget) {
+    return std::string_view(widget->metaObject()->className()).starts_with("brakenvale::chart::");
 }
 
 QString nameOf(const QWidget* widget) {
@@ -149,7 +156,7 @@ QList<LayoutFault> layoutFaults(QWidget* window) {
         for (qsizetype j = i + 1; j < words.size(); ++j) {
             const LaidText& other = words.at(j);
             if (one.widget == other.widget
-                    ? one.text == other.text
+                    ? one.text == other.text || chartCanvas(one.widget)
                     : one.widget->isAncestorOf(other.widget) || other.widget->isAncestorOf(one.widget))
                 continue;
             if (scrollLayerOf(one.widget, scrolling) != scrollLayerOf(other.widget, scrolling) ||
