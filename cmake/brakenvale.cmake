@@ -42,7 +42,10 @@ if(BRAKENVALE_MOLD)
         $<$<NOT:$<BOOL:$<TARGET_PROPERTY:BRAKENVALE_OWN_LINKER>>>:-fuse-ld=mold>)
 endif()
 if(BRAKENVALE_SANITIZE)
-    target_compile_options(brakenvale_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Line tables only: a report still names every frame's file and line, and the whole
+    # instrumented tree with full debug information took over 70 GB (each test binary links its
+    # own copy of the libraries it tests, about 1 GB apiece).
+    target_compile_options(brakenvale_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -g1)
     target_link_options(brakenvale_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -10,6 +10,7 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -111,6 +112,20 @@ TEST(ChartDemoSource, GoneWhileItWaitsItAnswersNoCandles) {
     demo.reset();
     ASSERT_TRUE(test::waitUntil([&] { return read.isReady(); }));
     EXPECT_EQ(test::runTask(std::move(read))->size(), 0);
+}
+
+// Its own delay ends with it too: the read is back on the next turns of the event loop, not once
+// the delay is over, so nothing waits past the source (nor past the program's end).
+TEST(ChartDemoSource, GoneWhileItsOwnDelayRunsTheReadEndsAtOnce) {
+    auto demo = std::make_unique<ChartDataServiceImpl>(std::mt19937_64(7));
+    auto read = demo->fetchCandleData(QStringLiteral("DEMO"), kSbTestMin);
+    auto later = demo->fetchCandleData(QStringLiteral("DEMO"), kSbTestMin);
+    demo.reset();
+    for (int turn = 0; turn < 5 && !(read.isReady() && later.isReady()); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(read.isReady() && later.isReady()) << "a read still waits for the delay of a source gone";
+    EXPECT_EQ(test::runTask(std::move(read))->size(), 0);
+    EXPECT_EQ(test::runTask(std::move(later))->size(), 0);
 }
 
 TEST_F(ChartHistorySandboxTest, CacheAnswersTheLatestAndRangesGoToTheServer) {

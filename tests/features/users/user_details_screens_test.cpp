@@ -173,6 +173,9 @@ protected:
     void TearDown() override {
         CommonDialog::closeAll(window.get());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A dialog opened again reads again, past the one queued answer: its read still waits.
+        limits->answerWaiting();
+        intraday->answerWaiting();
     }
 
     std::shared_ptr<UserDetailsDialogDeps> makeDeps(std::optional<QString> session = QStringLiteral("MASTER")) {

@@ -32,12 +32,16 @@ template <class T>
 struct SettingsCalls {
     std::deque<Result<T>> queued; // answered at once, in order
     QList<SettingsPendingCall<T>> pending;
-    // What still waits when the fake goes is answered, so no caller stays suspended.
-    ~SettingsCalls() {
-        for (const SettingsPendingCall<T>& call : pending)
+    // Answers what still waits with a failure, so no caller stays suspended. A caller waiting here
+    // holds the fake through its use case, so a fixture whose callers may still wait calls this
+    // before it ends: the fake's own end never comes while they hold it, and their frames leak.
+    void answerWaiting() {
+        const QList<SettingsPendingCall<T>> waiting = pending; // an answer may bring a new call
+        for (const SettingsPendingCall<T>& call : waiting)
             if (!*call.answer)
                 call.reply(Failure(FailureKind::unknown, QStringLiteral("gone")));
     }
+    ~SettingsCalls() { answerWaiting(); }
     QCoro::Task<Result<T>> next() {
         if (!queued.empty()) {
             Result<T> answer = queued.front();
@@ -58,6 +62,10 @@ struct SettingsFake {
     SettingsCalls<Read> reads;
     SettingsCalls<Write> writes;
     QList<Body> sent;
+    void answerWaiting() {
+        reads.answerWaiting();
+        writes.answerWaiting();
+    }
     QCoro::Task<Result<Write>> write(Body body) {
         sent.append(std::move(body));
         return writes.next();

@@ -223,6 +223,10 @@ ChartDataServiceImpl::ChartDataServiceImpl(std::mt19937_64 random, Wait wait, Ch
 
 ChartDataServiceImpl::~ChartDataServiceImpl() {
     *m_alive = false;
+    // The delays still running end on the next turn of the event loop: a read waits no longer
+    // than its source, and none is left suspended when the program ends soon after.
+    for (QTimer* delay : m_delays)
+        delay->start(0);
 }
 
 double ChartDataServiceImpl::uniform() {
@@ -236,7 +240,13 @@ QCoro::Task<OhlcCandles> ChartDataServiceImpl::fetchCandleData(QString, qint64 i
         auto wait = m_wait(kDelay);
         co_await wait;
     } else {
-        co_await QCoro::sleepFor(kDelay);
+        QTimer delay;
+        delay.setSingleShot(true);
+        delay.start(kDelay);
+        m_delays.push_back(&delay);
+        co_await delay;
+        if (*alive)
+            std::erase(m_delays, &delay);
     }
     if (!*alive || intervalMs < 1)
         co_return OhlcCandles();

@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
+
+class QTimer;
 
 namespace brakenvale {
 
@@ -95,6 +98,7 @@ private:
     Wait m_wait;
     ChartClock m_clock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::vector<QTimer*> m_delays; // the own delays of the reads waiting now
 };
 
 } // namespace brakenvale
