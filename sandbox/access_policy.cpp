@@ -166,7 +166,8 @@ const QList<AccessRule>& accessRules() {
         {"GET", "/api/v1/admin/rules-and-regulations", Audience::signedIn},
         {"POST", "/api/v1/admin/rules-and-regulations", Audience::administrators},
         {"PUT", "/api/v1/admin/rules-and-regulations/{id}", Audience::administrators},
-        {"GET", "/api/v1/admin/script-position-tracking", Audience::backOffice},
+        // A client reads its own open positions (the handler keeps it to them).
+        {"GET", "/api/v1/admin/script-position-tracking", Audience::signedIn},
         {"GET", "/api/v1/admin/script-settings/bans", Audience::signedIn},
         {"PUT", "/api/v1/admin/script-settings/bans/bulk", Audience::backOffice},
         {"GET", "/api/v1/admin/settlement/bhavcopy/readiness", Audience::administrators},

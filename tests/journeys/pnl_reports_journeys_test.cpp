@@ -500,6 +500,36 @@ TEST_F(PnlReportsJourney, AnAdministratorWithoutShowPlLandsOnTheMarketWatch) {
     EXPECT_TRUE(marketWatchTable());
 }
 
+// A broker's Report menu is a master's: a remembered Back Office Activity Report, which neither
+// the menu nor the server gives it, lands on the market watch with no refusal shown, and the
+// Profit & Loss it opens next shows its report with no error over it.
+TEST_F(PnlReportsJourney, ABrokerMeetsNoRefusedReportOnItsWayToProfitAndLoss) {
+    ASSERT_TRUE(signIn(QStringLiteral("broker")));
+    openRoute(QStringLiteral("/back-office-activity-report"));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
+    waitForStill();
+    EXPECT_EQ(toastText(), QString());
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/profit-loss" && pageTable(); }));
+    waitForStill();
+    EXPECT_FALSE(toastText().contains(QStringLiteral("Error"))) << toastText().toStdString();
+}
+
+// A client's User Script Position Tracking, reached as a remembered page, lists its own open
+// position; the Symbol Wise P&L it opens next from the menu shows its rows with no error over them.
+TEST_F(PnlReportsJourney, AClientSeesItsOwnScriptPositionsAndThenItsSymbolWiseRows) {
+    tradeFor(2012, QStringLiteral("GOLD"));
+    ASSERT_TRUE(signIn(QStringLiteral("cl013")));
+    ASSERT_EQ(openRoute(QStringLiteral("/user-script-position")), QStringLiteral("/user-script-position"));
+    EXPECT_GE(waitForRow({QStringLiteral("GOLD")}), 0) << "the client's own GOLD position";
+    waitForStill();
+    EXPECT_EQ(toastText(), QString());
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
+    EXPECT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
+    waitForStill();
+    EXPECT_FALSE(toastText().contains(QStringLiteral("Error"))) << toastText().toStdString();
+}
+
 // User Wise P&L counts a settled week that the days asked cover by its bill (what it realised and
 // paid), and a View pressed while the first page is still on its way runs: its answer shows, the
 // older one's is dropped.

@@ -8,6 +8,7 @@
 #include "core/network/api_type.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
@@ -68,13 +69,14 @@ void registerActivityReportPages(PageRegistry& pages, ServiceRegistry& services)
         };
         return new ReportPageWrapper(std::move(fields), frameServices(*sl), request.parent);
     });
-    // Every role but client and master (the server refuses them too).
+    // Administrators and super administrators: the roles whose Report menu offers it (a broker's
+    // menu is a master's) and the only ones the server answers. Anyone else reaching the route
+    // (a remembered page, a link) lands on the market watch rather than on a refused request.
     pages.registerBody(QStringLiteral("/back-office-activity-report"), [sl](const PageRequest& request) -> QWidget* {
         ReportPageWrapper::Fields fields;
         fields.title = QStringLiteral("Back Office Activity Report");
         fields.access = [](const SectionSessionView& session) {
-            const QString role = session.role.toLower();
-            return session.signedIn && role != u"client" && role != u"master";
+            return session.signedIn && UserRoles::isAdminOrSuperAdminKind(UserRoles::kindOf(session.role));
         };
         fields.body = [sl](QWidget* parent) -> QWidget* {
             return new BackOfficeActivityReportView(activityServices(*sl), parent);
