@@ -355,4 +355,20 @@ QString realToFixed(double value, int places) {
     return QString::number(value, 'f', std::clamp(places, 0, int(DecimalAmount::kFractionDigits)));
 }
 
+QString orderPriceText(double price) {
+    if (!(price > 0))
+        return QString();
+    const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(price);
+    if (!amount)
+        return QString();
+    const DecimalAmount exact = amount->rounded(kOrderPricePlaces);
+    if (exact.isZero())
+        return QString();
+    const QString text = exact.toText();
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0 || text.size() - point - 1 >= 2)
+        return text;
+    return exact.toFixed(2);
+}
+
 } // namespace brakenvale

@@ -96,5 +96,10 @@ double roundedReal(double value, int places = 2);
 // The same figure as text with exactly `places` places, never "-0.00"; a value beyond the range
 // is written by the double's own rounding, and one that is not finite as Qt writes it.
 QString realToFixed(double value, int places = 2);
+// A price as an order request carries it: empty when not above 0 (or not finite), whole without a
+// point, else every place it holds up to `kOrderPricePlaces` and never fewer than two ("101.50",
+// "1.0853", "83.4525"), so that the server books the price typed, not one rounded to two places.
+inline constexpr int kOrderPricePlaces = 6;
+QString orderPriceText(double price);
 
 } // namespace brakenvale

@@ -280,6 +280,39 @@ TEST_F(PendingOrderActionsTest, ModifyWithATypedLotSendsItsQuantityAndPrice) {
     EXPECT_TRUE(successShown());
 }
 
+// The price typed in Modify is the price the server books: a pair's four places, a tick of
+// 0.0025 above 1, a commodity's odd paisa, never rounded to the two places a price cell shows.
+TEST_F(PendingOrderActionsTest, ModifySendsThePriceAsTyped) {
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{900000, 900010}; });
+    const struct {
+        const char* typed;
+        const char* sent;
+        double booked;
+    } cases[] = {{"0.8567", "0.8567", 0.8567},     {"1.0853", "1.0853", 1.0853},    {"83.4525", "83.4525", 83.4525},
+                 {"71250.5", "71250.50", 71250.5}, {"250.456", "250.456", 250.456}, {"71250", "71250", 71250}};
+    int rows = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const qint64 buy = place(sandbox::EngineOrderSide::buy, 60000);
+        PendingOrdersBook* book = open(++rows);
+        clickRow(book, buy);
+        press("tradeDetailsModify");
+        CommonDialog* modify = dialogWith("modifyPrice");
+        ASSERT_NE(modify, nullptr);
+        auto* price = modify->findChild<QLineEdit*>("modifyPrice");
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClicks(price, c.typed);
+        EXPECT_EQ(price->text(), QString(c.typed));
+        press("modifyBuy");
+        ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); }));
+        const QJsonObject sent = server().captured("/api/v1/orders/" + QString::number(buy)).last().json();
+        EXPECT_EQ(sent.value("price").toString(), QString(c.sent));
+        EXPECT_EQ(engine->order(buy)->status, sandbox::EngineOrderStatus::pending);
+        EXPECT_DOUBLE_EQ(engine->order(buy)->price, c.booked);
+    }
+}
+
 TEST_F(PendingOrderActionsTest, AFailedModifyKeepsTheDialogAndSaysWhatFailed) {
     const qint64 sell = place(sandbox::EngineOrderSide::sell, 90000);
     const QString path = "/api/v1/orders/" + QString::number(sell);
@@ -434,8 +467,9 @@ TEST(PendingOrderModifyValuesTest, LotsQuantitiesAndRefusals) {
     const Case cases[] = {
         {"an id that is no number", "abc", "LIMIT", 100, "Invalid order id."},
         {"no price anywhere", "7", "LIMIT", 0, "Enter a valid price."},
-        {"a stop order sends its stop price", "7", "SL-M", -250.456, "", "250.46"},
+        {"a stop order sends its own stop price with its places", "7", "SL-M", -250.456, "", "250.456"},
         {"a pair's price keeps its four places", "7", "LIMIT", 0.8567, "", "0.8567"},
+        {"a fraction keeps two places at least", "7", "LIMIT", 71250.5, "", "71250.50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -233,16 +233,9 @@ void PendingOrderModifyValues::lotMinus() {
 }
 
 Result<PendingOrderModification> PendingOrderModifyValues::request() const {
-    // A price is sent whole without decimals, any other with the places its price text shows
-    // (two, and four below 1, so that a pair's 0.8567 is not sent as 0.86); 0 is no price.
-    const auto priceText = [](double price) -> QString {
-        const double p = std::abs(price);
-        if (!(p > 0))
-            return QString();
-        if (std::abs(p - std::round(p)) < 1e-9)
-            return QString::number(std::llround(p));
-        return realToFixed(p, priceCellDecimals(p));
-    };
+    // The price goes with the places typed (the field takes up to six), at least two for a
+    // fraction, so that a pair's 1.0853 or a tick of 0.0025 is not rounded away; 0 is no price.
+    const auto priceText = [](double price) { return orderPriceText(std::abs(price)); };
     PendingOrderModification out;
     out.orderId = orderIdOf(m_order);
     if (out.orderId <= 0)
