@@ -332,6 +332,8 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     })) << "Bid "
         << figure("pendingBid", true) << " / depth " << figure("depthBidPrice0", false) << ", Ask "
         << figure("pendingAsk", true) << " / depth " << figure("depthAskPrice0", false);
+    // A price on a tick of 0.0025 is booked with its four places, not the two a price cell shows.
+    ASSERT_TRUE(typeInto(QStringLiteral("modifyPrice"), QStringLiteral("1000.0025"), modify));
     ASSERT_TRUE(typeInto(QStringLiteral("modifyQuantity"), QStringLiteral("200"), modify));
     // The order's own side places the change (its button reads "Buy Limit" over the live price):
     // the staff press it, the client presses Enter in the field.
@@ -342,6 +344,12 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     else
         pressKey(Qt::Key_Return);
     EXPECT_GE(waitForRow({kGold, QStringLiteral("200")}), 0) << "the modified quantity shows in the row";
+    {
+        const QList<sandbox::EngineOrder> booked =
+            trading().pendingOrders(sandbox::SandboxAccounts::byUserName(kClient)->id);
+        ASSERT_EQ(booked.size(), 1);
+        EXPECT_DOUBLE_EQ(booked.first().price, 1000.0025) << "the price typed is the price booked";
+    }
     if (staff()) {
         // The live change keeps the row's user, and its modify time is the change's, not "-".
         const int changed = waitForRow({kGold, QStringLiteral("200"), kClient});
