@@ -56,8 +56,13 @@ QString normalisedOrderType(const QString& type) {
 } // namespace
 
 QString formatPlaceOrderPrice(std::optional<double> value) {
-    // The ticket has already kept the price to its tick's places; it goes with all of them.
-    return value ? orderPriceText(*value) : QString();
+    if (!value || !(*value > 0))
+        return QString();
+    const std::optional<qint64> whole = checkedRoundedNumber(*value);
+    if (whole && std::abs(*value - std::round(*value)) < 1e-9)
+        return QString::number(*whole);
+    // Rounded once, as the ticket shows the price (a binary pre-rounding could send another paisa).
+    return realToFixed(*value);
 }
 
 QJsonObject buildPlaceOrderBody(const PlaceOrderParams& params) {
