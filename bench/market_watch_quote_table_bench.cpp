@@ -461,6 +461,53 @@ MarketWatchData quoteSortBenchState(int rows) {
     return s;
 }
 
+// The holders a shown quote table follows, with a signed-in session and no flush of their own.
+struct QuoteTableHolders {
+    static MarketWatchBloc::Options options() {
+        MarketWatchBloc::Options o;
+        o.hasActiveAuthSession = [] { return true; };
+        o.flushInterval = std::chrono::hours(1);
+        return o;
+    }
+    bench::BenchPriceConnection connection{};
+    bench::BenchMarketData marketData{};
+    MarketWatchBloc bloc{connection, marketData, nullptr, options()};
+    ArrangeSymbolBloc arrangement{};
+    SymbolFontBloc font{};
+};
+
+// Starts a change with `start`, then turns the loop until `showsIt` holds: the worker's share of
+// the work takes a count of turns that depends on the machine, so the wait is bounded by time
+// instead. The time until it shows is added to `untilShown`; false, with the bench failed for
+// `why`, when it never shows.
+template <class Start, class Shows>
+bool measureUntilShown(benchmark::State& state, bench::UiStallProbe& probe, double& untilShown, Start start,
+                       Shows showsIt, const char* why) {
+    QElapsedTimer whole;
+    whole.start();
+    probe.begin();
+    start();
+    bench::UiStallProbe::pumpUntil([&] { return showsIt() || whole.elapsed() > 10'000; },
+                                   std::numeric_limits<int>::max());
+    const bool shown = showsIt();
+    probe.end();
+    untilShown += double(whole.nsecsElapsed()) / 1e6;
+    if (!shown)
+        bench::failBench(state, why);
+    return shown;
+}
+
+// 1,000, 10,000 and 100,000 rows, each with both values of the two other arguments.
+void slicesAtEverySize(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})->Iterations(6)->Unit(benchmark::kMillisecond);
+}
+
+void reportSlices(benchmark::State& state, const bench::UiStallProbe& probe, double untilShown) {
+    state.counters["slice_ms"] = probe.longestMs();
+    state.counters["slice_cpu_ms"] = probe.longestCpuMs();
+    state.counters["until_shown_ms"] = untilShown / double(state.iterations());
+}
+
 // A sort of 1,000, 10,000 or 100,000 quoted rows by the last price (a live column, read through
 // each row's latest quote) or by the symbol (text), the direction flipped on every iteration,
 // from the new sort until its order is shown. Mode 0: the display order alone (the table's
@@ -484,14 +531,10 @@ void BM_QuoteTableSort(benchmark::State& state) {
     };
     const std::pair<QString, QString> ends[2] = {endsOf(false), endsOf(true)};
 
-    bench::BenchPriceConnection connection;
-    bench::BenchMarketData marketData;
-    MarketWatchBloc::Options options;
-    options.hasActiveAuthSession = [] { return true; };
-    options.flushInterval = std::chrono::hours(1);
-    MarketWatchBloc bloc(connection, marketData, nullptr, options);
-    ArrangeSymbolBloc arrangement;
-    SymbolFontBloc font;
+    QuoteTableHolders holders;
+    MarketWatchBloc& bloc = holders.bloc;
+    ArrangeSymbolBloc& arrangement = holders.arrangement;
+    SymbolFontBloc& font = holders.font;
     std::optional<MarketDataTable> table;
     QObject receiver;
     QuoteTableOrder order;
@@ -542,33 +585,103 @@ void BM_QuoteTableSort(benchmark::State& state) {
             return model.rowCount() == rows && model.rowKey(0) == QuoteRow::instrumentKey(want.first) &&
                    model.rowKey(rows - 1) == QuoteRow::instrumentKey(want.second);
         };
-        QElapsedTimer whole;
-        whole.start();
-        probe.begin();
-        if (wholeTable)
-            QTest::mouseClick(header, Qt::LeftButton, {}, headerPoint);
-        else
-            order.setSort(column, ascending);
-        // Turns the loop until the order shows: the worker's sort takes a count of turns that
-        // depends on the machine, so the wait is bounded by time instead.
-        bench::UiStallProbe::pumpUntil([&] { return showsIt() || whole.elapsed() > 10'000; },
-                                       std::numeric_limits<int>::max());
-        const bool shown = showsIt();
-        probe.end();
-        untilShown += double(whole.nsecsElapsed()) / 1e6;
-        if (!shown) {
-            bench::failBench(state, "the new order was not shown");
+        const auto start = [&] {
+            if (wholeTable)
+                QTest::mouseClick(header, Qt::LeftButton, {}, headerPoint);
+            else
+                order.setSort(column, ascending);
+        };
+        if (!measureUntilShown(state, probe, untilShown, start, showsIt, "the new order was not shown"))
             return;
-        }
     }
-    state.counters["slice_ms"] = probe.longestMs();
-    state.counters["slice_cpu_ms"] = probe.longestCpuMs();
-    state.counters["until_shown_ms"] = untilShown / double(state.iterations());
+    reportSlices(state, probe, untilShown);
 }
-BENCHMARK(BM_QuoteTableSort)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})
-    ->Iterations(6)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteTableSort)->Apply(slicesAtEverySize);
+
+// The rows of 1,000, 10,000 or 100,000 quoted rows replaced by the holder with the same ids and
+// new loaded prices (as a reload of the tab brings them), in the holder's order (arg 1 = 0) or
+// sorted by the last price (1), with no spacer rows (arg 2 = 0) or one under every tenth row (1),
+// which makes the table build every row again. From the new rows until the shown table's first
+// and last rows show their new last prices. Reported: the longest slice of UI-thread work in
+// between (`slice_cpu_ms` on the thread's own clock, `slice_ms` on the wall clock) and the whole
+// time until the new rows show (`until_shown_ms`). Fails when they never show.
+void BM_QuoteTableRebuild(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const bool sorted = state.range(1) == 1;
+    const bool spacers = state.range(2) == 1;
+    MarketWatchData loaded = quoteSortBenchState(rows);
+    loaded.liveQuotesBySymbol.clear(); // the loaded prices show as they are
+    if (sorted) {
+        loaded.sortColumnId = QStringLiteral("ltp");
+        loaded.sortAscending = true;
+    }
+    if (spacers)
+        for (int i = 0; i < rows; i += 10)
+            loaded.expandedRowCounts.insert(QString::number(i), 1);
+    // Each iteration's rows: the loaded ones with every last price moved by the iteration.
+    const auto rowsAt = [&](int round) {
+        MarketWatchData next = loaded;
+        QList<MarketItem> items;
+        items.reserve(rows);
+        for (MarketItem row : std::as_const(loaded.items)) {
+            row.ltp += round;
+            items.append(std::move(row));
+        }
+        next.items = items;
+        next.filteredItems = items;
+        return next;
+    };
+
+    QuoteTableHolders holders;
+    MarketWatchBloc& bloc = holders.bloc;
+    ArrangeSymbolBloc& arrangement = holders.arrangement;
+    SymbolFontBloc& font = holders.font;
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(rowsAt(0))});
+    MarketDataTable table(bloc, arrangement, font);
+    table.resize(1600, 900);
+    table.show();
+    auto& model = table.table().model();
+    const int shownRows = rows + (spacers ? (rows + 9) / 10 : 0);
+    bench::UiStallProbe::pumpUntil([&] { return model.rowCount() == shownRows; });
+    const auto& columns = model.columns();
+    const auto ltp = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.id == "ltp"; });
+    if (model.rowCount() != shownRows || ltp == columns.end()) {
+        bench::failBench(state, "the rows were not shown");
+        return;
+    }
+    const int ltpColumn = int(ltp - columns.begin());
+    const auto lastInstrumentRow = [&] {
+        for (int r = model.rowCount() - 1; r >= 0; --r)
+            if (model.rowKey(r).startsWith(QLatin1String("parent_")))
+                return r;
+        return -1;
+    };
+    bench::UiStallProbe probe;
+    double untilShown = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        state.PauseTiming();
+        MarketWatchData next = rowsAt(round);
+        // What the first and last rows show once the new rows are in, worked out outside the clocks.
+        QuoteTableOrder order;
+        order.setSort(next.sortColumnId, next.sortAscending);
+        const QList<MarketItem>& want = order.sortedItems(next);
+        const QString firstText = quotePriceText(want.front().ltp, false);
+        const QString lastText = quotePriceText(want.back().ltp, false);
+        state.ResumeTiming();
+        const auto showsIt = [&] {
+            const int last = lastInstrumentRow();
+            return model.rowCount() == shownRows && last >= 0 && model.cellAt(0, ltpColumn).text == firstText &&
+                   model.cellAt(last, ltpColumn).text == lastText;
+        };
+        const auto start = [&] { bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(std::move(next))}); };
+        if (!measureUntilShown(state, probe, untilShown, start, showsIt, "the new rows were not shown"))
+            return;
+    }
+    reportSlices(state, probe, untilShown);
+}
+BENCHMARK(BM_QuoteTableRebuild)->Apply(slicesAtEverySize);
 
 } // namespace
 

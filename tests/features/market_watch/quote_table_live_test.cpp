@@ -297,6 +297,50 @@ TEST_F(QuoteTableLiveTest, ARowLoadedWithoutPricesShowsDashesUntilItsFirstQuote)
     EXPECT_EQ(model().cellAt(rowA, columnOf("ltp")).text, QStringLiteral("50.00"));
 }
 
+// Rows replaced under a shown table (same ids at new prices, one row gone with its spacers, one
+// new, spacers moved, sorted and not) leave the table as a table made at once from the new rows:
+// the same rows in the same order with the same texts, and none of the rows that went.
+TEST_F(QuoteTableLiveTest, RowsRebuiltInPlaceEqualTheRowsBuiltAtOnce) {
+    const auto texts = [](ViewDataTableModel& m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QString line = m.rowKey(r);
+            for (int c = 0; c < m.columnCount(); ++c)
+                line += QLatin1Char('|') + m.cellAt(r, c).text;
+            out << line;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::optional<QString> sort;
+    };
+    for (const Case& c : {Case{"holder's order", std::nullopt}, Case{"sorted by last price", QStringLiteral("ltp")}}) {
+        SCOPED_TRACE(c.name);
+        show({quoteRow("A", 30), quoteRow("B", 10), quoteRow("C", 20), quoteRow("D", 40)}, {{"A_1", 1}, {"B_1", 2}});
+        MarketWatchData next = loaded();
+        next.sortColumnId = c.sort;
+        next.items = {quoteRow("D", 5), quoteRow("C", 25), quoteRow("E", 15), quoteRow("A", 35)};
+        next.filteredItems = next.items;
+        next.expandedRowCounts = {{"C_1", 1}, {"E_1", 2}, {"__top__", 1}};
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
+        QCoreApplication::processEvents();
+
+        MarketDataTableOptions options;
+        options.nowMs = [this] { return clock; };
+        options.priceConnected = [] { return true; };
+        MarketDataTable fresh(*bloc, arrangement, font, options);
+        fresh.resize(1200, 420);
+        fresh.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fresh.table().model().rowCount(), 8) << "four rows and four spacer rows";
+        EXPECT_EQ(texts(model()), texts(fresh.table().model()));
+        EXPECT_EQ(model().displayRowOfKey(QStringLiteral("parent_B_1")), -1);
+        EXPECT_EQ(model().displayRowOfKey(QStringLiteral("sub_B_1_2")), -1);
+        EXPECT_EQ(model().displayRowOfKey(QStringLiteral("sub_A_1_1")), -1);
+    }
+}
+
 TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {
     show({quoteRow("A", 30), quoteRow("B", 10), quoteRow("C", 20)});
     bloc->add(UpdateSortEvent{QStringLiteral("ltp"), true});

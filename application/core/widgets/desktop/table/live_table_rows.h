@@ -195,10 +195,14 @@ public:
     }
     // A batch of live changes (a frame's worth of ticks): known keys replaced and reported to
     // the model at once, new keys inserted together; unlike a page it does not re-arm paging.
-    void upsertMany(std::vector<Row> rows) {
+    // The rows' slots, in the order of `rows`, so that the caller needs no look-up by key.
+    std::vector<int> upsertMany(std::vector<Row> rows) {
         for (const Row& r : rows)
             this->noteLiveChange(m_fn.rowKey(r));
-        storeBatch(std::move(rows), false, m_fn.newLiveRows);
+        std::vector<int> slots;
+        slots.reserve(rows.size());
+        storeBatch(std::move(rows), false, m_fn.newLiveRows, &slots);
+        return slots;
     }
     // A page of rows (or any batch): new keys are inserted together, known ones replaced.
     void appendPage(std::vector<Row> rows) { storeBatch(std::move(rows), true); }
@@ -236,12 +240,15 @@ public:
     }
 
 private:
-    void storeBatch(std::vector<Row> rows, bool asPage, LiveRowPlace place = LiveRowPlace::last) {
+    void storeBatch(std::vector<Row> rows, bool asPage, LiveRowPlace place = LiveRowPlace::last,
+                    std::vector<int>* slots = nullptr) {
         std::vector<int> fresh, changed;
         for (auto& r : rows) {
             bool isNew = false;
             const int slot = store(std::move(r), &isNew, place);
             (isNew ? fresh : changed).push_back(slot);
+            if (slots)
+                slots->push_back(slot);
         }
         if (!changed.empty())
             this->rowsChanged(changed);

@@ -182,11 +182,17 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
         r.key = kQuoteGapKey;
         return r;
     };
+    // The spacer counts walked beside the rows: one look-up per expanded row, none per row.
+    const QMap<QString, int>& expanded = state.expandedRowCounts;
+    std::vector<int> instrumentAt; // each shown row's place among the built rows
+    instrumentAt.reserve(std::size_t(sorted.size()));
     for (int i = 0; i < sorted.size(); ++i) {
         if (gap && *gap == i)
             built.push_back(gapRow());
+        instrumentAt.push_back(int(built.size()));
         built.push_back(instrumentRow(sorted[i], i));
-        for (int n = 1; n <= spacers(sorted[i].id); ++n)
+        const int spacerCount = expanded.isEmpty() ? 0 : expanded.value(sorted[i].id, 0);
+        for (int n = 1; n <= spacerCount; ++n)
             built.push_back(spacerRow(sorted[i].id, n, QuoteRowKind::spacer));
     }
     if (gap && *gap == sorted.size())
@@ -194,15 +200,8 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
 
     QStringList keys;
     keys.reserve(qsizetype(built.size()));
-    QSet<QString> wanted;
-    for (const auto& r : built) {
+    for (const auto& r : built)
         keys.push_back(r.key);
-        wanted.insert(r.key);
-    }
-    for (const QString& old : std::as_const(rowKeys)) {
-        if (!wanted.contains(old))
-            rows->remove(old);
-    }
     // A lagging row is compared as it would have been had it followed every quote: with the
     // quotes it lagged. When those are the state's own and its loaded prices did not change, that
     // is the new row's values, with no look-up of its quote.
@@ -220,25 +219,34 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
         }
         prepareRow(r, was);
     }
-    rows->upsertMany(std::move(built));
+    // The rows of keys no longer built go once the new ones are in: the built rows' slots mark
+    // what stays, so no set of the new keys is made.
+    const std::vector<int> builtSlots = rows->upsertMany(std::move(built));
+    std::vector<char> kept(std::size_t(rows->rowCount()), 0);
+    for (const int slot : builtSlots)
+        if (slot >= 0 && std::size_t(slot) < kept.size())
+            kept[std::size_t(slot)] = 1;
+    for (const QString& old : std::as_const(rowKeys)) {
+        const int slot = rows->slotOfKey(old);
+        if (slot >= 0 && (std::size_t(slot) >= kept.size() || !kept[std::size_t(slot)]))
+            rows->remove(old);
+    }
     // Every instrument row was built from the state's quotes; the built ones are watched again.
     behindRows.clear();
     watchedRows.clear();
     watchedList.clear();
     firstWatchedSlotByQuoteKey.clear();
-    rows->arrange(keys);
-    rowKeys = keys;
+    rows->arrangeSlots(builtSlots);
+    rowKeys = std::move(keys);
     shownSlots.clear();
     shownSlots.reserve(std::size_t(sorted.size()));
     firstSlotByQuoteKey.clear();
     firstSlotByQuoteKey.reserve(sorted.size());
     slotsByManyRowQuoteKey.clear();
     slotsByQuotePlace.clear();
-    for (const auto& r : sorted) {
-        const int slot = rows->slotOfKey(QuoteRow::instrumentKey(r.id));
+    for (const int at : instrumentAt) {
+        const int slot = builtSlots[std::size_t(at)];
         shownSlots.push_back(slot);
-        if (slot < 0)
-            continue;
         QuoteRow& row = rows->edit(slot);
         row.liveSlot = slot;
         const QString& key = row.quoteKey;

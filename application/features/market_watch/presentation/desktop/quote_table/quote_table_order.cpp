@@ -139,6 +139,8 @@ QString QuoteTableOrder::displaySymbol(const MarketItem& row) const {
     const QString title = row.title.trimmed();
     if (!title.isEmpty())
         return title;
+    if (m_symbolTitles->isEmpty())
+        return row.symbol; // no catalogue titles: nothing to look up
     const QString symbol = row.symbol.trimmed().toLower();
     const QString exchange = row.exchange.trimmed().toLower();
     const QString key = exchange.isEmpty() ? symbol : exchange + QStringLiteral("::") + symbol;
