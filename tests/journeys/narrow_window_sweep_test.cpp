@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 namespace brakenvale::test {
 namespace {
@@ -236,6 +237,7 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
     ASSERT_TRUE(signIn(account));
     QStringList unshown;
     QStringList refusedOverPage;
+    QString lastToast;
     const QStringList refusals = sandbox::accessRefusalMessages();
     int drawn = 0;
     for (const QString& route : walkedRoutes()) {
@@ -252,9 +254,13 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
             continue;
         }
         ++drawn;
+        // The server's refusal, in its own words or as the page words a failed read ("… (403)."),
+        // counted at the route that brought it (a toast stays over the pages opened after it).
         const QString toast = toastText();
-        if (std::any_of(refusals.begin(), refusals.end(),
-                        [&](const QString& refusal) { return toast.contains(refusal); }))
+        const bool fresh = toast != std::exchange(lastToast, toast);
+        if (fresh && (toast.contains(QStringLiteral("(403)")) ||
+                      std::any_of(refusals.begin(), refusals.end(),
+                                  [&](const QString& refusal) { return toast.contains(refusal); })))
             refusedOverPage << route + QStringLiteral(" (\"") + toast + QStringLiteral("\")");
         const QString where = account + QLatin1Char(' ') + route;
         const int found = measureLayout(where);
