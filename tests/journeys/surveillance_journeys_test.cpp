@@ -1,7 +1,7 @@
 // Trade surveillance as an administrator meets it in the sandbox: live alerts pushed by the
 // sandbox's test control pop up over the surveillance pages only, the inbox follows them live
 // and marks them read, an alert is investigated and its trades exported; a master has no
-// Surveillance tab and the sandbox refuses its requests.
+// Surveillance tab, and a surveillance page it reaches all the same sends it to the market watch.
 #include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
