@@ -14,7 +14,9 @@
 //   table's cell) narrower than the text, or a box around it up to the window, with no elision
 //   ("…") to say so. A line edit's own text is left out: what is typed scrolls within it.
 // Layouts do not follow the theme, so the light one is read. Each route of the table gets a row
-// for each role, drawn or refused to it; a route the role reaches whose page does not show fails.
+// for each role, drawn or refused to it; a route the role reaches whose page does not show, or
+// that shows the server's refusal of the role over its page, fails (a page a role may not use
+// sends it to the market watch instead).
 #include "tests/journeys/contrast_sweep.h"
 
 #include "core/themes/text_styles.h"
@@ -22,6 +24,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
+#include "sandbox/access_policy.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/support/painted_text_contrast.h"
 
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 namespace brakenvale::test {
 namespace {
@@ -232,6 +236,9 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
     measureLayout(QStringLiteral("sign-in"));
     ASSERT_TRUE(signIn(account));
     QStringList unshown;
+    QStringList refusedOverPage;
+    QString lastToast;
+    const QStringList refusals = sandbox::accessRefusalMessages();
     int drawn = 0;
     for (const QString& route : walkedRoutes()) {
         navigator()->pushNamedAndRemoveAll(route);
@@ -247,6 +254,14 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
             continue;
         }
         ++drawn;
+        // The server's refusal, in its own words or as the page words a failed read ("… (403)."),
+        // counted at the route that brought it (a toast stays over the pages opened after it).
+        const QString toast = toastText();
+        const bool fresh = toast != std::exchange(lastToast, toast);
+        if (fresh && (toast.contains(QStringLiteral("(403)")) ||
+                      std::any_of(refusals.begin(), refusals.end(),
+                                  [&](const QString& refusal) { return toast.contains(refusal); })))
+            refusedOverPage << route + QStringLiteral(" (\"") + toast + QStringLiteral("\")");
         const QString where = account + QLatin1Char(' ') + route;
         const int found = measureLayout(where);
         const int tabs = measureTabs(where, navigator()->topPage());
@@ -256,6 +271,8 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
     EXPECT_GT(drawn, 0);
     EXPECT_TRUE(unshown.isEmpty()) << "routes the role reaches whose page does not show: "
                                    << unshown.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(refusedOverPage.isEmpty()) << "routes the role's page admits but the server refuses it: "
+                                           << refusedOverPage.join(QStringLiteral(", ")).toStdString();
     QStringList faults;
     for (const Fault& fault : m_faults)
         faults << fault.first + (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());

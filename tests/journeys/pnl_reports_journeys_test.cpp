@@ -530,6 +530,20 @@ TEST_F(PnlReportsJourney, AClientSeesItsOwnScriptPositionsAndThenItsSymbolWiseRo
     EXPECT_FALSE(toastText().contains(QStringLiteral("Error"))) << toastText().toStdString();
 }
 
+// A client's Report menu has neither Profit & Loss, User Wise Profit & Loss, Trade Logs nor
+// Activity Report, nor its User section In-Active User: each, reached as a remembered page, lands
+// on the market watch with no refusal shown.
+TEST_F(PnlReportsJourney, AClientReachingABackOfficeReportLandsOnTheMarketWatch) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    for (const char* route : {"/profit-loss", "/user-wise-pl", "/trade-logs", "/activity-report", "/inactive-user"}) {
+        SCOPED_TRACE(route);
+        openRoute(QString::fromLatin1(route));
+        EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
+        waitForStill();
+        EXPECT_EQ(toastText(), QString());
+    }
+}
+
 // User Wise P&L counts a settled week that the days asked cover by its bill (what it realised and
 // paid), and a View pressed while the first page is still on its way runs: its answer shows, the
 // older one's is dropped.

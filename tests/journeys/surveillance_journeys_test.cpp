@@ -1,7 +1,7 @@
 // Trade surveillance as an administrator meets it in the sandbox: live alerts pushed by the
 // sandbox's test control pop up over the surveillance pages only, the inbox follows them live
 // and marks them read, an alert is investigated and its trades exported; a master has no
-// Surveillance tab and the sandbox refuses its requests.
+// Surveillance tab, and a surveillance page it reaches all the same sends it to the market watch.
 #include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
@@ -447,14 +447,16 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
     EXPECT_EQ(cell(pageTable(), alert, QStringLiteral("PARENT USERS")), QStringLiteral("master"));
 }
 
-TEST_F(SurveillanceJourney, AMasterHasNoSurveillanceTabAndTheSandboxRefusesIt) {
+TEST_F(SurveillanceJourney, AMasterHasNoSurveillanceTabAndItsRememberedPageLandsOnTheMarketWatch) {
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     EXPECT_FALSE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}))
         << "the rail offers no Surveillance tab";
     pressKey(Qt::Key_Escape);
     settle();
     openRoute(QStringLiteral("/surveillance/notification"));
-    EXPECT_TRUE(waitForText(QStringLiteral("Surveillance is for administrators.")));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; })) << topRoute().toStdString();
+    waitForStill();
+    EXPECT_EQ(toastText(), QString()) << "no refusal from the server shows";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_master_refused")));
 }

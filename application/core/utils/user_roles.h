@@ -26,6 +26,11 @@ public:
     static bool isAdminOrSuperAdminKind(UserRoleKind kind) {
         return kind == UserRoleKind::admin || kind == UserRoleKind::superAdmin;
     }
+    // The back office: masters, brokers, administrators and super administrators (the roles whose
+    // top bar has a User section and whose Report menu is more than a client's).
+    static bool isBackOfficeKind(UserRoleKind kind) {
+        return kind == UserRoleKind::master || kind == UserRoleKind::broker || isAdminOrSuperAdminKind(kind);
+    }
 
     static bool isSuperAdminSessionRole(const QString& role, bool isSuperadmin = false);
     static bool isAdminOrSuperAdminSessionRole(const QString& role, bool isAdmin = false, bool isSuperadmin = false);

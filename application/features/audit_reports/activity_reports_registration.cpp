@@ -61,6 +61,11 @@ void registerActivityReportPages(PageRegistry& pages, ServiceRegistry& services)
     pages.registerBody(QStringLiteral("/activity-report"), [sl](const PageRequest& request) -> QWidget* {
         ReportPageWrapper::Fields fields;
         fields.title = QStringLiteral("Activity Report");
+        // The back office, whose Report menu offers it and whom alone the server answers; a client
+        // reaching the route lands on the market watch.
+        fields.access = [](const SectionSessionView& session) {
+            return session.signedIn && UserRoles::isBackOfficeKind(UserRoles::kindOf(session.role));
+        };
         fields.body = [sl](QWidget* parent) -> QWidget* {
             // The page starts with no user chosen.
             if (sl->isRegistered<BookFilterOptions>())

@@ -147,8 +147,9 @@ public:
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
-        // A super administrator and every role but administrators; an administrator with the
-        // "show_p_l" trigger setting. A refused session lands on the market watch.
+        // The back office: a super administrator, a master, a broker, and an administrator with the
+        // "show_p_l" trigger setting (a client's Report menu has no entry, and the server answers
+        // the back office only). A refused session lands on the market watch.
         registerReportPage(pages, sl, QStringLiteral("/profit-loss"), QStringLiteral("Profit & Loss"),
                            &profitAndLossAdmits, &profitAndLossBody);
         // "Symbol Wise P&L" and "Exchange Wise P&L": every signed-in role.
@@ -166,8 +167,9 @@ public:
         // "User Script Position Tracking": every signed-in role (a client without the user filter).
         registerReportPage(pages, sl, QStringLiteral("/user-script-position"), ScriptPositionTrackingView::title(),
                            &signedIn, &scriptPositionBody);
-        // "User Wise Profit & Loss": every signed-in role (the menu decides who reaches it).
-        registerReportPage(pages, sl, QStringLiteral("/user-wise-pl"), UserWisePnlView::title(), &signedIn,
+        // "User Wise Profit & Loss": the back office, whose Report menu offers it and whom alone the
+        // server answers; a client lands on the market watch.
+        registerReportPage(pages, sl, QStringLiteral("/user-wise-pl"), UserWisePnlView::title(), &backOffice,
                            &userWisePnlBody);
         // "Weekly Profit Loss Report": administrators and super administrators; anyone else lands
         // on the market watch.
@@ -194,8 +196,11 @@ public:
     }
 
     static bool signedIn(const SectionSessionView& session) { return session.signedIn; }
+    static bool backOffice(const SectionSessionView& session) {
+        return session.signedIn && UserRoles::isBackOfficeKind(UserRoles::kindOf(session.role));
+    }
     static bool profitAndLossAdmits(const SectionSessionView& session) {
-        return session.signedIn && session.triggers.showProfitLossReportMenuItem(session.role);
+        return backOffice(session) && session.triggers.showProfitLossReportMenuItem(session.role);
     }
     static bool administratorsOnly(const SectionSessionView& session) {
         return session.signedIn && UserRoles::isAdminOrSuperAdminSessionRole(session.role);

@@ -71,8 +71,9 @@ public:
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
-        // The Surveillance section has no access rule of its own: the top bar offers it to the
-        // sessions that may see it, and the server refuses everybody else.
+        // Every Surveillance page admits the sessions whose top bar has the Surveillance tab (a
+        // super administrator, an administrator with the "surveillance" trigger setting), the
+        // server answering administrators only; anyone else lands on the market watch.
         for (const SurveillanceModuleInfo& info : surveillanceModules()) {
             QList<QString> routes{info.route};
             routes += info.olderRoutes;
@@ -177,6 +178,9 @@ private:
         fields.section = AppSection::surveillance;
         fields.title = title;
         fields.body = std::move(body);
+        fields.access = [](const SectionSessionView& session) {
+            return session.signedIn && session.triggers.showSurveillanceTab(session.role);
+        };
         const SectionFrameServices services =
             sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
         return new GatedSectionFrame(std::move(fields), services, request.parent);

@@ -6,6 +6,7 @@
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
 #include "core/utils/user_roles.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/user_directory/domain/user_dialog_openers.h"
@@ -86,11 +87,24 @@ public:
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         pages.registerPage(QStringLiteral("/inactive-user"), [sl](const PageRequest& request) -> QWidget* {
-            const UserRoleKind kind = UserRoles::kindOf(signedInRole(*sl));
+            const QString role = signedInRole(*sl);
+            const UserRoleKind kind = UserRoles::kindOf(role);
+            // The roles whose User menu offers it: administrators, super administrators and
+            // masters. Anyone else signed in (a remembered page, a link) lands on the market watch
+            // rather than on a refused request.
+            if (!UserRoles::isAdminOrSuperAdminKind(kind) && kind != UserRoleKind::master) {
+                auto* empty = new QWidget(request.parent);
+                empty->setObjectName(QStringLiteral("inactive_user_refused"));
+                if (!role.isEmpty() && sl->isRegistered<SectionFrameServices>()) {
+                    if (const auto& schedule = sl->get<SectionFrameServices>()->scheduleMarketWatch)
+                        schedule(empty);
+                }
+                return empty;
+            }
             InactiveUserListPageContext context;
             context.bloc = std::make_unique<InactiveUserListBloc>(inactiveUseCasesOf(*sl));
             context.filterOptions = optionalService<BookFilterOptions>(*sl);
-            context.useAdminEndpoint = UserRoles::isAdminOrSuperAdminKind(kind) || kind == UserRoleKind::master;
+            context.useAdminEndpoint = true;
             context.openers = openersOf(*sl);
             auto* page = new InactiveUserListPage(std::move(context));
             return userPageWrapper(*sl, request, QStringLiteral("In-Active User"), page);

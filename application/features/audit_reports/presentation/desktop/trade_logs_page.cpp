@@ -2,6 +2,7 @@
 
 #include "core/router/page_registry.h"
 #include "core/utils/date_filter_defaults.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_drill_down.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
@@ -233,8 +234,11 @@ void registerTradeLogsPages(PageRegistry& pages, ServiceRegistry& sl) {
         [](AuditPageServices services, QWidget* parent) -> QWidget* {
             return new TradeLogsReportView(std::move(services), parent);
         },
-        // Every role but a client (whose Report menu has no entry).
-        [](const SectionSessionView& session) { return session.signedIn; });
+        // The back office: a client's Report menu has no entry and the server answers only the back
+        // office, so a client reaching the route lands on the market watch.
+        [](const SectionSessionView& session) {
+            return session.signedIn && UserRoles::isBackOfficeKind(UserRoles::kindOf(session.role));
+        });
 }
 
 } // namespace brakenvale
