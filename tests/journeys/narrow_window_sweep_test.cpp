@@ -12,7 +12,8 @@
 //   live price tag covers its own axis labels on a filled tag by design;
 // - no text is cut where scrolling cannot bring it in: its own widget (or the painter's clip, a
 //   table's cell) narrower than the text, or a box around it up to the window, with no elision
-//   ("…") to say so. A line edit's own text is left out: what is typed scrolls within it.
+//   ("…") to say so. A line edit's own text is left out: what is typed scrolls within it, and so
+//   are a chart's axis labels, which move with the data and meet the chart's edge.
 // Layouts do not follow the theme, so the light one is read. Each route of the table gets a row
 // for each role, drawn or refused to it; a route the role reaches whose page does not show, or
 // that shows the server's refusal of the role over its page, fails (a page a role may not use
@@ -142,7 +143,7 @@ QList<LayoutFault> layoutFaults(QWidget* window) {
                             .arg(widget, quoted(laid.text))
                             .arg(laid.pixels, 0, 'f', 1)
                             .arg(kSmallestTextPixels)});
-        if (qobject_cast<const QLineEdit*>(laid.widget) || elided(laid.text))
+        if (qobject_cast<const QLineEdit*>(laid.widget) || elided(laid.text) || chartCanvas(laid.widget))
             continue;
         const int lostWidth = laid.line.width() - laid.reachable.width();
         const int lostHeight = laid.line.height() - laid.reachable.height();
