@@ -89,7 +89,6 @@ void UserIntradaySquareOffContent::askToggle(qint64 exchangeId, const QString& e
 }
 
 void UserIntradaySquareOffContent::render() {
-    const ThemePalette palette = ThemePalette::of(this);
     const UserIntradayState& state = m_bloc->state();
     const UserIntradayState* loaded = m_bloc->loaded();
     if (loaded && m_lastShown && m_lastShown->settings == loaded->settings && m_rows) {
@@ -107,13 +106,12 @@ void UserIntradaySquareOffContent::render() {
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(12);
         if (state.status == LoadStatus::loading) {
-            rows->addWidget(colouredNote(QStringLiteral("Loading..."), m_rows, palette.role(VisualRole::muted)));
+            rows->addWidget(colouredNote(QStringLiteral("Loading..."), m_rows, VisualRole::muted));
         } else if (state.status == LoadStatus::failure) {
             rows->addWidget(colouredNote(QStringLiteral("Error: ") + state.errorMessage.value_or(QString()), m_rows,
-                                         palette.role(VisualRole::negative)));
+                                         VisualRole::negative));
         } else if (loaded && loaded->settings.isEmpty()) {
-            rows->addWidget(
-                colouredNote(QStringLiteral("No exchanges found"), m_rows, palette.role(VisualRole::muted)));
+            rows->addWidget(colouredNote(QStringLiteral("No exchanges found"), m_rows, VisualRole::muted));
         } else if (loaded) {
             for (const UserIntradaySquareOff& row : loaded->settings) {
                 auto* line = new QHBoxLayout;
@@ -249,7 +247,6 @@ void UserPositionLimitContent::onState() {
 }
 
 void UserPositionLimitContent::render(const UserExchangeWisePositionLimitState* loaded) {
-    const ThemePalette palette = ThemePalette::of(this);
     const UserExchangeWisePositionLimitState& state = m_bloc->state();
     QString kind;
     if (state.status == LoadStatus::loading)
@@ -288,14 +285,14 @@ void UserPositionLimitContent::render(const UserExchangeWisePositionLimitState* 
     box->setContentsMargins(0, 0, 0, 0);
     if (kind == u"loading" || kind == u"error" || kind == u"empty") {
         QString text = QStringLiteral("Loading...");
-        QColor color = palette.role(VisualRole::muted);
+        VisualRole role = VisualRole::muted;
         if (state.status == LoadStatus::failure) {
             text = state.errorMessage.value_or(QString());
-            color = palette.role(VisualRole::negative);
+            role = VisualRole::negative;
         } else if (kind == u"empty") {
             text = QStringLiteral("Nothing to show yet");
         }
-        auto* note = colouredNote(text, m_view, color);
+        auto* note = colouredNote(text, m_view, role);
         note->setMinimumHeight(180);
         box->addWidget(note);
     } else {

@@ -184,11 +184,12 @@ QLabel* plainText(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* colouredNote(const QString& text, QWidget* parent, const QColor& colour) {
+QLabel* colouredNote(const QString& text, QWidget* parent, VisualRole role) {
     QLabel* label = plainText(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;").arg(colour.name()));
+    // The role, not its colour now: a note still shown when the theme flips takes the new one.
+    setTextRole(label, role);
     return label;
 }
 

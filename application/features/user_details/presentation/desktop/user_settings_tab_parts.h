@@ -91,7 +91,7 @@ QValidator* numberValidator(bool percent, QObject* parent);
 QLabel* plainText(const QString& text, QWidget* parent);
 // A centred, wrapping note in `colour` (a theme role's): a loading, failed or empty state in
 // place of a tab's or an action dialog's rows.
-QLabel* colouredNote(const QString& text, QWidget* parent, const QColor& colour);
+QLabel* colouredNote(const QString& text, QWidget* parent, VisualRole role);
 QPushButton* linkButton(const QString& text, QWidget* parent);
 // A line editor of a table cell named `key`, in a holder that centres it in the row.
 QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit** field);

@@ -26,12 +26,12 @@ using user_settings_tab::colouredNote;
 // A settings tab's note for a state that loads ("Loading...") or failed ("Error: ..."); none for
 // any other state.
 template <class State>
-QLabel* settingsTabStatusNote(const State& state, QWidget* parent, const ThemePalette& palette) {
+QLabel* settingsTabStatusNote(const State& state, QWidget* parent) {
     if (state.status == LoadStatus::loading)
-        return colouredNote(QStringLiteral("Loading..."), parent, palette.role(VisualRole::muted));
+        return colouredNote(QStringLiteral("Loading..."), parent, VisualRole::muted);
     if (state.status == LoadStatus::failure)
         return colouredNote(QStringLiteral("Error: ") + state.errorMessage.value_or(QString()), parent,
-                            palette.role(VisualRole::negative));
+                            VisualRole::negative);
     return nullptr;
 }
 
@@ -122,14 +122,13 @@ UserGroupSettingsTab::~UserGroupSettingsTab() {
 }
 
 void UserGroupSettingsTab::render() {
-    const ThemePalette palette = ThemePalette::of(this);
     delete m_view;
     m_table = nullptr;
     m_view = new QWidget(this);
     auto* box = new QVBoxLayout(m_view);
     box->setContentsMargins(0, 0, 0, 0);
     const UserGroupSettingsState& state = m_bloc->state();
-    if (QLabel* note = settingsTabStatusNote(state, m_view, palette)) {
+    if (QLabel* note = settingsTabStatusNote(state, m_view)) {
         box->addWidget(note);
     } else if (state.status == LoadStatus::loaded) {
         auto* bar = new QHBoxLayout;
@@ -246,18 +245,16 @@ QWidget* UserSharingDetailsTab::card(const QString& title, const QString& subtit
 }
 
 void UserSharingDetailsTab::render() {
-    const ThemePalette palette = ThemePalette::of(this);
     delete m_view;
     m_view = new QWidget(this);
     auto* box = new QVBoxLayout(m_view);
     box->setContentsMargins(0, 0, 0, 0);
     const UserSharingState& state = m_bloc->state();
-    if (QLabel* note = settingsTabStatusNote(state, m_view, palette)) {
+    if (QLabel* note = settingsTabStatusNote(state, m_view)) {
         box->addWidget(note);
     } else if (state.status == LoadStatus::loaded) {
         if (state.plSharing.isEmpty() && state.brokerageSharing.isEmpty()) {
-            box->addWidget(
-                colouredNote(QStringLiteral("No sharing details available"), m_view, palette.role(VisualRole::muted)));
+            box->addWidget(colouredNote(QStringLiteral("No sharing details available"), m_view, VisualRole::muted));
         } else {
             auto* scroll = new QScrollArea(m_view);
             scroll->setWidgetResizable(true);
