@@ -15,6 +15,7 @@ brakenvale_add_test(feature_order_books_test
         features/order_books/orders_list_bloc_test.cpp
         features/order_books/pending_order_actions_test.cpp
         features/order_books/pending_order_columns_test.cpp
+        features/figures/figure_texts.h
         features/order_books/book_figure_texts_test.cpp
         features/order_books/pending_dialog_focus_test.cpp
         core/widgets/desktop/table/table_column_description_checks.h

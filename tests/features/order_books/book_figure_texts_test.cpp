@@ -2,9 +2,6 @@
 // in the one quantity text and an amount in the one money text, on screen and in its file alike:
 // whole figures beside fractional ones, so that a column never mixes "158400" with "-22128.00". A
 // position's net average and current price read in the Net Position book's grouped price text.
-#include "core/utils/decimal_amount.h"
-#include "core/utils/quantity_text.h"
-#include "core/widgets/desktop/table/cell_content.h"
 #include "features/deals/presentation/desktop/deals_book_columns.h"
 #include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/pending_order_columns.h"
@@ -15,6 +12,7 @@
 #include "features/user_activity/presentation/desktop/user_positions_columns.h"
 #include "features/user_activity/presentation/desktop/user_trades_columns.h"
 #include "features/user_activity/user_details_table_export.h"
+#include "tests/features/figures/figure_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,59 +22,7 @@
 #include <vector>
 
 using namespace brakenvale;
-
-namespace {
-
-// The one text a figure is written in: a quantity, an amount, a position's price (grouped beside
-// its current price) and an order's or a trade's price (the price cell's places); and the user
-// details' files' number rule (whole without places, else two, never grouped).
-enum class Figure { quantity, money, price, orderPrice, fileNumber };
-
-QString figureText(Figure kind, double value) {
-    switch (kind) {
-    case Figure::quantity:
-        return quantityText(value);
-    case Figure::money:
-        return realToFixed(value);
-    case Figure::price:
-        return priceCellText(value);
-    case Figure::orderPrice:
-        return CellContent::priceCell(value).displayText();
-    case Figure::fileNumber:
-        return UserDetailsTableExport::number(value);
-    }
-    return {};
-}
-
-// One figure of one book: its shown and exported texts for a row holding `value` in the column.
-struct FigureCase {
-    const char* book;
-    const char* column;
-    double value;
-    Figure kind;
-    // The text its file writes, where the file has its own rule for the column.
-    std::optional<Figure> file;
-    std::function<QString(double)> shown;
-    std::function<QString(double)> exported;
-};
-
-template <class Row>
-FigureCase figure(const char* book, const char* column, double value, Figure kind,
-                  std::function<TableColumnDescriptions<Row>()> columns, std::function<Row(double)> rowOf) {
-    const auto texts = [column, columns, rowOf](bool exported) {
-        return [column, columns, rowOf, exported](double v) {
-            const TableColumnDescriptions<Row> all = columns();
-            const TableColumnDescription<Row>* entry = all.find(QString::fromLatin1(column));
-            if (!entry)
-                return QStringLiteral("no column");
-            const Row row = rowOf(v);
-            return exported ? all.exportText(row, entry->column) : all.cell(row, entry->column).displayText();
-        };
-    };
-    return {book, column, value, kind, std::nullopt, texts(false), texts(true)};
-}
-
-} // namespace
+using namespace brakenvale::test;
 
 TEST(BookFigureTexts, EveryBookWritesTheOneQuantityTextAndTheOneMoneyText) {
     const auto trades = [] { return tradesBookColumns({}); };
