@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settings_views/presentation/desktop/settings_view_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,61 +20,6 @@
 namespace brakenvale::settings_views {
 
 namespace {
-
-// The clients table's one column description: the name (a link to the client's breakdown
-// through `open`) and the brokerage, sorted by name and by amount.
-TableColumnDescriptions<BrokerClient> blvClientColumns(std::function<void(const BrokerClient&)> open = {}) {
-    using Description = TableColumnDescription<BrokerClient>;
-    return TableColumnDescriptions<BrokerClient>(
-        {Description{.column = tableColumn("name", "CLIENT NAME", 100),
-                     .cell =
-                         [open](const BrokerClient& c) {
-                             return CellContent::linkCell(c.clientName, [open, c] {
-                                 if (open)
-                                     open(c);
-                             });
-                         },
-                     .sortKey = [](const BrokerClient& c) { return SortValue(c.clientName); }},
-         Description{.column = tableColumn("brokerage", "BROKERAGE", 100, true),
-                     .cell =
-                         [](const BrokerClient& c) {
-                             CellContent cell = CellContent::numberCell(c.fee);
-                             cell.text = BrokerListView::formatBrokerage(c.fee);
-                             return cell;
-                         },
-                     .sortKey = [](const BrokerClient& c) { return SortValue(c.fee); }}});
-}
-
-// The brokers table's one column description; the clients count is a link to the broker's
-// clients through `showClients` (for a broker with any).
-TableColumnDescriptions<Broker> blvBrokerColumns(std::function<void(const Broker&)> showClients = {}) {
-    using Description = TableColumnDescription<Broker>;
-    return TableColumnDescriptions<Broker>(
-        {Description{.column = tableColumn("index", "INDEX", 100, true),
-                     .cell = [](const Broker& b) { return CellContent::numberCell(b.serialNumber); },
-                     .sortKey = [](const Broker& b) { return SortValue(qint64(b.serialNumber)); }},
-         Description{.column = tableColumn("createdAt", "CREATED AT", 200),
-                     .cell = [](const Broker& b) { return CellContent::dateTimeCell(b.createdAt); },
-                     .sortKey = [](const Broker& b) { return SortValue(b.createdAt); }},
-         Description{.column = tableColumn("name", "BROKER NAME", 200),
-                     .cell = [](const Broker& b) { return CellContent::textCell(b.name); },
-                     .sortKey = [](const Broker& b) { return SortValue(b.name); }},
-         Description{.column = tableColumn("clientsCount", "CLIENTS COUNT", 200, true),
-                     .cell =
-                         [showClients](const Broker& b) {
-                             CellContent cell =
-                                 CellContent::linkCell(QString::number(b.clientsCount), [showClients, b] {
-                                     if (showClients && b.clientsCount >= 1)
-                                         showClients(b);
-                                 });
-                             cell.rightAligned = true;
-                             return cell;
-                         },
-                     .sortKey = [](const Broker& b) { return SortValue(qint64(b.clientsCount)); }},
-         Description{.column = tableColumn("totalBrokerage", "TOTAL BROKERAGE", 200, true),
-                     .cell = [](const Broker& b) { return CellContent::numberCell(b.totalBrokerage); },
-                     .sortKey = [](const Broker& b) { return SortValue(b.totalBrokerage); }}});
-}
 
 // The client dialog's content: the period choice and the clients of its broker.
 class BrokerClientsContent final : public QWidget {
@@ -95,7 +41,7 @@ public:
         options.emptyMessage = QStringLiteral("No data found");
         m_table = new ViewDataTable(std::move(options), this);
         m_table->setObjectName(QStringLiteral("brokerClientsTable"));
-        m_table->setColumns(blvClientColumns().columns());
+        m_table->setColumns(brokerClientColumns().columns());
         column->addWidget(m_table, 1);
         m_total = new QLabel(this);
         m_total->setObjectName(QStringLiteral("brokerClientsTotal"));
@@ -162,7 +108,7 @@ private:
         TableRows<BrokerClient>::Functions f;
         f.rowKey = [](const BrokerClient& c) { return QString::number(c.id); };
         const TableColumnDescriptions<BrokerClient> columns =
-            blvClientColumns([self, brokerId, period](const BrokerClient& c) {
+            brokerClientColumns([self, brokerId, period](const BrokerClient& c) {
                 if (self && self->m_openBreakdown)
                     self->m_openBreakdown(self, brokerId, c.id, c.clientName, period);
             });
@@ -189,7 +135,7 @@ private:
 } // namespace
 
 QString BrokerListView::formatBrokerage(double value) {
-    return value == std::trunc(value) ? QString::number(value, 'f', 0) : realToFixed(value);
+    return brokerageText(value);
 }
 
 BrokerListView::BrokerListView(std::shared_ptr<BrokerListBloc> bloc, ClientBreakdownOpener openBreakdown,
@@ -231,7 +177,7 @@ BrokerListView::BrokerListView(std::shared_ptr<BrokerListBloc> bloc, ClientBreak
     options.emptyMessage = QStringLiteral("No data found");
     m_table = new ViewDataTable(std::move(options), this);
     m_table->setObjectName(QStringLiteral("brokerListTable"));
-    m_table->setColumns(blvBrokerColumns().columns());
+    m_table->setColumns(brokerColumns().columns());
     column->addWidget(m_table, 1);
     connect(m_brokerChoice, &AppDropdown::changed, this, [this](const QString& name) {
         m_selectedName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
@@ -289,7 +235,7 @@ void BrokerListView::render() {
     QPointer<BrokerListView> self(this);
     TableRows<Broker>::Functions f;
     f.rowKey = [](const Broker& b) { return QString::number(b.id); };
-    const TableColumnDescriptions<Broker> columns = blvBrokerColumns([self](const Broker& b) {
+    const TableColumnDescriptions<Broker> columns = brokerColumns([self](const Broker& b) {
         if (self)
             BrokerListView::showClients(self, self->m_bloc, b.id, b.name, self->m_openBreakdown);
     });

@@ -13,6 +13,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/settings_views/presentation/desktop/identity_dialog_content.h"
+#include "features/settings_views/presentation/desktop/settings_view_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,66 +26,6 @@
 namespace brakenvale::settings_views {
 
 namespace {
-
-ViewTableColumn bmvColumn(const char* key, const char* title, double width, bool numeric) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width};
-    c.numeric = numeric;
-    c.alignment = numeric ? Qt::Alignment(Qt::AlignCenter) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return c;
-}
-
-// The brokerage table's one column description: the symbol, and the turnover and lot
-// brokerages where they are in force, each shown whole (12.5 shows 13) and sorted by value.
-TableColumnDescriptions<Brokerage> bmvBrokerageColumns(bool amount, bool percentage) {
-    using Description = TableColumnDescription<Brokerage>;
-    QList<Description> columns{Description{.column = bmvColumn("symbol", "SYMBOL", 200, false),
-                                           .cell =
-                                               [](const Brokerage& r) {
-                                                   CellContent cell = CellContent::textCell(r.displayName());
-                                                   cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                                                   return cell;
-                                               },
-                                           .sortKey = [](const Brokerage& r) { return SortValue(r.displayName()); }}};
-    if (percentage)
-        columns.append(Description{
-            .column = bmvColumn("brokerageTurnover", "BROKERAGE TURNOVER", 160, true),
-            .cell = [](const Brokerage& r) { return CellContent::numberCell(std::round(r.brokerageTurnover)); },
-            .sortKey = [](const Brokerage& r) { return SortValue(r.brokerageTurnover); }});
-    if (amount)
-        columns.append(
-            Description{.column = bmvColumn("brokerageLot", "BROKERAGE LOT", 160, true),
-                        .cell = [](const Brokerage& r) { return CellContent::numberCell(std::round(r.brokerageLot)); },
-                        .sortKey = [](const Brokerage& r) { return SortValue(r.brokerageLot); }});
-    return TableColumnDescriptions<Brokerage>(std::move(columns));
-}
-
-// The trade margin table's one column description: the symbol (a link to the margin
-// calculator through `calculate`), and the percentage and amount margins where in force.
-TableColumnDescriptions<TradeMargin> bmvMarginColumns(bool amount, bool percent,
-                                                      std::function<void(const TradeMargin&)> calculate = {}) {
-    using Description = TableColumnDescription<TradeMargin>;
-    QList<Description> columns{
-        Description{.column = bmvColumn("symbol", "SYMBOL", 200, false),
-                    .cell =
-                        [calculate](const TradeMargin& r) {
-                            CellContent cell = CellContent::linkCell(r.displaySymbol(), [calculate, r] {
-                                if (calculate)
-                                    calculate(r);
-                            });
-                            cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                            return cell;
-                        },
-                    .sortKey = [](const TradeMargin& r) { return SortValue(r.displaySymbol()); }}};
-    if (percent)
-        columns.append(Description{.column = bmvColumn("marginPct", "MARGIN (%)", 140, true),
-                                   .cell = [](const TradeMargin& r) { return CellContent::numberCell(r.marginPct); },
-                                   .sortKey = [](const TradeMargin& r) { return SortValue(r.marginPct); }});
-    if (amount)
-        columns.append(Description{.column = bmvColumn("marginAmt", "MARGIN (AMT)", 160, true),
-                                   .cell = [](const TradeMargin& r) { return CellContent::numberCell(r.marginAmt); },
-                                   .sortKey = [](const TradeMargin& r) { return SortValue(r.marginAmt); }});
-    return TableColumnDescriptions<TradeMargin>(std::move(columns));
-}
 
 template <class Row>
 QStringList bmvTitles(const TableColumnDescriptions<Row>& entries) {
@@ -162,7 +103,7 @@ private:
 
 void bmvFillBrokerage(ViewDataTable* table, const BrokerageDialogData& data, quint64 generation) {
     const TableColumnDescriptions<Brokerage> columns =
-        bmvBrokerageColumns(data.brokerageAmtEnabled, data.brokeragePctEnabled);
+        brokerageColumns(data.brokerageAmtEnabled, data.brokeragePctEnabled);
     table->setColumns(columns.columns());
     TableRows<Brokerage>::Functions f;
     f.rowKey = [](const Brokerage& r) -> QString {
@@ -220,11 +161,11 @@ void bmvOpenRowsDialog(Holder* holder, bool* open, std::optional<Data>* data, QW
 } // namespace
 
 QStringList brokerageColumnTitles(bool amountEnabled, bool percentageEnabled) {
-    return bmvTitles(bmvBrokerageColumns(amountEnabled, percentageEnabled));
+    return bmvTitles(brokerageColumns(amountEnabled, percentageEnabled));
 }
 
 QStringList tradeMarginColumnTitles(bool amountEnabled, bool percentEnabled) {
-    return bmvTitles(bmvMarginColumns(amountEnabled, percentEnabled));
+    return bmvTitles(tradeMarginColumns(amountEnabled, percentEnabled));
 }
 
 void BrokerageDialogHolder::showOrUpdate(QWidget* context, BrokerageDialogData data) {
@@ -243,8 +184,8 @@ void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogDa
         QStringLiteral("No trade margin data found"), [](QPointer<TradeMarginDialogHolder> self) {
             auto fill = [self](ViewDataTable* table, const TradeMarginDialogData& data, quint64 generation) {
                 QPointer<ViewDataTable> where(table);
-                const TableColumnDescriptions<TradeMargin> columns =
-                    bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled, [self, where](const TradeMargin& r) {
+                const TableColumnDescriptions<TradeMargin> columns = tradeMarginColumns(
+                    data.marginAmtEnabled, data.marginPctEnabled, [self, where](const TradeMargin& r) {
                         if (self && where && self->calculator())
                             self->calculator()(where, r);
                     });

@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/settings_views/presentation/desktop/identity_dialog_content.h"
+#include "features/settings_views/presentation/desktop/settings_view_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,65 +22,6 @@
 namespace brakenvale::settings_views {
 
 namespace {
-
-bool sqvHasMixedTypes(const QList<ScriptQuantity>& rows) {
-    bool quantity = false;
-    bool lot = false;
-    for (const ScriptQuantity& row : rows)
-        (row.isQuantity ? quantity : lot) = true;
-    return rows.size() >= 2 && quantity && lot;
-}
-
-bool sqvAllLots(const QList<ScriptQuantity>& rows) {
-    if (rows.isEmpty())
-        return false;
-    for (const ScriptQuantity& row : rows)
-        if (row.isQuantity)
-            return false;
-    return true;
-}
-
-// The table's one column description, its layout by the rows: a type column when both kinds
-// are there, the lot or quantity headings otherwise.
-TableColumnDescriptions<ScriptQuantity> sqvColumns(const QList<ScriptQuantity>& rows) {
-    using Description = TableColumnDescription<ScriptQuantity>;
-    auto column = [](const char* key, const char* title, double width, bool left = false) {
-        ViewTableColumn c = tableColumn(key, title, width);
-        c.alignment = left ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter);
-        return c;
-    };
-    const Description symbol{.column = column("symbol", "SYMBOL", 160, true),
-                             .cell =
-                                 [](const ScriptQuantity& r) {
-                                     CellContent cell = CellContent::textCell(r.displaySymbol());
-                                     cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                                     return cell;
-                                 },
-                             .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displaySymbol().toUpper()); }};
-    const auto breakup = [&column](const char* title, double width) {
-        return Description{.column = column("breakup", title, width),
-                           .cell = [](const ScriptQuantity& r) { return CellContent::numberCell(r.displayBreakup()); },
-                           .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displayBreakup()); }};
-    };
-    const auto max = [&column](const char* title, double width) {
-        return Description{.column = column("max", title, width),
-                           .cell = [](const ScriptQuantity& r) { return CellContent::numberCell(r.displayMax()); },
-                           .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displayMax()); }};
-    };
-    if (sqvHasMixedTypes(rows)) {
-        const Description type{.column = column("type", "TYPE", 90),
-                               .cell =
-                                   [](const ScriptQuantity& r) {
-                                       return CellContent::textCell(r.isQuantity ? QStringLiteral("QUANTITY")
-                                                                                 : QStringLiteral("LOT"));
-                                   },
-                               .sortKey = [](const ScriptQuantity& r) { return SortValue(r.type); }};
-        return TableColumnDescriptions<ScriptQuantity>({symbol, type, breakup("BREAKUP", 120), max("MAX", 120)});
-    }
-    if (sqvAllLots(rows))
-        return TableColumnDescriptions<ScriptQuantity>({symbol, breakup("BREAKUP LOT", 140), max("MAX LOT", 140)});
-    return TableColumnDescriptions<ScriptQuantity>({symbol, breakup("BREAKUP QTY", 140), max("MAX QTY", 140)});
-}
 
 bool sqvAmong(const QStringList& names, const QString& name) {
     for (const QString& candidate : names)
@@ -134,7 +76,7 @@ private:
     void fill(const ScriptQuantityDialogData& data) override {
         if (m_count)
             m_count->setCount(data.totalRecords);
-        const TableColumnDescriptions<ScriptQuantity> columns = sqvColumns(data.rows);
+        const TableColumnDescriptions<ScriptQuantity> columns = scriptQuantityColumns(data.rows);
         m_table->setColumns(columns.columns());
         TableRows<ScriptQuantity>::Functions f;
         f.rowKey = [](const ScriptQuantity& r) { return r.symbol; };
@@ -155,7 +97,7 @@ private:
 
 QList<QString> scriptQuantityColumnTitles(const QList<ScriptQuantity>& rows) {
     QList<QString> titles;
-    for (const ViewTableColumn& column : sqvColumns(rows).columns())
+    for (const ViewTableColumn& column : scriptQuantityColumns(rows).columns())
         titles.append(column.label);
     return titles;
 }
