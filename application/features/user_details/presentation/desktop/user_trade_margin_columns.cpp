@@ -1,13 +1,12 @@
 #include "features/user_details/presentation/desktop/user_trade_margin_columns.h"
 
 #include "core/themes/theme_palette.h"
-#include "core/utils/decimal_amount.h"
 #include "features/trade_settings/domain/trade_setting.h"
+#include "features/user_activity/user_details_table_export.h"
 
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace brakenvale {
@@ -27,11 +26,6 @@ namespace {
 using MarginRow = UserTradeMarginLook;
 using MarginColumn = TableColumnDescription<MarginRow>;
 using trade_settings::TradeMarginTypeLabels;
-
-// A value as the export writes it: a whole number bare, any other with two places.
-QString marginExportNumber(double v) {
-    return std::isfinite(v) && std::floor(v) == v ? QString::number(qint64(v)) : realToFixed(v);
-}
 
 // The name painted with its "Applied" note under it; coloured as it is painted, as a cell is built
 // once and kept across a switch of theme.
@@ -84,7 +78,7 @@ MarginColumn marginValueColumn(int k, const char* label) {
                     const QString type = TradeMarginSettingsUtil::normalizeMarginTypeLabel(look.margin.marginTypeLabel);
                     const bool used = type != (percent ? TradeMarginTypeLabels::amountWise()
                                                        : TradeMarginTypeLabels::percentageWise());
-                    return used ? marginExportNumber(userTradeMarginValue(look.margin, k)) : QString();
+                    return used ? UserDetailsTableExport::number(userTradeMarginValue(look.margin, k)) : QString();
                 }};
 }
 

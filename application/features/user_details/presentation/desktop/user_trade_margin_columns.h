@@ -54,7 +54,7 @@ struct UserTradeMarginColumnInputs {
 // The tick column (the screen's only), the exchange or symbol name (painted, with its "Applied"
 // note; a link where it opens the exchange's symbols), the margin type, and the value columns of
 // the kinds shown (each an editor on screen). An export writes the name as it came, and each
-// value whole or with two places, empty for a side the row's type does not use.
+// value by the user details files' number rule, empty for a side the row's type does not use.
 TableColumnDescriptions<UserTradeMarginLook> userTradeMarginColumns(UserTradeMarginColumnInputs inputs);
 
 } // namespace brakenvale
