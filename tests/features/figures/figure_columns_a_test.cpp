@@ -8,15 +8,23 @@
 #include "core/utils/number_format.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 #include "features/audit_reports/domain/credit_history_records.h"
+#include "features/audit_reports/presentation/desktop/activity_category_columns.h"
+#include "features/audit_reports/presentation/desktop/activity_detail_columns.h"
+#include "features/audit_reports/presentation/desktop/banned_scripts_columns.h"
 #include "features/audit_reports/presentation/desktop/credit_history_columns.h"
+#include "features/audit_reports/presentation/desktop/expiry_report_columns.h"
+#include "features/audit_reports/presentation/desktop/spread_report_columns.h"
 #include "features/audit_reports/presentation/desktop/trade_logs_columns.h"
 #include "features/deals/presentation/desktop/deals_book_columns.h"
 #include "features/deals/presentation/desktop/order_duration_columns.h"
 #include "features/deleted_trades/presentation/desktop/deleted_trades_columns.h"
 #include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
 #include "features/histories/presentation/desktop/intraday_history_columns.h"
+#include "features/histories/presentation/desktop/login_history_columns.h"
 #include "features/histories/presentation/desktop/rejection_log_columns.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
+#include "features/operations/presentation/desktop/external_setting_columns.h"
+#include "features/operations/presentation/desktop/server_columns.h"
 #include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/cancel_all_orders_columns.h"
 #include "features/order_books/presentation/pending_order_columns.h"
@@ -73,12 +81,14 @@ struct Figures {
 };
 
 // A function returning a column description: its figures, or why it has none, or the entry whose
-// cases stand for it (a dialog's own columns over a shared description).
+// cases stand for it (a dialog's own columns over a shared description). A table with none may
+// give its layouts, so that a numeric column it gains must say what it is.
 struct Described {
     const char* function = "";
     std::function<Figures()> figures{};
     const char* none = nullptr;
     const char* coveredBy = nullptr;
+    std::function<Figures()> shown{};
 };
 
 template <class Row, class Base>
@@ -642,6 +652,78 @@ Figures scriptPositionFigures() {
     return f;
 }
 
+Figures categoryTables() {
+    Figures f;
+    for (const bool exports : {true, false}) {
+        Layout<ProfileActivityCategory>(f, exports ? "Profile Activity (file)" : "Profile Activity",
+                                        [exports] { return profileActivityCategoryColumns(exports); });
+        Layout<BackOfficeActivityReport>(f, exports ? "Back Office Activity (file)" : "Back Office Activity",
+                                         [exports] { return backOfficeActivityCategoryColumns(exports); });
+    }
+    return f;
+}
+
+Figures activityDetailTables() {
+    Figures f;
+    static const char* names[] = {"leverage",          "brokerage",     "trade margin (INT)",
+                                  "trade margin (CF)", "bet",           "exchange group",
+                                  "exchange toggle",   "simple toggle", "general"};
+    int at = 0;
+    for (const ActivityDetailKind kind :
+         {ActivityDetailKind::leverage, ActivityDetailKind::brokerage, ActivityDetailKind::tradeMargin,
+          ActivityDetailKind::tradeMargin, ActivityDetailKind::bet, ActivityDetailKind::exchangeGroup,
+          ActivityDetailKind::exchangeToggle, ActivityDetailKind::simpleToggle, ActivityDetailKind::general}) {
+        const int tab = names[at] == std::string_view("trade margin (CF)") ? 1 : 0;
+        Layout<ActivityShownRow>(f, names[at++], [kind, tab] { return activityDetailColumns({.kind = kind}, tab); });
+    }
+    const char* recorded = "an old or new setting as the log recorded it";
+    for (const char* id : {"oldValue", "newValue", "oldA", "newA", "oldP", "newP"})
+        f.notFigures[QString::fromLatin1(id)] = recorded;
+    return f;
+}
+
+Figures settingsTables() {
+    Figures f;
+    namespace es = exchange_settings;
+    const ViewTableColumn tick{.id = QStringLiteral("checkbox")};
+    static const char* switches[] = {"high low", "order type", "odd lot", "allow trade"};
+    int at = 0;
+    for (const es::ExchangeSwitch kind : {es::ExchangeSwitch::highLow, es::ExchangeSwitch::orderType,
+                                          es::ExchangeSwitch::oddLot, es::ExchangeSwitch::allowTrade})
+        Layout<es::ExchangeSettingApiRecord>(f, switches[at++],
+                                             [kind, tick] { return es::exchangeSwitchColumns(kind, tick); });
+    Layout<SymbolSetting>(f, "trade detail", [] { return es::tradeDetailColumns(); });
+    Layout<es::ExchangeMarketTiming>(f, "market timing", [] { return es::marketTimingColumns(); });
+    Layout<es::ExchangeHoliday>(f, "holidays", [tick] { return es::holidayColumns(tick); });
+    Layout<es::DefaultSymbol>(f, "default symbols", [] { return es::defaultSymbolColumns(true); });
+    Layout<es::DefaultSymbol>(f, "an exchange's default symbols", [] { return es::defaultSymbolColumns(false); });
+    Layout<es::ExchangeSettingApiRecord>(f, "exchanges", [] { return es::addExchangeColumns(); });
+    return f;
+}
+
+Figures logTables() {
+    Figures f;
+    Layout<LoginHistoryEntry>(f, "Login History (client)", [] { return loginHistoryColumns(true, false); });
+    Layout<LoginHistoryEntry>(f, "Login History (staff)", [] { return loginHistoryColumns(false, false); });
+    Layout<LoginHistoryEntry>(f, "Login History (administrator)", [] { return loginHistoryColumns(false, true); });
+    Layout<ActiveSessionEntry>(f, "Active Sessions (client)", [] { return activeSessionColumns({.client = true}); });
+    Layout<ActiveSessionEntry>(f, "Active Sessions (staff)", [] { return activeSessionColumns({.client = false}); });
+    f.notFigures[QStringLiteral("index")] = "a row's place in the list";
+    f.notFigures[QStringLiteral("ipAddress")] = "an address";
+    return f;
+}
+
+template <class Row>
+std::function<Figures()> oneTable(const char* name, std::function<TableColumnDescriptions<Row>()> columns,
+                                  std::map<QString, const char*> notFigures = {}) {
+    return [name, columns, notFigures] {
+        Figures f;
+        Layout<Row>(f, name, columns);
+        f.notFigures = notFigures;
+        return f;
+    };
+}
+
 const char* const kChangeLog = "a log of changed settings: each old and new value as it was recorded";
 
 // One entry per function of these features that returns a column description.
@@ -649,14 +731,25 @@ const std::vector<Described>& describedTables() {
     static const std::vector<Described> all{
         // audit_reports
         {.function = "categoryColumns", .none = "activity categories: a name, who and when"},
-        {.function = "profileActivityCategoryColumns", .none = "activity categories: a name, who and when"},
-        {.function = "backOfficeActivityCategoryColumns", .none = "activity categories: a name, who and when"},
-        {.function = "bannedScriptsColumns", .none = "banned scripts: names, who and when"},
-        {.function = "spreadReportColumns", .none = "a symbol's spread percentage as set, no amount, size or price"},
+        {.function = "profileActivityCategoryColumns",
+         .none = "activity categories: a name, who and when",
+         .shown = categoryTables},
+        {.function = "backOfficeActivityCategoryColumns",
+         .none = "activity categories: a name, who and when",
+         .shown = categoryTables},
+        {.function = "bannedScriptsColumns",
+         .none = "banned scripts: names, who and when",
+         .shown = oneTable<BanScriptEntity>("Banned Scripts", [] { return bannedScriptsColumns(); })},
+        {.function = "spreadReportColumns",
+         .none = "a symbol's spread percentage as set, no amount, size or price",
+         .shown = oneTable<SpraedReportEntity>("Spread Report", [] { return spreadReportColumns(); },
+                                               {{"spread", "a spread percentage as set"}})},
         {.function = "creditHistoryColumns", .figures = creditHistoryFigures},
         {.function = "tradeLogsColumns", .figures = tradeLogFigures},
-        {.function = "activityDetailColumns", .none = kChangeLog},
-        {.function = "expiryReportColumns", .none = "contract dates"},
+        {.function = "activityDetailColumns", .none = kChangeLog, .shown = activityDetailTables},
+        {.function = "expiryReportColumns",
+         .none = "contract dates",
+         .shown = oneTable<ExpiryReportModel>("Expiry Report", [] { return expiryReportColumns(); })},
         {.function = "ChangeTable::stamped", .none = kChangeLog},
         {.function = "symbolOldNew", .none = kChangeLog},
         {.function = "bulkOrderColumns", .none = kChangeLog},
@@ -671,25 +764,38 @@ const std::vector<Described>& describedTables() {
         // deleted_trades
         {.function = "deletedTradesColumns", .figures = deletedTradeFigures},
         // exchange_settings
-        {.function = "exchangeSwitchColumns", .none = "an exchange's switches, who and when"},
-        {.function = "tradeDetailColumns", .none = "a symbol's market price type, who and when"},
-        {.function = "marketTimingColumns", .none = "market days and hours"},
-        {.function = "holidayColumns", .none = "holidays: names, days and hours"},
-        {.function = "defaultSymbolColumns", .none = "default symbols: names and switches"},
-        {.function = "addExchangeColumns", .none = "exchanges: names, a place in order, who and when"},
+        {.function = "exchangeSwitchColumns", .none = "an exchange's switches, who and when", .shown = settingsTables},
+        {.function = "tradeDetailColumns",
+         .none = "a symbol's market price type, who and when",
+         .shown = settingsTables},
+        {.function = "marketTimingColumns", .none = "market days and hours", .shown = settingsTables},
+        {.function = "holidayColumns", .none = "holidays: names, days and hours", .shown = settingsTables},
+        {.function = "defaultSymbolColumns", .none = "default symbols: names and switches", .shown = settingsTables},
+        {.function = "addExchangeColumns",
+         .none = "exchanges: names, a place in order, who and when",
+         .shown = settingsTables},
         {.function = "addSymbolColumns", .figures = symbolLotFigures},
         // histories
         {.function = "intradayCandleColumns", .figures = candleFigures},
         {.function = "intradayTickColumns", .figures = tickFigures},
-        {.function = "loginHistoryColumns", .none = "a log of logins: an index, times, users and devices"},
-        {.function = "activeSessionColumns", .none = "sessions: an index, times, users and devices"},
+        {.function = "loginHistoryColumns",
+         .none = "a log of logins: an index, times, users and devices",
+         .shown = logTables},
+        {.function = "activeSessionColumns",
+         .none = "sessions: an index, times, users and devices",
+         .shown = logTables},
         {.function = "rejectionLogColumns", .figures = rejectionFigures},
         // market_watch
         {.function = "quoteTableColumns", .figures = quoteFigures},
         // operations
-        {.function = "serverColumns", .none = "servers: an index, names, who and when"},
+        {.function = "serverColumns",
+         .none = "servers: an index, names, who and when",
+         .shown = oneTable<operations::ServerEntity>("Servers", [] { return operations::serverColumns(); })},
         {.function = "externalSettingTradeColumns",
-         .none = "a symbol's stop-loss limit percentage as entered, no amount, size or price"},
+         .none = "a symbol's stop-loss limit percentage as entered, no amount, size or price",
+         .shown = oneTable<operations::ExternalSettingBulkOrder>(
+             "External Setting", [] { return operations::externalSettingTradeColumns(); },
+             {{"tradeSlLimit", "a stop-loss limit percentage as entered"}})},
         // order_books
         {.function = "pendingOrderColumns", .figures = pendingFigures},
         {.function = "cancelAllOrderColumns", .figures = cancelAllFigures},
@@ -718,7 +824,8 @@ const std::vector<Described>& describedTables() {
 QSet<QString> describingFunctions() {
     static const QStringList folders{"audit_reports", "deals",      "deleted_trades", "exchange_settings", "histories",
                                      "market_watch",  "operations", "order_books",    "pnl_reports",       "positions"};
-    static const QRegularExpression head(QStringLiteral(R"(^( *)TableColumnDescriptions<[^;()]*>\s*(.*)$)"));
+    static const QRegularExpression head(
+        QStringLiteral(R"(^( *)(?:(?:static|inline)\s+)*TableColumnDescriptions<[^;()]*>\s*(.*)$)"));
     static const QRegularExpression name(QStringLiteral(R"(^\s*((?:\w+::)?~?\w+)\()"));
     static const QRegularExpression classHead(QStringLiteral(R"(^(?:class|struct)\s+(\w+)\b[^;]*$)"));
     QSet<QString> found;
@@ -763,6 +870,7 @@ TEST(FigureColumnsA, EveryDescriptionOfTheseFeaturesHasAnEntry) {
         listed.insert(QString::fromLatin1(d.function));
         EXPECT_EQ(int(bool(d.figures)) + int(d.none != nullptr) + int(d.coveredBy != nullptr), 1)
             << d.function << ": figures, a reason for none, or the entry that covers it";
+        EXPECT_TRUE(!d.shown || d.none) << d.function << ": only a table without figures lists its layouts alone";
     }
     for (const QString& function : found)
         EXPECT_TRUE(listed.contains(function))
@@ -780,9 +888,9 @@ TEST(FigureColumnsA, EveryDescriptionOfTheseFeaturesHasAnEntry) {
 
 TEST(FigureColumnsA, EveryNumericColumnIsAFigureWithCasesOrSaysWhyNot) {
     for (const Described& d : describedTables()) {
-        if (!d.figures)
+        if (!d.figures && !d.shown)
             continue;
-        const Figures f = d.figures();
+        const Figures f = d.figures ? d.figures() : d.shown();
         for (const auto& [layout, columns] : f.layouts)
             for (const ViewTableColumn& column : columns) {
                 const bool cased = std::any_of(f.cases.cbegin(), f.cases.cend(), [&](const ColumnCase& c) {
