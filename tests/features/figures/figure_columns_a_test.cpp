@@ -51,6 +51,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 using namespace brakenvale;
@@ -148,8 +149,10 @@ public:
     }
     // The last column's cases are the screen's only.
     Layout& screenOnly() {
-        for (auto it = m_out.cases.rbegin(); it != m_out.cases.rend() && it->figure.book == m_name; ++it)
-            if (it->figure.column == m_out.cases.back().figure.column)
+        const std::string_view column = m_out.cases.back().figure.column;
+        for (auto it = m_out.cases.rbegin(); it != m_out.cases.rend() && std::string_view(it->figure.book) == m_name;
+             ++it)
+            if (it->figure.column == column)
                 it->exported = false;
         return *this;
     }
@@ -894,7 +897,7 @@ TEST(FigureColumnsA, EveryNumericColumnIsAFigureWithCasesOrSaysWhyNot) {
         for (const auto& [layout, columns] : f.layouts)
             for (const ViewTableColumn& column : columns) {
                 const bool cased = std::any_of(f.cases.cbegin(), f.cases.cend(), [&](const ColumnCase& c) {
-                    return c.figure.book == layout && column.id == QLatin1String(c.figure.column);
+                    return std::string_view(c.figure.book) == layout && column.id == QLatin1String(c.figure.column);
                 });
                 if (column.numeric) {
                     EXPECT_TRUE(cased || f.notFigures.count(column.id))
@@ -907,7 +910,7 @@ TEST(FigureColumnsA, EveryNumericColumnIsAFigureWithCasesOrSaysWhyNot) {
             }
         for (const ColumnCase& c : f.cases) {
             const auto layout = std::find_if(f.layouts.cbegin(), f.layouts.cend(),
-                                             [&](const auto& l) { return l.first == c.figure.book; });
+                                             [&](const auto& l) { return std::string_view(l.first) == c.figure.book; });
             ASSERT_NE(layout, f.layouts.cend());
             EXPECT_TRUE(
                 std::any_of(layout->second.cbegin(), layout->second.cend(),
