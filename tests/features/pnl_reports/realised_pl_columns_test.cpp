@@ -11,8 +11,9 @@ using namespace brakenvale;
 
 namespace {
 
-// The plain texts of a trade: two decimals without grouping, "-" for what is blank or absent,
-// the symbol's title where it has one of its own.
+// The texts of a trade as the trades book writes them: a size or a number of lots whole without
+// places, else with two, "-" for what is blank or absent, the symbol's title where it has one of
+// its own.
 TEST(RealisedPlColumns, ATradeReadsAsPlainTexts) {
     Trade t;
     t.id = "17";
@@ -28,7 +29,7 @@ TEST(RealisedPlColumns, ATradeReadsAsPlainTexts) {
         return found ? columns.cell(t, found->column).displayText() : QStringLiteral("no column");
     };
     EXPECT_EQ(text("qty"), "-1234.50");
-    EXPECT_EQ(text("lot"), "2.00");
+    EXPECT_EQ(text("lot"), "2");
     EXPECT_EQ(text("comment"), "-");
     EXPECT_EQ(text("executionDateTime"), "-");
     EXPECT_EQ(text("deviceId"), "-");

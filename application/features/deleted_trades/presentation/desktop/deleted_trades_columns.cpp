@@ -46,9 +46,10 @@ TableColumnDescriptions<DeletedTrade> deletedTradesColumns(bool administrator) {
     buySell.column.alignment.reset();
     buySell.cell = [](const DeletedTrade& r) { return CellContent::buySellCell(r.buySell); };
     DeletedColumn pl =
-        numberColumnDescription<DeletedTrade>(tableColumn("pl", "P/L", 110, true), &AdminOrderRow::pl, std::nullopt);
+        numberColumnDescription<DeletedTrade>(tableColumn("pl", "P/L", 110, true), &AdminOrderRow::pl, 2);
     pl.cell = [](const DeletedTrade& r) {
         CellContent cell = CellContent::numberCell(r.pl);
+        cell.decimals = 2;
         cell.colorBySign = true;
         cell.fontWeight = 600;
         return cell;
@@ -72,8 +73,7 @@ TableColumnDescriptions<DeletedTrade> deletedTradesColumns(bool administrator) {
         pl,
         priceColumnDescription<DeletedTrade>(tableColumn("tradePrice", "T. PRICE", 120, true),
                                              &AdminOrderRow::tradePrice),
-        numberColumnDescription<DeletedTrade>(tableColumn("brokerage", "BRK", 100, true), &AdminOrderRow::brokerage,
-                                              std::nullopt),
+        numberColumnDescription<DeletedTrade>(tableColumn("brokerage", "BRK", 100, true), &AdminOrderRow::brokerage, 2),
         priceColumnDescription<DeletedTrade>(tableColumn("ratePrice", "R. PRICE", 120, true),
                                              &AdminOrderRow::ratePrice),
         deletedTime(tableColumn("executionDateTime", "EXECUTION D/T", 210),

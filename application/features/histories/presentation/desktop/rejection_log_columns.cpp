@@ -1,10 +1,8 @@
 #include "features/histories/presentation/desktop/rejection_log_columns.h"
 
-#include "core/utils/decimal_amount.h"
+#include "core/utils/quantity_text.h"
 #include "core/widgets/desktop/table/staff_document_layout.h"
 #include "features/account_stream/domain/order_rejection_record.h"
-
-#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -18,10 +16,6 @@ RejectionColumn rejectionText(ViewTableColumn column, std::function<QString(cons
     if (!blank.isEmpty())
         entry.exportText = [blank](const RejectionLogModel&) { return blank; };
     return entry;
-}
-
-QString rejectionQuantityText(double qty) {
-    return qty == std::floor(qty) ? QString::number(qint64(qty)) : realToFixed(qty);
 }
 
 } // namespace
@@ -44,7 +38,7 @@ TableColumnDescriptions<RejectionLogModel> rejectionLogColumns(bool client, bool
                               .cell =
                                   [](const RejectionLogModel& r) {
                                       CellContent cell = CellContent::numberCell(r.quantity);
-                                      cell.text = rejectionQuantityText(r.quantity);
+                                      cell.text = quantityText(r.quantity);
                                       return cell;
                                   },
                               .sortKey = [](const RejectionLogModel& r) { return SortValue(r.quantity); }};

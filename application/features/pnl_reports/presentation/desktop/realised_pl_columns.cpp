@@ -1,6 +1,7 @@
 #include "features/pnl_reports/presentation/desktop/realised_pl_columns.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/utils/quantity_text.h"
 #include "features/trades/domain/trades_table_export.h"
 
 #include <functional>
@@ -14,7 +15,17 @@ RealisedColumn realisedText(ViewTableColumn column, std::function<QString(const 
     return {.column = std::move(column), .cell = [text](const Trade& t) { return CellContent::textCell(text(t)); }};
 }
 
-RealisedColumn realisedNumber(ViewTableColumn column, double Trade::*field) {
+// A figure as the trades book writes it: a size or a number of lots in the one quantity text, a
+// price in the price cell's places, an amount in the one money text.
+RealisedColumn realisedQuantity(ViewTableColumn column, double Trade::*field) {
+    return realisedText(std::move(column), [field](const Trade& t) { return quantityText(t.*field); });
+}
+
+RealisedColumn realisedPrice(ViewTableColumn column, double Trade::*field) {
+    return {.column = std::move(column), .cell = [field](const Trade& t) { return CellContent::priceCell(t.*field); }};
+}
+
+RealisedColumn realisedAmount(ViewTableColumn column, double Trade::*field) {
     return realisedText(std::move(column), [field](const Trade& t) { return realToFixed(t.*field); });
 }
 
@@ -35,12 +46,12 @@ TableColumnDescriptions<Trade> realisedPlColumns(RealisedPlLayout layout) {
     const RealisedColumn symbol = realisedText(tableColumn("symbol", "SYMBOL", 170), [](const Trade& t) {
         return TradesTableExport::symbolLabel(t, QList<SymbolFilterOption>());
     });
-    const RealisedColumn qty = realisedNumber(tableColumn("qty", "QTY", 90, true), &Trade::qty);
-    const RealisedColumn lot = realisedNumber(tableColumn("lot", client ? "Lot" : "LOT", 70, true), &Trade::lot);
+    const RealisedColumn qty = realisedQuantity(tableColumn("qty", "QTY", 90, true), &Trade::qty);
+    const RealisedColumn lot = realisedQuantity(tableColumn("lot", client ? "Lot" : "LOT", 70, true), &Trade::lot);
     const RealisedColumn rPrice =
-        realisedNumber(tableColumn("rPrice", "R. PRICE", client ? 100 : 90, true), &Trade::rPrice);
+        realisedPrice(tableColumn("rPrice", "R. PRICE", client ? 100 : 90, true), &Trade::rPrice);
     const RealisedColumn triggerPrice =
-        realisedNumber(tableColumn("triggerPrice", "T. PRICE", 100, true), &Trade::tradedPrice);
+        realisedPrice(tableColumn("triggerPrice", "T. PRICE", 100, true), &Trade::tradedPrice);
     const RealisedColumn buySell =
         realisedText(tableColumn("buySell", "B/S", 200), [](const Trade& t) { return t.buySell; });
     const RealisedColumn comment =
@@ -49,9 +60,9 @@ TableColumnDescriptions<Trade> realisedPlColumns(RealisedPlLayout layout) {
                                                 [](const Trade& t) { return dateTimeCellText(t.orderDateTime); });
     const RealisedColumn type = realisedText(tableColumn("orderType", client ? "Type" : "TYPE", 80),
                                              [](const Trade& t) { return t.orderType; });
-    const RealisedColumn pl = realisedNumber(tableColumn("pl", "P/L", 90, true), &Trade::pl);
+    const RealisedColumn pl = realisedAmount(tableColumn("pl", "P/L", 90, true), &Trade::pl);
     const RealisedColumn brokerage =
-        realisedNumber(tableColumn("brokerage", client ? "Brk" : "BRK", 90, true), &Trade::brokerage);
+        realisedAmount(tableColumn("brokerage", client ? "Brk" : "BRK", 90, true), &Trade::brokerage);
     const RealisedColumn executed = realisedText(
         tableColumn("executionDateTime", client ? "Execution D/T" : "EXECUTION D/T", 200), [](const Trade& t) {
             return t.executionDateTime ? dateTimeCellText(*t.executionDateTime) : QStringLiteral("-");

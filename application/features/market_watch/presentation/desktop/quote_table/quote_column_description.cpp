@@ -1,14 +1,12 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
 
 #include "core/utils/date_formatter.h"
-#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
+#include "core/utils/quantity_text.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_quote_overlay.h"
 
 #include <QHash>
-
-#include <cmath>
 
 namespace brakenvale {
 
@@ -41,12 +39,6 @@ QString quoteLutText(const QDateTime& at) {
     const qint64 utc = at.toMSecsSinceEpoch();
     const QDateTime shown = QDateTime::fromMSecsSinceEpoch(utc + offset.offsetMsAt(utc), Qt::UTC);
     return DateFormatter::formatPattern(shown, u"dd/MM/yy hh:mm:ss a");
-}
-
-QString quoteNetQtyText(double v) {
-    if (v == std::trunc(v) && std::fabs(v) < 1e15)
-        return QString::number(qint64(v));
-    return realToFixed(v);
 }
 
 QString price(const QuoteRow& row, double v) {
@@ -132,7 +124,7 @@ const std::vector<QuoteColumnDescription>& quoteColumns() {
          .width = 110,
          .minWidth = 100,
          .numeric = true,
-         .text = [](const QuoteRow& r) { return quoteNetQtyText(r.netQty.value_or(0)); },
+         .text = [](const QuoteRow& r) { return quantityText(r.netQty.value_or(0)); },
          .sortValue = [](const M& r, const QuoteSortInputs& in) -> QuoteSortValue {
              return in.netQty ? in.netQty(r).value_or(0) : 0.0;
          }},
