@@ -167,6 +167,10 @@ private:
     std::function<TableColumnDescriptions<Row>()> m_columns;
 };
 
+QString twoPlaces(double v) {
+    return realToFixed(v);
+}
+
 QString wholeOrTwoPlaces(double v) {
     return numberCellText(v, std::nullopt);
 }
@@ -254,7 +258,8 @@ Figures positionActionFigures() {
 Figures marginHistoryFigures() {
     Figures f;
     Layout<MarginHistory>(f, "Margin History", [] { return marginHistoryColumns(); })
-        .shared("qty", Figure::quantity, with<MarginHistory>(&MarginHistory::qty))
+        .own("qty", twoPlaces, "the history writes a quantity with two places",
+             with<MarginHistory>(&MarginHistory::qty))
         .shared("usedMargin", Figure::money, with<MarginHistory>(&MarginHistory::usedMargin));
     return f;
 }
@@ -615,7 +620,8 @@ Figures symbolWiseFigures() {
     for (const bool client : {true, false}) {
         Layout<Row> t(f, client ? "Symbol Wise Position (client)" : "Symbol Wise Position (staff)",
                       [client, figuresOf] { return symbolWisePositionColumns(client, {.figures = figuresOf}); });
-        t.shared("netQty", Figure::quantity, with<Row>(&NetPositionModel::netQty))
+        t.own("netQty", twoPlaces, "the report writes a net quantity with two places",
+              with<Row>(&NetPositionModel::netQty))
             .shared("lots", Figure::quantity, with<Row>(&NetPositionModel::lots))
             .own("netMs", wholeOrTwoPlaces, plain, with<Row>(&Row::netMs))
             .own("netLotPct", wholeOrTwoPlaces, plain, with<Row>(&Row::netLotPct))

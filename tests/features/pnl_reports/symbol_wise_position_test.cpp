@@ -212,7 +212,7 @@ TEST(SymbolWisePositionColumns, EachColumnSortsByItsValueExportsItsCellAndOpensI
     };
     EXPECT_EQ(text(rows[2], "brokerage"), "-2") << "a whole value bare, its sign kept";
     EXPECT_EQ(text(rows[1], "brokerage"), "-3.50");
-    EXPECT_EQ(text(rows[0], "netQty"), "-3") << "a size whole without places";
+    EXPECT_EQ(text(rows[0], "netQty"), "-3.00");
     columns.cell(rows[4], columns.find("netQty")->column).onTap();
     EXPECT_EQ(opened, std::vector<QString>{"4"});
     EXPECT_EQ(columns.find("ourM2m")->column.label, "OUR %");

@@ -4,11 +4,10 @@ namespace brakenvale {
 
 TableColumnDescriptions<MarginHistory> marginHistoryColumns() {
     using Column = TableColumnDescription<MarginHistory>;
-    // A size in the one quantity text, an amount in the one money text.
-    const auto figure = [](ViewTableColumn column, double MarginHistory::*field, std::optional<int> decimals) {
-        return Column{.column = std::move(column), .cell = [field, decimals](const MarginHistory& r) {
+    const auto amount = [](ViewTableColumn column, double MarginHistory::*field) {
+        return Column{.column = std::move(column), .cell = [field](const MarginHistory& r) {
                           CellContent c = CellContent::numberCell(r.*field);
-                          c.decimals = decimals;
+                          c.decimals = 2;
                           return c;
                       }};
     };
@@ -23,9 +22,9 @@ TableColumnDescriptions<MarginHistory> marginHistoryColumns() {
                 .cell = [](const MarginHistory& r) { return CellContent::textCell(r.exchange); }},
          Column{.column = {.id = "symbol", .label = "SYMBOL", .width = 110},
                 .cell = [](const MarginHistory& r) { return CellContent::textCell(r.displaySymbol()); }},
-         figure({.id = "qty", .label = "QTY", .width = 100, .numeric = true}, &MarginHistory::qty, std::nullopt),
-         figure({.id = "usedMargin", .label = "USED MARGIN", .width = 120, .numeric = true}, &MarginHistory::usedMargin,
-                2)});
+         amount({.id = "qty", .label = "QTY", .width = 100, .numeric = true}, &MarginHistory::qty),
+         amount({.id = "usedMargin", .label = "USED MARGIN", .width = 120, .numeric = true},
+                &MarginHistory::usedMargin)});
 }
 
 } // namespace brakenvale

@@ -1,7 +1,6 @@
 #include "features/positions/presentation/margin_history_screen.h"
 
 #include "core/utils/decimal_amount.h"
-#include "core/utils/quantity_text.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/positions/domain/positions_repository.h"
@@ -69,7 +68,7 @@ ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext contex
             used += rows[i].usedMargin;
         }
         return QHash<QString, QString>{{QStringLiteral("dateTime"), QStringLiteral("TOTAL")},
-                                       {QStringLiteral("qty"), quantityText(qty)},
+                                       {QStringLiteral("qty"), realToFixed(qty)},
                                        {QStringLiteral("usedMargin"), realToFixed(used)}};
     };
     auto* screen = new ReportScreen<MarginHistory>(std::move(o), parent);

@@ -1,6 +1,5 @@
 #include "features/pnl_reports/presentation/desktop/symbol_wise_position_columns.h"
 
-#include "core/utils/quantity_text.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
@@ -44,7 +43,7 @@ TableColumnDescriptions<SymbolWisePositionReport> symbolWisePositionColumns(bool
     SwpColumn netQty = swpNumber(
         "netQty", "N.QTY", 100, [](const SwpRow& r) { return r.netQty; }, true);
     netQty.cell = [open = cells.openPositions](const SwpRow& r) {
-        CellContent cell = CellContent::linkCell(quantityText(r.netQty), [open, r] {
+        CellContent cell = CellContent::linkCell(reportNumberText(r.netQty), [open, r] {
             if (open)
                 open(r);
         });
