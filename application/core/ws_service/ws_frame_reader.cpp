@@ -117,8 +117,6 @@ namespace {
 
 using namespace ws_tick;
 
-enum class NestedData { none, object, notObject };
-
 // The keys that may hold a book: "depth", and "buy", "sell", "bids", "asks" when they are lists.
 constexpr quint64 kBookFieldKeys = (quint64(1) << tkDepth) | (quint64(1) << tkBuy) | (quint64(1) << tkSell) |
                                    (quint64(1) << tkBids) | (quint64(1) << tkAsks);
@@ -249,6 +247,9 @@ struct WsFrameReader::Impl {
     QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     std::string utf8;
     qsizetype utf8Length = 0;
+    bool utf8Made = false;    // utf8 holds the form of the text readTick was given last
+    std::string plainTexts{}; // the texts of the slots scanPlainTick filled
+    bool scanned = false;     // scanPlainTick settled the text readTick was given last
     // Symbols as received -> trimmed text and its number; the price stream repeats its symbols,
     // so a tick shares its symbol's text instead of allocating one (and asks for its number once).
     struct Symbol {
@@ -268,8 +269,11 @@ struct WsFrameReader::Impl {
     enum class Fast { tick, notTick, undecided };
 
     Fast readTick(QStringView text, WsTick& tick);
-    // The UTF-8 form of the text readTick was given last.
-    QByteArrayView lastUtf8() const { return QByteArrayView(utf8.data(), utf8Length); }
+    // The UTF-8 form of `text`, the text readTick was given last: made by then when the parser
+    // read it, else made here.
+    QByteArrayView utf8Of(QStringView text);
+    // Fills the slots with the parser; false when it does not settle the frame.
+    bool walkWithParser(QStringView text, NestedData& data);
     const Symbol& symbolOf(std::string_view raw);
     WsSymbolId idOf(const QString& text);
 };
@@ -297,25 +301,40 @@ const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_vie
     return *symbols.insert(QByteArray(raw.data(), qsizetype(raw.size())), Symbol{std::move(text), id});
 }
 
-WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick& tick) {
-    const qsizetype room = encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
-    if (qsizetype(utf8.size()) < room)
-        utf8.resize(size_t(room));
-    char* const begin = utf8.data();
-    const char* const end = encoder.appendToBuffer(begin, text);
-    const size_t length = size_t(end - begin);
-    utf8Length = qsizetype(length);
+QByteArrayView WsFrameReader::Impl::utf8Of(QStringView text) {
+    if (!utf8Made) {
+        const qsizetype room = encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
+        if (qsizetype(utf8.size()) < room)
+            utf8.resize(size_t(room));
+        utf8Length = qsizetype(encoder.appendToBuffer(utf8.data(), text) - utf8.data());
+        utf8Made = true;
+    }
+    return QByteArrayView(utf8.data(), utf8Length);
+}
 
+bool WsFrameReader::Impl::walkWithParser(QStringView text, NestedData& data) {
+    const QByteArrayView bytes = utf8Of(text);
     sj::document document;
     sj::object outer;
-    if (parser.iterate(simdjson::padded_string_view(begin, length, utf8.size())).get(document) ||
+    if (parser.iterate(simdjson::padded_string_view(bytes.data(), size_t(bytes.size()), utf8.size())).get(document) ||
         document.get_object().get(outer))
-        return Fast::undecided;
+        return false;
+    outerSlots.startOver();
+    nestedSlots.startOver();
+    data = NestedData::none;
+    return walkTickObject(outer, outerSlots, &nestedSlots, &data) &&
+           document.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
+WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick& tick) {
+    utf8Made = false;
     outerSlots.startOver();
     nestedSlots.startOver();
     NestedData data = NestedData::none;
-    if (!walkTickObject(outer, outerSlots, &nestedSlots, &data) ||
-        document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+    // The feed's own two forms are scanned from the text as it came; anything else goes to the
+    // parser, which starts over on the slots.
+    scanned = scanPlainTick(text, plainTexts, outerSlots, nestedSlots, data);
+    if (!scanned && !walkWithParser(text, data))
         return Fast::undecided;
     if (!isPriceTick(tickSignsOfSlots(outerSlots, nestedSlots, data)))
         return Fast::notTick; // an acknowledgement, a heartbeat, a control frame: an object
@@ -408,10 +427,12 @@ void WsFrameReader::readInto(QStringView text, WsFrame& frame) {
     const Impl::Fast fast = d->readTick(text, frame.tick);
     if (fast == Impl::Fast::tick) {
         ++m_fastReads;
+        if (d->scanned)
+            ++m_plainReads;
         return;
     }
     // The general decoder reads the UTF-8 form the on-demand reader made, not a second one.
-    frame = WsFrame::decode(text, d->lastUtf8());
+    frame = WsFrame::decode(text, d->utf8Of(text));
     if (fast == Impl::Fast::undecided && frame.isObject() && isPriceTickFrame(frame.object)) {
         if (std::optional<WsTick> tick = readWsTick(frame.object)) {
             tick->symbolId = d->idOf(tick->symbol);

@@ -219,6 +219,64 @@ TEST(WsFrameReader, ReadsEveryNumberAsTheGeneralDecoder) {
     }
 }
 
+// The feed's two plain forms are read from their characters without the parser; a frame at the
+// edge of those forms (an odd number, text, nesting or end) is either read so or left whole to
+// the parser, and gives the general decoder's frame either way: the scan giving up half-way
+// leaves nothing behind for the next read.
+TEST(WsFrameReader, ScansThePlainFormsAndLeavesTheRestToTheParser) {
+    const struct {
+        const char* text;
+        bool scanned;
+    } cases[] = {
+        {R"({"symbol":"GOLD","bid":71250.5,"ask":71264.75,"ltp":71250.5,"change_percent":-0.0123})", true},
+        {R"({"s":"GOLD","data":{"bp":1.0842,"ap":1.0844,"c":1.0843,"cp":2.5e-3}})", true},
+        {" {\r\n\t\"s\" : \"GOLD\" ,\"data\" : { \"bp\" : 1 , \"c\" : -0 } } ", true},
+        {R"({"symbol":" GOLD ","bid":"71250.5","ask":null,"ltp":true,"cp":false,"note":"x y"})", true},
+        {R"({"symbol":"GOLD","bid":1E+2,"ask":0.5e-2,"ltp":123456789012345678901234,"tbq":12.9})", true},
+        {R"({"s":"GOLD","data":{"data":7,"bp":1},"ltp":2})", true},
+        {R"({"symbol":"GOLD","data":null,"bid":2})", true},
+        {R"({"symbol":"GOLD","data":{},"bid":2})", false}, // no price in its "data": no tick
+        {R"({"symbol":"GOLD","buy":4,"sell":5})", true},
+        {R"({"symbol":"GO\"LD","bid":1})", false},
+        {R"({"symbol":"GOLD","bid":1,"meta":[1]})", false},
+        {R"({"symbol":"GOLD","bid":1,"meta":{"a":1}})", false},
+        {R"({"s":"GOLD","data":{"bp":1,"depth":{"buy":[]}}})", false},
+        {R"({"symbol":"GOLD","bid":1,"depth":2})", false},
+        {R"({"symbol":"ÄPFEL","bid":1})", false},
+        {"{\"symbol\":\"GOLD\x7f\",\"bid\":1}", false},
+        {R"({"symbol":"GOLD","bid":1,"bid":2})", false},
+        {R"({"s":"GOLD","data":{"bp":1},"data":{"bp":2}})", false},
+        {R"({"symbol":"GOLD","bid":1e-400})", false},
+        {R"({"symbol":"GOLD","bid":1e400})", false},
+        {R"({"symbol":"GOLD","bid":-})", false},
+        {R"({"symbol":"GOLD","bid":1.})", false},
+        {R"({"symbol":"GOLD","bid":.5})", false},
+        {R"({"symbol":"GOLD","bid":+1})", false},
+        {R"({"symbol":"GOLD","bid":1e})", false},
+        {R"({"symbol":"GOLD","bid":007})", false},
+        {R"({"symbol":"GOLD","bid":1x})", false},
+        {R"({"symbol":"GOLD","bid":nul})", false},
+        {R"({"symbol":"GOLD","bid":1,})", false},
+        {R"({"symbol":"GOLD","bid" 1})", false},
+        {R"({"symbol":"GOLD","bid":1)", false},
+        {R"({"symbol":"GOLD","bid":1}})", false},
+        {R"({"symbol":"GOLD","bid":1} {"s":"A"})", false},
+    };
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const quint64 before = reader.plainReads();
+        // A tick of another symbol between the two reads: nothing of one frame stays for the next.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(reader.read(text), generalRead(text));
+            EXPECT_EQ(exactFrameText(reader.read(text)), exactFrameText(generalRead(text)));
+            reader.read(QStringLiteral(R"({"symbol":"SILVER","bid":3,"ask":4,"ltp":5,"cp":6})"));
+        }
+        EXPECT_EQ(reader.plainReads() - before, c.scanned ? 6U : 2U);
+    }
+}
+
 TEST(WsFrameReader, LongPricesStayOnTheFastPathAndUnreadableOnesMakeNoTick) {
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
     const WsFrame read = reader.read(QStringLiteral(R"({"symbol":"GOLD","bid":0.8567123456789012345678,"ask":-0.0})"));
