@@ -255,7 +255,11 @@ struct WsFrameReader::Impl {
     struct Symbol {
         QString text;
         WsSymbolId id;
+        // The copy of `text` the ticks of batch `batch` share (startBatch).
+        QString batchText{};
+        quint64 batch = 0;
     };
+    quint64 batch = 0; // the batch being read; 0 before the first
     QHash<QByteArray, Symbol> symbols;
     // The numbers of symbols read by the general decoder, by their text: the shared numbering
     // takes a lock, so each reader asks it once per symbol, not once per tick.
@@ -274,7 +278,9 @@ struct WsFrameReader::Impl {
     QByteArrayView utf8Of(QStringView text);
     // Fills the slots with the parser; false when it does not settle the frame.
     bool walkWithParser(QStringView text, NestedData& data);
-    const Symbol& symbolOf(std::string_view raw);
+    Symbol& symbolOf(std::string_view raw);
+    // The text a tick of `symbol` carries: the kept one, or within a batch the batch's own copy.
+    const QString& textOf(Symbol& symbol);
     WsSymbolId idOf(const QString& text);
 };
 
@@ -289,16 +295,26 @@ WsSymbolId WsFrameReader::Impl::idOf(const QString& text) {
     return id;
 }
 
-const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_view raw) {
+WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_view raw) {
     const QByteArray key = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
-    const auto it = symbols.constFind(key);
-    if (it != symbols.constEnd())
+    const auto it = symbols.find(key);
+    if (it != symbols.end())
         return *it;
     if (symbols.size() >= kWsReaderSymbolsKept)
         symbols.clear();
     QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
     const WsSymbolId id = wsSymbolId(text);
     return *symbols.insert(QByteArray(raw.data(), qsizetype(raw.size())), Symbol{std::move(text), id});
+}
+
+const QString& WsFrameReader::Impl::textOf(Symbol& symbol) {
+    if (batch == 0)
+        return symbol.text;
+    if (symbol.batch != batch) {
+        symbol.batchText = QString(symbol.text.constData(), symbol.text.size());
+        symbol.batch = batch;
+    }
+    return symbol.batchText;
 }
 
 QByteArrayView WsFrameReader::Impl::utf8Of(QStringView text) {
@@ -345,8 +361,8 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick
         symbol = firstPresentSlot(nested, {tkSymbol, tkS});
     if (!symbol || symbol->state != TickSlot::State::text)
         return Fast::undecided; // no tick, or a symbol whose text form the general rule gives
-    const Symbol& named = symbolOf(symbol->text);
-    tick.symbol = named.text;
+    Symbol& named = symbolOf(symbol->text);
+    tick.symbol = textOf(named);
     tick.symbolId = named.id;
     if (tick.symbol.isEmpty())
         return Fast::undecided;
@@ -411,6 +427,10 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick
 WsFrameReader::WsFrameReader(Mode mode) : m_mode(mode), d(std::make_unique<Impl>()) {}
 
 WsFrameReader::~WsFrameReader() = default;
+
+void WsFrameReader::startBatch() {
+    ++d->batch;
+}
 
 WsFrame WsFrameReader::read(const QString& text) {
     WsFrame frame;

@@ -413,5 +413,31 @@ TEST(WsFrameReader, ABrokersSymbolsKeepTheirTexts) {
     EXPECT_EQ(again.symbolId.value, first.symbolId.value);
 }
 
+// The ticks of one batch share their symbol's text with one another and with no tick of another
+// batch (the thread a batch is handed to is then the only one counting that text's users); the
+// text and its number stay the symbol's own, on the plain and on the parser's path alike.
+TEST(WsFrameReader, ABatchsTicksShareTextsOfTheirOwn) {
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    const QString plain = QStringLiteral(R"({"symbol":"GOLD","bid":1})");
+    const QString withBook = QStringLiteral(R"({"symbol":"GOLD","bid":2,"depth":{"buy":[{"price":1,"quantity":2}]}})");
+    const WsTick before = reader.read(plain).tick;
+    reader.startBatch();
+    const WsTick first = reader.read(plain).tick;
+    const WsTick second = reader.read(withBook).tick;
+    const WsTick other = reader.read(QStringLiteral(R"({"s":"SILVER","data":{"bp":3}})")).tick;
+    reader.startBatch();
+    const WsTick next = reader.read(plain).tick;
+    EXPECT_EQ(reader.plainReads(), 4U);
+    EXPECT_EQ(reader.fastReads(), 5U);
+    for (const WsTick* tick : {&first, &second, &next}) {
+        EXPECT_EQ(tick->symbol, QStringLiteral("GOLD"));
+        EXPECT_EQ(tick->symbolId.value, before.symbolId.value);
+    }
+    EXPECT_TRUE(first.symbol.isSharedWith(second.symbol));
+    EXPECT_FALSE(first.symbol.isSharedWith(before.symbol));
+    EXPECT_FALSE(next.symbol.isSharedWith(first.symbol));
+    EXPECT_EQ(other.symbol, QStringLiteral("SILVER"));
+}
+
 } // namespace
 } // namespace brakenvale
