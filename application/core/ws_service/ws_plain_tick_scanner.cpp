@@ -1,5 +1,6 @@
 #include "core/ws_service/ws_frame_reader_internal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -45,58 +46,83 @@ inline bool scanText(PlainCursor& c, std::string_view& text) {
     return false;
 }
 
+// The powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // A number token by JSON's grammar, read as the on-demand reader settles one (readFrameNumber):
 // its correctly rounded double, every zero +0; false for one beyond the doubles' range or one not
 // zero that rounds to zero, which the general decoder refuses.
 inline bool scanNumber(PlainCursor& c, double& out) {
-    char* const begin = c.out;
+    const char16_t* const token = c.at;
     const char16_t* p = c.at;
-    bool nonZeroDigit = false;
-    auto copyDigits = [&] {
+    // The digits as one whole number while it stays exact in a double, and the power of ten it
+    // is to be scaled by (kept only while no digit was dropped).
+    quint64 digits = 0;
+    int dropped = 0; // digits left out of `digits`, the number being too long for it
+    int scale = 0;
+    constexpr quint64 kExactLimit = quint64(1) << 53;
+    auto readDigits = [&] {
         const char16_t* const first = p;
-        while (p < c.end && isDigit(*p)) {
-            nonZeroDigit = nonZeroDigit || *p != u'0';
-            *c.out++ = char(*p++);
+        for (; p < c.end && isDigit(*p); ++p) {
+            if (digits < kExactLimit / 10 + 1)
+                digits = digits * 10 + quint64(*p - u'0');
+            else
+                ++dropped;
         }
-        return p != first;
+        return int(p - first);
     };
-    if (p < c.end && *p == u'-')
-        *c.out++ = char(*p++);
+    const bool negative = p < c.end && *p == u'-';
+    p += negative ? 1 : 0;
     if (p == c.end || !isDigit(*p))
         return false;
     if (*p == u'0') {
-        *c.out++ = char(*p++);
+        ++p;
         if (p < c.end && isDigit(*p))
             return false; // a leading zero
     } else {
-        copyDigits();
+        readDigits();
     }
     if (p < c.end && *p == u'.') {
-        *c.out++ = char(*p++);
-        if (!copyDigits())
+        ++p;
+        const int read = readDigits();
+        if (read == 0)
             return false;
+        scale -= read;
     }
     if (p < c.end && (*p == u'e' || *p == u'E')) {
-        *c.out++ = char(*p++);
-        if (p < c.end && (*p == u'+' || *p == u'-'))
-            *c.out++ = char(*p++);
-        const bool nonZeroBefore = nonZeroDigit;
-        if (!copyDigits())
+        ++p;
+        const bool negativeExponent = p < c.end && *p == u'-';
+        p += p < c.end && (*p == u'+' || *p == u'-') ? 1 : 0;
+        const char16_t* const first = p;
+        int exponent = 0;
+        for (; p < c.end && isDigit(*p); ++p)
+            exponent = std::min(exponent * 10 + int(*p - u'0'), 100000);
+        if (p == first)
             return false;
-        nonZeroDigit = nonZeroBefore; // the exponent's digits do not make the number other than zero
-    }
-    const char* const tokenEnd = c.out;
-    c.out = begin; // the token is not kept
-    const auto [stop, error] = std::from_chars(begin, tokenEnd, out);
-    if (error != std::errc() || stop != tokenEnd || !std::isfinite(out))
-        return false;
-    if (out == 0) {
-        if (nonZeroDigit)
-            return false;
-        out = 0;
+        scale += negativeExponent ? -exponent : exponent;
     }
     c.at = p;
-    return true;
+    // Digits are dropped only once `digits` is far above 0: it is 0 exactly when every digit is.
+    if (digits == 0) {
+        out = 0;
+        return true;
+    }
+    // A whole number up to 2^53 and a power of ten up to 10^22 are both exact: one division or
+    // multiplication rounds their quotient or product correctly, as a full reading would.
+    if (dropped == 0 && digits <= kExactLimit && scale >= -22 && scale <= 22) {
+        const double whole = double(digits);
+        out = scale < 0 ? whole / kExactPowersOfTen[-scale] : whole * kExactPowersOfTen[scale];
+        out = negative ? -out : out;
+        return true;
+    }
+    // Any other: its token read in full.
+    char* const begin = c.out;
+    char* end = begin;
+    for (const char16_t* q = token; q < p; ++q)
+        *end++ = char(*q);
+    const auto [stop, error] = std::from_chars(begin, end, out);
+    return error == std::errc() && stop == end && std::isfinite(out) && out != 0;
 }
 
 inline bool scanWord(PlainCursor& c, std::u16string_view word) {

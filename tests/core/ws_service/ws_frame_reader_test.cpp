@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 
 namespace brakenvale {
@@ -199,6 +200,15 @@ TEST(WsFrameReader, ReadsEveryNumberAsTheGeneralDecoder) {
                                    "1e17",
                                    "99999999999999999999",
                                    "123456789012345678901234567890",
+                                   "9007199254740992",
+                                   "-9007199254740991.5",
+                                   "71250.12345678901",
+                                   "0.000000000000000000000123",
+                                   "1.5e-22",
+                                   "4.35e22",
+                                   "1e22",
+                                   "1e23",
+                                   "1E+0000000000000000000002",
                                    "0." + std::string(330, '0') + "1",
                                    "0." + std::string(300, '0') + "1"};
     const std::string frames[] = {
@@ -217,6 +227,31 @@ TEST(WsFrameReader, ReadsEveryNumberAsTheGeneralDecoder) {
             EXPECT_EQ(exactFrameText(read), exactFrameText(generalRead(text)));
         }
     }
+}
+
+// Decimals of every length up to 20 digits, the point anywhere, with and without an exponent: each
+// price reads to the bit as the general decoder reads it, whichever way the reader takes.
+TEST(WsFrameReader, ReadsAnyDecimalAsTheGeneralDecoder) {
+    std::mt19937 random(20260101);
+    auto below = [&random](int n) { return int(random() % unsigned(n)); };
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    for (int i = 0; i < 4000; ++i) {
+        std::string digits(size_t(1 + below(20)), '0');
+        for (char& digit : digits)
+            digit = char('0' + below(10));
+        if (digits.size() > 1 && digits[0] == '0')
+            digits[0] = char('1' + below(9));
+        std::string number = below(4) == 0 ? "-" : "";
+        const size_t point = size_t(below(int(digits.size()) + 1));
+        number += point == 0 ? "0." + digits : point == digits.size() ? digits : digits.insert(point, ".");
+        if (below(3) == 0)
+            number += (below(2) == 0 ? "e-" : "e") + std::to_string(below(30));
+        SCOPED_TRACE(number);
+        const QString text = QString::fromStdString(R"({"symbol":"GOLD","bid":)" + number + "}");
+        const WsFrame read = reader.read(text);
+        EXPECT_EQ(exactFrameText(read), exactFrameText(generalRead(text)));
+    }
+    EXPECT_EQ(reader.plainReads(), 4000U);
 }
 
 // The feed's two plain forms are read from their characters without the parser; a frame at the
