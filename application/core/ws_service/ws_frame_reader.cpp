@@ -255,9 +255,10 @@ struct WsFrameReader::Impl {
     struct Symbol {
         QString text;
         WsSymbolId id;
-        // The copy of `text` the ticks of batch `batch` share (startBatch).
-        QString batchText{};
+        // The batch the symbol was last read in, and the copy of `text` its ticks after the first
+        // in that batch share (startBatch); none while it had one tick there.
         quint64 batch = 0;
+        QString batchText{};
     };
     quint64 batch = 0; // the batch being read; 0 before the first
     QHash<QByteArray, Symbol> symbols;
@@ -279,7 +280,8 @@ struct WsFrameReader::Impl {
     // Fills the slots with the parser; false when it does not settle the frame.
     bool walkWithParser(QStringView text, NestedData& data);
     Symbol& symbolOf(std::string_view raw);
-    // The text a tick of `symbol` carries: the kept one, or within a batch the batch's own copy.
+    // The text a tick of `symbol` carries: the kept one, or for its ticks after the first in a
+    // batch the batch's own copy.
     const QString& textOf(Symbol& symbol);
     WsSymbolId idOf(const QString& text);
 };
@@ -311,9 +313,14 @@ const QString& WsFrameReader::Impl::textOf(Symbol& symbol) {
     if (batch == 0)
         return symbol.text;
     if (symbol.batch != batch) {
-        symbol.batchText = QString(symbol.text.constData(), symbol.text.size());
+        // One tick of a symbol in a batch costs the kept text one count more and less; a copy
+        // would cost more than that. Of a broker's many symbols most have one tick in a batch.
         symbol.batch = batch;
+        symbol.batchText = QString();
+        return symbol.text;
     }
+    if (symbol.batchText.isNull())
+        symbol.batchText = QString(symbol.text.constData(), symbol.text.size());
     return symbol.batchText;
 }
 

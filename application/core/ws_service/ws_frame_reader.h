@@ -33,10 +33,10 @@ public:
     // a tick is written where it is handed on from, not moved there.
     void readInto(QStringView text, WsFrame& frame);
 
-    // From here on the ticks read share their symbols' texts with one another, not with the ticks
-    // read before: each batch gets copies of its own. A batch handed to another thread whole thus
-    // carries texts that only that thread touches, instead of texts whose count of users both
-    // threads write, once per tick each. Without batches every tick of a symbol shares one text.
+    // From here on a symbol's ticks after its first share a copy of its text made for this batch,
+    // not the text every batch shares. A batch handed to another thread whole thus carries
+    // texts that only that thread touches, instead of one whose count of users both threads
+    // write, once per tick each. Without batches every tick of a symbol shares one text.
     void startBatch();
 
     // How many frames the on-demand reader settled by itself, and how many of those it read

@@ -448,9 +448,10 @@ TEST(WsFrameReader, ABrokersSymbolsKeepTheirTexts) {
     EXPECT_EQ(again.symbolId.value, first.symbolId.value);
 }
 
-// The ticks of one batch share their symbol's text with one another and with no tick of another
-// batch (the thread a batch is handed to is then the only one counting that text's users); the
-// text and its number stay the symbol's own, on the plain and on the parser's path alike.
+// A symbol's ticks after its first in a batch share one text of their own, shared with no tick of
+// another batch (the thread a batch is handed to is then the only one counting that text's
+// users); a symbol's one tick in a batch shares the text every batch does; the text and its
+// number stay the symbol's own, on the plain and on the parser's path alike.
 TEST(WsFrameReader, ABatchsTicksShareTextsOfTheirOwn) {
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
     const QString plain = QStringLiteral(R"({"symbol":"GOLD","bid":1})");
@@ -459,18 +460,23 @@ TEST(WsFrameReader, ABatchsTicksShareTextsOfTheirOwn) {
     reader.startBatch();
     const WsTick first = reader.read(plain).tick;
     const WsTick second = reader.read(withBook).tick;
+    const WsTick third = reader.read(plain).tick;
     const WsTick other = reader.read(QStringLiteral(R"({"s":"SILVER","data":{"bp":3}})")).tick;
     reader.startBatch();
-    const WsTick next = reader.read(plain).tick;
-    EXPECT_EQ(reader.plainReads(), 4U);
-    EXPECT_EQ(reader.fastReads(), 5U);
-    for (const WsTick* tick : {&first, &second, &next}) {
+    const WsTick nextFirst = reader.read(plain).tick;
+    const WsTick nextSecond = reader.read(plain).tick;
+    EXPECT_EQ(reader.plainReads(), 6U);
+    EXPECT_EQ(reader.fastReads(), 7U);
+    for (const WsTick* tick : {&first, &second, &third, &nextFirst, &nextSecond}) {
         EXPECT_EQ(tick->symbol, QStringLiteral("GOLD"));
         EXPECT_EQ(tick->symbolId.value, before.symbolId.value);
     }
-    EXPECT_TRUE(first.symbol.isSharedWith(second.symbol));
-    EXPECT_FALSE(first.symbol.isSharedWith(before.symbol));
-    EXPECT_FALSE(next.symbol.isSharedWith(first.symbol));
+    EXPECT_TRUE(first.symbol.isSharedWith(before.symbol));
+    EXPECT_TRUE(nextFirst.symbol.isSharedWith(before.symbol));
+    EXPECT_TRUE(second.symbol.isSharedWith(third.symbol));
+    EXPECT_FALSE(second.symbol.isSharedWith(before.symbol));
+    EXPECT_FALSE(nextSecond.symbol.isSharedWith(second.symbol));
+    EXPECT_FALSE(nextSecond.symbol.isSharedWith(before.symbol));
     EXPECT_EQ(other.symbol, QStringLiteral("SILVER"));
 }
 
