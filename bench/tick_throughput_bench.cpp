@@ -28,8 +28,10 @@
 #include "core/ws_service/ws_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +49,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -625,9 +628,42 @@ BENCHMARK(BM_TickTransportBaseline)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// The CPU time each thread of the process has run so far, in ns, by thread id (the scheduler's
+// own count, to the nanosecond).
+std::map<int, qint64> threadCpuNanos() {
+    std::map<int, qint64> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (file.open(QIODevice::ReadOnly))
+            out[tid.toInt()] = file.readAll().split(' ').value(0).toLongLong();
+    }
+    return out;
+}
+
+// What the threads ran between two counts, per tick: all of them, and the busiest one alone.
+struct CpuPerTick {
+    double total = 0;
+    double busiest = 0;
+};
+
+CpuPerTick cpuPerTick(const std::map<int, qint64>& before, const std::map<int, qint64>& after, int ticks) {
+    CpuPerTick out;
+    for (const auto& [tid, nanos] : after) {
+        const auto it = before.find(tid);
+        const double ran = double(nanos - (it == before.end() ? 0 : it->second)) / ticks;
+        out.total += ran;
+        out.busiest = std::max(out.busiest, ran);
+    }
+    return out;
+}
+
 // The live path beside the bare transport in one run: bursts of 20,000 ticks through each in turn,
 // so that both see the same load. Reported: each one's median ticks per second over the rounds
-// and throughput_ratio, the live path's over the transport's.
+// and throughput_ratio, the live path's over the transport's; and, as the machine's load moves
+// the throughput a lot, each side's median CPU time per tick of all its threads (live_cpu_ns,
+// transport_cpu_ns) and of its busiest thread (live_busiest_ns, transport_busiest_ns), which on
+// shared cores decides how fast a side can go.
 void BM_TickThroughputRatioToTransport(benchmark::State& state) {
     LivePath path;
     TransportAnchor anchor;
@@ -637,16 +673,31 @@ void BM_TickThroughputRatioToTransport(benchmark::State& state) {
     }
     path.burst(2000); // warm-up
     anchor.burst(2000);
+    std::vector<CpuPerTick> liveCpu;
+    std::vector<CpuPerTick> transportCpu;
     // Ticks per second of one burst through `burst`; none when it did not arrive in full.
-    auto perSecond = [](auto& side) -> std::optional<double> {
+    auto perSecond = [](auto& side, std::vector<CpuPerTick>& cpu) -> std::optional<double> {
+        const std::map<int, qint64> before = threadCpuNanos();
         QElapsedTimer wall;
         wall.start();
         if (!side.burst(kBurst))
             return std::nullopt;
-        return kBurst / (double(wall.nsecsElapsed()) / 1e9);
+        const qint64 elapsed = wall.nsecsElapsed();
+        cpu.push_back(cpuPerTick(before, threadCpuNanos(), kBurst));
+        return kBurst / (double(elapsed) / 1e9);
     };
-    alternateRounds(state, 9, {"live_per_second", [&] { return perSecond(path); }},
-                    {"transport_per_second", [&] { return perSecond(anchor); }}, "throughput_ratio");
+    alternateRounds(state, 9, {"live_per_second", [&] { return perSecond(path, liveCpu); }},
+                    {"transport_per_second", [&] { return perSecond(anchor, transportCpu); }}, "throughput_ratio");
+    auto median = [](const std::vector<CpuPerTick>& rounds, double CpuPerTick::*figure) {
+        std::vector<double> values;
+        for (const CpuPerTick& round : rounds)
+            values.push_back(round.*figure);
+        return medianOf(values);
+    };
+    state.counters["live_cpu_ns"] = median(liveCpu, &CpuPerTick::total);
+    state.counters["transport_cpu_ns"] = median(transportCpu, &CpuPerTick::total);
+    state.counters["live_busiest_ns"] = median(liveCpu, &CpuPerTick::busiest);
+    state.counters["transport_busiest_ns"] = median(transportCpu, &CpuPerTick::busiest);
 }
 BENCHMARK(BM_TickThroughputRatioToTransport)->Iterations(1)->Unit(benchmark::kMillisecond);
 

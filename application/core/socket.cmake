@@ -53,18 +53,19 @@ brakenvale_add_library(core_socket
         security/vpn_gate_overlay.h
         security/vpn_gate_overlay.cpp
         ws_service/ws_tick_book_reader.cpp
+        ws_service/ws_plain_tick_scanner.cpp
     DEPENDS core_network core_base core_platform
 )
 
 # The on-demand JSON parser reads the price stream's frames in the worker. Only the frame reader's
-# two files see its header and switch, so the shared precompiled header stays valid for every file.
+# three files see its header and switch, so the shared precompiled header stays valid for every file.
 find_package(simdjson REQUIRED CONFIG)
 target_link_libraries(core_socket PRIVATE $<LINK_ONLY:simdjson::simdjson>)
 set_source_files_properties(ws_service/ws_frame_reader.cpp ws_service/ws_tick_book_reader.cpp
-    PROPERTIES COMPILE_DEFINITIONS SIMDJSON_THREADS_ENABLED=1)
+    ws_service/ws_plain_tick_scanner.cpp PROPERTIES COMPILE_DEFINITIONS SIMDJSON_THREADS_ENABLED=1)
 # Per frame the reader calls the parser's small inline accessors: optimised fully in every build.
 set_source_files_properties(ws_service/ws_frame_reader.cpp ws_service/ws_tick_book_reader.cpp
-    PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Check>:-O2>)
+    ws_service/ws_plain_tick_scanner.cpp PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Check>:-O2>)
 
 # Restarting and ending the program through the host, ending the live session first.
 brakenvale_add_library(core_platform_restart

@@ -58,6 +58,7 @@ void WsFrameDecoder::drain() {
 void WsFrameDecoder::readBatch(const WsTextBatch& texts) {
     // One clock read for the batch: its frames came off the socket together.
     const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
+    m_reader.startBatch();
     WsFrameBatch frames(texts.size());
     WsFrame* const out = frames.data();
     qsizetype unreadable = 0;

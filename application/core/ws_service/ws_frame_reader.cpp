@@ -117,8 +117,6 @@ namespace {
 
 using namespace ws_tick;
 
-enum class NestedData { none, object, notObject };
-
 // The keys that may hold a book: "depth", and "buy", "sell", "bids", "asks" when they are lists.
 constexpr quint64 kBookFieldKeys = (quint64(1) << tkDepth) | (quint64(1) << tkBuy) | (quint64(1) << tkSell) |
                                    (quint64(1) << tkBids) | (quint64(1) << tkAsks);
@@ -249,12 +247,20 @@ struct WsFrameReader::Impl {
     QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     std::string utf8;
     qsizetype utf8Length = 0;
+    bool utf8Made = false;    // utf8 holds the form of the text readTick was given last
+    std::string plainTexts{}; // the texts of the slots scanPlainTick filled
+    bool scanned = false;     // scanPlainTick settled the text readTick was given last
     // Symbols as received -> trimmed text and its number; the price stream repeats its symbols,
     // so a tick shares its symbol's text instead of allocating one (and asks for its number once).
     struct Symbol {
         QString text;
         WsSymbolId id;
+        // The batch the symbol was last read in, and the copy of `text` its ticks after the first
+        // in that batch share (startBatch); none while it had one tick there.
+        quint64 batch = 0;
+        QString batchText{};
     };
+    quint64 batch = 0; // the batch being read; 0 before the first
     QHash<QByteArray, Symbol> symbols;
     // The numbers of symbols read by the general decoder, by their text: the shared numbering
     // takes a lock, so each reader asks it once per symbol, not once per tick.
@@ -268,9 +274,15 @@ struct WsFrameReader::Impl {
     enum class Fast { tick, notTick, undecided };
 
     Fast readTick(QStringView text, WsTick& tick);
-    // The UTF-8 form of the text readTick was given last.
-    QByteArrayView lastUtf8() const { return QByteArrayView(utf8.data(), utf8Length); }
-    const Symbol& symbolOf(std::string_view raw);
+    // The UTF-8 form of `text`, the text readTick was given last: made by then when the parser
+    // read it, else made here.
+    QByteArrayView utf8Of(QStringView text);
+    // Fills the slots with the parser; false when it does not settle the frame.
+    bool walkWithParser(QStringView text, NestedData& data);
+    Symbol& symbolOf(std::string_view raw);
+    // The text a tick of `symbol` carries: the kept one, or for its ticks after the first in a
+    // batch the batch's own copy.
+    const QString& textOf(Symbol& symbol);
     WsSymbolId idOf(const QString& text);
 };
 
@@ -285,10 +297,10 @@ WsSymbolId WsFrameReader::Impl::idOf(const QString& text) {
     return id;
 }
 
-const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_view raw) {
+WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_view raw) {
     const QByteArray key = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
-    const auto it = symbols.constFind(key);
-    if (it != symbols.constEnd())
+    const auto it = symbols.find(key);
+    if (it != symbols.end())
         return *it;
     if (symbols.size() >= kWsReaderSymbolsKept)
         symbols.clear();
@@ -297,25 +309,55 @@ const WsFrameReader::Impl::Symbol& WsFrameReader::Impl::symbolOf(std::string_vie
     return *symbols.insert(QByteArray(raw.data(), qsizetype(raw.size())), Symbol{std::move(text), id});
 }
 
-WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick& tick) {
-    const qsizetype room = encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
-    if (qsizetype(utf8.size()) < room)
-        utf8.resize(size_t(room));
-    char* const begin = utf8.data();
-    const char* const end = encoder.appendToBuffer(begin, text);
-    const size_t length = size_t(end - begin);
-    utf8Length = qsizetype(length);
+const QString& WsFrameReader::Impl::textOf(Symbol& symbol) {
+    if (batch == 0)
+        return symbol.text;
+    if (symbol.batch != batch) {
+        // One tick of a symbol in a batch costs the kept text one count more and less; a copy
+        // would cost more than that. Of a broker's many symbols most have one tick in a batch.
+        symbol.batch = batch;
+        symbol.batchText = QString();
+        return symbol.text;
+    }
+    if (symbol.batchText.isNull())
+        symbol.batchText = QString(symbol.text.constData(), symbol.text.size());
+    return symbol.batchText;
+}
 
+QByteArrayView WsFrameReader::Impl::utf8Of(QStringView text) {
+    if (!utf8Made) {
+        const qsizetype room = encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
+        if (qsizetype(utf8.size()) < room)
+            utf8.resize(size_t(room));
+        utf8Length = qsizetype(encoder.appendToBuffer(utf8.data(), text) - utf8.data());
+        utf8Made = true;
+    }
+    return QByteArrayView(utf8.data(), utf8Length);
+}
+
+bool WsFrameReader::Impl::walkWithParser(QStringView text, NestedData& data) {
+    const QByteArrayView bytes = utf8Of(text);
     sj::document document;
     sj::object outer;
-    if (parser.iterate(simdjson::padded_string_view(begin, length, utf8.size())).get(document) ||
+    if (parser.iterate(simdjson::padded_string_view(bytes.data(), size_t(bytes.size()), utf8.size())).get(document) ||
         document.get_object().get(outer))
-        return Fast::undecided;
+        return false;
+    outerSlots.startOver();
+    nestedSlots.startOver();
+    data = NestedData::none;
+    return walkTickObject(outer, outerSlots, &nestedSlots, &data) &&
+           document.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
+WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick& tick) {
+    utf8Made = false;
     outerSlots.startOver();
     nestedSlots.startOver();
     NestedData data = NestedData::none;
-    if (!walkTickObject(outer, outerSlots, &nestedSlots, &data) ||
-        document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+    // The feed's own two forms are scanned from the text as it came; anything else goes to the
+    // parser, which starts over on the slots.
+    scanned = scanPlainTick(text, plainTexts, outerSlots, nestedSlots, data);
+    if (!scanned && !walkWithParser(text, data))
         return Fast::undecided;
     if (!isPriceTick(tickSignsOfSlots(outerSlots, nestedSlots, data)))
         return Fast::notTick; // an acknowledgement, a heartbeat, a control frame: an object
@@ -326,8 +368,8 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick
         symbol = firstPresentSlot(nested, {tkSymbol, tkS});
     if (!symbol || symbol->state != TickSlot::State::text)
         return Fast::undecided; // no tick, or a symbol whose text form the general rule gives
-    const Symbol& named = symbolOf(symbol->text);
-    tick.symbol = named.text;
+    Symbol& named = symbolOf(symbol->text);
+    tick.symbol = textOf(named);
     tick.symbolId = named.id;
     if (tick.symbol.isEmpty())
         return Fast::undecided;
@@ -393,6 +435,10 @@ WsFrameReader::WsFrameReader(Mode mode) : m_mode(mode), d(std::make_unique<Impl>
 
 WsFrameReader::~WsFrameReader() = default;
 
+void WsFrameReader::startBatch() {
+    ++d->batch;
+}
+
 WsFrame WsFrameReader::read(const QString& text) {
     WsFrame frame;
     readInto(text, frame);
@@ -408,10 +454,12 @@ void WsFrameReader::readInto(QStringView text, WsFrame& frame) {
     const Impl::Fast fast = d->readTick(text, frame.tick);
     if (fast == Impl::Fast::tick) {
         ++m_fastReads;
+        if (d->scanned)
+            ++m_plainReads;
         return;
     }
     // The general decoder reads the UTF-8 form the on-demand reader made, not a second one.
-    frame = WsFrame::decode(text, d->lastUtf8());
+    frame = WsFrame::decode(text, d->utf8Of(text));
     if (fast == Impl::Fast::undecided && frame.isObject() && isPriceTickFrame(frame.object)) {
         if (std::optional<WsTick> tick = readWsTick(frame.object)) {
             tick->symbolId = d->idOf(tick->symbol);

@@ -1,16 +1,19 @@
 #pragma once
-// Shared by the frame reader's two files (the walk over a tick and the cold reading of a book's
-// levels): the tick keys, the slots a walk fills, and the readers of one value. Only these two
-// files see the on-demand parser; both compile with SIMDJSON_THREADS_ENABLED (socket.cmake).
+// Shared by the frame reader's three files (the walk over a tick, the cold reading of a book's
+// levels, the scan of a tick's plain forms): the tick keys, the slots a walk fills, and the
+// readers of one value. Only these files see the on-demand parser; all compile with
+// SIMDJSON_THREADS_ENABLED (socket.cmake).
 #include "core/ws_service/ws_frame.h"
 
 #include <QList>
+#include <QStringView>
 
 #include <simdjson.h>
 
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace brakenvale::ws_tick {
@@ -283,6 +286,20 @@ inline int levelListOf(int key) {
 }
 
 enum class BookField { taken, notBook, failed };
+
+// Whether a frame's "data" key held an object (its prices), something else, or was not there.
+enum class NestedData { none, object, notObject };
+
+// Reads the plain forms of a tick straight from the frame's characters, with no parser and no
+// UTF-8 copy of the whole text: one object of keys whose values are texts of printable ASCII
+// without escapes, numbers, true, false or null, and at most one "data" key holding either such an
+// object (the prices, nested) or one such value. It fills the slots as walking the frame with the
+// on-demand parser would. False as soon as the frame is anything else (a list or an object
+// anywhere else, a "depth" key, an escape or any other character in a text, a tick key given
+// twice, a number the on-demand reader would not settle either, JSON that is not valid): the
+// slots are then left half filled and the caller starts over with the parser. `scratch` holds the
+// texts the slots point into; it is made as long as the frame's text.
+bool scanPlainTick(QStringView text, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data);
 
 // A field of a book key ("depth", or "buy", "sell", "bids", "asks" when it is a list) read into
 // the slots' books. Kept out of the walk's own loop, so that plain ticks run the loop as tight

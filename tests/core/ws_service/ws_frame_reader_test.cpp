@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 
 namespace brakenvale {
@@ -199,6 +200,15 @@ TEST(WsFrameReader, ReadsEveryNumberAsTheGeneralDecoder) {
                                    "1e17",
                                    "99999999999999999999",
                                    "123456789012345678901234567890",
+                                   "9007199254740992",
+                                   "-9007199254740991.5",
+                                   "71250.12345678901",
+                                   "0.000000000000000000000123",
+                                   "1.5e-22",
+                                   "4.35e22",
+                                   "1e22",
+                                   "1e23",
+                                   "1E+0000000000000000000002",
                                    "0." + std::string(330, '0') + "1",
                                    "0." + std::string(300, '0') + "1"};
     const std::string frames[] = {
@@ -216,6 +226,89 @@ TEST(WsFrameReader, ReadsEveryNumberAsTheGeneralDecoder) {
             EXPECT_EQ(read, generalRead(text));
             EXPECT_EQ(exactFrameText(read), exactFrameText(generalRead(text)));
         }
+    }
+}
+
+// Decimals of every length up to 20 digits, the point anywhere, with and without an exponent: each
+// price reads to the bit as the general decoder reads it, whichever way the reader takes.
+TEST(WsFrameReader, ReadsAnyDecimalAsTheGeneralDecoder) {
+    std::mt19937 random(20260101);
+    auto below = [&random](int n) { return int(random() % unsigned(n)); };
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    for (int i = 0; i < 4000; ++i) {
+        std::string digits(size_t(1 + below(20)), '0');
+        for (char& digit : digits)
+            digit = char('0' + below(10));
+        if (digits.size() > 1 && digits[0] == '0')
+            digits[0] = char('1' + below(9));
+        std::string number = below(4) == 0 ? "-" : "";
+        const size_t point = size_t(below(int(digits.size()) + 1));
+        number += point == 0 ? "0." + digits : point == digits.size() ? digits : digits.insert(point, ".");
+        if (below(3) == 0)
+            number += (below(2) == 0 ? "e-" : "e") + std::to_string(below(30));
+        SCOPED_TRACE(number);
+        const QString text = QString::fromStdString(R"({"symbol":"GOLD","bid":)" + number + "}");
+        const WsFrame read = reader.read(text);
+        EXPECT_EQ(exactFrameText(read), exactFrameText(generalRead(text)));
+    }
+    EXPECT_EQ(reader.plainReads(), 4000U);
+}
+
+// The feed's two plain forms are read from their characters without the parser; a frame at the
+// edge of those forms (an odd number, text, nesting or end) is either read so or left whole to
+// the parser, and gives the general decoder's frame either way: the scan giving up half-way
+// leaves nothing behind for the next read.
+TEST(WsFrameReader, ScansThePlainFormsAndLeavesTheRestToTheParser) {
+    const struct {
+        const char* text;
+        bool scanned;
+    } cases[] = {
+        {R"({"symbol":"GOLD","bid":71250.5,"ask":71264.75,"ltp":71250.5,"change_percent":-0.0123})", true},
+        {R"({"s":"GOLD","data":{"bp":1.0842,"ap":1.0844,"c":1.0843,"cp":2.5e-3}})", true},
+        {" {\r\n\t\"s\" : \"GOLD\" ,\"data\" : { \"bp\" : 1 , \"c\" : -0 } } ", true},
+        {R"({"symbol":" GOLD ","bid":"71250.5","ask":null,"ltp":true,"cp":false,"note":"x y"})", true},
+        {R"({"symbol":"GOLD","bid":1E+2,"ask":0.5e-2,"ltp":123456789012345678901234,"tbq":12.9})", true},
+        {R"({"s":"GOLD","data":{"data":7,"bp":1},"ltp":2})", true},
+        {R"({"symbol":"GOLD","data":null,"bid":2})", true},
+        {R"({"symbol":"GOLD","data":{},"bid":2})", false}, // no price in its "data": no tick
+        {R"({"symbol":"GOLD","buy":4,"sell":5})", true},
+        {R"({"symbol":"GO\"LD","bid":1})", false},
+        {R"({"symbol":"GOLD","bid":1,"meta":[1]})", false},
+        {R"({"symbol":"GOLD","bid":1,"meta":{"a":1}})", false},
+        {R"({"s":"GOLD","data":{"bp":1,"depth":{"buy":[]}}})", false},
+        {R"({"symbol":"GOLD","bid":1,"depth":2})", false},
+        {R"({"symbol":"ÄPFEL","bid":1})", false},
+        {"{\"symbol\":\"GOLD\x7f\",\"bid\":1}", false},
+        {R"({"symbol":"GOLD","bid":1,"bid":2})", false},
+        {R"({"s":"GOLD","data":{"bp":1},"data":{"bp":2}})", false},
+        {R"({"symbol":"GOLD","bid":1e-400})", false},
+        {R"({"symbol":"GOLD","bid":1e400})", false},
+        {R"({"symbol":"GOLD","bid":-})", false},
+        {R"({"symbol":"GOLD","bid":1.})", false},
+        {R"({"symbol":"GOLD","bid":.5})", false},
+        {R"({"symbol":"GOLD","bid":+1})", false},
+        {R"({"symbol":"GOLD","bid":1e})", false},
+        {R"({"symbol":"GOLD","bid":007})", false},
+        {R"({"symbol":"GOLD","bid":1x})", false},
+        {R"({"symbol":"GOLD","bid":nul})", false},
+        {R"({"symbol":"GOLD","bid":1,})", false},
+        {R"({"symbol":"GOLD","bid" 1})", false},
+        {R"({"symbol":"GOLD","bid":1)", false},
+        {R"({"symbol":"GOLD","bid":1}})", false},
+        {R"({"symbol":"GOLD","bid":1} {"s":"A"})", false},
+    };
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const quint64 before = reader.plainReads();
+        // A tick of another symbol between the two reads: nothing of one frame stays for the next.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(reader.read(text), generalRead(text));
+            EXPECT_EQ(exactFrameText(reader.read(text)), exactFrameText(generalRead(text)));
+            reader.read(QStringLiteral(R"({"symbol":"SILVER","bid":3,"ask":4,"ltp":5,"cp":6})"));
+        }
+        EXPECT_EQ(reader.plainReads() - before, c.scanned ? 6U : 2U);
     }
 }
 
@@ -353,6 +446,38 @@ TEST(WsFrameReader, ABrokersSymbolsKeepTheirTexts) {
     EXPECT_EQ(again.symbol, QStringLiteral("GOLD"));
     EXPECT_TRUE(again.symbol.isSharedWith(first.symbol));
     EXPECT_EQ(again.symbolId.value, first.symbolId.value);
+}
+
+// A symbol's ticks after its first in a batch share one text of their own, shared with no tick of
+// another batch (the thread a batch is handed to is then the only one counting that text's
+// users); a symbol's one tick in a batch shares the text every batch does; the text and its
+// number stay the symbol's own, on the plain and on the parser's path alike.
+TEST(WsFrameReader, ABatchsTicksShareTextsOfTheirOwn) {
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    const QString plain = QStringLiteral(R"({"symbol":"GOLD","bid":1})");
+    const QString withBook = QStringLiteral(R"({"symbol":"GOLD","bid":2,"depth":{"buy":[{"price":1,"quantity":2}]}})");
+    const WsTick before = reader.read(plain).tick;
+    reader.startBatch();
+    const WsTick first = reader.read(plain).tick;
+    const WsTick second = reader.read(withBook).tick;
+    const WsTick third = reader.read(plain).tick;
+    const WsTick other = reader.read(QStringLiteral(R"({"s":"SILVER","data":{"bp":3}})")).tick;
+    reader.startBatch();
+    const WsTick nextFirst = reader.read(plain).tick;
+    const WsTick nextSecond = reader.read(plain).tick;
+    EXPECT_EQ(reader.plainReads(), 6U);
+    EXPECT_EQ(reader.fastReads(), 7U);
+    for (const WsTick* tick : {&first, &second, &third, &nextFirst, &nextSecond}) {
+        EXPECT_EQ(tick->symbol, QStringLiteral("GOLD"));
+        EXPECT_EQ(tick->symbolId.value, before.symbolId.value);
+    }
+    EXPECT_TRUE(first.symbol.isSharedWith(before.symbol));
+    EXPECT_TRUE(nextFirst.symbol.isSharedWith(before.symbol));
+    EXPECT_TRUE(second.symbol.isSharedWith(third.symbol));
+    EXPECT_FALSE(second.symbol.isSharedWith(before.symbol));
+    EXPECT_FALSE(nextSecond.symbol.isSharedWith(second.symbol));
+    EXPECT_FALSE(nextSecond.symbol.isSharedWith(before.symbol));
+    EXPECT_EQ(other.symbol, QStringLiteral("SILVER"));
 }
 
 } // namespace

@@ -155,7 +155,11 @@ TEST_F(WSServiceTest, DecodesFramesInTheWorker) {
         peer->sendTextMessage(QStringLiteral("[1,2]"));
         peer->sendTextMessage(QStringLiteral("pong"));
         peer->sendBinaryMessage(QByteArray("a\xff" "b"));
-        ASSERT_TRUE(waitUntil([&] { return frames.size() == 5; }));
+        // Texts beyond ASCII, in and out of JSON, as the socket gave them.
+        const QString symbol = QStringLiteral("ÄPFEL ✓ \U0001F4C8");
+        peer->sendTextMessage(QStringLiteral("{\"symbol\":\"%1\",\"bid\":3}").arg(symbol));
+        peer->sendTextMessage(QStringLiteral("naïve \U0001F4C8"));
+        ASSERT_TRUE(waitUntil([&] { return frames.size() == 7; }));
         const QJsonObject tickObject{{QStringLiteral("symbol"), QStringLiteral("GOLD")}, {QStringLiteral("bid"), 2}};
         EXPECT_EQ(frames[0], name == QLatin1String("market")
                                  ? WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 2, 0, 0, std::nullopt})
@@ -164,6 +168,11 @@ TEST_F(WSServiceTest, DecodesFramesInTheWorker) {
         EXPECT_EQ(frames[2], WsFrame::fromList(QJsonArray{1, 2}));
         EXPECT_EQ(frames[3], WsFrame::fromText(QStringLiteral("pong")));
         EXPECT_EQ(frames[4], WsFrame::fromText(QStringLiteral("a\uFFFDb")));
+        EXPECT_EQ(frames[5], name == QLatin1String("market")
+                                 ? WsFrame::fromTick(WsTick{symbol, 3, 0, 0, std::nullopt})
+                                 : WsFrame::fromObject(
+                                       QJsonObject{{QStringLiteral("symbol"), symbol}, {QStringLiteral("bid"), 3}}));
+        EXPECT_EQ(frames[6], WsFrame::fromText(QStringLiteral("naïve \U0001F4C8")));
         ASSERT_TRUE(runTask(connection->dispose()));
     }
 }
