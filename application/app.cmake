@@ -39,6 +39,8 @@ brakenvale_add_library(app
         root/storage_notices.cpp
         root/after_next_frame.h
         root/after_next_frame.cpp
+        root/shared_pool_hold.h
+        root/shared_pool_hold.cpp
         root/global_dependencies.h
         root/global_dependencies.cpp
         root/app_localizations.h

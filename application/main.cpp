@@ -29,6 +29,7 @@
 #include "root/desktop_window.h"
 #include "root/global_dependencies.h"
 #include "root/root_view.h"
+#include "root/shared_pool_hold.h"
 #include "root/startup_logging.h"
 #include "root/storage_notices.h"
 
@@ -154,9 +155,12 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!engine || !view)
+    if (!engine || !view) {
+        SharedPoolHold::end();
         co_return;
+    }
     if (failure) {
+        SharedPoolHold::end();
         const QString error = describe(failure);
         logStartupWarning(QStringLiteral("Startup failed: ") + error);
         crashReporter->captureStartupFailure(error, QStringLiteral("startup"));
@@ -169,8 +173,11 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
     try {
         std::unique_ptr<RootView> root = buildRootView(*engine, inputs.window);
         view->showReady(root.release());
-        openStorageAfterFirstPage(engine, inputs.window ? inputs.window.data() : view.data(), inputs.storage);
+        QWidget* shown = inputs.window ? inputs.window.data() : view.data();
+        runAfterNextFrame(shown, kFirstPageFrameWait, [] { SharedPoolHold::end(); });
+        openStorageAfterFirstPage(engine, shown, inputs.storage);
     } catch (...) {
+        SharedPoolHold::end();
         const QString error = describe(std::current_exception());
         logStartupWarning(QStringLiteral("Startup failed: ") + error);
         crashReporter->captureStartupFailure(error, QStringLiteral("startup"));
@@ -330,6 +337,8 @@ void startApplication(ApplicationWindow app) {
     crashReporter->start(false);
 
     placeStartupWindow(app.window);
+    // Until the first page's frame, which ends the hold on every path of the start.
+    SharedPoolHold::begin();
     BootstrapView* view = showBootstrapView(app, QStringLiteral("App failed to start."));
     GlobalDependencyInputs inputs = dependencyInputs(app, envPath, app.secureStorage);
 
@@ -339,6 +348,8 @@ void startApplication(ApplicationWindow app) {
     QTimer::singleShot(0, view, [guardView, guardEngine, inputs, crashReporter, close = app.closeSubWindows] {
         if (guardView && guardEngine)
             auto running = runMainStartup(guardView, guardEngine, inputs, crashReporter, close);
+        else
+            SharedPoolHold::end();
     });
 }
 

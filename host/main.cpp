@@ -6,6 +6,7 @@
 #include "core/utils/freed_memory.h"
 #include "core/utils/logging.h"
 #include "core/utils/process_signals.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "host/embedded_modules.h"
 #include "host/host.h"
 #include "host/host_logging.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     // First, while the process is still small: what is given back never counts in its peak.
     releaseLoadTimeRelocations();
     setUpAllocator();
+    // Beside the window system's connection and the host's set-up, which come next.
+    AppFonts::readConfigurationAhead();
     ignoreBrokenPipes();
     registerEmbeddedModules();
     return runHost(argc, argv, [](Host& host, const QString& programDir) {

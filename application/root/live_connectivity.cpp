@@ -1,5 +1,6 @@
 #include "root/live_connectivity.h"
 
+#include "core/socket/qt_live_session_sources.h"
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 #include "features/market_watch/domain/connectivity_repository.h"
 
@@ -16,8 +17,16 @@ void LiveConnectivity::follow(std::shared_ptr<ConnectivityRepository> repository
         return;
     m_changes = connect(m_repository.get(), &ConnectivityRepository::connectivityChanged, this,
                         [this](bool connected) { answered(++m_nextAnswer, connected, false); });
-    auto checking = check(QPointer<LiveConnectivity>(this), m_repository, ++m_nextAnswer, false);
-    Q_UNUSED(checking);
+    // The first check waits for the platform's network information, which is loaded once a
+    // window has drawn its first frame: its name look-ups start a thread and read the system's
+    // resolver set-up, which that frame does not wait for. Its answer keeps its place before any
+    // change reported meanwhile.
+    const quint64 first = ++m_nextAnswer;
+    QPointer<LiveConnectivity> self(this);
+    whenNetworkInformationLoaded(this, [self, repository = m_repository, first] {
+        auto checking = check(self, repository, first, false);
+        Q_UNUSED(checking);
+    });
 }
 
 void LiveConnectivity::requestRecheck() {

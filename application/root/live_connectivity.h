@@ -17,7 +17,8 @@ class ConnectivityRepository;
 // The machine's connectivity as the shell shows it (the rail's dot, the no-internet notice, the
 // connection keeper that restarts the live sockets when it comes back): whether there is a
 // network and an internet name look-up succeeds. Unknown until the first answer; then online or
-// offline, asked once when it starts following the repository, again on every change of the
+// offline, asked once it follows the repository and the platform's network information is in
+// (after a window's first frame), again on every change of the
 // platform's network state (the repository's answers, in their order) and on a recheck, during
 // which the status stays and the checking flag is on. A failed check counts as offline.
 class LiveConnectivity : public ConnectivityStateSource {
@@ -26,8 +27,8 @@ class LiveConnectivity : public ConnectivityStateSource {
 public:
     explicit LiveConnectivity(QObject* parent = nullptr);
 
-    // Follows `repository` from now on: a first check, then its change answers. A later call
-    // replaces the earlier subscription.
+    // Follows `repository` from now on: a first check (once the platform's network information
+    // is loaded), then its change answers. A later call replaces the earlier subscription.
     void follow(std::shared_ptr<ConnectivityRepository> repository);
 
     ConnectivityState state() const override { return m_state; }

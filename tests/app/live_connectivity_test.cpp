@@ -47,7 +47,8 @@ TEST(LiveConnectivityStates, FollowTheMachinesNetworkAndNameLookUp) {
     EXPECT_EQ(source.state().status, Seen::unknown) << "before it follows anything";
     auto repository = std::make_shared<HeldConnectivity>();
     source.follow(repository);
-    EXPECT_EQ(repository->asked, 1) << "a first check at once";
+    ASSERT_TRUE(test::waitUntil([&] { return repository->asked == 1; }))
+        << "a first check once the platform's network information is in";
     EXPECT_EQ(source.state().status, Seen::unknown) << "until it answers";
     repository->answer(true);
     ASSERT_TRUE(test::waitUntil([&] { return source.state().status == Seen::online; }));
@@ -62,6 +63,7 @@ TEST(LiveConnectivityStates, FollowTheMachinesNetworkAndNameLookUp) {
     auto slow = std::make_shared<HeldConnectivity>();
     late.follow(slow);
     slow->change(false);
+    ASSERT_TRUE(test::waitUntil([&] { return slow->asked == 1; }));
     slow->answer(true); // the gate's waiter resumes at once
     QCoreApplication::processEvents();
     EXPECT_EQ(late.state().status, Seen::offline) << "the later change stands";
@@ -75,6 +77,7 @@ TEST(LiveConnectivityStates, ARecheckAsksOnceAndEndsWithItsAnswer) {
     QSignalSpy checking(&dialog, &DialogConnectivity::checkingChanged);
     auto repository = std::make_shared<HeldConnectivity>();
     source.follow(repository);
+    ASSERT_TRUE(test::waitUntil([&] { return repository->asked == 1; }));
     repository->answer(false);
     ASSERT_TRUE(test::waitUntil([&] { return source.state().status == Seen::offline; }));
 

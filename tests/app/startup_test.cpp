@@ -10,6 +10,7 @@
 #include "root/bootstrap_view.h"
 #include "root/desktop_window.h"
 #include "root/global_dependencies.h"
+#include "root/shared_pool_hold.h"
 #include "root/storage_startup.h"
 
 #include "tests/support/counting_secure_storage.h"
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -485,6 +487,20 @@ TEST(AfterNextFrame, RunsOnceTheWindowHasDrawnOrAtTheLimitWhenItDrawsNone) {
         QCoreApplication::processEvents();
     EXPECT_EQ(shownRuns, 1) << "once";
     EXPECT_EQ(hiddenRuns, 1);
+}
+
+// The start's first frames fill on one pooled thread; the pool then has its own size again, also
+// when a start began while the hold was on (the main engine started anew).
+TEST(SharedPoolHold, TheStartHoldsThePoolToOneThreadAndGivesBackItsOwnSize) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int own = pool->maxThreadCount();
+    SharedPoolHold::begin();
+    EXPECT_EQ(pool->maxThreadCount(), 1);
+    SharedPoolHold::begin();
+    SharedPoolHold::end();
+    EXPECT_EQ(pool->maxThreadCount(), own);
+    SharedPoolHold::end();
+    EXPECT_EQ(pool->maxThreadCount(), own) << "a second end changes nothing";
 }
 
 TEST(BootstrapLogo, SideRule) {

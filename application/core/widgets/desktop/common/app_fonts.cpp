@@ -10,6 +10,12 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <thread>
+
+#if defined(Q_OS_LINUX)
+#include <dlfcn.h>
+#endif
+
 // The icons are compiled into this static library; their resource is registered by hand
 // because nothing else references its object file.
 static void initWidgetIcons() { Q_INIT_RESOURCE(widgets_icons); }
@@ -40,6 +46,22 @@ Registered& registered() {
     return state;
 }
 
+// The thread reading the font configuration ahead; joined before the first registration, or at
+// the process's end when none came (a second copy that only hands over to the first).
+struct ConfigurationReader {
+    std::thread thread{};
+    ~ConfigurationReader() { finish(); }
+    void finish() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+ConfigurationReader& configurationReader() {
+    static ConfigurationReader reader; // one per process, as the font configuration is
+    return reader;
+}
+
 int addIfPresent(const QString& path) {
     if (!QFile::exists(path))
         return -1;
@@ -48,11 +70,26 @@ int addIfPresent(const QString& path) {
 
 } // namespace
 
+void AppFonts::readConfigurationAhead() {
+#if defined(Q_OS_LINUX)
+    // Qt's font database on Linux stands on fontconfig, already loaded with Qt: its entry is
+    // found in the process, without a link of ours to it. Reading the configuration is safe from
+    // any thread, and a reader that came second would only find it read.
+    using ReadConfiguration = int (*)();
+    const auto read = reinterpret_cast<ReadConfiguration>(dlsym(RTLD_DEFAULT, "FcInit"));
+    ConfigurationReader& reader = configurationReader();
+    if (!read || reader.thread.joinable() || registered().done)
+        return;
+    reader.thread = std::thread([read] { read(); });
+#endif
+}
+
 void AppFonts::registerAll() {
     auto& state = registered();
     if (state.done)
         return;
     state.done = true;
+    configurationReader().finish();
     initWidgetIcons();
     for (const char* file : kFontFiles) {
         if (addIfPresent(QString::fromLatin1(file)) < 0)

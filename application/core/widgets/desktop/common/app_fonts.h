@@ -33,8 +33,16 @@ enum class IconGlyph : char32_t {
 // not installed is skipped quietly: text falls back to the platform's default family.
 class AppFonts {
 public:
-    // Registers Open Sans and the Material icon font once per process; safe to call again.
+    // Registers Open Sans and the Material icon font once per process; safe to call again. Waits
+    // for the reading started by readConfigurationAhead, if any.
     static void registerAll();
+
+    // Starts reading the platform's font configuration on a thread of its own (on Linux,
+    // fontconfig's files and caches: several milliseconds that the first registration and the
+    // first text otherwise spend on the UI thread), so that it overlaps what the process does
+    // before its first window (the window system's connection, the host). Called once, early in
+    // main; elsewhere a no-op. The configuration is read once either way.
+    static void readConfigurationAhead();
 
     // True when the Material icon font is available, so glyphs can be drawn by name.
     static bool hasIconFont();
