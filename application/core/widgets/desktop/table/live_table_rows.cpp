@@ -106,6 +106,12 @@ void LiveTableRowsBase::takeStagedKeys(const std::vector<std::pair<QString, int>
         m_slotOf.insert(key, slot);
     }
     m_free.resize(freeBefore - freeTaken);
+    ++m_keyChanges;
+    std::size_t keptCount = 0;
+    for (const char k : kept)
+        keptCount += k ? 1 : 0;
+    if (keptCount + fresh.size() == std::size_t(m_slotOf.size()))
+        return; // every held key is staged: none goes
     std::vector<char> isFresh(m_arrival.size(), 0);
     for (const auto& f : fresh)
         isFresh[std::size_t(f.second)] = 1;
@@ -117,7 +123,6 @@ void LiveTableRowsBase::takeStagedKeys(const std::vector<std::pair<QString, int>
     }
     for (const QString& key : std::as_const(going))
         releaseSlot(key);
-    ++m_keyChanges;
 }
 
 void LiveTableRowsBase::attachModel(ViewDataTableModel* model, bool attached) const {

@@ -136,6 +136,7 @@ bool MarketDataTable::Impl::rearrangeRows() {
         }
     }
     // The stripes follow the places on screen; no row is visited.
+    letGoOffThreadIfLong(shown, std::size_t(shown.size())); // may hold the last copy of the rows
     shown = sorted;
     shownPlaces = places;
     rows->arrangeSlots(slots);
@@ -162,11 +163,23 @@ void MarketDataTable::Impl::requestRebuild(const LiveQuoteMap* before) {
         return;
     }
     startBuild(before, true);
-    buildLater.start(); // the first share on the next turn: this one took the state in
+    shareOnNextTurn(); // the first share on the next turn: this one took the state in
+}
+
+void MarketDataTable::Impl::shareOnNextTurn() {
+    // A posted call, not a timer: posted events are taken on every turn of the loop, while a timer
+    // due at once can wait behind timers that are always overdue. Input and timers still come
+    // between two shares.
+    QMetaObject::invokeMethod(
+        q,
+        [this, generation = pending->generation] {
+            if (pending && pending->generation == generation)
+                continueBuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInShares) {
-    buildLater.stop();
     if (!fitInShares)
         computeFitWidths();
     PendingBuild& p = pending.emplace();
@@ -208,7 +221,7 @@ void MarketDataTable::Impl::continueBuild() {
     if (buildShare(rowsPerShare(), kShareBudgetNs))
         finishBuild();
     else
-        buildLater.start();
+        shareOnNextTurn();
 }
 
 bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
@@ -284,7 +297,6 @@ bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
 }
 
 void MarketDataTable::Impl::finishBuild() {
-    buildLater.stop();
     PendingBuild p = std::move(*pending);
     pending.reset();
     quotesLater.stop(); // every row is built from the state's quotes
@@ -345,27 +357,31 @@ void MarketDataTable::Impl::finishBuild() {
             next->hlUntil = was.hlUntil;
         }
     }
-    if (!rows->takeStaged(std::move(p.staged))) {
-        rebuildRows(); // keys came or went beside the build: made again at once
-        return;
-    }
-    // Every instrument row was built from the state's quotes; the built ones are watched again.
+    // Every row is new to the watch: a row whose cells the model compares as the set is taken in
+    // takes the state's quotes then, the other built ones below.
     behindRows.clear();
     watchedRows.clear();
     watchedList.clear();
     firstWatchedSlotByQuoteKey.clear();
+    slotsByQuotePlace.clear();
+    if (!rows->takeStaged(std::move(p.staged))) {
+        rebuildRows(); // keys came or went beside the build: made again at once
+        return;
+    }
     rows->arrangeSlots(display);
     gridRows = int(display.size());
     otherRowsAt = std::move(others);
+    // The lists replaced may hold the last copies of a long list's rows.
+    letGoOffThreadIfLong(shown, std::size_t(shown.size()));
     shown = sorted;
     shownPlaces = std::move(places);
     shownSlots = std::move(instrumentSlots);
     firstSlotByQuoteKey = std::move(p.firstSlotByQuoteKey);
     slotsByManyRowQuoteKey = std::move(p.slotsByManyRowQuoteKey);
-    slotsByQuotePlace.clear();
     for (const int slot : shownSlots)
         if (builtRows.test(slot))
             watchRow(slot, state.liveQuotesBySymbol);
+    letGoOffThreadIfLong(builtFrom, std::size_t(builtFrom.size()));
     builtFrom = p.items;
     builtSymbols = p.symbols;
     if (p.fit) {
@@ -481,7 +497,10 @@ void MarketDataTable::Impl::onState() {
         scrollAfterFrame.start();
     look->showGrid = state.showGrid;
     if (quoteRowsChanged(old, state)) {
-        // A rebuild under way of the same rows takes the order in force once it is done.
+        // A rebuild under way of the same rows takes the order in force once it is done; a long
+        // list is sorted on the worker meanwhile.
+        if (onlyTheSortChanged(old, state) && building())
+            order.sortedItems(state);
         if (onlyTheSortChanged(old, state) && (building() || keepsShownOrderMeanwhile() || rearrangeRows())) {
             refreshQuotes(old.liveQuotesBySymbol);
             return;
@@ -490,8 +509,10 @@ void MarketDataTable::Impl::onState() {
         return;
     }
     // The same rows in another list (equal, not shared): what is built, or being built, is theirs.
-    if (builtFrom.isSharedWith(old.filteredItems))
+    if (builtFrom.isSharedWith(old.filteredItems)) {
+        letGoOffThreadIfLong(builtFrom, std::size_t(builtFrom.size()));
         builtFrom = state.filteredItems;
+    }
     if (pending && pending->items.isSharedWith(old.filteredItems))
         pending->items = state.filteredItems;
     refreshQuotes(old.liveQuotesBySymbol);
@@ -588,7 +609,9 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
         Q_UNUSED(ascending);
         d->order.setSort(id, asc);
         d->table->setExternalSort(id, asc);
-        if (d->hasState && !d->building() && !d->keepsShownOrderMeanwhile() && !d->rearrangeRows())
+        if (d->hasState && d->building())
+            d->order.sortedItems(d->state); // sorted beside the build, which shows it when done
+        else if (d->hasState && !d->keepsShownOrderMeanwhile() && !d->rearrangeRows())
             d->requestRebuild();
         d->bloc.add(UpdateSortEvent{id, asc});
     };
@@ -659,9 +682,6 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->quotesLater.setSingleShot(true);
     d->quotesLater.setInterval(ViewDataTableModel::kFrameInterval / 2);
     connect(&d->quotesLater, &QTimer::timeout, this, [this] { d->refreshLater(); });
-    d->buildLater.setSingleShot(true);
-    d->buildLater.setInterval(0);
-    connect(&d->buildLater, &QTimer::timeout, this, [this] { d->continueBuild(); });
     d->scrollAfterFrame.setSingleShot(true);
     d->scrollAfterFrame.setInterval(0);
     connect(&d->scrollAfterFrame, &QTimer::timeout, this, [this] { scrollToSelectedItem(); });

@@ -73,6 +73,7 @@ void MarketDataTable::Impl::fitEnd(const FitProgress& fit, const QList<MarketIte
         out.insert(fit.columns[i]->id, std::max(fit.widths[i], fontSize / 13.0 * fit.columns[i]->description->width));
     fitWidths = out;
     fitHash = fitKey();
+    letGoOffThreadIfLong(fittedRows, std::size_t(fittedRows.size()));
     fittedRows = items;
 }
 

@@ -188,7 +188,6 @@ struct MarketDataTable::Impl {
     };
     std::optional<PendingBuild> pending{};
     quint64 buildGeneration = 0;
-    QTimer buildLater{};
     int rowsPerShare() const { return options.rowsPerShare > 0 ? options.rowsPerShare : kRowsPerShare; }
     bool building() const { return pending.has_value(); }
     // A rebuild of every row: at once for a short list or during a drag, else in shares.
@@ -198,6 +197,7 @@ struct MarketDataTable::Impl {
     // time when positive. True once every row is built.
     bool buildShare(qsizetype count, qint64 budgetNs);
     void continueBuild();
+    void shareOnNextTurn();
     void finishBuild();
     // The display rows that are not instrument rows (spacers, the gap), ascending: the stripes
     // count the instrument rows alone.
