@@ -283,8 +283,8 @@ bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
             p.spacersOfPlace[std::size_t(i)].push_back(at);
         }
         ++i;
-        // Every 64 rows the widths take in the rows built, and the share ends once its time is up.
-        if ((i - from) % 64 == 0 || i == to) {
+        // Every 32 rows the widths take in the rows built, and the share ends once its time is up.
+        if ((i - from) % 32 == 0 || i == to) {
             if (p.fit)
                 fitRows(*p.fit, p.items, fitted, i);
             fitted = i;

@@ -42,7 +42,7 @@ MarketDataTable::Impl::FitProgress MarketDataTable::Impl::fitStart() const {
         fit.columns.push_back(&c);
         fit.widths.push_back(TableColumnContentFit::measureTextWidth(QString(c.description->label).toUpper(), header) +
                              4 + 12 + (isExchange ? 8 : 10) + 8);
-        fit.seen.emplace_back();
+        fit.seen.emplace_back().reserve(state.filteredItems.size()); // grown once, not in a share
     }
     return fit;
 }

@@ -164,7 +164,7 @@ struct MarketDataTable::Impl {
     // again; one that brings quotes or only another order does not: the rows take the state's
     // quotes when they are read, and the order in force when the set is taken in.
     static constexpr int kRowsPerShare = 2048;
-    static constexpr qint64 kShareBudgetNs = 6'000'000;
+    static constexpr qint64 kShareBudgetNs = 4'000'000;
     // The widths of the columns fitted to their texts, measured a share of rows at a time.
     struct FitProgress {
         std::vector<const ShownColumn*> columns{};
