@@ -13,6 +13,7 @@
 
 #include <QEventLoop>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -459,6 +460,31 @@ TEST_F(QuoteTableSharesTest, ANewerStateDuringASharedBuildWins) {
     const int last = shares->table().model().displayRowOfKey(QStringLiteral("parent_NEW_1"));
     ASSERT_GE(last, 0);
     EXPECT_EQ(shares->table().model().cellAt(last, ltp).text, QStringLiteral("906.00"));
+}
+
+// The rows shown while a build runs are the table's as before: a drag of the scroll bar moves
+// them and keys reach the holder; the finished rows keep the place scrolled to and the selection.
+TEST_F(QuoteTableSharesTest, ScrollsAndKeysDuringASharedBuildActOnTheRowsShown) {
+    const QList<MarketItem> rows = quoteRows(60);
+    show(rows);
+    auto shares = tableInShares(4);
+    ASSERT_GE(turnsUntilTheSame(*shares, {}), 0);
+    const QStringList shown = keysOf(*shares);
+    QList<MarketItem> repriced = rows;
+    for (MarketItem& row : repriced)
+        row.ltp += 7;
+    replaceRows(repriced, {});
+    QCoreApplication::processEvents(); // the build begins
+    shares->setFocus();
+    QTest::keyClick(shares.get(), Qt::Key_Down);
+    QCoreApplication::processEvents(); // the selected row is scrolled into view
+    QScrollBar* bar = shares->table().view().verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(keysOf(*shares), shown) << "still the rows shown before";
+    EXPECT_GT(turnsUntilTheSame(*shares, shown), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(loaded().selectedItemId.has_value());
 }
 
 // A header click while a long list is built in shares: the sort runs on the worker beside the
