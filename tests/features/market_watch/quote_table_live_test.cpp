@@ -370,6 +370,13 @@ protected:
         }
         return out;
     }
+    // `rows` shown by the fixture's table and, once built, by a table in shares of `rowsPerShare`.
+    std::unique_ptr<MarketDataTable> shownInShares(const QList<MarketItem>& rows, int rowsPerShare) {
+        show(rows);
+        auto shares = tableInShares(rowsPerShare);
+        EXPECT_GE(turnsUntilTheSame(*shares, {}), 0);
+        return shares;
+    }
     static QStringList keysOf(MarketDataTable& t) {
         QStringList out;
         for (int r = 0; r < t.table().model().rowCount(); ++r)
@@ -435,9 +442,7 @@ TEST_F(QuoteTableSharesTest, RowsBuiltInSharesEqualTheRowsBuiltAtOnce) {
 // build going, and the finished rows show the latest quotes.
 TEST_F(QuoteTableSharesTest, ANewerStateDuringASharedBuildWins) {
     const QList<MarketItem> rows = quoteRows(12);
-    show(rows);
-    auto shares = tableInShares(3);
-    ASSERT_GE(turnsUntilTheSame(*shares, {}), 0);
+    auto shares = shownInShares(rows, 3);
     const QStringList shown = keysOf(*shares);
 
     QList<MarketItem> replaced = rows.mid(0, 6);
@@ -466,9 +471,7 @@ TEST_F(QuoteTableSharesTest, ANewerStateDuringASharedBuildWins) {
 // them and keys reach the holder; the finished rows keep the place scrolled to and the selection.
 TEST_F(QuoteTableSharesTest, ScrollsAndKeysDuringASharedBuildActOnTheRowsShown) {
     const QList<MarketItem> rows = quoteRows(60);
-    show(rows);
-    auto shares = tableInShares(4);
-    ASSERT_GE(turnsUntilTheSame(*shares, {}), 0);
+    auto shares = shownInShares(rows, 4);
     const QStringList shown = keysOf(*shares);
     QList<MarketItem> repriced = rows;
     for (MarketItem& row : repriced)
