@@ -490,6 +490,27 @@ TEST_F(QuoteTableSharesTest, ScrollsAndKeysDuringASharedBuildActOnTheRowsShown) 
     EXPECT_TRUE(loaded().selectedItemId.has_value());
 }
 
+// A smaller font while the rows are built in shares: the finished rows' fitted columns are as wide
+// as a table fitted at once in that font makes them, for the new rows' longer symbols.
+TEST_F(QuoteTableSharesTest, AFontChangedDuringASharedBuildFitsTheFinishedRows) {
+    auto shares = shownInShares(quoteRows(20), 3);
+    const QStringList shown = keysOf(*shares);
+    QList<MarketItem> longer;
+    for (int i = 0; i < 20; ++i)
+        longer << quoteRow(QStringLiteral("AVERYLONGSYMBOLNAME%1").arg(i), 50 + i);
+    replaceRows(longer, {});
+    QCoreApplication::processEvents(); // the build begins
+    font.add(SelectFontSizeEvent{11});
+    EXPECT_GT(turnsUntilTheSame(*shares, shown), 0);
+    const auto widths = [](MarketDataTable& t) {
+        QList<double> out;
+        for (const ViewTableColumn& c : t.table().model().columns())
+            out << c.width;
+        return out;
+    };
+    EXPECT_EQ(widths(*shares), widths(*table));
+}
+
 // A header click while a long list is built in shares: the sort runs on the worker beside the
 // build and the finished rows show in its order, by the new rows' prices.
 TEST_F(QuoteTableSharesTest, ASortComingBackMidBuildIsAppliedToTheFinishedSet) {

@@ -386,7 +386,10 @@ void MarketDataTable::Impl::finishBuild() {
     builtSymbols = p.symbols;
     if (p.fit) {
         const auto was = fitWidths;
-        fitEnd(*p.fit, p.items);
+        if (p.fit->key == fitKey())
+            fitEnd(*p.fit, p.items);
+        else
+            computeFitWidths(); // the font, columns or titles changed during the build
         if (was != fitWidths)
             table->setColumns(tableColumns());
     }

@@ -34,12 +34,13 @@ size_t MarketDataTable::Impl::fitKey() const {
 
 MarketDataTable::Impl::FitProgress MarketDataTable::Impl::fitStart() const {
     FitProgress fit;
+    fit.key = fitKey();
     const QFont header = TableTextStyleHelper::getTextStyle(look->cellFont.families().value(0), 500, 11);
     for (const ShownColumn& c : shownColumns) {
         if (!c.description || !c.description->fitsToContent)
             continue;
         const bool isExchange = c.description->kind == QuoteCellKind::exchange;
-        fit.columns.push_back(&c);
+        fit.columns.push_back(c);
         fit.widths.push_back(TableColumnContentFit::measureTextWidth(QString(c.description->label).toUpper(), header) +
                              4 + 12 + (isExchange ? 8 : 10) + 8);
         fit.seen.emplace_back().reserve(state.filteredItems.size()); // grown once, not in a share
@@ -51,7 +52,7 @@ void MarketDataTable::Impl::fitRows(FitProgress& fit, const QList<MarketItem>& i
                                     qsizetype to) const {
     const bool indicators = showPositionIndicators && !positions.isEmpty();
     for (std::size_t i = 0; i < fit.columns.size(); ++i) {
-        const bool isExchange = fit.columns[i]->description->kind == QuoteCellKind::exchange;
+        const bool isExchange = fit.columns[i].description->kind == QuoteCellKind::exchange;
         const double extra =
             isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8 : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
         QSet<QString>& seen = fit.seen[i];
@@ -70,9 +71,9 @@ void MarketDataTable::Impl::fitRows(FitProgress& fit, const QList<MarketItem>& i
 void MarketDataTable::Impl::fitEnd(const FitProgress& fit, const QList<MarketItem>& items) {
     QHash<QString, double> out;
     for (std::size_t i = 0; i < fit.columns.size(); ++i)
-        out.insert(fit.columns[i]->id, std::max(fit.widths[i], fontSize / 13.0 * fit.columns[i]->description->width));
+        out.insert(fit.columns[i].id, std::max(fit.widths[i], fontSize / 13.0 * fit.columns[i].description->width));
     fitWidths = out;
-    fitHash = fitKey();
+    fitHash = fit.key;
     letGoOffThreadIfLong(fittedRows, std::size_t(fittedRows.size()));
     fittedRows = items;
 }

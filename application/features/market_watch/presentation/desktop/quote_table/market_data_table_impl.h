@@ -4,6 +4,7 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/number_format.h"
 #include "core/utils/string_slot_index.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
@@ -167,7 +168,8 @@ struct MarketDataTable::Impl {
     static constexpr qint64 kShareBudgetNs = 4'000'000;
     // The widths of the columns fitted to their texts, measured a share of rows at a time.
     struct FitProgress {
-        std::vector<const ShownColumn*> columns{};
+        size_t key = 0; // fitKey() when it began: the font, columns and titles it measures with
+        std::vector<ShownColumn> columns{};
         std::vector<double> widths{};
         std::vector<QSet<QString>> seen{};
     };
