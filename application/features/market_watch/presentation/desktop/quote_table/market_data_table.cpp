@@ -190,7 +190,7 @@ void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInSha
     p.before = before ? *before : state.liveQuotesBySymbol;
     p.slotOfPlace.assign(std::size_t(p.items.size()), -1);
     if (!state.expandedRowCounts.isEmpty())
-        p.spacersOfPlace.resize(std::size_t(p.items.size()));
+        p.spacersFrom.assign(std::size_t(p.items.size()) + 1, 0);
     p.firstSlotByQuoteKey.reserve(p.items.size());
     if (fitInShares && !(fitHash && *fitHash == fitKey() && fittedRows.isSharedWith(p.items)))
         p.fit = fitStart();
@@ -280,8 +280,10 @@ bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
             spacer.key = QuoteRow::spacerKey(item.id, n);
             const int at = p.staged.slotFor(spacer.key);
             p.staged.put(at, std::move(spacer));
-            p.spacersOfPlace[std::size_t(i)].push_back(at);
+            p.spacerSlots.push_back(at);
         }
+        if (!p.spacersFrom.empty())
+            p.spacersFrom[std::size_t(i) + 1] = int(p.spacerSlots.size());
         ++i;
         // Every 32 rows the widths take in the rows built, and the share ends once its time is up.
         if ((i - from) % 32 == 0 || i == to) {
@@ -335,9 +337,9 @@ void MarketDataTable::Impl::finishBuild() {
         const int slot = p.slotOfPlace[std::size_t(place)];
         instrumentSlots.push_back(slot);
         display.push_back(slot);
-        if (!p.spacersOfPlace.empty())
-            for (const int spacer : p.spacersOfPlace[std::size_t(place)])
-                other(spacer);
+        if (!p.spacersFrom.empty())
+            for (int s = p.spacersFrom[std::size_t(place)]; s < p.spacersFrom[std::size_t(place) + 1]; ++s)
+                other(p.spacerSlots[std::size_t(s)]);
     }
     if (gap && *gap >= int(places.size()))
         other(p.gapSlot);
@@ -396,7 +398,6 @@ void MarketDataTable::Impl::finishBuild() {
     applyRowHeights();
     table->view().viewport()->update();
     // What the build kept beside its rows (for 100,000 rows some milliseconds to free) goes on a worker.
-    letGoOffThreadIfLong(p.spacersOfPlace, p.spacersOfPlace.size());
     letGoOffThreadIfLong(p.slotOfPlace, p.slotOfPlace.size());
     if (p.fit)
         letGoOffThreadIfLong(p.fit->seen, std::size_t(p.items.size()));

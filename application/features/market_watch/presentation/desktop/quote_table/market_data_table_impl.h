@@ -181,7 +181,10 @@ struct MarketDataTable::Impl {
         LiveQuoteMap before{}; // the quotes the lagging rows shown lag
         qsizetype next = 0;    // the place in `items` of the next row to build
         std::vector<int> slotOfPlace{};
-        std::vector<std::vector<int>> spacersOfPlace{}; // empty when no row has spacer rows
+        // The spacer rows' slots, row after row: those of the row in place i from spacersFrom[i]
+        // to spacersFrom[i + 1] (empty when no row has spacer rows).
+        std::vector<int> spacerSlots{};
+        std::vector<int> spacersFrom{};
         std::vector<int> topSpacers{};
         int gapSlot = -1;
         StringSlotIndex firstSlotByQuoteKey{};
