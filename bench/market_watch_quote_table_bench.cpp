@@ -502,6 +502,13 @@ void slicesAtEverySize(benchmark::internal::Benchmark* b) {
     b->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {0, 1}})->Iterations(6)->Unit(benchmark::kMillisecond);
 }
 
+// The UI thread's own CPU time so far, in ms.
+double threadCpuMs() {
+    timespec at{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
+}
+
 void reportSlices(benchmark::State& state, const bench::UiStallProbe& probe, double untilShown) {
     state.counters["slice_ms"] = probe.longestMs();
     state.counters["slice_cpu_ms"] = probe.longestCpuMs();
@@ -604,7 +611,10 @@ BENCHMARK(BM_QuoteTableSort)->Apply(slicesAtEverySize);
 // which makes the table build every row again. From the new rows until the shown table's first
 // and last rows show their new last prices. Reported: the longest slice of UI-thread work in
 // between (`slice_cpu_ms` on the thread's own clock, `slice_ms` on the wall clock) and the whole
-// time until the new rows show (`until_shown_ms`). Fails when they never show.
+// time until the new rows show (`until_shown_ms`). The first slice is the holder's: it takes the
+// new state in (its CPU time in `holder_cpu_ms`, the longest) and hands it to the table, which
+// starts its build there; `table_slice_cpu_ms` is the longest slice after it, the table's own
+// building and taking in of the rows. Fails when they never show.
 void BM_QuoteTableRebuild(benchmark::State& state) {
     const int rows = int(state.range(0));
     const bool sorted = state.range(1) == 1;
@@ -657,6 +667,8 @@ void BM_QuoteTableRebuild(benchmark::State& state) {
         return -1;
     };
     bench::UiStallProbe probe;
+    bench::UiStallProbe afterHolder;
+    double holderCpuMs = 0;
     double untilShown = 0;
     int round = 0;
     for (auto _ : state) {
@@ -675,11 +687,20 @@ void BM_QuoteTableRebuild(benchmark::State& state) {
             return model.rowCount() == shownRows && last >= 0 && model.cellAt(0, ltpColumn).text == firstText &&
                    model.cellAt(last, ltpColumn).text == lastText;
         };
-        const auto start = [&] { bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(std::move(next))}); };
-        if (!measureUntilShown(state, probe, untilShown, start, showsIt, "the new rows were not shown"))
+        const auto start = [&] {
+            const double before = threadCpuMs();
+            bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(std::move(next))});
+            holderCpuMs = std::max(holderCpuMs, threadCpuMs() - before);
+            afterHolder.begin();
+        };
+        const bool shown = measureUntilShown(state, probe, untilShown, start, showsIt, "the new rows were not shown");
+        afterHolder.end();
+        if (!shown)
             return;
     }
     reportSlices(state, probe, untilShown);
+    state.counters["holder_cpu_ms"] = holderCpuMs;
+    state.counters["table_slice_cpu_ms"] = afterHolder.longestCpuMs();
 }
 BENCHMARK(BM_QuoteTableRebuild)->Apply(slicesAtEverySize);
 

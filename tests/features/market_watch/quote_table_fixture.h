@@ -107,6 +107,8 @@ protected:
         state.expandedRowCounts = std::move(spacers);
         bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
         QCoreApplication::processEvents();
+        // A long list is built over several turns of the event loop.
+        ASSERT_TRUE(test::waitUntil([&] { return table->displayOrderIds().size() == rows.size(); }));
     }
     const MarketWatchData& loaded() const { return *loadedStateForReaders(bloc->state()); }
     // One state of the holder that quotes every one of `rows` at `atMs`, the i-th at a last price

@@ -13,8 +13,10 @@
 
 #include <QEventLoop>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <climits>
@@ -339,6 +341,203 @@ TEST_F(QuoteTableLiveTest, RowsRebuiltInPlaceEqualTheRowsBuiltAtOnce) {
         EXPECT_EQ(model().displayRowOfKey(QStringLiteral("sub_B_1_2")), -1);
         EXPECT_EQ(model().displayRowOfKey(QStringLiteral("sub_A_1_1")), -1);
     }
+}
+
+// A second table on the same holders that builds `rowsPerShare` rows a turn of the event loop
+// when every row is built again; the fixture's table builds lists this short at once.
+class QuoteTableSharesTest : public QuoteTableLiveTest {
+protected:
+    std::unique_ptr<MarketDataTable> tableInShares(int rowsPerShare) {
+        MarketDataTableOptions options;
+        options.nowMs = [this] { return clock; };
+        options.priceConnected = [] { return true; };
+        options.rowsPerShare = rowsPerShare;
+        auto shares = std::make_unique<MarketDataTable>(*bloc, arrangement, font, options);
+        shares->resize(1200, 420);
+        shares->show();
+        return shares;
+    }
+    // Every grid row as it shows: its key, its cells' texts and its background (the stripes).
+    static QStringList shownRows(MarketDataTable& t) {
+        ViewDataTableModel& m = t.table().model();
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const auto colour = m.rows()->rowColor(m.sourceRow(r), r);
+            QString line = m.rowKey(r) + QLatin1Char('|') + (colour ? colour->name(QColor::HexArgb) : QString());
+            for (int c = 0; c < m.columnCount(); ++c)
+                line += QLatin1Char('|') + m.cellAt(r, c).text;
+            out << line;
+        }
+        return out;
+    }
+    // `rows` shown by the fixture's table and, once built, by a table in shares of `rowsPerShare`.
+    std::unique_ptr<MarketDataTable> shownInShares(const QList<MarketItem>& rows, int rowsPerShare) {
+        show(rows);
+        auto shares = tableInShares(rowsPerShare);
+        EXPECT_GE(turnsUntilTheSame(*shares, {}), 0);
+        return shares;
+    }
+    static QStringList keysOf(MarketDataTable& t) {
+        QStringList out;
+        for (int r = 0; r < t.table().model().rowCount(); ++r)
+            out << t.table().model().rowKey(r);
+        return out;
+    }
+    // Turns the event loop until `shares` shows what the fixture's table shows; on every turn
+    // before, it shows the rows of `before` (their keys, in order) whole. The turns it took (0: it
+    // was done already), -1 for a half-built table or none that ends.
+    int turnsUntilTheSame(MarketDataTable& shares, const QStringList& before) {
+        for (int turn = 0; turn < 100000; ++turn) {
+            if (shownRows(shares) == shownRows(*table))
+                return turn;
+            const QStringList now = keysOf(shares);
+            EXPECT_EQ(now, before) << "a half-built table at turn " << turn;
+            if (now != before)
+                return -1;
+            QCoreApplication::processEvents();
+        }
+        return -1;
+    }
+    void replaceRows(const QList<MarketItem>& items, QMap<QString, int> spacers,
+                     std::optional<QString> sort = std::nullopt) {
+        MarketWatchData next = loaded();
+        next.sortColumnId = std::move(sort);
+        next.items = items;
+        next.filteredItems = items;
+        next.expandedRowCounts = std::move(spacers);
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
+    }
+};
+
+// Rows built a share per turn (same ids at new prices, a row gone, one new, spacer rows moved, in
+// the holder's order and sorted) show the old rows whole until the new set is complete, then the
+// rows a table built at once shows: the same rows in the same order, texts and stripes.
+TEST_F(QuoteTableSharesTest, RowsBuiltInSharesEqualTheRowsBuiltAtOnce) {
+    for (const std::optional<QString>& sort :
+         {std::optional<QString>{}, std::optional<QString>(QStringLiteral("ltp"))}) {
+        SCOPED_TRACE(sort.value_or(QStringLiteral("holder's order")).toStdString());
+        QList<MarketItem> first;
+        for (int i = 0; i < 7; ++i)
+            first << quoteRow(QStringLiteral("S%1").arg(i), 10 + 7 * i);
+        show(first, {{"S1_1", 1}, {"S4_1", 2}});
+        auto shares = tableInShares(2);
+        EXPECT_GT(turnsUntilTheSame(*shares, {}), 0) << "the first rows came in shares";
+        const QStringList before = keysOf(*shares);
+
+        QList<MarketItem> next = first;
+        next.removeAt(2);
+        next << quoteRow(QStringLiteral("S9"), 3);
+        for (MarketItem& row : next)
+            row.ltp += 100 - row.ltp * 2;
+        replaceRows(next, {{"S0_1", 1}, {"S9_1", 2}, {"__top__", 1}}, sort);
+        EXPECT_GT(turnsUntilTheSame(*shares, before), 1);
+        EXPECT_EQ(shares->displayOrderIds(), table->displayOrderIds());
+        EXPECT_EQ(shares->table().model().displayRowOfKey(QStringLiteral("parent_S2_1")), -1);
+        EXPECT_EQ(shares->table().model().displayRowOfKey(QStringLiteral("sub_S4_1_2")), -1);
+    }
+}
+
+// A state that comes while the rows are built in shares: other rows start the build again and
+// the rows of the newest state show, never those of the one it replaced; quotes alone leave the
+// build going, and the finished rows show the latest quotes.
+TEST_F(QuoteTableSharesTest, ANewerStateDuringASharedBuildWins) {
+    const QList<MarketItem> rows = quoteRows(12);
+    auto shares = shownInShares(rows, 3);
+    const QStringList shown = keysOf(*shares);
+
+    QList<MarketItem> replaced = rows.mid(0, 6);
+    for (MarketItem& row : replaced)
+        row.ltp += 50;
+    replaceRows(replaced, {});
+    QCoreApplication::processEvents(); // the build begins
+    EXPECT_EQ(keysOf(*shares), shown);
+    QList<MarketItem> newest = rows.mid(6);
+    newest << quoteRow(QStringLiteral("NEW"), 7);
+    replaceRows(newest, {{"NEW_1", 1}});
+    QCoreApplication::processEvents();
+    quoteAll(newest, 5000, [](int i) { return 900.0 + i; });
+    EXPECT_GT(turnsUntilTheSame(*shares, shown), 0);
+    QStringList ids;
+    for (const MarketItem& row : std::as_const(newest))
+        ids << row.id;
+    EXPECT_EQ(shares->displayOrderIds(), ids);
+    const int ltp = columnOf(QStringLiteral("ltp"));
+    const int last = shares->table().model().displayRowOfKey(QStringLiteral("parent_NEW_1"));
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(shares->table().model().cellAt(last, ltp).text, QStringLiteral("906.00"));
+}
+
+// The rows shown while a build runs are the table's as before: a drag of the scroll bar moves
+// them and keys reach the holder; the finished rows keep the place scrolled to and the selection.
+TEST_F(QuoteTableSharesTest, ScrollsAndKeysDuringASharedBuildActOnTheRowsShown) {
+    const QList<MarketItem> rows = quoteRows(60);
+    auto shares = shownInShares(rows, 4);
+    const QStringList shown = keysOf(*shares);
+    QList<MarketItem> repriced = rows;
+    for (MarketItem& row : repriced)
+        row.ltp += 7;
+    replaceRows(repriced, {});
+    QCoreApplication::processEvents(); // the build begins
+    shares->setFocus();
+    QTest::keyClick(shares.get(), Qt::Key_Down);
+    QCoreApplication::processEvents(); // the selected row is scrolled into view
+    QScrollBar* bar = shares->table().view().verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(keysOf(*shares), shown) << "still the rows shown before";
+    EXPECT_GT(turnsUntilTheSame(*shares, shown), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(loaded().selectedItemId.has_value());
+}
+
+// A smaller font while the rows are built in shares: the finished rows' fitted columns are as wide
+// as a table fitted at once in that font makes them, for the new rows' longer symbols.
+TEST_F(QuoteTableSharesTest, AFontChangedDuringASharedBuildFitsTheFinishedRows) {
+    auto shares = shownInShares(quoteRows(20), 3);
+    const QStringList shown = keysOf(*shares);
+    QList<MarketItem> longer;
+    for (int i = 0; i < 20; ++i)
+        longer << quoteRow(QStringLiteral("AVERYLONGSYMBOLNAME%1").arg(i), 50 + i);
+    replaceRows(longer, {});
+    QCoreApplication::processEvents(); // the build begins
+    font.add(SelectFontSizeEvent{11});
+    EXPECT_GT(turnsUntilTheSame(*shares, shown), 0);
+    const auto widths = [](MarketDataTable& t) {
+        QList<double> out;
+        for (const ViewTableColumn& c : t.table().model().columns())
+            out << c.width;
+        return out;
+    };
+    EXPECT_EQ(widths(*shares), widths(*table));
+}
+
+// A header click while a long list is built in shares: the sort runs on the worker beside the
+// build and the finished rows show in its order, by the new rows' prices.
+TEST_F(QuoteTableSharesTest, ASortComingBackMidBuildIsAppliedToTheFinishedSet) {
+    const QList<MarketItem> rows = quoteRows(int(QuoteTableOrder::kSortOnTheSpotRows) + 300);
+    show(rows); // loaded at 100 + i
+    auto shares = tableInShares(256);
+    ASSERT_TRUE(test::waitUntil([&] { return shares->displayOrderIds().size() == rows.size(); }));
+    QList<MarketItem> repriced = rows;
+    for (qsizetype i = 0; i < repriced.size(); ++i)
+        repriced[i].ltp = 10000.0 - double(i);
+    replaceRows(repriced, {});
+    QCoreApplication::processEvents(); // the build begins
+    auto& header = shares->table().header();
+    const int ltp = columnOf(QStringLiteral("ltp"));
+    int x = shares->table().view().columnWidth(ltp) / 2;
+    for (int i = 0; i < ltp; ++i)
+        x += shares->table().view().columnWidth(i);
+    QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(x, header.height() / 2));
+    QStringList expected;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        expected << rows[i].id;
+    ASSERT_TRUE(test::waitUntil([&] { return shares->displayOrderIds() == expected; }));
+    ViewDataTableModel& m = shares->table().model();
+    ASSERT_EQ(m.rowCount(), rows.size());
+    EXPECT_EQ(m.rowKey(0), QuoteRow::instrumentKey(expected.front()));
+    EXPECT_EQ(m.cellAt(0, ltp).text, quotePriceText(repriced.back().ltp, false));
+    EXPECT_EQ(m.cellAt(m.rowCount() - 1, ltp).text, quotePriceText(repriced.front().ltp, false));
 }
 
 TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {

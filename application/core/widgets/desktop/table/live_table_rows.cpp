@@ -84,6 +84,47 @@ void LiveTableRowsBase::noteLiveChange(const QString& key) {
     m_reads->changedAt.insert(key, ++m_reads->changes);
 }
 
+bool LiveTableRowsBase::readsOpen() const {
+    return m_reads && !m_reads->open.empty();
+}
+
+int LiveTableRowsBase::stagedNewSlot(std::size_t n) const {
+    if (n < m_free.size())
+        return m_free[m_free.size() - 1 - n];
+    return int(m_arrival.size() + (n - m_free.size()));
+}
+
+void LiveTableRowsBase::takeStagedKeys(const std::vector<std::pair<QString, int>>& fresh,
+                                       const std::vector<char>& kept) {
+    // The free slots the new keys take are the last ones, before those the keys going free.
+    const std::size_t freeTaken = std::min(fresh.size(), m_free.size());
+    const std::size_t freeBefore = m_free.size();
+    for (const auto& [key, slot] : fresh) {
+        if (std::size_t(slot) >= m_arrival.size())
+            m_arrival.resize(std::size_t(slot) + 1, 0);
+        m_arrival[std::size_t(slot)] = m_nextArrival++;
+        m_slotOf.insert(key, slot);
+    }
+    m_free.resize(freeBefore - freeTaken);
+    ++m_keyChanges;
+    std::size_t keptCount = 0;
+    for (const char k : kept)
+        keptCount += k ? 1 : 0;
+    if (keptCount + fresh.size() == std::size_t(m_slotOf.size()))
+        return; // every held key is staged: none goes
+    std::vector<char> isFresh(m_arrival.size(), 0);
+    for (const auto& f : fresh)
+        isFresh[std::size_t(f.second)] = 1;
+    QStringList going;
+    for (auto it = m_slotOf.cbegin(); it != m_slotOf.cend(); ++it) {
+        const std::size_t slot = std::size_t(*it);
+        if (!isFresh[slot] && (slot >= kept.size() || !kept[slot]))
+            going.push_back(it.key());
+    }
+    for (const QString& key : std::as_const(going))
+        releaseSlot(key);
+}
+
 void LiveTableRowsBase::attachModel(ViewDataTableModel* model, bool attached) const {
     if (attached)
         m_model = model;
@@ -113,6 +154,7 @@ int LiveTableRowsBase::claimSlot(const QString& key, bool& isNew, LiveRowPlace p
     }
     m_arrival[std::size_t(slot)] = place == LiveRowPlace::first ? m_firstArrival-- : m_nextArrival++;
     m_slotOf.insert(key, slot);
+    ++m_keyChanges;
     return slot;
 }
 
@@ -125,6 +167,7 @@ int LiveTableRowsBase::releaseSlot(const QString& key) {
         m_model->removeSourceRow(slot);
     m_slotOf.erase(it);
     m_free.push_back(slot);
+    ++m_keyChanges;
     return slot;
 }
 
@@ -160,10 +203,11 @@ void LiveTableRowsBase::arrangeSlots(const std::vector<int>& slots) {
         named[std::size_t(slot)] = 1;
         m_arrival[std::size_t(slot)] = next++;
     }
+    // The rows not named keep their order after the named ones (none when every row is named).
     std::vector<int> rest;
-    for (const int slot : std::as_const(m_slotOf)) {
-        if (!named[std::size_t(slot)])
-            rest.push_back(slot);
+    for (auto it = m_slotOf.cbegin(); qsizetype(next) < m_slotOf.size() && it != m_slotOf.cend(); ++it) {
+        if (!named[std::size_t(*it)])
+            rest.push_back(*it);
     }
     std::sort(rest.begin(), rest.end(),
               [this](int a, int b) { return m_arrival[std::size_t(a)] < m_arrival[std::size_t(b)]; });

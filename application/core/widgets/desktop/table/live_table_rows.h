@@ -83,6 +83,17 @@ public:
 protected:
     // A live change of `key` (an upsert or a removal), remembered while a read is open.
     void noteLiveChange(const QString& key);
+    bool readsOpen() const;
+    // Counts every key that came or went: a set of rows staged against one count is taken in
+    // only while it holds.
+    quint64 keyChanges() const { return m_keyChanges; }
+    // The slot the `n`-th new key of a staged set will take (the free slots first, as claimSlot
+    // takes them, then those after the last).
+    int stagedNewSlot(std::size_t n) const;
+    // Takes in a staged set's new keys at the slots stagedNewSlot gave them (`fresh`, in that
+    // order) and lets go of the held keys it did not name (`kept` by slot), telling the model of
+    // those going; the rows' storage is the caller's.
+    void takeStagedKeys(const std::vector<std::pair<QString, int>>& fresh, const std::vector<char>& kept);
     void reserveSlots(int count);
     // The slot of `key`, claimed anew (`isNew`) when the key is unknown; a new key's row comes
     // after every row held, or before them for a live row placed first.
@@ -99,6 +110,7 @@ private:
     std::vector<int> m_free;
     qint64 m_nextArrival = 0;
     qint64 m_firstArrival = -1; // the next arrival of a row placed first, counting down
+    quint64 m_keyChanges = 0;
     mutable QPointer<ViewDataTableModel> m_model;
     std::shared_ptr<LiveReadMemory> m_reads;
 };
@@ -129,6 +141,10 @@ public:
     const std::optional<Row>& at(std::size_t slot) const {
         check(slot);
         return (*this)[slot];
+    }
+    void swap(LiveRowSlots& other) noexcept {
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_size, other.m_size);
     }
 
 private:
@@ -203,6 +219,109 @@ public:
         slots.reserve(rows.size());
         storeBatch(std::move(rows), false, m_fn.newLiveRows, &slots);
         return slots;
+    }
+    // A whole new set of rows made aside while the rows held stay as they are and shown (a list of
+    // 100,000 rows built again a share per turn of the event loop), then taken in at once by
+    // `takeStaged`: a row of a held key keeps the key's slot, a new key takes a slot set aside for
+    // it, and the held keys the set does not name go. Only one key's row is kept: a key staged
+    // again replaces its row.
+    class Staged {
+    public:
+        Staged() = default;
+        Staged(Staged&&) noexcept = default;
+        Staged& operator=(Staged&&) noexcept = default;
+        Staged(const Staged&) = delete;
+        Staged& operator=(const Staged&) = delete;
+        ~Staged() { letGoOffThreadIfLong(m_rows, m_rows.size()); }
+
+        // The slot `key`'s row will have once the set is taken in: the key's own while it is
+        // held (`held`: the row held there is what the new one replaces), else one set aside.
+        int slotFor(const QString& key, bool* held = nullptr) {
+            const int heldAt = m_of->slotOfKey(key);
+            if (held)
+                *held = heldAt >= 0;
+            int slot = heldAt;
+            if (heldAt >= 0) {
+                const std::size_t at = std::size_t(heldAt);
+                if (at >= m_kept.size())
+                    m_kept.resize(at + 1, 0);
+                if (!m_kept[at])
+                    m_keptSlots.push_back(heldAt);
+                m_kept[at] = 1;
+            } else if (const auto it = m_freshSlot.constFind(key); it != m_freshSlot.constEnd()) {
+                slot = *it;
+            } else {
+                slot = m_of->stagedNewSlot(m_fresh.size());
+                m_fresh.emplace_back(key, slot);
+                m_freshSlot.insert(key, slot);
+            }
+            if (std::size_t(slot) >= m_rows.size()) {
+                m_rows.resize(std::size_t(slot) + 1);
+                m_present.resize(m_rows.size(), 0);
+            }
+            return slot;
+        }
+        // Stages `row` in `slot`, as slotFor gave it for the row's key.
+        void put(int slot, Row row) {
+            m_rows.at(std::size_t(slot)) = std::move(row);
+            m_present[std::size_t(slot)] = 1;
+        }
+        // The row staged in `slot`; null when none.
+        const Row* staged(int slot) const {
+            return slot >= 0 && std::size_t(slot) < m_present.size() && m_present[std::size_t(slot)]
+                       ? &*m_rows[std::size_t(slot)]
+                       : nullptr;
+        }
+        Row* stagedRow(int slot) { return const_cast<Row*>(std::as_const(*this).staged(slot)); }
+        bool isFor(const LiveTableRows& rows) const { return m_of == &rows; }
+
+    private:
+        friend class LiveTableRows;
+        const LiveTableRows* m_of = nullptr;
+        quint64 m_keyChanges = 0;
+        LiveRowSlots<Row> m_rows{};
+        std::vector<char> m_present{};
+        std::vector<char> m_kept{}; // by slot, the held keys staged
+        std::vector<int> m_keptSlots{};
+        std::vector<std::pair<QString, int>> m_fresh{};
+        QHash<QString, int> m_freshSlot{};
+    };
+    // A set to stage against the keys held now.
+    Staged stage() const {
+        Staged staged;
+        staged.m_of = this;
+        staged.m_keyChanges = this->keyChanges();
+        staged.m_kept.assign(std::size_t(this->rowCount()), 0);
+        return staged;
+    }
+    // Takes in `staged` as the whole list: its rows replace the held ones, the model is told of
+    // the rows that changed, came and went (no reset). False, and nothing changed, when it was
+    // staged on other rows or a key came or went since it was begun.
+    bool takeStaged(Staged staged) {
+        if (staged.m_of != this || staged.m_keyChanges != this->keyChanges())
+            return false;
+        if (this->readsOpen()) {
+            for (const int slot : staged.m_keptSlots)
+                this->noteLiveChange(m_fn.rowKey(*staged.m_rows[std::size_t(slot)]));
+            for (const auto& fresh : staged.m_fresh)
+                this->noteLiveChange(fresh.first);
+        }
+        // The held rows stay readable while the model is told of those going.
+        staged.m_kept.resize(std::size_t(this->rowCount()), 0);
+        this->takeStagedKeys(staged.m_fresh, staged.m_kept);
+        m_rows.swap(staged.m_rows);
+        m_present.swap(staged.m_present);
+        m_present.resize(std::max(m_present.size(), std::size_t(this->rowCount())), 0);
+        m_rows.resize(m_present.size());
+        std::vector<int> fresh;
+        fresh.reserve(staged.m_fresh.size());
+        for (const auto& f : staged.m_fresh)
+            fresh.push_back(f.second);
+        if (!staged.m_keptSlots.empty())
+            this->rowsChanged(staged.m_keptSlots);
+        if (!fresh.empty())
+            this->rowsArrived(fresh, false);
+        return true; // the rows replaced go with `staged`, on a worker when many
     }
     // A page of rows (or any batch): new keys are inserted together, known ones replaced.
     void appendPage(std::vector<Row> rows) { storeBatch(std::move(rows), true); }

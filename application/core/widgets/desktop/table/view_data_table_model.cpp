@@ -296,8 +296,22 @@ void ViewDataTableModel::rearrange() {
     const std::vector<int> shown = m_order.toVector();
     for (int s : shown)
         m_slots[std::size_t(s)].seq = m_rows->arrivalOrder(s);
-    std::vector<int> next = shown;
-    std::stable_sort(next.begin(), next.end(), [this](int a, int b) { return before(a, b); });
+    std::vector<int> next;
+    if (sorted()) {
+        next = shown;
+        std::stable_sort(next.begin(), next.end(), [this](int a, int b) { return before(a, b); });
+    } else {
+        // By arrival alone: the rows' orders sorted as plain numbers beside their slots, not
+        // through each slot's state.
+        std::vector<std::pair<qint64, int>> bySeq;
+        bySeq.reserve(shown.size());
+        for (const int s : shown)
+            bySeq.emplace_back(m_slots[std::size_t(s)].seq, s);
+        std::stable_sort(bySeq.begin(), bySeq.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        next.reserve(shown.size());
+        for (const auto& [seq, s] : bySeq)
+            next.push_back(s);
+    }
     if (next == shown)
         return;
     int first = 0;

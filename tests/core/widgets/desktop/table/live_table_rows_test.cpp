@@ -86,6 +86,19 @@ void paintAll(const ViewDataTableModel& m) {
             (void)m.cellAt(r, c);
 }
 
+// Keyed rows shown by a model under the model tester, every cell painted once.
+struct PaintedRows {
+    explicit PaintedRows(std::vector<LiveQuote> initial)
+        : rows(std::make_shared<Rows>(std::move(initial), liveFunctions())) {
+        model.setColumns(liveColumns());
+        model.setRows(rows, 1);
+        paintAll(model);
+    }
+    std::shared_ptr<Rows> rows;
+    ViewDataTableModel model{};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
 // One step of a case: an upsert ("+KEY ltp qty"), a removal ("-KEY"), a page ("page"
 // with `page`), a new filter ("filter"), or the frame ("flush").
 struct Step {
@@ -262,12 +275,9 @@ TEST(LiveTableRowsTest, ANewSortIsALayoutChangeAndANewFilterANewList) {
 // A screen's own order: one moved row is a row move, a wider change one layout change, never a
 // reset; a batch of in-place edits is one report at the frame.
 TEST(LiveTableRowsTest, ArrangedOrderMovesRowsByKeyAndEditsReportOnce) {
-    auto rows = std::make_shared<Rows>(spread(0, 5), liveFunctions());
-    ViewDataTableModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setColumns(liveColumns());
-    model.setRows(rows, 1);
-    paintAll(model);
+    PaintedRows shown(spread(0, 5));
+    auto& rows = shown.rows;
+    ViewDataTableModel& model = shown.model;
     const QPersistentModelIndex a3 = model.index(3, 0);
     SignalLog log(model);
     struct Arrangement {
@@ -605,4 +615,57 @@ TEST(LiveTableRowsTest, ALongListIsFreedOnAWorkerAndAShortOneInPlace) {
         ASSERT_NE(where.load(), nullptr);
         EXPECT_EQ(where.load() == QThread::currentThread(), count < 100);
     }
+}
+
+// A whole list made aside while the held rows stay shown, then taken in at once: held keys keep
+// their slots and change in place, new keys take the free slots first, keys not named go, and the
+// model hears of it without a reset. A set begun before a key came or went is refused whole.
+TEST(LiveTableRowsTest, AStagedSetReplacesTheRowsAtOnceAndKeepsTheSlotsOfItsKeys) {
+    PaintedRows shown(spread(0, 5));
+    auto& rows = shown.rows;
+    ViewDataTableModel& model = shown.model;
+    rows->remove("A4"); // a free slot for the first new key
+    const int a1 = rows->slotOfKey("A1"), a3 = rows->slotOfKey("A3"), freed = 4;
+
+    Rows::Staged staged = rows->stage();
+    bool held = false;
+    const int s3 = staged.slotFor("A3", &held);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(s3, a3);
+    staged.put(s3, {"A3", 333});
+    const int sb = staged.slotFor("B0", &held);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(sb, freed) << "a new key takes the free slot first";
+    staged.put(sb, {"B0", 1});
+    const int sc = staged.slotFor("C0");
+    EXPECT_EQ(sc, 5) << "then the slots after the last";
+    staged.put(sc, {"C0", 2});
+    staged.put(staged.slotFor("A1"), {"A1", 1});
+    staged.put(staged.slotFor("A1"), {"A1", 111}); // staged again: the later row holds
+    EXPECT_EQ(staged.slotFor("B0"), sb);
+    EXPECT_EQ(keys(model), QStringList({"A0", "A1", "A2", "A3"})) << "the held rows show until it is taken in";
+    EXPECT_EQ(rows->row(a3).ltp, 40);
+
+    SignalLog log(model);
+    ASSERT_TRUE(rows->takeStaged(std::move(staged)));
+    model.flushPendingChanges();
+    EXPECT_FALSE(log.lines.contains("reset"));
+    EXPECT_EQ(keys(model), QStringList({"A1", "A3", "B0", "C0"}));
+    EXPECT_EQ(rows->slotOfKey("A1"), a1);
+    EXPECT_EQ(rows->slotOfKey("A3"), a3);
+    EXPECT_EQ(rows->slotOfKey("A0"), -1);
+    EXPECT_EQ(rows->row(a1).ltp, 111);
+    EXPECT_EQ(model.cellAt(1, 1), CellContent::numberCell(333)) << "a painted row's cells are built again";
+    EXPECT_EQ(rows->row(rows->slotOfKey("C0")).ltp, 2);
+
+    // Begun, then a key comes: refused, nothing changes.
+    Rows::Staged late = rows->stage();
+    late.put(late.slotFor("A1"), {"A1", 5});
+    rows->upsert({"D0", 4});
+    EXPECT_FALSE(rows->takeStaged(std::move(late)));
+    EXPECT_EQ(keys(model), QStringList({"A1", "A3", "B0", "C0", "D0"}));
+    EXPECT_EQ(rows->row(a1).ltp, 111);
+    // Staged for other rows: refused.
+    Rows other(spread(0, 1), liveFunctions());
+    EXPECT_FALSE(rows->takeStaged(other.stage()));
 }

@@ -73,10 +73,9 @@ std::optional<double> MarketDataTable::Impl::netQtyFor(const MarketItem& item) c
     return std::nullopt;
 }
 
-QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displayIndex) const {
+QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item) const {
     QuoteRow r = quoteInstrumentRow(item, state.liveQuotesBySymbol);
     r.displaySymbol = order.displaySymbol(item);
-    r.displayIndex = displayIndex;
     if (!positions.isEmpty()) {
         r.netQty = netQtyFor(item);
         if (r.netQty)
@@ -103,14 +102,13 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
 }
 
 bool MarketDataTable::Impl::rearrangeRows() {
-    if (drag.active() || laterLeft > 0 || !state.expandedRowCounts.isEmpty() || rowKeys.size() != shown.size() ||
-        !builtFrom.isSharedWith(state.filteredItems) || !builtSymbols.isSharedWith(state.exchangeSymbols))
+    if (building() || drag.active() || laterLeft > 0 || !state.expandedRowCounts.isEmpty() ||
+        gridRows != shown.size() || !builtFrom.isSharedWith(state.filteredItems) ||
+        !builtSymbols.isSharedWith(state.exchangeSymbols))
         return false;
     const QList<MarketItem>& sorted = order.sortedItems(state);
     if (sorted.size() != shown.size())
         return false;
-    QStringList keys;
-    keys.reserve(sorted.size());
     std::vector<int> slots;
     slots.reserve(std::size_t(sorted.size()));
     const std::vector<int>& places = order.sortedPlaces();
@@ -127,25 +125,21 @@ bool MarketDataTable::Impl::rearrangeRows() {
             const int slot = place >= 0 && std::size_t(place) < n ? slotOfPlace[std::size_t(place)] : -1;
             if (slot < 0)
                 return false;
-            keys.push_back(rows->row(slot).key);
             slots.push_back(slot);
         }
     } else {
         for (const MarketItem& item : sorted) {
-            QString key = QuoteRow::instrumentKey(item.id);
-            const int slot = rows->slotOfKey(key);
+            const int slot = rows->slotOfKey(QuoteRow::instrumentKey(item.id));
             if (slot < 0)
                 return false;
-            keys.push_back(std::move(key));
             slots.push_back(slot);
         }
     }
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        rows->edit(slots[i]).displayIndex = int(i); // the stripes follow the place
+    // The stripes follow the places on screen; no row is visited.
+    letGoOffThreadIfLong(shown, std::size_t(shown.size())); // may hold the last copy of the rows
     shown = sorted;
     shownPlaces = places;
     rows->arrangeSlots(slots);
-    rowKeys = std::move(keys);
     shownSlots = std::move(slots);
     applyRowHeights();
     table->view().viewport()->update();
@@ -158,114 +152,255 @@ bool MarketDataTable::Impl::keepsShownOrderMeanwhile() {
 }
 
 void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
-    quotesLater.stop(); // every row is built from the state's quotes
-    laterLeft = 0;
-    const QList<MarketItem>& sorted = order.sortedItems(state);
-    shown = sorted;
-    shownPlaces = order.sortedPlaces();
-    std::vector<QuoteRow> built;
-    built.reserve(std::size_t(sorted.size()) * 2 + 4);
-    const auto spacerRow = [](const QString& owner, int n, QuoteRowKind kind) {
+    startBuild(before, false);
+    buildShare(std::numeric_limits<qsizetype>::max(), 0);
+    finishBuild();
+}
+
+void MarketDataTable::Impl::requestRebuild(const LiveQuoteMap* before) {
+    if (drag.active() || state.filteredItems.size() <= rowsPerShare()) {
+        rebuildRows(before);
+        return;
+    }
+    startBuild(before, true);
+    shareOnNextTurn(); // the first share on the next turn: this one took the state in
+}
+
+void MarketDataTable::Impl::shareOnNextTurn() {
+    // A posted call, not a timer: posted events are taken on every turn of the loop, while a timer
+    // due at once can wait behind timers that are always overdue. Input and timers still come
+    // between two shares.
+    QMetaObject::invokeMethod(
+        q,
+        [this, generation = pending->generation] {
+            if (pending && pending->generation == generation)
+                continueBuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInShares) {
+    if (!fitInShares)
+        computeFitWidths();
+    PendingBuild& p = pending.emplace();
+    p.generation = ++buildGeneration;
+    p.staged = rows->stage();
+    p.items = state.filteredItems;
+    p.symbols = state.exchangeSymbols;
+    p.before = before ? *before : state.liveQuotesBySymbol;
+    p.slotOfPlace.assign(std::size_t(p.items.size()), -1);
+    if (!state.expandedRowCounts.isEmpty())
+        p.spacersFrom.assign(std::size_t(p.items.size()) + 1, 0);
+    p.firstSlotByQuoteKey.reserve(p.items.size());
+    if (fitInShares && !(fitHash && *fitHash == fitKey() && fittedRows.isSharedWith(p.items)))
+        p.fit = fitStart();
+    const auto stageSpacer = [&](const QString& owner, int n, QuoteRowKind kind) {
         QuoteRow r;
         r.kind = kind;
         r.owner = owner;
         r.slot = n;
         r.key = QuoteRow::spacerKey(owner, n);
-        return r;
+        const int slot = p.staged.slotFor(r.key);
+        p.staged.put(slot, std::move(r));
+        return slot;
     };
     for (int n = 1; n <= spacers(kQuoteTopOwner); ++n)
-        built.push_back(spacerRow(kQuoteTopOwner, n, QuoteRowKind::topSpacer));
-    const auto gap = drag.insertGapIndex(int(sorted.size()));
-    const auto gapRow = [] {
+        p.topSpacers.push_back(stageSpacer(kQuoteTopOwner, n, QuoteRowKind::topSpacer));
+    if (drag.insertGapIndex(int(p.items.size()))) {
         QuoteRow r;
         r.kind = QuoteRowKind::gap;
         r.key = kQuoteGapKey;
-        return r;
-    };
-    // The spacer counts walked beside the rows: one look-up per expanded row, none per row.
-    const QMap<QString, int>& expanded = state.expandedRowCounts;
-    std::vector<int> instrumentAt; // each shown row's place among the built rows
-    instrumentAt.reserve(std::size_t(sorted.size()));
-    for (int i = 0; i < sorted.size(); ++i) {
-        if (gap && *gap == i)
-            built.push_back(gapRow());
-        instrumentAt.push_back(int(built.size()));
-        built.push_back(instrumentRow(sorted[i], i));
-        const int spacerCount = expanded.isEmpty() ? 0 : expanded.value(sorted[i].id, 0);
-        for (int n = 1; n <= spacerCount; ++n)
-            built.push_back(spacerRow(sorted[i].id, n, QuoteRowKind::spacer));
+        p.gapSlot = p.staged.slotFor(r.key);
+        p.staged.put(p.gapSlot, std::move(r));
     }
-    if (gap && *gap == sorted.size())
-        built.push_back(gapRow());
+}
 
-    QStringList keys;
-    keys.reserve(qsizetype(built.size()));
-    for (const auto& r : built)
-        keys.push_back(r.key);
+void MarketDataTable::Impl::continueBuild() {
+    if (!pending)
+        return;
+    if (buildShare(rowsPerShare(), kShareBudgetNs))
+        finishBuild();
+    else
+        shareOnNextTurn();
+}
+
+bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
+    PendingBuild& p = *pending;
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype to = std::min(p.items.size(), count > p.items.size() - p.next ? p.items.size() : p.next + count);
+    const qsizetype from = p.next;
     // A lagging row is compared as it would have been had it followed every quote: with the
     // quotes it lagged. When those are the state's own and its loaded prices did not change, that
     // is the new row's values, with no look-up of its quote.
-    const bool sameQuotes = !before || *before == state.liveQuotesBySymbol;
-    for (auto& r : built) {
-        const QuoteRow* was = rows->find(r.key);
+    const bool sameQuotes = p.before == state.liveQuotesBySymbol;
+    const QMap<QString, int>& expanded = state.expandedRowCounts;
+    const auto stagedKeyOf = [&p](int at) -> const QString& {
+        static const QString none;
+        const QuoteRow* r = p.staged.staged(at);
+        return r ? r->quoteKey : none;
+    };
+    qsizetype i = from;
+    qsizetype fitted = from;
+    while (i < to) {
+        const MarketItem& item = p.items.at(i);
+        QuoteRow r = instrumentRow(item);
+        bool held = false;
+        const int slot = p.staged.slotFor(r.key, &held);
+        const QuoteRow* was = held ? &rows->row(slot) : nullptr;
         if (was && was->kind == QuoteRowKind::instrument && was->liveSlot >= 0 && lagging(was->liveSlot)) {
             if (sameQuotes && QuoteLiveValues::of(was->item) == QuoteLiveValues::of(r.item)) {
                 QuoteRow& lagged = rows->edit(was->liveSlot);
                 lagged.live = r.live;
                 lagged.quoted = r.quoted;
             } else {
-                takeQuote(was->liveSlot, before ? *before : state.liveQuotesBySymbol);
+                takeQuote(was->liveSlot, p.before);
             }
         }
         prepareRow(r, was);
-    }
-    // The rows of keys no longer built go once the new ones are in: the built rows' slots mark
-    // what stays, so no set of the new keys is made.
-    const std::vector<int> builtSlots = rows->upsertMany(std::move(built));
-    std::vector<char> kept(std::size_t(rows->rowCount()), 0);
-    for (const int slot : builtSlots)
-        if (slot >= 0 && std::size_t(slot) < kept.size())
-            kept[std::size_t(slot)] = 1;
-    for (const QString& old : std::as_const(rowKeys)) {
-        const int slot = rows->slotOfKey(old);
-        if (slot >= 0 && (std::size_t(slot) >= kept.size() || !kept[std::size_t(slot)]))
-            rows->remove(old);
-    }
-    // Every instrument row was built from the state's quotes; the built ones are watched again.
-    behindRows.clear();
-    watchedRows.clear();
-    watchedList.clear();
-    firstWatchedSlotByQuoteKey.clear();
-    rows->arrangeSlots(builtSlots);
-    rowKeys = std::move(keys);
-    shownSlots.clear();
-    shownSlots.reserve(std::size_t(sorted.size()));
-    firstSlotByQuoteKey.clear();
-    firstSlotByQuoteKey.reserve(sorted.size());
-    slotsByManyRowQuoteKey.clear();
-    slotsByQuotePlace.clear();
-    for (const int at : instrumentAt) {
-        const int slot = builtSlots[std::size_t(at)];
-        shownSlots.push_back(slot);
-        QuoteRow& row = rows->edit(slot);
-        row.liveSlot = slot;
-        const QString& key = row.quoteKey;
+        r.liveSlot = slot;
+        const QString quoteKey = r.quoteKey;
+        p.staged.put(slot, std::move(r));
+        p.slotOfPlace[std::size_t(i)] = slot;
         bool added = false;
-        const int first = firstSlotByQuoteKey.findOrAdd(
-            key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); }, &added);
+        const int first = p.firstSlotByQuoteKey.findOrAdd(quoteKey, slot, stagedKeyOf, &added);
         if (!added) {
-            std::vector<int>& all = slotsByManyRowQuoteKey[key];
+            std::vector<int>& all = p.slotsByManyRowQuoteKey[quoteKey];
             if (all.empty())
                 all.push_back(first);
             all.push_back(slot);
         }
+        // The spacer counts walked beside the rows: one look-up per expanded row, none per row.
+        const int spacerCount = expanded.isEmpty() ? 0 : expanded.value(item.id, 0);
+        for (int n = 1; n <= spacerCount; ++n) {
+            QuoteRow spacer;
+            spacer.kind = QuoteRowKind::spacer;
+            spacer.owner = item.id;
+            spacer.slot = n;
+            spacer.key = QuoteRow::spacerKey(item.id, n);
+            const int at = p.staged.slotFor(spacer.key);
+            p.staged.put(at, std::move(spacer));
+            p.spacerSlots.push_back(at);
+        }
+        if (!p.spacersFrom.empty())
+            p.spacersFrom[std::size_t(i) + 1] = int(p.spacerSlots.size());
+        ++i;
+        // Every 32 rows the widths take in the rows built, and the share ends once its time is up.
+        if ((i - from) % 32 == 0 || i == to) {
+            if (p.fit)
+                fitRows(*p.fit, p.items, fitted, i);
+            fitted = i;
+            if (budgetNs > 0 && clock.nsecsElapsed() > budgetNs)
+                break;
+        }
+    }
+    p.next = i;
+    return p.next >= p.items.size();
+}
+
+void MarketDataTable::Impl::finishBuild() {
+    PendingBuild p = std::move(*pending);
+    pending.reset();
+    quotesLater.stop(); // every row is built from the state's quotes
+    laterLeft = 0;
+    // The rows in the order in force now: a sort that came back during the build holds.
+    const QList<MarketItem>& sorted = order.sortedItems(state);
+    std::vector<int> places = order.sortedPlaces();
+    const std::size_t n = p.slotOfPlace.size();
+    if (places.size() != n || std::size_t(sorted.size()) != n) {
+        QHash<QString, int> placeOf;
+        placeOf.reserve(p.items.size());
+        for (int i = p.items.size() - 1; i >= 0; --i)
+            placeOf.insert(p.items.at(i).id, i); // the first row of an id
+        places.clear();
+        for (const MarketItem& item : sorted)
+            places.push_back(placeOf.value(item.id, -1));
+    }
+    std::vector<int> display;
+    display.reserve(n + p.topSpacers.size() + 1);
+    std::vector<int> others;
+    const auto other = [&](int slot) {
+        others.push_back(int(display.size()));
+        display.push_back(slot);
+    };
+    for (const int slot : p.topSpacers)
+        other(slot);
+    const std::optional<int> gap = p.gapSlot >= 0 ? drag.insertGapIndex(int(n)) : std::nullopt;
+    std::vector<int> instrumentSlots;
+    instrumentSlots.reserve(n);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (gap && *gap == int(i))
+            other(p.gapSlot);
+        const int place = places[i];
+        if (place < 0 || std::size_t(place) >= n)
+            continue;
+        const int slot = p.slotOfPlace[std::size_t(place)];
+        instrumentSlots.push_back(slot);
+        display.push_back(slot);
+        if (!p.spacersFrom.empty())
+            for (int s = p.spacersFrom[std::size_t(place)]; s < p.spacersFrom[std::size_t(place) + 1]; ++s)
+                other(p.spacerSlots[std::size_t(s)]);
+    }
+    if (gap && *gap >= int(places.size()))
+        other(p.gapSlot);
+    // A row on screen that ticked after its share was built keeps the flashes it started since.
+    for (const WatchedRow& w : watchedList) {
+        QuoteRow* next = p.staged.stagedRow(w.slot);
+        if (!next || next->kind != QuoteRowKind::instrument || !rows->hasRow(w.slot))
+            continue;
+        const QuoteRow& was = rows->row(w.slot);
+        if (was.key != next->key)
+            continue;
+        for (const QuoteRow::CellFlash& f : was.cellFlashes)
+            if (next->flashOf(f.column) == 0)
+                next->cellFlashes.push_back(f);
+        if (next->hlFlash == 0 && was.hlFlash != 0) {
+            next->hlFlash = was.hlFlash;
+            next->hlUntil = was.hlUntil;
+        }
+    }
+    // Every row is new to the watch: a row whose cells the model compares as the set is taken in
+    // takes the state's quotes then, the other built ones below.
+    behindRows.clear();
+    watchedRows.clear();
+    watchedList.clear();
+    firstWatchedSlotByQuoteKey.clear();
+    slotsByQuotePlace.clear();
+    if (!rows->takeStaged(std::move(p.staged))) {
+        rebuildRows(); // keys came or went beside the build: made again at once
+        return;
+    }
+    rows->arrangeSlots(display);
+    gridRows = int(display.size());
+    otherRowsAt = std::move(others);
+    // The lists replaced may hold the last copies of a long list's rows.
+    letGoOffThreadIfLong(shown, std::size_t(shown.size()));
+    shown = sorted;
+    shownPlaces = std::move(places);
+    shownSlots = std::move(instrumentSlots);
+    firstSlotByQuoteKey = std::move(p.firstSlotByQuoteKey);
+    slotsByManyRowQuoteKey = std::move(p.slotsByManyRowQuoteKey);
+    for (const int slot : shownSlots)
         if (builtRows.test(slot))
             watchRow(slot, state.liveQuotesBySymbol);
+    letGoOffThreadIfLong(builtFrom, std::size_t(builtFrom.size()));
+    builtFrom = p.items;
+    builtSymbols = p.symbols;
+    if (p.fit) {
+        const auto was = fitWidths;
+        if (p.fit->key == fitKey())
+            fitEnd(*p.fit, p.items);
+        else
+            computeFitWidths(); // the font, columns or titles changed during the build
+        if (was != fitWidths)
+            table->setColumns(tableColumns());
     }
-    builtFrom = state.filteredItems;
-    builtSymbols = state.exchangeSymbols;
     applyRowHeights();
     table->view().viewport()->update();
+    // What the build kept beside its rows (for 100,000 rows some milliseconds to free) goes on a worker.
+    letGoOffThreadIfLong(p.slotOfPlace, p.slotOfPlace.size());
+    if (p.fit)
+        letGoOffThreadIfLong(p.fit->seen, std::size_t(p.items.size()));
 }
 
 // The display rows on screen (`first` to `last`); false while the table is hidden, when no row
@@ -293,7 +428,7 @@ std::vector<int> MarketDataTable::Impl::slotsOnScreen() const {
     return out;
 }
 
-std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row) const {
+std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row, int displayRow) const {
     const ThemePalette palette = themePalette();
     const bool dragging = drag.active();
     switch (row.kind) {
@@ -320,7 +455,9 @@ std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row) con
         return QuoteTableColors::selected();
     if (row.hlFlash != 0 && !dragging)
         return row.hlFlash > 0 ? QuoteTableColors::newHigh() : QuoteTableColors::newLow();
-    if (row.displayIndex % 2 == 1)
+    // The stripes alternate by the row's place among the instrument rows on screen.
+    const auto above = std::lower_bound(otherRowsAt.begin(), otherRowsAt.end(), displayRow) - otherRowsAt.begin();
+    if ((displayRow - int(above)) % 2 == 1)
         return QuoteTableColors::stripe(palette);
     return QuoteTableColors::plain(palette);
 }
@@ -342,9 +479,10 @@ void MarketDataTable::Impl::onState() {
         order.rebuildSymbolTitles(state.exchangeSymbols);
         selectedSubIndex = state.selectedSpacerSlotIndex;
         look->showGrid = state.showGrid;
-        computeFitWidths();
+        if (state.filteredItems.size() <= rowsPerShare())
+            computeFitWidths();
         table->setColumns(tableColumns());
-        rebuildRows();
+        requestRebuild();
         return;
     }
     const bool rowsChanged =
@@ -363,17 +501,24 @@ void MarketDataTable::Impl::onState() {
         scrollAfterFrame.start();
     look->showGrid = state.showGrid;
     if (quoteRowsChanged(old, state)) {
-        const auto before = fitWidths;
-        computeFitWidths();
-        if (before != fitWidths)
-            table->setColumns(tableColumns());
-        if (onlyTheSortChanged(old, state) && (keepsShownOrderMeanwhile() || rearrangeRows())) {
+        // A rebuild under way of the same rows takes the order in force once it is done; a long
+        // list is sorted on the worker meanwhile.
+        if (onlyTheSortChanged(old, state) && building())
+            order.sortedItems(state);
+        if (onlyTheSortChanged(old, state) && (building() || keepsShownOrderMeanwhile() || rearrangeRows())) {
             refreshQuotes(old.liveQuotesBySymbol);
             return;
         }
-        rebuildRows(&old.liveQuotesBySymbol);
+        requestRebuild(&old.liveQuotesBySymbol);
         return;
     }
+    // The same rows in another list (equal, not shared): what is built, or being built, is theirs.
+    if (builtFrom.isSharedWith(old.filteredItems)) {
+        letGoOffThreadIfLong(builtFrom, std::size_t(builtFrom.size()));
+        builtFrom = state.filteredItems;
+    }
+    if (pending && pending->items.isSharedWith(old.filteredItems))
+        pending->items = state.filteredItems;
     refreshQuotes(old.liveQuotesBySymbol);
     if (quoteLookChanged(old, state))
         table->view().viewport()->update(); // backgrounds and grid lines; no row changes
@@ -448,8 +593,9 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->order.sortOffThread(
         this, [impl = d.get()] { return impl->hasState ? &impl->state : nullptr; },
         [impl = d.get()] {
-            if (impl->hasState && !impl->rearrangeRows())
-                impl->rebuildRows();
+            // A rebuild under way takes the order when it is done.
+            if (impl->hasState && !impl->building() && !impl->rearrangeRows())
+                impl->requestRebuild();
         });
     setFocusPolicy(Qt::StrongFocus);
     ViewDataTableOptions o;
@@ -467,8 +613,10 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
         Q_UNUSED(ascending);
         d->order.setSort(id, asc);
         d->table->setExternalSort(id, asc);
-        if (d->hasState && !d->keepsShownOrderMeanwhile() && !d->rearrangeRows())
-            d->rebuildRows();
+        if (d->hasState && d->building())
+            d->order.sortedItems(d->state); // sorted beside the build, which shows it when done
+        else if (d->hasState && !d->keepsShownOrderMeanwhile() && !d->rearrangeRows())
+            d->requestRebuild();
         d->bloc.add(UpdateSortEvent{id, asc});
     };
     o.onColumnDrop = [this](const QString& dragged, const QString& target) {
@@ -517,9 +665,9 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
         const int at = impl->placeOf(c);
         return at < 0 || at >= 64 || (r.changedColumns >> at & 1) != 0;
     };
-    fn.rowColor = [impl](const QuoteRow& r, int) {
+    fn.rowColor = [impl](const QuoteRow& r, int displayRow) {
         impl->catchUp(r, impl->state.liveQuotesBySymbol);
-        return impl->background(r);
+        return impl->background(r, displayRow);
     };
     d->rows = std::make_shared<LiveTableRows<QuoteRow>>(std::vector<QuoteRow>{}, std::move(fn));
     d->table->setRows(d->rows, 1);
@@ -585,7 +733,7 @@ void MarketDataTable::setClientPositions(QList<QuoteTablePosition> positions, bo
     d->fitHash.reset();
     d->applyColumns(true);
     if (d->hasState)
-        d->rebuildRows();
+        d->requestRebuild();
 }
 
 void MarketDataTable::setDark(bool dark) {

@@ -49,6 +49,9 @@ struct MarketDataTableOptions {
     std::function<qint64()> nowMs;
     // Whether the price connection is up: the bid, ask and last price cells flash only then.
     std::function<bool()> priceConnected;
+    // Rows built per turn of the event loop when every row is built again (a list no longer
+    // than that is built at once); 0: the table's own share.
+    int rowsPerShare = 0;
 };
 
 // The market watch's live quote table: the shared data table over a keyed live list of the

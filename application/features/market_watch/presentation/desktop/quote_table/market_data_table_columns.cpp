@@ -22,45 +22,69 @@ QList<ViewTableColumn> MarketDataTable::Impl::tableColumns() const {
     return out;
 }
 
-void MarketDataTable::Impl::computeFitWidths() {
-    std::vector<const ShownColumn*> fitted;
-    for (const ShownColumn& c : shownColumns) {
-        if (c.description && c.description->fitsToContent)
-            fitted.push_back(&c);
-    }
-    if (fitted.empty()) {
-        fitWidths.clear();
-        fitHash.reset();
-        return;
-    }
+size_t MarketDataTable::Impl::fitKey() const {
     const bool indicators = showPositionIndicators && !positions.isEmpty();
-    size_t h = qHashMulti(0, state.filteredItems.size(), look->cellFont.families().value(0), fontSize,
-                          look->cellFont.weight(), indicators, qsizetype(fitted.size()));
-    for (const auto& r : state.filteredItems)
-        h = qHashMulti(h, r.exchange, r.symbol, r.title);
-    if (fitHash && *fitHash == h)
-        return;
-    QFont header = TableTextStyleHelper::getTextStyle(look->cellFont.families().value(0), 500, 11);
-    QHash<QString, double> out;
-    for (const ShownColumn* column : fitted) {
-        const QuoteColumnDescription& d = *column->description;
-        const bool isExchange = d.kind == QuoteCellKind::exchange;
+    size_t h = qHashMulti(0, look->cellFont.families().value(0), fontSize, look->cellFont.weight(), indicators,
+                          order.symbolTitlesId());
+    for (const ShownColumn& c : shownColumns)
+        if (c.description && c.description->fitsToContent)
+            h = qHashMulti(h, c.id);
+    return h;
+}
+
+MarketDataTable::Impl::FitProgress MarketDataTable::Impl::fitStart() const {
+    FitProgress fit;
+    fit.key = fitKey();
+    const QFont header = TableTextStyleHelper::getTextStyle(look->cellFont.families().value(0), 500, 11);
+    for (const ShownColumn& c : shownColumns) {
+        if (!c.description || !c.description->fitsToContent)
+            continue;
+        const bool isExchange = c.description->kind == QuoteCellKind::exchange;
+        fit.columns.push_back(c);
+        fit.widths.push_back(TableColumnContentFit::measureTextWidth(QString(c.description->label).toUpper(), header) +
+                             4 + 12 + (isExchange ? 8 : 10) + 8);
+        fit.seen.emplace_back().reserve(state.filteredItems.size()); // grown once, not in a share
+    }
+    return fit;
+}
+
+void MarketDataTable::Impl::fitRows(FitProgress& fit, const QList<MarketItem>& items, qsizetype from,
+                                    qsizetype to) const {
+    const bool indicators = showPositionIndicators && !positions.isEmpty();
+    for (std::size_t i = 0; i < fit.columns.size(); ++i) {
+        const bool isExchange = fit.columns[i].description->kind == QuoteCellKind::exchange;
         const double extra =
             isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8 : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
-        double width = TableColumnContentFit::measureTextWidth(QString(d.label).toUpper(), header) + 4 + 12 +
-                       (isExchange ? 8 : 10) + 8;
-        QSet<QString> seen;
-        for (const auto& r : state.filteredItems) {
-            const QString text = isExchange ? r.exchange : order.displaySymbol(r);
-            if (seen.contains(text))
-                continue;
+        QSet<QString>& seen = fit.seen[i];
+        double& width = fit.widths[i];
+        for (qsizetype r = from; r < to; ++r) {
+            const MarketItem& item = items[r];
+            const QString text = isExchange ? item.exchange : order.displaySymbol(item);
+            const qsizetype before = seen.size();
             seen.insert(text);
-            width = std::max(width, TableColumnContentFit::measureTextWidth(text, look->cellFont) + extra);
+            if (seen.size() != before)
+                width = std::max(width, TableColumnContentFit::measureTextWidth(text, look->cellFont) + extra);
         }
-        out.insert(column->id, std::max(width, fontSize / 13.0 * d.width));
     }
+}
+
+void MarketDataTable::Impl::fitEnd(const FitProgress& fit, const QList<MarketItem>& items) {
+    QHash<QString, double> out;
+    for (std::size_t i = 0; i < fit.columns.size(); ++i)
+        out.insert(fit.columns[i].id, std::max(fit.widths[i], fontSize / 13.0 * fit.columns[i].description->width));
     fitWidths = out;
-    fitHash = h;
+    fitHash = fit.key;
+    letGoOffThreadIfLong(fittedRows, std::size_t(fittedRows.size()));
+    fittedRows = items;
+}
+
+void MarketDataTable::Impl::computeFitWidths() {
+    // The same rows fitted with the same font, columns and titles keep their widths.
+    if (fitHash && *fitHash == fitKey() && fittedRows.isSharedWith(state.filteredItems))
+        return;
+    FitProgress fit = fitStart();
+    fitRows(fit, state.filteredItems, 0, state.filteredItems.size());
+    fitEnd(fit, state.filteredItems);
 }
 
 void MarketDataTable::Impl::applyColumns(bool force) {
@@ -112,13 +136,18 @@ void MarketDataTable::Impl::onFont() {
     look->fontSize = fontSize;
     rowHeight = std::clamp(fontSize * 2, 32.0, 48.0);
     table->view().verticalHeader()->setDefaultSectionSize(int(std::lround(rowHeight)));
-    applyRowHeights();
+    applyRowHeights(true);
     fitHash.reset();
     applyColumns(true);
     table->view().viewport()->update();
 }
 
-void MarketDataTable::Impl::applyRowHeights() {
+void MarketDataTable::Impl::applyRowHeights(bool all) {
+    // Without a drag every row has the default height: no row is visited.
+    const bool folding = drag.active() && drag.draggingSlot() == 0;
+    if (!all && !folding && !rowsFolded)
+        return;
+    rowsFolded = folding;
     auto* header = table->view().verticalHeader();
     const int h = int(std::lround(rowHeight));
     for (int r = 0; r < table->model().rowCount(); ++r) {

@@ -4,6 +4,7 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/number_format.h"
 #include "core/utils/string_slot_index.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -157,6 +159,56 @@ struct MarketDataTable::Impl {
     QuoteTableDrag drag{};
     QWidget* dragPreview = nullptr;
 
+    // A rebuild of every row is made a share per turn of the event loop (buildShare) beside the
+    // rows shown, which stay as they are, follow their quotes and take input until the new set is
+    // complete and taken in at once (finishBuild). A newer state that changes the rows starts it
+    // again; one that brings quotes or only another order does not: the rows take the state's
+    // quotes when they are read, and the order in force when the set is taken in.
+    static constexpr int kRowsPerShare = 2048;
+    static constexpr qint64 kShareBudgetNs = 4'000'000;
+    // The widths of the columns fitted to their texts, measured a share of rows at a time.
+    struct FitProgress {
+        size_t key = 0; // fitKey() when it began: the font, columns and titles it measures with
+        std::vector<ShownColumn> columns{};
+        std::vector<double> widths{};
+        std::vector<QSet<QString>> seen{};
+    };
+    struct PendingBuild {
+        quint64 generation = 0;
+        LiveTableRows<QuoteRow>::Staged staged{};
+        QList<MarketItem> items{}; // the state's rows it builds (by identity)
+        QList<SymbolSetting> symbols{};
+        LiveQuoteMap before{}; // the quotes the lagging rows shown lag
+        qsizetype next = 0;    // the place in `items` of the next row to build
+        std::vector<int> slotOfPlace{};
+        // The spacer rows' slots, row after row: those of the row in place i from spacersFrom[i]
+        // to spacersFrom[i + 1] (empty when no row has spacer rows).
+        std::vector<int> spacerSlots{};
+        std::vector<int> spacersFrom{};
+        std::vector<int> topSpacers{};
+        int gapSlot = -1;
+        StringSlotIndex firstSlotByQuoteKey{};
+        QHash<QString, std::vector<int>> slotsByManyRowQuoteKey{};
+        std::optional<FitProgress> fit{}; // none: the widths fitted hold
+    };
+    std::optional<PendingBuild> pending{};
+    quint64 buildGeneration = 0;
+    int rowsPerShare() const { return options.rowsPerShare > 0 ? options.rowsPerShare : kRowsPerShare; }
+    bool building() const { return pending.has_value(); }
+    // A rebuild of every row: at once for a short list or during a drag, else in shares.
+    void requestRebuild(const LiveQuoteMap* before = nullptr);
+    void startBuild(const LiveQuoteMap* before, bool fitInShares);
+    // Builds the next rows of the pending build: `count` at most, and within `budgetNs` of thread
+    // time when positive. True once every row is built.
+    bool buildShare(qsizetype count, qint64 budgetNs);
+    void continueBuild();
+    void shareOnNextTurn();
+    void finishBuild();
+    // The display rows that are not instrument rows (spacers, the gap), ascending: the stripes
+    // count the instrument rows alone.
+    std::vector<int> otherRowsAt{};
+    bool rowsFolded = false; // a row's height is not the default one (the dragged row)
+
     MarketWatchData state{};
     bool hasState = false;
     QList<MarketItem> shown{}; // display order of the last build
@@ -164,14 +216,15 @@ struct MarketDataTable::Impl {
     // What the rows were last built from: the state's rows and catalogue.
     QList<MarketItem> builtFrom{};
     QList<SymbolSetting> builtSymbols{};
-    QStringList rowKeys{};     // grid rows of the last build
+    int gridRows = 0; // grid rows of the last build
     QList<ColumnItem> visible{};
     QString columnsKey{};
     int resetCount = 0;
     double fontSize = 16;
     double rowHeight = 32;
     QHash<QString, double> fitWidths{};
-    std::optional<size_t> fitHash{};
+    std::optional<size_t> fitHash{}; // of what the widths were fitted with besides the rows
+    QList<MarketItem> fittedRows{};  // the rows they were fitted to (by identity)
     QList<QuoteTablePosition> positions{};
     bool showPositionIndicators = false;
     QuoteTableTypeAhead* typeAhead = nullptr;
@@ -203,6 +256,7 @@ struct MarketDataTable::Impl {
     void applyColumns(bool force);
     // `before`: the quotes that rows marked behind lag (the state's own when none), which the
     // flashes of a rebuilt row compare against.
+    // At once (a short list, a drag).
     void rebuildRows(const LiveQuoteMap* before = nullptr);
     // Whether the rows keep the order they show while their new sort is made on a worker (the
     // rows are put in its order once it is back).
@@ -243,12 +297,18 @@ struct MarketDataTable::Impl {
     bool rowsOnScreen(int& first, int& last) const;
     std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order
     void refreshLater();
-    QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
+    QuoteRow instrumentRow(const MarketItem& item) const;
     void prepareRow(QuoteRow& row, const QuoteRow* before);
-    void applyRowHeights();
+    // `all`: every row's height is set again (a new default height).
+    void applyRowHeights(bool all = false);
+    size_t fitKey() const;
+    FitProgress fitStart() const;
+    void fitRows(FitProgress& fit, const QList<MarketItem>& items, qsizetype from, qsizetype to) const;
+    void fitEnd(const FitProgress& fit, const QList<MarketItem>& items);
     void computeFitWidths();
     QList<ViewTableColumn> tableColumns() const;
-    std::optional<QColor> background(const QuoteRow& row) const;
+    // `displayRow`: the row's place on screen, which gives its stripe.
+    std::optional<QColor> background(const QuoteRow& row, int displayRow) const;
     std::optional<double> netQtyFor(const MarketItem& item) const;
 
     // Keys and selection.

@@ -87,6 +87,8 @@ public:
     // The catalogue titles of the selected exchange, by "exchange::symbol" and by symbol, lower case.
     void rebuildSymbolTitles(const QList<SymbolSetting>& catalogue);
     QString displaySymbol(const MarketItem& row) const;
+    // Names the titles in force: another value once they are built again.
+    quintptr symbolTitlesId() const { return quintptr(m_symbolTitles.get()); }
 
     // The rows of `state.filteredItems` in display order (while a sort is on the worker, the order
     // the rows had).

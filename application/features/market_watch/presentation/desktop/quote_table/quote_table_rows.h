@@ -98,7 +98,6 @@ struct QuoteRow {
     QString quoteKey{};
     int liveSlot = -1; // an instrument row's slot in the table's live list, once it has one
     QString displaySymbol{};
-    int displayIndex = -1; // place among the instrument rows (stripes)
     std::optional<double> netQty{};
     QuotePositionSide side = QuotePositionSide::none;
     bool goldOrSilver = false; // prices keep two decimals below 1
