@@ -2,6 +2,7 @@
 // one-time code, demo, sign-out, passwords, the authenticator app, sessions and their history,
 // the user's details and lock, watchlists, the user's own settings, the version check and the
 // market watch notifications, one row per endpoint.
+#include "core/network/api.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "features/app_version/data/app_version_endpoints.h"
 #include "features/app_version/data/latest_version_remote_data_source.h"

@@ -4,6 +4,7 @@
 #include "tests/contract/trading_contract.h"
 
 #include "core/export/admin_trading_export_params.h"
+#include "core/network/api.h"
 #include "features/audit_reports/data/credit_history_data_source.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
