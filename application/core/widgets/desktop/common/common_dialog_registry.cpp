@@ -7,9 +7,9 @@
 #include "core/widgets/desktop/common/widgets_logging.h"
 #include "core/widgets/desktop/common/window_context.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoroTimer>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -250,9 +250,16 @@ bool CommonDialog::isInside(const QObject* object) const {
 void CommonDialog::focusFirstField() {
     QWidget* target = nullptr;
     if (m_body) {
-        for (QLineEdit* edit : m_body->findChildren<QLineEdit*>()) {
-            if (edit->isVisibleTo(this) && edit->isEnabled() && edit->focusPolicy() != Qt::NoFocus) {
-                target = edit;
+        // The body's first field in Tab order (a text, number or date field, a list, a table:
+        // anything but a button, which acts), where Tab from the header would land on it.
+        QWidget* at = this;
+        for (int steps = 0; steps < 100000; ++steps) {
+            at = at->nextInFocusChain();
+            if (at == nullptr || at == this)
+                break;
+            if (m_body->isAncestorOf(at) && !qobject_cast<QAbstractButton*>(at) && at->isVisibleTo(this) &&
+                at->isEnabled() && (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy()) {
+                target = at;
                 break;
             }
         }
@@ -279,7 +286,7 @@ void CommonDialog::focusFirstField() {
     }
     if (!target) {
         for (QWidget* child : findChildren<QWidget*>()) {
-            if (child->objectName() == u"dialog_close")
+            if (child->objectName() == u"dialog_close" || child->objectName() == u"dialog_minimize")
                 continue;
             if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
                 target = child;
