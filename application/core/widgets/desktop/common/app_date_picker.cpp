@@ -51,7 +51,9 @@ AppDatePicker::AppDatePicker(Options options, QWidget* parent) : QWidget(parent)
     }
 }
 
-AppDatePicker::~AppDatePicker() { delete m_popup; }
+AppDatePicker::~AppDatePicker() {
+    delete m_popup;
+}
 
 QSize AppDatePicker::sizeHint() const {
     const int w = std::isinf(m_options.width) ? 180 : qCeil(m_options.width);
@@ -64,7 +66,9 @@ int AppDatePicker::labelHeight() const {
     return QFontMetrics(wt::openSans({.fontSize = 12, .fontWeight = 600}).font).height() + kLabelGap;
 }
 
-QRect AppDatePicker::fieldRect() const { return {0, labelHeight(), width(), qCeil(m_options.height)}; }
+QRect AppDatePicker::fieldRect() const {
+    return {0, labelHeight(), width(), qCeil(m_options.height)};
+}
 
 void AppDatePicker::setSelectedDate(std::optional<QDate> date) {
     m_options.selectedDate = date;
@@ -120,7 +124,66 @@ void AppDatePicker::mousePressEvent(QMouseEvent* event) {
         toggle();
 }
 
+bool AppDatePicker::event(QEvent* event) {
+    // While the calendar is open its keys are the calendar's, taken before the window's shortcuts
+    // see them: Escape closes the calendar and nothing behind it (a dialog, the page).
+    if (event->type() == QEvent::ShortcutOverride && isOpen() && !m_popup->isClosing()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        static const QList<int> calendarKeys{Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,     Qt::Key_Down,
+                                             Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter,
+                                             Qt::Key_Space,  Qt::Key_Escape};
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && calendarKeys.contains(key->key())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool AppDatePicker::calendarKey(const QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveActiveDay(m_activeDay.addDays(-1));
+        return true;
+    case Qt::Key_Right:
+        moveActiveDay(m_activeDay.addDays(1));
+        return true;
+    case Qt::Key_Up:
+        moveActiveDay(m_activeDay.addDays(-7));
+        return true;
+    case Qt::Key_Down:
+        moveActiveDay(m_activeDay.addDays(7));
+        return true;
+    case Qt::Key_PageUp:
+        moveActiveDay(m_activeDay.addMonths(-1));
+        return true;
+    case Qt::Key_PageDown:
+        moveActiveDay(m_activeDay.addMonths(1));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (isSelectable(m_activeDay, m_options.firstDate, m_options.lastDate)) {
+            const QDate picked = m_activeDay;
+            close();
+            Q_EMIT dateSelected(picked);
+        }
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void AppDatePicker::keyPressEvent(QKeyEvent* event) {
+    if (isOpen() && !m_popup->isClosing() && calendarKey(event)) {
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if ((modifiers == Qt::NoModifier &&
@@ -153,6 +216,15 @@ void AppDatePicker::toggle() {
 void AppDatePicker::open() {
     const ThemePalette palette = ThemePalette::of(this);
     m_viewMonth = openingMonth(m_options, m_options.today());
+    // The keyboard starts on the picked day, else today, else the first day the month on view
+    // offers.
+    m_activeDay = m_options.selectedDate.value_or(m_options.today());
+    if (MonthGrid::firstOfMonth(m_activeDay) != m_viewMonth)
+        m_activeDay = m_viewMonth;
+    if (m_options.firstDate && m_activeDay < *m_options.firstDate)
+        m_activeDay = *m_options.firstDate;
+    if (m_options.lastDate && m_activeDay > *m_options.lastDate)
+        m_activeDay = *m_options.lastDate;
     const QColor outline = palette.role(VisualRole::popupBorder);
     auto* panel = new PopupPanel({.fill = palette.role(VisualRole::surface),
                                   .border = outline.alpha() > 0 ? std::optional(outline) : std::nullopt,
@@ -180,6 +252,18 @@ void AppDatePicker::close() {
 
 void AppDatePicker::moveMonth(int delta) {
     m_viewMonth = clampViewMonthToRange(m_viewMonth.addMonths(delta), m_options.firstDate, m_options.lastDate);
+    rebuildCalendar();
+}
+
+void AppDatePicker::moveActiveDay(QDate day) {
+    if (m_options.firstDate && day < *m_options.firstDate)
+        day = *m_options.firstDate;
+    if (m_options.lastDate && day > *m_options.lastDate)
+        day = *m_options.lastDate;
+    if (day == m_activeDay)
+        return;
+    m_activeDay = day;
+    m_viewMonth = clampViewMonthToRange(day, m_options.firstDate, m_options.lastDate);
     rebuildCalendar();
 }
 
@@ -246,6 +330,12 @@ QWidget* AppDatePicker::buildCalendar() {
             look.text = palette.role(VisualRole::brandOutsideDay);
         } else if (MonthGrid::isWeekend(cell.date)) {
             look.text = palette.role(VisualRole::weekendText);
+        }
+        // The day the keyboard marks wears the focus ring's colour; on the picked day's fill, the
+        // ring's inner colour.
+        if (cell.date == m_activeDay) {
+            look.outline = palette.role(look.fill ? VisualRole::focusInner : VisualRole::focus);
+            look.outlineWidth = 2;
         }
         return look;
     };
