@@ -143,25 +143,20 @@ bool AppDatePicker::event(QEvent* event) {
 bool AppDatePicker::calendarKey(const QKeyEvent* event) {
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
+    // How far each key moves the marked day: days, then months.
+    struct Step {
+        int key;
+        int days;
+        int months;
+    };
+    static constexpr Step steps[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0},   {Qt::Key_Up, -7, 0},
+                                     {Qt::Key_Down, 7, 0},  {Qt::Key_PageUp, 0, -1}, {Qt::Key_PageDown, 0, 1}};
+    for (const Step& step : steps)
+        if (event->key() == step.key) {
+            moveActiveDay(m_activeDay.addDays(step.days).addMonths(step.months));
+            return true;
+        }
     switch (event->key()) {
-    case Qt::Key_Left:
-        moveActiveDay(m_activeDay.addDays(-1));
-        return true;
-    case Qt::Key_Right:
-        moveActiveDay(m_activeDay.addDays(1));
-        return true;
-    case Qt::Key_Up:
-        moveActiveDay(m_activeDay.addDays(-7));
-        return true;
-    case Qt::Key_Down:
-        moveActiveDay(m_activeDay.addDays(7));
-        return true;
-    case Qt::Key_PageUp:
-        moveActiveDay(m_activeDay.addMonths(-1));
-        return true;
-    case Qt::Key_PageDown:
-        moveActiveDay(m_activeDay.addMonths(1));
-        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -221,10 +216,7 @@ void AppDatePicker::open() {
     m_activeDay = m_options.selectedDate.value_or(m_options.today());
     if (MonthGrid::firstOfMonth(m_activeDay) != m_viewMonth)
         m_activeDay = m_viewMonth;
-    if (m_options.firstDate && m_activeDay < *m_options.firstDate)
-        m_activeDay = *m_options.firstDate;
-    if (m_options.lastDate && m_activeDay > *m_options.lastDate)
-        m_activeDay = *m_options.lastDate;
+    m_activeDay = heldInRange(m_activeDay);
     const QColor outline = palette.role(VisualRole::popupBorder);
     auto* panel = new PopupPanel({.fill = palette.role(VisualRole::surface),
                                   .border = outline.alpha() > 0 ? std::optional(outline) : std::nullopt,
@@ -255,11 +247,16 @@ void AppDatePicker::moveMonth(int delta) {
     rebuildCalendar();
 }
 
-void AppDatePicker::moveActiveDay(QDate day) {
+QDate AppDatePicker::heldInRange(QDate day) const {
     if (m_options.firstDate && day < *m_options.firstDate)
-        day = *m_options.firstDate;
+        return *m_options.firstDate;
     if (m_options.lastDate && day > *m_options.lastDate)
-        day = *m_options.lastDate;
+        return *m_options.lastDate;
+    return day;
+}
+
+void AppDatePicker::moveActiveDay(QDate day) {
+    day = heldInRange(day);
     if (day == m_activeDay)
         return;
     m_activeDay = day;

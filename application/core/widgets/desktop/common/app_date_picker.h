@@ -80,6 +80,8 @@ private:
     void moveMonth(int delta);
     // Marks `day` (held within the first and last dates), turning the calendar to its month.
     void moveActiveDay(QDate day);
+    // `day`, or the first or last date it lies beyond.
+    QDate heldInRange(QDate day) const;
     // Handles a key of the open calendar; false for a key it leaves to the field.
     bool calendarKey(const QKeyEvent* event);
     QWidget* buildCalendar();

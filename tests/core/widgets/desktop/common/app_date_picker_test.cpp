@@ -36,6 +36,16 @@ bool shown(const QWidget* win, const QString& name) {
     return w && w->isVisible();
 }
 
+// A picker shown in `win` with the keyboard on it.
+AppDatePicker* focusedPicker(QWidget* win, AppDatePicker::Options options) {
+    auto* picker = new AppDatePicker(std::move(options), win);
+    picker->move(40, 40);
+    picker->show();
+    QApplication::setActiveWindow(win);
+    picker->setFocus();
+    return picker;
+}
+
 void clickField(AppDatePicker* picker) {
     QTest::mouseClick(picker, Qt::LeftButton, {}, picker->fieldRect().center());
 }
@@ -149,15 +159,11 @@ TEST(AppDatePicker, TheKeyboardWalksTheDaysAndPicksOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto win = test::makeWindow();
-        auto* picker = new AppDatePicker({.label = "From",
-                                          .selectedDate = QDate(2025, 3, 12),
-                                          .firstDate = QDate(2025, 2, 1),
-                                          .lastDate = QDate(2025, 4, 20),
-                                          .today = [] { return kToday; }},
-                                         win.get());
-        picker->show();
-        QApplication::setActiveWindow(win.get());
-        picker->setFocus();
+        auto* picker = focusedPicker(win.get(), {.label = "From",
+                                                 .selectedDate = QDate(2025, 3, 12),
+                                                 .firstDate = QDate(2025, 2, 1),
+                                                 .lastDate = QDate(2025, 4, 20),
+                                                 .today = [] { return kToday; }});
         QSignalSpy picked(picker, &AppDatePicker::dateSelected);
         QTest::keyClick(picker, Qt::Key_Return);
         ASSERT_TRUE(picker->isOpen());
@@ -182,10 +188,7 @@ TEST(AppDatePicker, TheKeyboardWalksTheDaysAndPicksOne) {
 
 TEST(AppDatePicker, EscapeClosesTheCalendarWithNothingPicked) {
     auto win = test::makeWindow();
-    auto* picker = new AppDatePicker({.today = [] { return kToday; }}, win.get());
-    picker->show();
-    QApplication::setActiveWindow(win.get());
-    picker->setFocus();
+    auto* picker = focusedPicker(win.get(), {.today = [] { return kToday; }});
     QSignalSpy picked(picker, &AppDatePicker::dateSelected);
     // With nothing picked the keyboard starts on today.
     QTest::keyClick(picker, Qt::Key_Down);
@@ -205,12 +208,7 @@ TEST(AppDatePicker, TheMarkedDaysRingReadsInBothThemes) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         auto win = test::makeWindow({1280, 800}, dark);
-        auto* picker =
-            new AppDatePicker({.selectedDate = QDate(2025, 3, 12), .today = [] { return kToday; }}, win.get());
-        picker->move(40, 40);
-        picker->show();
-        QApplication::setActiveWindow(win.get());
-        picker->setFocus();
+        auto* picker = focusedPicker(win.get(), {.selectedDate = QDate(2025, 3, 12), .today = [] { return kToday; }});
         QTest::keyClick(picker, Qt::Key_Return);
         ASSERT_TRUE(picker->isOpen());
         auto* calendar = test::find<QWidget>(win.get(), "app_date_picker_calendar");
