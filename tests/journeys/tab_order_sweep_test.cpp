@@ -177,6 +177,12 @@ bool takesTabStops(const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) != 0 && !widget->focusProxy();
 }
 
+// Whether `widget` is the page a window's navigator shows (a chart window's chart), whose first
+// focus the first-focus sweep judges.
+bool isPageOfAWindow(const QWidget* widget) {
+    return widget && widget->parentWidget() && widget->parentWidget()->objectName() == QLatin1String("navigator_view");
+}
+
 // Whether `surface` holds a stop of its own (outside the window's controls) for its first focus.
 bool hasOwnStop(QWidget* surface) {
     const QList<QWidget*> children = surface->findChildren<QWidget*>();
@@ -218,16 +224,13 @@ void TabOrderSweep::readTabRing(const QString& where, QWidget* surface) {
     QWidget* start = QApplication::focusWidget();
     row.first = journeyDescribe(start).section(QStringLiteral(" in "), 0, 1);
     const QList<QWidget*> fields = editableFieldsOf(surface);
-    // A page's first focus (a chart window's page too) is the first-focus sweep's; a surface over
-    // it starts inside itself.
-    const bool isPage =
-        (navigator() && surface == navigator()->topPage()) ||
-        (surface->parentWidget() && surface->parentWidget()->objectName() == QLatin1String("navigator_view"));
+    // A page's first focus is the first-focus sweep's; a surface over it starts inside itself.
+    const bool isPage = navigator() && surface == navigator()->topPage();
     if (start && isWindowControl(start))
         fault(QStringLiteral("opens with the keyboard on the window's control ") + row.first);
     else if (!isPage && !fields.isEmpty() && (!start || outside(start)))
         fault(QStringLiteral("opens with the keyboard outside it, on ") + row.first);
-    else if (!isPage && (!start || !takesTabStops(start)) && hasOwnStop(surface))
+    else if (!isPage && (!start || !takesTabStops(start)) && !isPageOfAWindow(start) && hasOwnStop(surface))
         // The frame holding the keyboard hands the first Tab to the header's ✕.
         fault(start ? QStringLiteral("opens with the keyboard on its frame, ") + row.first
                     : QStringLiteral("opens with the keyboard on nothing"));
