@@ -51,9 +51,7 @@ AppDatePicker::AppDatePicker(Options options, QWidget* parent) : QWidget(parent)
     }
 }
 
-AppDatePicker::~AppDatePicker() {
-    delete m_popup;
-}
+AppDatePicker::~AppDatePicker() { delete m_popup; }
 
 QSize AppDatePicker::sizeHint() const {
     const int w = std::isinf(m_options.width) ? 180 : qCeil(m_options.width);
@@ -66,9 +64,7 @@ int AppDatePicker::labelHeight() const {
     return QFontMetrics(wt::openSans({.fontSize = 12, .fontWeight = 600}).font).height() + kLabelGap;
 }
 
-QRect AppDatePicker::fieldRect() const {
-    return {0, labelHeight(), width(), qCeil(m_options.height)};
-}
+QRect AppDatePicker::fieldRect() const { return {0, labelHeight(), width(), qCeil(m_options.height)}; }
 
 void AppDatePicker::setSelectedDate(std::optional<QDate> date) {
     m_options.selectedDate = date;

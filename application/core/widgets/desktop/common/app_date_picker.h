@@ -11,6 +11,7 @@
 
 namespace brakenvale {
 
+
 struct AppDatePickerOptions {
     QString label{};
     std::optional<QDate> selectedDate{};

@@ -84,8 +84,8 @@ TEST(AppDatePickerRules, OpeningMonthAndLimits) {
 
 TEST(AppDatePicker, PickReportsTheDayAndClosesWithoutChangingTheField) {
     auto win = test::makeWindow();
-    auto* picker = new AppDatePicker(
-        {.label = "From", .selectedDate = QDate(2025, 3, 5), .today = [] { return kToday; }}, win.get());
+    auto* picker = new AppDatePicker({.label = "From", .selectedDate = QDate(2025, 3, 5),
+                                      .today = [] { return kToday; }}, win.get());
     picker->move(40, 40);
     picker->show();
     EXPECT_EQ(picker->fieldText(), "05/03/2025");
@@ -291,9 +291,7 @@ TEST(AppCalendar, ArrowsRollTheYearAndReportTheFirstDay) {
     calendar->show();
     QSignalSpy months(calendar, &AppCalendar::monthChanged);
     QSignalSpy picked(calendar, &AppCalendar::dateSelected);
-    auto cell = [&](QDate d) {
-        return test::find<CalendarDayCell>(win.get(), "app_calendar_day_" + d.toString(Qt::ISODate));
-    };
+    auto cell = [&](QDate d) { return test::find<CalendarDayCell>(win.get(), "app_calendar_day_" + d.toString(Qt::ISODate)); };
     // Days of the neighbouring months ignore clicks.
     QTest::mouseClick(cell(QDate(2024, 12, 29)), Qt::LeftButton);
     EXPECT_EQ(picked.count(), 0);
