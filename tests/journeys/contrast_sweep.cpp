@@ -1308,6 +1308,54 @@ void ContrastSweep::sweepAs(const QString& account, bool startDark) {
     ASSERT_TRUE(signOut());
 }
 
+void ContrastSweep::sweepSignInPage() {
+    const bool startDark = m_dark;
+    const QStringList fields{QStringLiteral("username_input"), QStringLiteral("password_input")};
+    // The colour of a field's outline at its left edge, halfway down its box.
+    const auto outline = [](QWidget* edit) {
+        QWidget* box = edit->parentWidget();
+        QWidget* field = box->parentWidget();
+        return field->grab().toImage().pixelColor(1, box->mapTo(field, QPoint(0, box->height() / 2)).y());
+    };
+    for (const bool dark : {startDark, !startDark}) {
+        setTheme(dark);
+        settleScreen();
+        const QString where = QStringLiteral("sign-in page");
+        measure(where);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QWidget* edit = visibleNamed(fields.at(i));
+            QWidget* other = visibleNamed(fields.at((i + 1) % fields.size()));
+            if (!edit || !other || !edit->parentWidget() || !edit->parentWidget()->parentWidget()) {
+                ADD_FAILURE() << "no " << fields.at(i).toStdString() << " on the sign-in page";
+                continue;
+            }
+            EXPECT_TRUE(clickAt(other, other->rect().center()));
+            settleScreen();
+            const QColor resting = outline(edit);
+            EXPECT_TRUE(clickAt(edit, edit->rect().center()));
+            settleScreen();
+            const QString focused = QStringLiteral("%1 > %2 focused").arg(where, fields.at(i));
+            measure(focused);
+            if (outline(edit) == resting) {
+                Fault& fault = m_faults[theme() + fields.at(i) + QStringLiteral("no focus ring")];
+                if (fault.places++ == 0)
+                    fault.first = QStringLiteral("%1 %2: %3 shows no focus ring (its outline stays %4)")
+                                      .arg(theme(), focused, fields.at(i), resting.name());
+            }
+        }
+        for (const QString& field : fields)
+            EXPECT_TRUE(typeInto(field, QString()));
+        QWidget* login = visibleNamed(QStringLiteral("login_button"));
+        ASSERT_TRUE(login) << "no Login button";
+        EXPECT_TRUE(clickAt(login, login->rect().center()));
+        for (const QString error : {"Please enter username", "Please enter password"})
+            EXPECT_TRUE(waitForText(error));
+        settleScreen();
+        measure(where + QStringLiteral(" > refused empty"));
+    }
+    setTheme(startDark);
+}
+
 QList<QImage> ContrastSweep::drawnPages() {
     QList<QImage> pictures;
     if (!signIn(QStringLiteral("admin")))

@@ -230,6 +230,11 @@ protected:
 
     void sweepAs(const QString& account, bool startDark);
 
+    // The sign-in page, signed out, in this theme and then the other: at rest, with each field
+    // clicked (its outline must change as it takes the keyboard), and after Login pressed with
+    // the fields empty (each says what it lacks).
+    void sweepSignInPage();
+
     // Two pages of the staff account as the program draws them in the light theme (signed in
     // and out again): a program of the process draws them as any other does.
     QList<QImage> drawnPages();

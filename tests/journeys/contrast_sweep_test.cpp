@@ -751,5 +751,59 @@ TEST_F(ChosenStatePutBackTest, AStateReachedInTheLightThemeIsReadInTheDarkToo) {
         std::cout << "[ contrast ] put back and named: " << named->toStdString() << std::endl;
 }
 
+class SignInPageSweepTest : public ContrastSweep {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{"admin", false, 1, 2}; }
+
+    QStringList found() const {
+        QStringList all;
+        for (const Fault& fault : m_faults)
+            all << fault.first +
+                       (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
+        return all;
+    }
+};
+
+// The sign-in page, before anyone signs in, in both themes: its texts at 4.5:1, each field's drawn
+// outline at 3:1 on the card at rest and while it has the keyboard (where the outline changes to
+// show it), and the page's texts again once Login has found the fields empty.
+TEST_F(SignInPageSweepTest, TheSignInPageReadsAtRestFocusedAndRefused) {
+    sweepSignInPage();
+    EXPECT_GT(m_edges, 0);
+    EXPECT_TRUE(m_faults.isEmpty()) << m_faults.size() << " faults on the sign-in page:\n  "
+                                    << found().join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The sign-in field's old resting outline, the card's faint rule (#E5E8F1, about 1.2:1 on white),
+// put back: the sweep of the sign-in page names the field and the colours, in each theme.
+TEST_F(SignInPageSweepTest, TheSignInFieldsOldFaintOutlineIsNamed) {
+    const PutBackOldFault putBack(OldFault{.name = "signInFieldOutline",
+                                           .account = "",
+                                           .dark = false,
+                                           .walk = "",
+                                           .widgetClass = "brakenvale::CustomInputFieldAuth",
+                                           .ink = "#e5e8f1",
+                                           .paintedRole = VisualRole::fieldBorder});
+    // Signed in and out again, so that the fields show anew with the old outline.
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(signOut());
+    sweepSignInPage();
+    const QRegularExpression colours(QStringLiteral(": (#[0-9a-f]{6}) on (#[0-9a-f]{6}) is "));
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        const QStringList all = found();
+        EXPECT_TRUE(
+            std::any_of(all.cbegin(), all.cend(),
+                        [&](const QString& fault) {
+                            const QRegularExpressionMatch measured = colours.match(fault);
+                            return fault.startsWith(QLatin1String(theme) + QStringLiteral(" sign-in page")) &&
+                                   fault.contains(QLatin1String("brakenvale::CustomInputFieldAuth \"border\"")) &&
+                                   measured.hasMatch() &&
+                                   channelGap(QColor(measured.captured(1)), QColor(QLatin1String("#e5e8f1"))) <= 24;
+                        }))
+            << "the faint outline not among:\n  " << all.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test

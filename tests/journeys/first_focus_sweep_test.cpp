@@ -29,15 +29,23 @@ bool inWindowControls(const QWidget* widget, const QWidget* page) {
 }
 
 // Empty when the keyboard stands where a person starts on `page` (its table or a field of it), or
-// when a dialog shows over the page and the keyboard is not on a window control; else what it
-// stands on instead.
+// when a dialog shows over the page and the keyboard is inside it, neither on a window control nor
+// on its frame; else what it stands on instead.
 QString misplacedFocus(QWidget* page, QWidget* dialog) {
     QWidget* focus = QApplication::focusWidget();
     const QString name = journeyDescribe(focus);
     if (focus && inWindowControls(focus, page))
         return QStringLiteral("the window's control ") + name;
-    if (dialog)
-        return {}; // the dialog's own keys are the dialog sweeps' to judge
+    if (dialog) {
+        // A dialog over the page starts inside itself, on a stop of its own: from its frame, or
+        // from nothing, the first Tab lands on its header's ✕. Where inside it is the Tab sweep's
+        // to judge.
+        if (!focus)
+            return QStringLiteral("nothing, under a dialog");
+        if (focus == dialog)
+            return QStringLiteral("the frame of the dialog ") + name;
+        return {};
+    }
     if (!focus)
         return QStringLiteral("nothing");
     if (!page || !page->isAncestorOf(focus))

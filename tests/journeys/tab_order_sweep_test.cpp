@@ -172,6 +172,25 @@ QWidget* fieldAt(const QWidget* stop, const QList<QWidget*>& fields) {
     return nullptr;
 }
 
+// Whether `widget` is a stop of a Tab ring (a field, a table, a button), not a frame around them.
+bool takesTabStops(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) != 0 && !widget->focusProxy();
+}
+
+// Whether `widget` is the page a window's navigator shows (a chart window's chart), whose first
+// focus the first-focus sweep judges.
+bool isPageOfAWindow(const QWidget* widget) {
+    return widget && widget->parentWidget() && widget->parentWidget()->objectName() == QLatin1String("navigator_view");
+}
+
+// Whether `surface` holds a stop of its own (outside the window's controls) for its first focus.
+bool hasOwnStop(QWidget* surface) {
+    const QList<QWidget*> children = surface->findChildren<QWidget*>();
+    return std::any_of(children.cbegin(), children.cend(), [](const QWidget* child) {
+        return child->isVisible() && child->isEnabled() && takesTabStops(child) && !isWindowControl(child);
+    });
+}
+
 // What one surface's Tab ring shows: where it starts and the stops it goes round.
 struct TabRow {
     QString where;
@@ -211,6 +230,10 @@ void TabOrderSweep::readTabRing(const QString& where, QWidget* surface) {
         fault(QStringLiteral("opens with the keyboard on the window's control ") + row.first);
     else if (!isPage && !fields.isEmpty() && (!start || outside(start)))
         fault(QStringLiteral("opens with the keyboard outside it, on ") + row.first);
+    else if (!isPage && (!start || !takesTabStops(start)) && !isPageOfAWindow(start) && hasOwnStop(surface))
+        // The frame holding the keyboard hands the first Tab to the header's ✕.
+        fault(start ? QStringLiteral("opens with the keyboard on its frame, ") + row.first
+                    : QStringLiteral("opens with the keyboard on nothing"));
     if (!start) {
         m_rows << row;
         return;

@@ -3,6 +3,7 @@
 // details of a pending order, the deal's orders, the chart and the binary window.
 #include "tests/journeys/role_journey.h"
 
+#include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -12,6 +13,7 @@
 #include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QTest>
@@ -250,6 +252,43 @@ TEST_F(JourneyTest, ADoubleClickedPendingRowKeepsTheKeyboardOnItsOwnActions) {
         }
         ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
     }
+}
+
+// The Manual Trade's order date changed from the keyboard alone: Tab reaches the field, Space opens
+// its calendar, the arrows and Page Down walk the days, Enter picks the marked one and the field
+// shows it; reopened, Escape closes the calendar with the date kept and the keyboard on the field.
+TEST_F(JourneyTest, TheManualTradesDateIsPickedFromTheKeyboard) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Manual Trade")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Manual Trade")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Manual Trade"));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("manualTradeOrderDate"), dialog) != nullptr; }));
+    auto* date = visibleNamedAs<AppDatePicker>(QStringLiteral("manualTradeOrderDate"), dialog);
+    ASSERT_TRUE(date);
+    for (int press = 0; press < 40 && QApplication::focusWidget() != date; ++press)
+        pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), date)
+        << "Tab never reaches the date (focus on " << focusName().toStdString() << ")";
+    // The calendar opens on the day shown: a day on, a week on, a month on.
+    const QDate shown = QDate::fromString(date->fieldText(), QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(shown.isValid()) << date->fieldText().toStdString();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(date->isOpen());
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown})
+        pressKey(key);
+    pressKey(Qt::Key_Return);
+    const QString picked = shown.addDays(8).addMonths(1).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(waitUntil([&] { return !date->isOpen(); }));
+    EXPECT_EQ(date->fieldText(), picked);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(date->isOpen());
+    pressKey(Qt::Key_Left);
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !date->isOpen(); }));
+    EXPECT_EQ(date->fieldText(), picked);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    EXPECT_TRUE(dialogTitled(QStringLiteral("Manual Trade"))) << "Escape closed only the calendar";
 }
 
 // The client, the administrator and the master see one quote of a pending order in its Trade

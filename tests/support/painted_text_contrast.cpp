@@ -340,10 +340,12 @@ QList<QPoint> tilePoints(const QSize& size) {
             QPoint(size.width() - 8, 8)};
 }
 
-// The outline a field shows at rest, read across its left edge at `middle` (in the window's
-// coordinates): the pixel of the edge's first three farthest from the ground three pixels outside
-// it, which its parent paints. False when either lies outside the picture or under another widget.
-bool readOutline(QWidget* window, const QImage& picture, QWidget* field, int middle, QList<ContrastShortfall>& out) {
+// The outline a field shows (at rest, unless `what` says otherwise), read across its left edge at
+// `middle` (in the window's coordinates): the pixel of the edge's first three farthest from the
+// ground three pixels outside it, which its parent paints. False when either lies outside the
+// picture or under another widget.
+bool readOutline(QWidget* window, const QImage& picture, QWidget* field, int middle, QList<ContrastShortfall>& out,
+                 const QString& what = QStringLiteral("border")) {
     const QPoint origin = field->mapTo(window, QPoint(0, 0));
     const QPoint ground(origin.x() - 3, middle);
     if (!picture.rect().contains(ground) || !picture.rect().contains(QPoint(origin.x() + 2, middle)) ||
@@ -361,10 +363,7 @@ bool readOutline(QWidget* window, const QImage& picture, QWidget* field, int mid
         }
     }
     if (best + 1e-9 < 3.0)
-        out.append({{paintedWidgetName(field), QStringLiteral("border"), QRect(origin, field->size()), 3.0, false},
-                    ink,
-                    around,
-                    best});
+        out.append({{paintedWidgetName(field), what, QRect(origin, field->size()), 3.0, false}, ink, around, best});
     return true;
 }
 
@@ -383,16 +382,22 @@ QList<ContrastShortfall> edgeShortfalls(QWidget* window, int* measured) {
             ++count;
     }
     // A field that draws its own rounded box around a frameless line edit (the desktop screens'
-    // input field): its box is the line edit's parent, and the outline is read at the box's middle.
+    // input field, and the sign-in form's): its box is the line edit's parent, and the outline is
+    // read at the box's middle. The sign-in field marks the keyboard by its outline alone, so its
+    // focused outline is read too ("focused border").
     for (QWidget* field : window->findChildren<QWidget*>()) {
-        if (!field->inherits("brakenvale::CustomInputField") || !field->isVisible() || !field->parentWidget())
+        const bool signIn = field->inherits("brakenvale::CustomInputFieldAuth");
+        if (!(signIn || field->inherits("brakenvale::CustomInputField")) || !field->isVisible() ||
+            !field->parentWidget())
             continue;
-        auto* edit = field->findChild<QLineEdit*>(QStringLiteral("CustomInputField-edit"));
-        if (!edit || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly() || edit->hasFocus() ||
+        auto* edit = signIn ? field->findChild<QLineEdit*>()
+                            : field->findChild<QLineEdit*>(QStringLiteral("CustomInputField-edit"));
+        if (!edit || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly() || (edit->hasFocus() && !signIn) ||
             field->width() < 24 || !edit->parentWidget())
             continue;
         const QWidget* box = edit->parentWidget();
-        if (readOutline(window, picture, field, box->mapTo(window, QPoint(0, box->height() / 2)).y(), out))
+        if (readOutline(window, picture, field, box->mapTo(window, QPoint(0, box->height() / 2)).y(), out,
+                        edit->hasFocus() ? QStringLiteral("focused border") : QStringLiteral("border")))
             ++count;
     }
     for (QAbstractButton* chosen : window->findChildren<QAbstractButton*>()) {

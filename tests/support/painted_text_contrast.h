@@ -49,7 +49,8 @@ QList<ContrastShortfall> contrastShortfalls(QWidget* window, int* measured = nul
 // The edges and states `window` draws that a person finds by their colour, measured from its
 // drawn pixels at 3:1: the resting outline of each editable line edit that draws its frame, and
 // of each input field that draws its own box around a frameless one, against the ground just
-// outside it ("border"), and each chosen option of a row of checkable tiles against each tile
+// outside it ("border"; the sign-in field's also while it has the keyboard, "focused border",
+// since its outline is all that marks the focus), and each chosen option of a row of checkable tiles against each tile
 // beside it that is not chosen ("chosen ..."), at the same points of their edges and grounds. A
 // widget another lies over at a point read is left out there; how many were measured goes to
 // `measured`.

@@ -120,7 +120,61 @@ void AppDatePicker::mousePressEvent(QMouseEvent* event) {
         toggle();
 }
 
+bool AppDatePicker::event(QEvent* event) {
+    // While the calendar is open its keys are the calendar's, taken before the window's shortcuts
+    // see them: Escape closes the calendar and nothing behind it (a dialog, the page).
+    if (event->type() == QEvent::ShortcutOverride && isOpen() && !m_popup->isClosing()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        static const QList<int> calendarKeys{Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,     Qt::Key_Down,
+                                             Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter,
+                                             Qt::Key_Space,  Qt::Key_Escape};
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && calendarKeys.contains(key->key())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool AppDatePicker::calendarKey(const QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    // How far each key moves the marked day: days, then months.
+    struct Step {
+        int key;
+        int days;
+        int months;
+    };
+    static constexpr Step steps[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0},   {Qt::Key_Up, -7, 0},
+                                     {Qt::Key_Down, 7, 0},  {Qt::Key_PageUp, 0, -1}, {Qt::Key_PageDown, 0, 1}};
+    for (const Step& step : steps)
+        if (event->key() == step.key) {
+            moveActiveDay(m_activeDay.addDays(step.days).addMonths(step.months));
+            return true;
+        }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (isSelectable(m_activeDay, m_options.firstDate, m_options.lastDate)) {
+            const QDate picked = m_activeDay;
+            close();
+            Q_EMIT dateSelected(picked);
+        }
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void AppDatePicker::keyPressEvent(QKeyEvent* event) {
+    if (isOpen() && !m_popup->isClosing() && calendarKey(event)) {
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if ((modifiers == Qt::NoModifier &&
@@ -153,6 +207,12 @@ void AppDatePicker::toggle() {
 void AppDatePicker::open() {
     const ThemePalette palette = ThemePalette::of(this);
     m_viewMonth = openingMonth(m_options, m_options.today());
+    // The keyboard starts on the picked day, else today, else the first day the month on view
+    // offers.
+    m_activeDay = m_options.selectedDate.value_or(m_options.today());
+    if (MonthGrid::firstOfMonth(m_activeDay) != m_viewMonth)
+        m_activeDay = m_viewMonth;
+    m_activeDay = heldInRange(m_activeDay);
     const QColor outline = palette.role(VisualRole::popupBorder);
     auto* panel = new PopupPanel({.fill = palette.role(VisualRole::surface),
                                   .border = outline.alpha() > 0 ? std::optional(outline) : std::nullopt,
@@ -180,6 +240,23 @@ void AppDatePicker::close() {
 
 void AppDatePicker::moveMonth(int delta) {
     m_viewMonth = clampViewMonthToRange(m_viewMonth.addMonths(delta), m_options.firstDate, m_options.lastDate);
+    rebuildCalendar();
+}
+
+QDate AppDatePicker::heldInRange(QDate day) const {
+    if (m_options.firstDate && day < *m_options.firstDate)
+        return *m_options.firstDate;
+    if (m_options.lastDate && day > *m_options.lastDate)
+        return *m_options.lastDate;
+    return day;
+}
+
+void AppDatePicker::moveActiveDay(QDate day) {
+    day = heldInRange(day);
+    if (day == m_activeDay)
+        return;
+    m_activeDay = day;
+    m_viewMonth = clampViewMonthToRange(day, m_options.firstDate, m_options.lastDate);
     rebuildCalendar();
 }
 
@@ -246,6 +323,12 @@ QWidget* AppDatePicker::buildCalendar() {
             look.text = palette.role(VisualRole::brandOutsideDay);
         } else if (MonthGrid::isWeekend(cell.date)) {
             look.text = palette.role(VisualRole::weekendText);
+        }
+        // The day the keyboard marks wears the focus ring's colour; on the picked day's fill, the
+        // ring's inner colour.
+        if (cell.date == m_activeDay) {
+            look.outline = palette.role(look.fill ? VisualRole::focusInner : VisualRole::focus);
+            look.outlineWidth = 2;
         }
         return look;
     };

@@ -28,6 +28,10 @@ struct AppDatePickerOptions {
 // as any field), opens a month calendar below it in the window's overlay. A
 // picked day is reported through `dateSelected` (local midnight of that day) and closes the
 // calendar; the field shows a new date only when the owner sets it.
+// The keyboard stays on the field while the calendar is open and moves a marked day in it: Left and
+// Right a day, Up and Down a week, Page Up and Page Down a month (the calendar turning with it,
+// within the first and last dates); Enter or Space picks the marked day, Escape closes the
+// calendar with nothing picked.
 class AppDatePicker : public QWidget {
     Q_OBJECT
 
@@ -43,6 +47,8 @@ public:
     // Open from the first click until the closing fade has finished.
     bool isOpen() const { return m_popup != nullptr; }
     QDate viewMonth() const { return m_viewMonth; }
+    // The day the keyboard marks in the open calendar.
+    QDate activeDay() const { return m_activeDay; }
     QRect fieldRect() const;
     QString fieldText() const;
 
@@ -61,6 +67,7 @@ Q_SIGNALS:
     void dateSelected(QDate date);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -72,12 +79,19 @@ private:
     void open();
     void close();
     void moveMonth(int delta);
+    // Marks `day` (held within the first and last dates), turning the calendar to its month.
+    void moveActiveDay(QDate day);
+    // `day`, or the first or last date it lies beyond.
+    QDate heldInRange(QDate day) const;
+    // Handles a key of the open calendar; false for a key it leaves to the field.
+    bool calendarKey(const QKeyEvent* event);
     QWidget* buildCalendar();
     void rebuildCalendar();
     int labelHeight() const;
 
     Options m_options;
     QDate m_viewMonth;
+    QDate m_activeDay;
     QPointer<AnchoredPopup> m_popup;
     QPointer<QWidget> m_panel;
 };

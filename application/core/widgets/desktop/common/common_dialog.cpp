@@ -413,6 +413,13 @@ bool CommonDialog::eventFilter(QObject* watched, QEvent* event) {
         // The content changed its size: a dialog without a height follows it.
         if (followsContent())
             QTimer::singleShot(0, this, [this] { placeInWindow(); });
+        // Content that shows once it has loaded takes the keyboard from the frame, which held it
+        // while there was nothing to focus (and would hand the first Tab to the header's ✕).
+        if (QApplication::focusWidget() == this)
+            QTimer::singleShot(0, this, [this] {
+                if (QApplication::focusWidget() == this)
+                    focusFirstField();
+            });
         return QFrame::eventFilter(watched, event);
     }
     if (watched != m_padded || m_resizable || !m_options.dragFromBody)

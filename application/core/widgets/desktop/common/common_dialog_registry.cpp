@@ -7,12 +7,14 @@
 #include "core/widgets/desktop/common/widgets_logging.h"
 #include "core/widgets/desktop/common/window_context.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoroTimer>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace brakenvale {
@@ -248,38 +250,46 @@ bool CommonDialog::isInside(const QObject* object) const {
 }
 
 void CommonDialog::focusFirstField() {
+    // The dialog's default answer: its save or Yes button, or the button its own content marks as
+    // its answer.
+    const auto takes = [this](const QWidget* answer) {
+        return answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget* answer = findChild<QWidget*>(QStringLiteral("dialog_save"));
+    if (!takes(answer)) {
+        answer = nullptr;
+        for (QWidget* child : findChildren<QWidget*>())
+            if (child->property(kAnswerButton).toBool() && takes(child)) {
+                answer = child;
+                break;
+            }
+    }
     QWidget* target = nullptr;
     if (m_body) {
-        for (QLineEdit* edit : m_body->findChildren<QLineEdit*>()) {
-            if (edit->isVisibleTo(this) && edit->isEnabled() && edit->focusPolicy() != Qt::NoFocus) {
-                target = edit;
+        // The body's first field in Tab order (a text, number or date field, a list, a table:
+        // anything but a button, which acts), where Tab from the header would land on it. A
+        // question's note (a reason, a remark) is written after its answer is reached, not before.
+        QWidget* at = this;
+        for (int steps = 0; steps < 100000; ++steps) {
+            at = at->nextInFocusChain();
+            if (at == nullptr || at == this)
+                break;
+            const bool note = qobject_cast<QPlainTextEdit*>(at) || qobject_cast<QTextEdit*>(at);
+            if (m_body->isAncestorOf(at) && !qobject_cast<QAbstractButton*>(at) && !(note && answer) &&
+                at->isVisibleTo(this) && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy()) {
+                target = at;
                 break;
             }
         }
     }
-    // With nothing to type in, the keyboard starts on the dialog's default answer (its save or
-    // Yes button, or the button its own content marks as its answer), never on the close cross of
-    // its header; its ring shows, since Enter presses it.
-    bool onAnswer = false;
-    if (!target) {
-        const auto takes = [this](const QWidget* answer) {
-            return answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus;
-        };
-        auto* answer = findChild<QWidget*>(QStringLiteral("dialog_save"));
-        if (!takes(answer)) {
-            answer = nullptr;
-            for (QWidget* child : findChildren<QWidget*>())
-                if (child->property(kAnswerButton).toBool() && takes(child)) {
-                    answer = child;
-                    break;
-                }
-        }
+    // With nothing to fill in, the keyboard starts on the dialog's default answer, never on the
+    // close cross of its header; its ring shows, since Enter presses it.
+    const bool onAnswer = !target && answer;
+    if (onAnswer)
         target = answer;
-        onAnswer = answer != nullptr;
-    }
     if (!target) {
         for (QWidget* child : findChildren<QWidget*>()) {
-            if (child->objectName() == u"dialog_close")
+            if (child->objectName() == u"dialog_close" || child->objectName() == u"dialog_minimize")
                 continue;
             if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
                 target = child;

@@ -52,8 +52,9 @@ void CustomButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(face.translated(0, pressed ? 1 : 4), radius, radius);
 
     QLinearGradient fill(face.topLeft(), face.bottomLeft());
-    fill.setColorAt(0, mixedColor(base, isHovered() ? 0.28 : 0.18));
-    fill.setColorAt(0.5, base);
+    // The face shades from its colour down, never lighter: its label reads on it as on the colour.
+    fill.setColorAt(0, base);
+    fill.setColorAt(0.5, mixedColor(base, isHovered() ? -0.04 : -0.1));
     fill.setColorAt(1, mixedColor(base, -0.22));
     painter.setBrush(fill);
     painter.setPen(QPen(withOpacity(fixedColor(ColorRole::onAccent), 0.18), 1));

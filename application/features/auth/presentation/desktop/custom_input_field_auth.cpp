@@ -171,9 +171,11 @@ void CustomInputFieldAuth::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = m_field->hasFocus();
     const double width = focused ? 1.8 : 1.2;
+    // At rest, the outline that finds the field on the white card: the light theme's field
+    // border (3:1 there), as the card is drawn light in either theme.
     const QColor border = !m_field->isEnabled() ? signInColor(ColorRole::exportRule)
                           : focused             ? signInColor(ColorRole::accent)
-                                                : signInColor(ColorRole::divider);
+                                                : ThemePalette(false).role(VisualRole::fieldBorder);
     painter.setPen(QPen(border, width));
     painter.setBrush(signInColor(ColorRole::hoverFill));
     const QRectF box(width / 2, width / 2, this->width() - width, kFieldHeight - width);

@@ -212,7 +212,7 @@ void LoginShowcasePanel::paintEvent(QPaintEvent*) {
     notice.setPixelSize(12);
     painter.setFont(notice);
     const QRectF noticeBox(margin, height() - margin - kNoticeHeight, width() - 2 * margin, kNoticeHeight);
-    painter.setPen(withOpacity(white(), 0.6));
+    painter.setPen(white()); // read at 4.5:1 on the backdrop's blue
     painter.drawText(noticeBox, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
                      QStringLiteral("Trading involves risk. Past performance does not guarantee future results."));
 }

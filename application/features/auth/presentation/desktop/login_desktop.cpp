@@ -2,6 +2,7 @@
 
 #include "core/network/api_environment_state.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/utils/url_opener.h"
 #include "core/utils/validators.h"
@@ -182,13 +183,19 @@ QWidget* LoginDesktop::buildForm() {
     serverFont.setPixelSize(14);
     serverFont.setWeight(QFont::DemiBold);
     m_serverField->setFont(serverFont);
+    // The text and the hint take their colours from the palette (a style sheet's text colour would
+    // give the hint half of it, under 4.5:1 on the fill): the hint reads as the sign-in fields' do.
+    QPalette serverPalette = m_serverField->palette();
+    serverPalette.setColor(QPalette::Text, signInColor(ColorRole::primaryText));
+    serverPalette.setColor(QPalette::PlaceholderText, signInColor(ColorRole::mutedText));
+    m_serverField->setPalette(serverPalette);
+    // At rest, the outline that finds the field on the white card: 3:1 there.
     m_serverField->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: %5px solid %3; border-radius: %6px;"
+        QStringLiteral("QLineEdit { background: %1; border: %4px solid %2; border-radius: %5px;"
                        " padding-left: 8px; font-size: 14px; font-weight: 600; }"
-                       "QLineEdit:focus { border: 1.8px solid %4; }")
+                       "QLineEdit:focus { border: 1.8px solid %3; }")
             .arg(signInColor(ColorRole::hoverFill).name(QColor::HexArgb),
-                 signInColor(ColorRole::primaryText).name(QColor::HexArgb),
-                 signInColor(ColorRole::divider).name(QColor::HexArgb),
+                 ThemePalette(false).role(VisualRole::fieldBorder).name(QColor::HexArgb),
                  signInColor(ColorRole::accent).name(QColor::HexArgb))
             .arg(kServerFieldBorder)
             .arg(kServerFieldRadius));
@@ -198,7 +205,7 @@ QWidget* LoginDesktop::buildForm() {
     // The list looks like the field it opens from: its corners, its border, its font.
     picker.panelRadius = kServerFieldRadius;
     picker.panelBorderWidth = kServerFieldBorder;
-    picker.panelBorderColor = signInColor(ColorRole::divider);
+    picker.panelBorderColor = ThemePalette(false).role(VisualRole::fieldBorder);
     picker.rowFont = m_serverField->font();
     QPointer<LoginDesktop> self(this);
     configureServerPicker(

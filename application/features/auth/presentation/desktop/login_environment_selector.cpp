@@ -125,8 +125,9 @@ private:
         const QColor accent = signInColor(ColorRole::accent);
         if (selected) {
             QLinearGradient fill(0, 0, 0, height());
-            fill.setColorAt(0, mixedColor(accent, 0.22));
-            fill.setColorAt(0.5, accent);
+            // Shaded from the accent down, never lighter: the label reads on it as on the accent.
+            fill.setColorAt(0, accent);
+            fill.setColorAt(0.5, mixedColor(accent, -0.12));
             fill.setColorAt(1, mixedColor(accent, -0.25));
             painter.fillRect(rect(), fill);
         } else {

@@ -4,8 +4,10 @@
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 #include "widget_test_window.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -19,13 +21,29 @@ namespace {
 
 const QDate kToday(2025, 3, 12);
 
+// The day's cell of the calendar shown (a month turned leaves the old cells until they are deleted).
 CalendarDayCell* day(const QWidget* win, QDate date) {
-    return test::find<CalendarDayCell>(win, "app_date_picker_day_" + date.toString(Qt::ISODate));
+    CalendarDayCell* found = nullptr;
+    for (CalendarDayCell* cell :
+         win->findChildren<CalendarDayCell*>("app_date_picker_day_" + date.toString(Qt::ISODate)))
+        if (!found || cell->isVisible())
+            found = cell;
+    return found;
 }
 
 bool shown(const QWidget* win, const QString& name) {
     const auto* w = test::find<QWidget>(win, name);
     return w && w->isVisible();
+}
+
+// A picker shown in `win` with the keyboard on it.
+AppDatePicker* focusedPicker(QWidget* win, AppDatePicker::Options options) {
+    auto* picker = new AppDatePicker(std::move(options), win);
+    picker->move(40, 40);
+    picker->show();
+    QApplication::setActiveWindow(win);
+    picker->setFocus();
+    return picker;
 }
 
 void clickField(AppDatePicker* picker) {
@@ -113,17 +131,118 @@ TEST(AppDatePicker, TabReachesItAndTheKeyboardOpensItsCalendar) {
         SCOPED_TRACE(key);
         QTest::keyClick(picker, key);
         EXPECT_TRUE(picker->isOpen());
-        QTest::keyClick(picker, key);
+        QTest::keyClick(picker, Qt::Key_Escape);
         EXPECT_TRUE(test::waitUntil([&] { return !picker->isOpen(); }));
     }
     QTest::keyClick(picker, Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
 }
 
+// With the calendar open the keyboard stays on the field and walks the days: each key moves the
+// marked day (the calendar turning with it, never past the first and last dates), Enter or Space
+// picks it and closes, Escape closes with nothing picked.
+TEST(AppDatePicker, TheKeyboardWalksTheDaysAndPicksOne) {
+    struct Case {
+        const char* name;
+        QList<Qt::Key> keys;
+        QDate marked;
+    };
+    // 12 March 2025 picked; the calendar offers 1 February to 20 April.
+    const Case cases[] = {
+        {"a day each way", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}, QDate(2025, 3, 13)},
+        {"a week each way", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, QDate(2025, 3, 19)},
+        {"into the next month", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, QDate(2025, 4, 2)},
+        {"a month back", {Qt::Key_PageUp}, QDate(2025, 2, 12)},
+        {"held at the first date", {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Left}, QDate(2025, 2, 1)},
+        {"held at the last date", {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Right}, QDate(2025, 4, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto win = test::makeWindow();
+        auto* picker = focusedPicker(win.get(), {.label = "From",
+                                                 .selectedDate = QDate(2025, 3, 12),
+                                                 .firstDate = QDate(2025, 2, 1),
+                                                 .lastDate = QDate(2025, 4, 20),
+                                                 .today = [] { return kToday; }});
+        QSignalSpy picked(picker, &AppDatePicker::dateSelected);
+        QTest::keyClick(picker, Qt::Key_Return);
+        ASSERT_TRUE(picker->isOpen());
+        EXPECT_EQ(picker->activeDay(), QDate(2025, 3, 12));
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(picker->activeDay(), c.marked);
+        EXPECT_EQ(picker->viewMonth(), QDate(c.marked.year(), c.marked.month(), 1));
+        // The marked day, and only it, wears the ring.
+        ASSERT_TRUE(day(win.get(), c.marked));
+        EXPECT_TRUE(day(win.get(), c.marked)->look().outline.has_value());
+        EXPECT_FALSE(day(win.get(), c.marked.addDays(c.marked.day() == 1 ? 1 : -1))->look().outline.has_value());
+        EXPECT_EQ(picked.count(), 0);
+        EXPECT_TRUE(picker->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_EQ(picked.count(), 1);
+        EXPECT_EQ(picked.at(0).at(0).toDate(), c.marked);
+        EXPECT_TRUE(test::waitUntil([&] { return !picker->isOpen(); }));
+        EXPECT_TRUE(picker->hasFocus());
+    }
+}
+
+TEST(AppDatePicker, EscapeClosesTheCalendarWithNothingPicked) {
+    auto win = test::makeWindow();
+    auto* picker = focusedPicker(win.get(), {.today = [] { return kToday; }});
+    QSignalSpy picked(picker, &AppDatePicker::dateSelected);
+    // With nothing picked the keyboard starts on today.
+    QTest::keyClick(picker, Qt::Key_Down);
+    ASSERT_TRUE(picker->isOpen());
+    EXPECT_EQ(picker->activeDay(), kToday);
+    QTest::keyClick(picker, Qt::Key_Right);
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !picker->isOpen(); }));
+    EXPECT_EQ(picked.count(), 0);
+    EXPECT_EQ(picker->fieldText(), "Select Date");
+    EXPECT_TRUE(picker->hasFocus());
+}
+
+// The marked day's ring, as drawn, stands out at 3:1 from the calendar beside it and from the
+// picked day's fill inside it, in both themes.
+TEST(AppDatePicker, TheMarkedDaysRingReadsInBothThemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto win = test::makeWindow({1280, 800}, dark);
+        auto* picker = focusedPicker(win.get(), {.selectedDate = QDate(2025, 3, 12), .today = [] { return kToday; }});
+        QTest::keyClick(picker, Qt::Key_Return);
+        ASSERT_TRUE(picker->isOpen());
+        auto* calendar = test::find<QWidget>(win.get(), "app_date_picker_calendar");
+        ASSERT_TRUE(calendar);
+        // Read once the calendar has faded in.
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(calendar->graphicsEffect());
+            return !fade || fade->opacity() >= 1.0;
+        }));
+        for (const int move : {0, 1}) {
+            SCOPED_TRACE(move == 0 ? "on the picked day" : "on another day");
+            if (move) {
+                QTest::keyClick(picker, Qt::Key_Right);
+                QApplication::processEvents(); // the rebuilt month laid out
+            }
+            CalendarDayCell* marked = day(win.get(), picker->activeDay());
+            ASSERT_TRUE(marked);
+            const QImage shot = win->grab().toImage();
+            const QPoint at = marked->mapTo(win.get(), QPoint(0, 0));
+            // The ring runs 1 to 3 px inside the cell's edge; the cell's corner, outside its
+            // rounding, shows the calendar's ground, and the picked day's fill lies inside the ring.
+            const QColor ring = shot.pixelColor(at + QPoint(2, marked->height() / 2));
+            const QColor beside = shot.pixelColor(move == 0 ? at + QPoint(6, marked->height() / 2) : at + QPoint(0, 0));
+            EXPECT_GE(test::contrastRatio(ring, beside), 3.0)
+                << ring.name().toStdString() << " on " << beside.name().toStdString();
+        }
+    }
+}
+
 TEST(AppDatePicker, SameMonthRangeLocksNavigationAndDaysOutside) {
     auto win = test::makeWindow();
-    auto* picker = new AppDatePicker({.label = "", .firstDate = QDate(2025, 2, 10), .lastDate = QDate(2025, 2, 20),
-                                      .today = [] { return kToday; }}, win.get());
+    auto* picker = new AppDatePicker(
+        {.label = "", .firstDate = QDate(2025, 2, 10), .lastDate = QDate(2025, 2, 20), .today = [] { return kToday; }},
+        win.get());
     picker->show();
     EXPECT_EQ(picker->fieldText(), "Select Date");
     clickField(picker);
