@@ -6,10 +6,12 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/zone_for_test.h"
 
+#include "core/widgets/desktop/table/view_table_header.h"
 #include "core/ws_service/ws_frame_reader.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_spread.h"
 #include "features/market_watch/domain/ws_tick_model.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
 
 #include <QEventLoop>
 #include <QImage>
