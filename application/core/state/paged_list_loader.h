@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -224,6 +225,13 @@ public:
     void cancel() { m_core->cancel(); }
 
     const std::vector<Row>& rows() const { return m_rows; }
+    // How many rows the current query is expected to hold, by the server's count on its first
+    // page, to at most `kExpectedRowsAtMost` (0 without a count): what a holder of the rows makes
+    // room for as the first page comes (`onPage`), so that no later page lays a key index of
+    // tens of thousands of rows out again within one turn of the UI thread.
+    int expectedRows() const { return m_expectedRows; }
+    // Past it (or for a count that is wrong) the rows grow as the pages come.
+    static constexpr int kExpectedRowsAtMost = 1 << 17;
     const PagedListStatus& status() const { return m_core->status(); }
     PagedListCore& core() { return *m_core; }
 
@@ -254,11 +262,15 @@ private:
     int apply(const PagedListCore::ErasedPage& erased, bool replace) {
         const ListPage<Row>& page = *std::static_pointer_cast<ListPage<Row>>(erased.page);
         const std::vector<Row>& rows = page.rows;
-        if (replace)
+        if (replace) {
             letGoOffThreadIfLong(m_seen, std::size_t(m_seen.size()));
+            m_expectedRows = std::clamp(erased.totalCount.value_or(0), 0, kExpectedRowsAtMost);
+        }
         int fresh = erased.count;
         if (page.serverKeys || m_rowKey) {
             fresh = 0;
+            if (replace)
+                m_seen.reserve(m_expectedRows);
             auto see = [&](const QString& key) {
                 if (!m_seen.contains(key)) {
                     m_seen.insert(key);
@@ -276,6 +288,9 @@ private:
         if (m_keepRows && replace) {
             letGoOffThreadIfLong(m_rows, m_rows.size());
             letGoOffThreadIfLong(m_kept, std::size_t(m_kept.size()));
+            if (m_rowKey)
+                m_kept.reserve(m_expectedRows);
+            m_rows.reserve(std::size_t(m_expectedRows));
         }
         if (m_keepRows) {
             // A page read again brings rows already held: each key is kept once.
@@ -297,6 +312,7 @@ private:
     std::function<QString(const Query&)> m_queryKey;
     std::function<QString(const Row&)> m_rowKey;
     bool m_keepRows = true;
+    int m_expectedRows = 0;
     QSet<QString> m_seen; // the keys of this load's records
     QSet<QString> m_kept; // the keys of `m_rows`, when rows have keys
     std::vector<Row> m_rows;

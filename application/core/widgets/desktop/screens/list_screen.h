@@ -475,6 +475,7 @@ private:
             m_removalsSinceFirst = 0;
             m_pageRead.close();
             m_live = std::make_shared<LiveTableRows<Row>>(std::vector<Row>(page), m_fn);
+            m_live->expectRows(m_loader.expectedRows());
             showRows(m_live);
             replay();
             return;
