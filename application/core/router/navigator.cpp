@@ -5,6 +5,7 @@
 #include "core/utils/soft_assert.h"
 
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace brakenvale {
 
@@ -54,7 +55,12 @@ void Navigator::discard(Entry& entry) {
         return;
     m_view->removeWidget(entry.page);
     entry.page->hide();
-    entry.page->deleteLater();
+    // Taken down a turn after the page that follows it is built and drawn: a large page's
+    // teardown in the same turn as the next page's first drawing would hold the thread for both.
+    QTimer::singleShot(0, entry.page, [page = entry.page] {
+        if (page)
+            page->deleteLater();
+    });
 }
 
 void Navigator::showTop() {
