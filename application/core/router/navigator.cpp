@@ -55,12 +55,14 @@ void Navigator::discard(Entry& entry) {
         return;
     m_view->removeWidget(entry.page);
     entry.page->hide();
-    // Taken down a turn after the page that follows it is built and drawn: a large page's
-    // teardown in the same turn as the next page's first drawing would hold the thread for both.
-    QTimer::singleShot(0, entry.page, [page = entry.page] {
-        if (page)
-            page->deleteLater();
-    });
+    // Taken down after the page that follows it is built and drawn, and after the timers due by
+    // then (an animation's frame): a large page's teardown in the same turn as the next page's
+    // first drawing would hold the thread for both. A timer, not a posted call: posted events
+    // are all served before any timer in a turn of the loop.
+    auto* later = new QTimer(entry.page);
+    later->setSingleShot(true);
+    QObject::connect(later, &QTimer::timeout, entry.page, &QObject::deleteLater);
+    later->start(0);
 }
 
 void Navigator::showTop() {
