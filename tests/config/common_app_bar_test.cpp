@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
+#include "core/widgets/desktop/common/semantic_identifiers.h"
 #include "tests/config/fake_shell_session.h"
 #include "tests/support/run_task.h"
 #include "tests/support/text_contrast.h"
@@ -347,13 +348,42 @@ TEST_F(RailFixture, InputsShowingTheSameRailKeepItsControlsWhichCallTheCallbacks
     EXPECT_EQ(newer, 1);
     EXPECT_EQ(older, 0);
 
-    in.selectedIndex = 1;
-    rail->setInputs(in);
-    EXPECT_TRUE(reload.isNull()) << "another selected tab kept the old controls";
     in.shownUserName = QStringLiteral("OTHER");
     reload = find<QAbstractButton>(QStringLiteral("nav_reload_button"));
     rail->setInputs(in);
     EXPECT_TRUE(reload.isNull()) << "another user kept the old controls";
+}
+
+// A page chosen from a tab's menu selects that tab under the entry's title: the rail keeps its
+// controls and shows the selection on the tabs it has; the export pill it collapses is made anew.
+TEST_F(RailFixture, ANewSelectionShowsOnTheTabsItHasAndCollapsesTheExportPill) {
+    CommonAppBar* rail = makeRail();
+    CommonAppBarInputs in = rail->inputs();
+    in.showExportButtons = true;
+    rail->setInputs(in);
+    const QPointer<QAbstractButton> logout = find<QAbstractButton>(QStringLiteral("logout_button"));
+    const QPointer<QAbstractButton> report =
+        find<QAbstractButton>(SemanticIdentifiers::navTab(QStringLiteral("Report")));
+    ASSERT_TRUE(logout && report);
+
+    in.selectedIndex = 3;
+    in.dropdownSelections = {{3, QStringLiteral("Entry 2")}};
+    rail->setInputs(in);
+    ASSERT_FALSE(logout.isNull()) << "a new selection made the rail anew";
+    ASSERT_FALSE(report.isNull());
+    EXPECT_EQ(report->objectName(), SemanticIdentifiers::navTab(QStringLiteral("Entry 2")));
+    EXPECT_EQ(report->accessibleName(), QStringLiteral("Entry 2"));
+    EXPECT_EQ(find<QAbstractButton>(SemanticIdentifiers::navTab(QStringLiteral("Report"))), nullptr);
+
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_export_button")), Qt::LeftButton);
+    ASSERT_TRUE(rail->exportButtonsShown());
+    in.selectedIndex = 2;
+    in.dropdownSelections = {{2, QStringLiteral("Entry 1")}};
+    rail->setInputs(in);
+    EXPECT_FALSE(rail->exportButtonsShown());
+    EXPECT_EQ(find(QStringLiteral("nav_export_pill")), nullptr) << "the collapsed pill still shows";
+    EXPECT_NE(find(QStringLiteral("nav_export_button")), nullptr);
+    EXPECT_NE(find<QAbstractButton>(SemanticIdentifiers::navTab(QStringLiteral("Entry 1"))), nullptr);
 }
 
 TEST_F(RailFixture, TheOpenedExportShowsBothFormatsWholeInTheNarrowRail) {

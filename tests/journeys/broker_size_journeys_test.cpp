@@ -203,6 +203,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     ASSERT_GT(m_seed.users, 0);
     ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgadmin")));
 
+    beginStep(QStringLiteral("the market watch's MCX symbols"));
     // The market watch: MCX holds more symbols than a picker is given; its search asks the server,
     // so part of a name far down the list finds the symbol, and ticking it adds its row.
     ASSERT_TRUE(waitUntil([&] { return marketFilter(QStringLiteral("Exchange")) != nullptr; }, kLongWait))
@@ -226,6 +227,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     directory->byId(inactive->id)->active = false;
 
     // Search User: the tree of the whole downline, its first rows soon after the reply.
+    beginStep(QStringLiteral("Search User"));
     watchReplies(QStringLiteral("/hierarchy"));
     ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Search User")}));
     const qint64 searchMs = msFromReplyUntil([&] {
@@ -248,6 +250,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     ASSERT_TRUE(activeCount.endsWith(QStringLiteral(" users"))) << activeCount.toStdString();
     const QString allCount =
         QString::number(activeCount.chopped(int(qstrlen(" users"))).toInt() + 1) + QStringLiteral(" users");
+    beginStep(QStringLiteral("Search User \"All\""));
     click(status);
     ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
     for (int i = 0; i < 3; ++i)
@@ -265,11 +268,13 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     waitForStill();
     QWidget* closeButton = visibleNamed(QStringLiteral("dialog_close"));
     ASSERT_NE(closeButton, nullptr) << "Search User has no close button";
+    beginStep(QStringLiteral("Search User closed"));
     click(closeButton);
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("search_user_rows")) == nullptr; }));
     waitForStill();
 
     // Profit & Loss: the administrator's 50 root masters.
+    beginStep(QStringLiteral("Profit & Loss"));
     watchReplies(QStringLiteral("pnl"));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
     const qint64 pnlMs = msFromReplyUntil([&] {
@@ -282,6 +287,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
 
     // The Edit wizard of the big master, opened from the user list as a person opens it, and
     // Next pressed on to its fourth page (the master's exchanges and the 5,000 symbols of MCX).
+    beginStep(QStringLiteral("the master's Edit wizard"));
     ASSERT_TRUE(openEditOf(QStringLiteral("Master"), QStringLiteral("lgmaster")));
     const QPointer<QWidget> wizard = visibleNamed(QStringLiteral("user_form_wizard"));
     ASSERT_NE(wizard, nullptr);
@@ -330,6 +336,7 @@ TEST_F(BrokerSizeJourney, SearchUserAllOpensAndClosesAgainAndAgain) {
     qint64 afterWholeTree = -1;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         SCOPED_TRACE(cycle);
+        beginStep(QStringLiteral("Search User, cycle ") + QString::number(cycle));
         ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Search User")}));
         const QPointer<QAbstractItemView> rows =
             qobject_cast<QAbstractItemView*>(waitForNamed(QStringLiteral("search_user_rows"), nullptr, kLongWait));
@@ -361,6 +368,7 @@ TEST_F(BrokerSizeJourney, SearchUserAllOpensAndClosesAgainAndAgain) {
         }
         QWidget* closeButton = visibleNamed(QStringLiteral("dialog_close"));
         ASSERT_NE(closeButton, nullptr);
+        beginStep(QStringLiteral("Search User closed, cycle ") + QString::number(cycle));
         click(closeButton);
         ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("search_user_rows")) == nullptr; }));
         waitForStill();
@@ -394,6 +402,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     EXPECT_TRUE(sandbox().captured(reportPath).isEmpty()) << "the sign-in downloaded the report";
 
     // Profit & Loss: 50,000 clients, read page by page; the first ones show soon after the reply.
+    beginStep(QStringLiteral("Profit & Loss of 50,000 clients"));
     watchReplies(QStringLiteral("pnl"));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
     const qint64 pnlMs = msFromReplyUntil([&] {
@@ -407,6 +416,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     // comes to the last of the 50,000 clients.
     QAbstractItemView* table = pageTable();
     ASSERT_NE(table, nullptr);
+    beginStep(QStringLiteral("Profit & Loss wheeled to its end"));
     wheelToEnd(table);
     waitForStill();
     const int clients = sandbox::LargeSeedSize{}.clientsOfOneMaster;
@@ -422,6 +432,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     EXPECT_EQ(shownOurNet, NetPositionLivePnlWidget::textFor(boxed.toDouble())) << boxed.toStdString();
 
     // User Wise Profit & Loss: its first page of the 50,000 clients, worked out for that page alone.
+    beginStep(QStringLiteral("User Wise Profit & Loss, the P&L page closing"));
     watchReplies(QStringLiteral("/reports/users/pnl"));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
     const qint64 userWiseMs = msFromReplyUntil([&] {
@@ -437,6 +448,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     waitForStill();
 
     // Credit History: 10,000 movements of the master, the newest first.
+    beginStep(QStringLiteral("Credit History"));
     watchReplies(QStringLiteral("/wallet/transactions"));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Credit History")}));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Credit History")));
@@ -449,6 +461,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     ASSERT_GE(creditMs, 0) << "Credit History showed no rows";
     RecordProperty("credit_history_first_rows_ms", int(creditMs));
     waitForStill();
+    beginStep(QStringLiteral("Credit History closed"));
     ASSERT_TRUE(closeTopDialog());
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Credit History")) == nullptr; }));
     waitForStill();
@@ -462,6 +475,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWho
     ASSERT_GT(clients, sandbox::LargeSeedSize{}.clientsOfOneMaster);
     ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgadmin")));
 
+    beginStep(QStringLiteral("User Wise Profit & Loss"));
     watchReplies(QStringLiteral("/reports/users/pnl"));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
     const qint64 firstRowsMs = msFromReplyUntil([&] {
@@ -479,6 +493,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWho
             live.append(socket);
     ASSERT_FALSE(live.isEmpty());
 
+    beginStep(QStringLiteral("User Wise Profit & Loss exported"));
     const QString file = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
     QElapsedTimer exporting;
     exporting.start();

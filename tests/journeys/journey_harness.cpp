@@ -6,9 +6,27 @@
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/journeys/journey_stall_watch.h"
 
+#include <cstdio>
+
 namespace brakenvale::test {
 
 namespace {
+
+// Each step's longest stretch of the program's own work, and every stretch past a frame, as the
+// run's log shows them.
+void printSlices(const JourneyStallWatch& watch) {
+    const auto ms = [](qint64 ns) { return QString::number(double(ns) / 1e6, 'f', 1); };
+    for (const JourneyStallWatch::Step& step : watch.steps()) {
+        if (step.where.isEmpty())
+            continue; // nothing judged in it (the start, when the journey signs in at once)
+        std::printf("[ui slices] %s: longest %s ms, %s\n", qPrintable(step.name), qPrintable(ms(step.longestOwnNs)),
+                    qPrintable(step.where));
+    }
+    for (const JourneyStallWatch::Slice& slice : watch.slicesOverAFrame())
+        std::printf("[ui slices] over a frame: %s ms in %s, %s\n", qPrintable(ms(slice.ownNs)), qPrintable(slice.step),
+                    qPrintable(slice.where));
+    std::fflush(stdout);
+}
 
 constexpr QLatin1StringView kJourneyServerSearch{"Sandbox"};
 
@@ -138,11 +156,17 @@ void JourneyTest::TearDown() {
     if (m_watch) {
         RecordProperty("longest_ui_slice_ms", int(m_watch->longestOwnNs() / 1'000'000));
         RecordProperty("longest_ui_slice_at", m_watch->longestOwnWhere().toStdString());
+        printSlices(*m_watch);
     }
     m_watch.reset();
     setDebounceTimerSource({});
     journeyPauseClock() = {};
     SandboxFixture::TearDown();
+}
+
+void JourneyTest::beginStep(const QString& name) {
+    if (m_watch)
+        m_watch->beginStep(name);
 }
 
 void JourneyTest::restartProgram() {
@@ -259,6 +283,7 @@ void JourneyTest::endTypingPauses() {
 }
 
 ::testing::AssertionResult JourneyTest::signIn(const QString& account) {
+    beginStep(QStringLiteral("sign in as ") + account);
     const auto known = sandbox::SandboxAccounts::byUserName(account);
     if (!known)
         return ::testing::AssertionFailure() << "no sandbox account " << account.toStdString();

@@ -73,6 +73,10 @@ protected:
         m_waitBudget = wait;
     }
 
+    // Names the step the journey takes from now on: at its end the journey prints the longest
+    // stretch of the program's own work in each step, and every stretch past a frame.
+    void beginStep(const QString& name);
+
     // Ends the program as quitting it does (the main window and its engine go once nothing is
     // in flight) and starts it again on the same data folder and keychain, at the sign-in page;
     // the sandbox keeps running with its data.

@@ -4,6 +4,8 @@
 
 #include <sys/resource.h>
 
+#include <vector>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -32,6 +34,22 @@ public:
     static constexpr qint64 kDefaultBusyLimitNs = 200'000'000;
     static constexpr qint64 kDefaultWaitLimitNs = 2'000'000'000;
     static constexpr int kBeatMs = 20;
+    // One frame at 60 Hz: a stretch of the program's own work past it is a frame the window missed.
+    static constexpr qint64 kFrameNs = 16'700'000;
+
+    // A step of a journey, as the journey names it ("Search User \"All\""): the longest stretch of
+    // the program's own work while it ran, and the event the thread was handling then.
+    struct Step {
+        QString name{};
+        qint64 longestOwnNs = 0;
+        QString where{};
+    };
+    // A stretch of the program's own work past a frame, in the step it fell in.
+    struct Slice {
+        QString step{};
+        qint64 ownNs = 0;
+        QString where{};
+    };
 
     JourneyStallWatch() {
         m_clock.start();
@@ -71,6 +89,12 @@ public:
     // the event the thread was handling then: what a journey reports beside passing its budget.
     qint64 longestOwnNs() const { return m_longestOwnNs; }
     const QString& longestOwnWhere() const { return m_longestOwnWhere; }
+    // Begins the step `name`: what the watch judges from now on falls in it.
+    void beginStep(const QString& name) { m_steps.push_back(Step{.name = name}); }
+    // Every step in the order begun (the first one, before any was named, "start"), and every
+    // stretch past a frame.
+    const std::vector<Step>& steps() const { return m_steps; }
+    const std::vector<Slice>& slicesOverAFrame() const { return m_overAFrame; }
     void setWaitLimit(qint64 ns) { m_waitLimitNs = ns; }
     // The sandbox whose work on requests is left out of the thread's time.
     void watchServer(sandbox::SandboxServer* server) {
@@ -210,10 +234,8 @@ private:
         m_lastCpu = cpu;
         m_lastQueued = queuedNow;
         const bool overBusy = late > m_busyLimitNs && busy > m_busyLimitNs;
-        if (const qint64 own = std::min(late, busy); !m_paused && own > m_longestOwnNs) {
-            m_longestOwnNs = own;
-            m_longestOwnWhere = where(since, wall);
-        }
+        if (const qint64 own = std::min(late, busy); !m_paused)
+            note(own, since, wall);
         const bool overWait =
             slept && !paged && memoryStalled < waited / 2 && late > m_waitLimitNs && waited > m_waitLimitNs;
         if (m_paused || !(overBusy || overWait))
@@ -226,6 +248,23 @@ private:
                       << (overBusy ? "" : ", asleep by its own call") << " (" << busy / 1'000'000
                       << " ms of its own time, " << waited / 1'000'000 << " ms waiting on something, "
                       << queued / 1'000'000 << " ms ready without a core); " << where(since, wall).toStdString();
+    }
+
+    void note(qint64 own, qint64 since, qint64 wall) {
+        Step& step = m_steps.back();
+        if (own <= m_longestOwnNs && own <= step.longestOwnNs && own <= kFrameNs)
+            return;
+        const QString at = where(since, wall);
+        if (own > m_longestOwnNs) {
+            m_longestOwnNs = own;
+            m_longestOwnWhere = at;
+        }
+        if (own > step.longestOwnNs) {
+            step.longestOwnNs = own;
+            step.where = at;
+        }
+        if (own > kFrameNs)
+            m_overAFrame.push_back(Slice{.step = step.name, .ownNs = own, .where = at});
     }
 
     // The event that took the longest since `since`: the one followed by the widest gap.
@@ -272,6 +311,8 @@ private:
     qint64 m_lastBeat = 0;
     qint64 m_longestOwnNs = 0;
     QString m_longestOwnWhere;
+    std::vector<Step> m_steps{Step{.name = QStringLiteral("start")}};
+    std::vector<Slice> m_overAFrame{};
     std::array<Seen, 512> m_seen{};
     std::size_t m_next = 0;
 };

@@ -167,5 +167,29 @@ TEST(JourneyStallWatchTest, ReportsTheLongestStretchOfTheProgramsWorkUnderTheBud
         << watch.longestOwnWhere().toStdString();
 }
 
+// A journey reads where its frames went: each step's own longest stretch, and every stretch past a
+// frame in the step it fell in, not in the step before or after.
+TEST(JourneyStallWatchTest, KeepsEachStepsLongestStretchAndEveryStretchPastAFrame) {
+    BV_SKIP_UNJUDGED_BUILD();
+    TightWatch watch;
+    handleOnce([] { workFor(5'000'000); });
+    watch.beginStep(QStringLiteral("long"));
+    handleOnce([] { workFor(45'000'000); });
+    watch.beginStep(QStringLiteral("short"));
+    handleOnce([] { workFor(5'000'000); });
+
+    const std::vector<JourneyStallWatch::Step>& steps = watch.steps();
+    ASSERT_EQ(steps.size(), 3U);
+    EXPECT_EQ(steps[0].name, QStringLiteral("start"));
+    EXPECT_LT(steps[0].longestOwnNs, JourneyStallWatch::kFrameNs);
+    // The 45 ms stretch, less at most a beat's worth served before the beat fell due.
+    EXPECT_GE(steps[1].longestOwnNs, 45'000'000 - qint64(JourneyStallWatch::kBeatMs) * 1'000'000);
+    EXPECT_TRUE(steps[1].where.startsWith(QStringLiteral("handling event"))) << steps[1].where.toStdString();
+    EXPECT_LT(steps[2].longestOwnNs, JourneyStallWatch::kFrameNs);
+    ASSERT_FALSE(watch.slicesOverAFrame().empty());
+    for (const JourneyStallWatch::Slice& slice : watch.slicesOverAFrame())
+        EXPECT_EQ(slice.step, QStringLiteral("long")) << slice.ownNs;
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -67,6 +67,19 @@ public:
     std::function<void(bool)> onHover;
     bool active = false;
     bool selected() const { return m_selected; }
+    // The tab as a new selection shows it: its label (the chosen entry's title) and icon.
+    void showAs(QString label, QString icon, bool selected) {
+        if (label == m_label && icon == m_icon && selected == m_selected)
+            return;
+        m_label = std::move(label);
+        m_icon = std::move(icon);
+        m_selected = selected;
+        setObjectName(SemanticIdentifiers::navTab(m_label));
+        setAccessibleName(m_label);
+        if (!m_expanded)
+            setToolTip(m_label);
+        update();
+    }
 
 protected:
     void enterEvent(QEnterEvent* event) override {
@@ -230,6 +243,16 @@ private:
     QString m_text;
 };
 
+// A tab's icon: its own title's, else the label's (a chosen entry's), else a plain ring.
+QString railTabIcon(const AppBarTab& tab, const QString& label) {
+    QString icon = AppBarTabs::tabIcon(tab.label);
+    if (icon.isEmpty())
+        icon = AppBarTabs::tabIcon(label);
+    if (icon.isEmpty())
+        icon = QStringLiteral("radio_button_unchecked");
+    return icon;
+}
+
 QFrame* divider(const ThemePalette& palette, QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -260,23 +283,42 @@ CommonAppBar::~CommonAppBar() {
 
 void CommonAppBar::setInputs(CommonAppBarInputs inputs) {
     const bool same = showSameRail(inputs, m_in);
+    // A new selection (a page chosen from a tab's menu) restyles the tabs in place; the export
+    // pill it collapses is made anew.
+    const bool selectionOnly = !same && showSameRailBesidesSelection(inputs, m_in) &&
+                               (inputs.selectedIndex == m_in.selectedIndex || !m_showExportButtons) &&
+                               m_tabWidgets.size() == m_in.tabs.size();
     if (inputs.selectedIndex != m_in.selectedIndex)
         m_showExportButtons = false;
     m_in = std::move(inputs);
-    if (!same)
+    if (selectionOnly)
+        showSelection();
+    else if (!same)
         rebuild();
 }
 
+void CommonAppBar::showSelection() {
+    for (auto it = m_tabWidgets.cbegin(); it != m_tabWidgets.cend(); ++it)
+        if (auto* tab = static_cast<RailTab*>(it.value().data()); tab && it.key() < m_in.tabs.size()) {
+            const QString label = tabLabel(m_in, it.key());
+            tab->showAs(label, railTabIcon(m_in.tabs.at(it.key()), label), it.key() == m_in.selectedIndex);
+        }
+}
+
 bool CommonAppBar::showSameRail(const CommonAppBarInputs& a, const CommonAppBarInputs& b) {
+    return a.selectedIndex == b.selectedIndex && a.dropdownSelections == b.dropdownSelections &&
+           showSameRailBesidesSelection(a, b);
+}
+
+bool CommonAppBar::showSameRailBesidesSelection(const CommonAppBarInputs& a, const CommonAppBarInputs& b) {
     const auto sameTabs = [](const QList<AppBarTab>& x, const QList<AppBarTab>& y) {
         return std::equal(x.cbegin(), x.cend(), y.cbegin(), y.cend(), [](const AppBarTab& s, const AppBarTab& t) {
             return s.label == t.label && s.hasDropdown() == t.hasDropdown();
         });
     };
-    return a.shownUserName == b.shownUserName && a.selectedIndex == b.selectedIndex && sameTabs(a.tabs, b.tabs) &&
-           a.showReloadButton == b.showReloadButton && a.showNotificationButton == b.showNotificationButton &&
-           a.showExportButtons == b.showExportButtons && bool(a.onReload) == bool(b.onReload) &&
-           bool(a.onNotification) == bool(b.onNotification) && a.dropdownSelections == b.dropdownSelections &&
+    return a.shownUserName == b.shownUserName && sameTabs(a.tabs, b.tabs) && a.showReloadButton == b.showReloadButton &&
+           a.showNotificationButton == b.showNotificationButton && a.showExportButtons == b.showExportButtons &&
+           bool(a.onReload) == bool(b.onReload) && bool(a.onNotification) == bool(b.onNotification) &&
            a.userRole == b.userRole && a.shownUserId == b.shownUserId;
 }
 
@@ -395,12 +437,8 @@ QWidget* CommonAppBar::buildTabs() {
     for (int i = 0; i < m_in.tabs.size(); ++i) {
         const AppBarTab& tab = m_in.tabs.at(i);
         const QString label = tabLabel(m_in, i);
-        QString icon = AppBarTabs::tabIcon(tab.label);
-        if (icon.isEmpty())
-            icon = AppBarTabs::tabIcon(label);
-        if (icon.isEmpty())
-            icon = QStringLiteral("radio_button_unchecked");
-        auto* button = new RailTab(label, icon, m_showLabels, i == m_in.selectedIndex, tab.hasDropdown(), list);
+        auto* button =
+            new RailTab(label, railTabIcon(tab, label), m_showLabels, i == m_in.selectedIndex, tab.hasDropdown(), list);
         button->active = m_openDropdownIndex == i;
         button->onHover = [this, i, button](bool inside) {
             if (inside)

@@ -79,6 +79,9 @@ public:
     void restyle() { rebuild(); }
     // Whether two inputs show the same rail: the same tabs, selection, buttons and user.
     static bool showSameRail(const CommonAppBarInputs& a, const CommonAppBarInputs& b);
+    // The same but for which tab is selected and what its entry chose: the rail's controls stay,
+    // and only its tabs show the new selection.
+    static bool showSameRailBesidesSelection(const CommonAppBarInputs& a, const CommonAppBarInputs& b);
 
     bool labelsShown() const { return m_showLabels; }
     int targetWidth() const { return m_showLabels ? kExpandedWidth : kCollapsedWidth; }
@@ -112,6 +115,8 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    // Shows the selection of `m_in` on the tabs as they stand.
+    void showSelection();
     QWidget* buildLogo();
     QWidget* buildTabs();
     QWidget* buildRightSection();

@@ -5,6 +5,7 @@
 #include "core/utils/soft_assert.h"
 
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace brakenvale {
 
@@ -54,7 +55,14 @@ void Navigator::discard(Entry& entry) {
         return;
     m_view->removeWidget(entry.page);
     entry.page->hide();
-    entry.page->deleteLater();
+    // Taken down after the page that follows it is built and drawn, and after the timers due by
+    // then (an animation's frame): a large page's teardown in the same turn as the next page's
+    // first drawing would hold the thread for both. A timer, not a posted call: posted events
+    // are all served before any timer in a turn of the loop.
+    auto* later = new QTimer(entry.page);
+    later->setSingleShot(true);
+    QObject::connect(later, &QTimer::timeout, entry.page, &QObject::deleteLater);
+    later->start(0);
 }
 
 void Navigator::showTop() {

@@ -1,8 +1,10 @@
 #include "core/router/desktop_navigation.h"
 #include "core/router/market_watch_tools_dialog_launcher.h"
 #include "core/router/navigator.h"
+#include "tests/support/run_task.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,24 @@ TEST_F(NavigatorTest, PushPopReplaceAndReplaceAll) {
     navigator.pushNamedAndRemoveAll("/market-watch");
     EXPECT_EQ(names(navigator), (QStringList{"/market-watch"}));
     EXPECT_EQ(pushes.count(), 4);
+}
+
+// A page replaced, popped or cleared away leaves the screen at once and is taken down once the
+// event loop has turned past the drawing of the page that follows it: never kept.
+TEST_F(NavigatorTest, APageLeftIsHiddenAtOnceAndTakenDownAfterTheNextTurn) {
+    ASSERT_TRUE(navigator.pushNamed("/market-watch"));
+    const QPointer<QWidget> first = navigator.topPage();
+    ASSERT_TRUE(navigator.pushReplacementNamed("/dashboard"));
+    ASSERT_TRUE(navigator.pushNamed("/home"));
+    const QPointer<QWidget> home = navigator.topPage();
+    ASSERT_TRUE(navigator.pop());
+    ASSERT_TRUE(navigator.pushNamedAndRemoveAll("/brokerage"));
+    for (const QPointer<QWidget>& left : {first, home}) {
+        ASSERT_FALSE(left.isNull()) << "taken down in the turn that left it";
+        EXPECT_FALSE(left->isVisible());
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull() && home.isNull(); })) << "a page left was kept";
+    EXPECT_EQ(names(navigator), QStringList{"/brokerage"});
 }
 
 TEST_F(NavigatorTest, UnknownRouteIsRefusedAndChangesNothing) {

@@ -17,15 +17,18 @@ namespace brakenvale {
 namespace {
 
 // A staff's net summary may hold tens of thousands of rows, the positions closed in the period
-// among them: read on the worker pool, where the reply's tree is also let go.
+// among them: read on the worker pool, where the reply's tree is also let go. The rows are taken
+// out of the future, so that its result store keeps no second hold on them, which the watcher's
+// deletion would let go on the UI thread once the caller has handed its own hold on.
 QCoro::Task<Result<PositionsNetSummary>> readNetSummaryOffThread(QJsonValue body) {
-    auto reading = QtConcurrent::run(workerPool(), [body = std::move(body)]() mutable {
+    QFuture<PositionsNetSummary> reading = QtConcurrent::run(workerPool(), [body = std::move(body)]() mutable {
         const QJsonObject root = body.toObject();
         body = QJsonValue();
         return PositionsNetSummaryModel::fromApiRoot(root);
     });
-    PositionsNetSummary read = co_await reading;
-    co_return read;
+    auto finished = qCoro(reading).waitForFinished();
+    co_await finished;
+    co_return reading.takeResult();
 }
 
 // A read of every page still going on at its bound: no book shows the part read as the whole.

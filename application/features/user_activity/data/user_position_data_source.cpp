@@ -2,6 +2,7 @@
 
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
+#include "core/utils/let_go_off_thread.h"
 #include "features/orders/domain/book_json.h"
 #include "features/positions/domain/position_reads.h"
 #include "features/user_activity/data/activity_reply_reader.h"
@@ -168,7 +169,7 @@ QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::masterPosit
     query.profileId = profileId;
     auto pageReading = m_positions.fetchPositions(query);
 
-    const Result<PositionsNetSummary> net = co_await netReading;
+    Result<PositionsNetSummary> net = co_await netReading;
     const Result<PositionsPage> page = co_await pageReading;
     const Result<PositionSummary> summary = co_await summaryReading;
     if (net.isFailure())
@@ -182,10 +183,14 @@ QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::masterPosit
         result.credit = summaryAmount(summary.value().creditBalance);
         result.realisedPnl = summaryAmount(PositionSummaryModel::realisedPnl(summary.value()));
     }
-    for (const NetPosition& row : net.value().records) {
+    PositionsNetSummary read = std::move(net).value();
+    for (const NetPosition& row : std::as_const(read.records)) {
         if (positionIsOpen(row.status))
             result.positions.append(PositionToUserPositionMapper::fromNetPosition(row));
     }
+    // The rest of the downline's summary (a broker's tens of thousands of rows, its closed
+    // positions among them) is let go on a worker.
+    letGoOffThreadIfLong(read, std::size_t(read.records.size() + read.closedRecords.size()));
     co_return result;
 }
 

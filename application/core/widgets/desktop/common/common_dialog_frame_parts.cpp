@@ -132,6 +132,10 @@ void DialogEntranceEffect::setProgress(double t) {
 }
 
 void DialogEntranceEffect::draw(QPainter* painter) {
+    // The first frame, at no opacity, shows nothing: the card is drawn into the picture on the
+    // next, not in the turn that built and showed it.
+    if (m_progress <= 0)
+        return;
     const double ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     if (m_stale || m_snapshot.isNull() || m_snapshot.devicePixelRatio() != ratio) {
         m_snapshot = sourcePixmap(Qt::LogicalCoordinates, &m_offset, QGraphicsEffect::NoPad);

@@ -20,7 +20,8 @@ void forgetOpenDialog(WindowContext& context, CommonDialog* dialog);
 // after the card's widgets change in a way that moves or adds something (a child added,
 // removed, shown, hidden, moved, resized or laid out again), not on every frame: drawing a
 // whole dialog each frame while its content is still being built holds the window up. A
-// repaint that changes nothing of that kind shows once the entrance ends.
+// repaint that changes nothing of that kind shows once the entrance ends. Its first frame, at no
+// opacity, draws nothing.
 class DialogEntranceEffect : public QGraphicsEffect {
 public:
     explicit DialogEntranceEffect(QWidget* card);

@@ -289,6 +289,10 @@ TEST(CommonDialog, EntranceDrawsTheCardAgainOnlyWhenItsWidgetsChange) {
     for (auto* animation : d->findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly))
         animation->stop();
     QCoreApplication::sendPostedEvents();
+    // The frame at no opacity shows nothing, and the turn that built the dialog does not draw it.
+    effect->setProgress(0.0);
+    win->grab();
+    EXPECT_EQ(effect->snapshotsTaken(), 0);
 
     effect->setProgress(0.3);
     win->grab();
