@@ -98,6 +98,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/contrast_sweep_test.cpp
             journeys/first_focus_sweep_test.cpp
             journeys/narrow_window_sweep_test.cpp
+            journeys/route_refusal_sweep_test.cpp
             journeys/tab_order_sweep_test.cpp
             journeys/contrast_sweep.h
             journeys/contrast_sweep.cpp

@@ -9,6 +9,7 @@
 #include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/window_context.h"
 #include "sandbox/chart_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/export/export_test_support.h"
@@ -212,6 +213,28 @@ TEST_F(HistoriesJourney, AMarginRefusalTopsTheRejectionLogAtOnceAndCancelOrderLi
             << column << " reads " << at.toStdString();
     }
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_cancel_order_tab")));
+}
+
+// A refusal said over the Rejection Log goes when the person opens Trades from the menu; the notice
+// of locking one's own account, which signs the session out, stays over the sign-in page.
+TEST_F(HistoriesJourney, ARefusalGoesWithItsPageAndTheSessionsNoticeStays) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    // The toasts last until the journey has looked, however slow the machine.
+    WindowContext::of(&window())->toastDuration = std::chrono::hours(1);
+    sandbox().script(QStringLiteral("GET"), QStringLiteral("/api/v1/orders/rejections"),
+                     sandbox::SandboxReply::error(403, QStringLiteral("Access denied.")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Rejection Log")}));
+    ASSERT_TRUE(waitForToast(QStringLiteral("(403)")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/trades"; })) << topRoute().toStdString();
+    waitForStill();
+    EXPECT_FALSE(toastText().contains(QStringLiteral("(403)"))) << toastText().toStdString();
+
+    click(waitForNamed(QStringLiteral("self_lock_button")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("username_input"))) << "locking signs the session out";
+    waitForStill();
+    EXPECT_TRUE(toastText().contains(QStringLiteral("Account locked successfully."))) << toastText().toStdString();
 }
 
 // The intraday history on one clock for the program and the sandbox's chart history: the

@@ -256,7 +256,7 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
         }
         ++drawn;
         // The server's refusal, in its own words or as the page words a failed read ("… (403)."),
-        // counted at the route that brought it (a toast stays over the pages opened after it).
+        // counted at the route that brought it (a toast of the session stays over the pages opened after it).
         const QString toast = toastText();
         const bool fresh = toast != std::exchange(lastToast, toast);
         if (fresh && (toast.contains(QStringLiteral("(403)")) ||

@@ -3,6 +3,7 @@
 #include "core/navigation/shell_logging.h"
 #include "core/router/page_first_focus.h"
 #include "core/utils/soft_assert.h"
+#include "core/widgets/desktop/common/app_toast.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -53,6 +54,7 @@ QWidget* Navigator::build(const RouteInfo& route) {
 void Navigator::discard(Entry& entry) {
     if (!entry.page)
         return;
+    AppToast::dismissRaisedWithin(entry.page, PageFirstFocus::kChromeProperty);
     m_view->removeWidget(entry.page);
     entry.page->hide();
     // Taken down after the page that follows it is built and drawn, and after the timers due by
@@ -78,6 +80,9 @@ bool Navigator::pushNamed(const QString& name, const QVariant& argument) {
     if (!page)
         return false;
     const auto previous = topRoute();
+    // The page left stays beneath, but what it said goes with it.
+    if (QWidget* left = topPage())
+        AppToast::dismissRaisedWithin(left, PageFirstFocus::kChromeProperty);
     m_entries.append({route, page});
     showTop();
     Q_EMIT didPush(route, previous);

@@ -45,7 +45,8 @@ private:
 // A stack of pages reached by named routes, shown one at a time in its view. Observers follow
 // the stack through the signals, which fire after the stack has changed and the new top page
 // is current. A name that is not in the table is refused (logged; nothing changes), and the
-// last route is never popped.
+// last route is never popped. A page left (covered by a push, replaced, popped or removed) takes
+// the toast it raised with it (`AppToast::dismissRaisedWithin`).
 class Navigator : public QObject {
     Q_OBJECT
 

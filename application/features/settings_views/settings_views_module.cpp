@@ -60,9 +60,11 @@ std::shared_ptr<T> svOptional(ServiceRegistry& sl) {
 // A page of the view section titled `title`, in the frame that gates it by the session; `body`
 // builds what the frame shows, with the frame's session (absent in a run without one).
 using SvPageBody = std::function<QWidget*(QWidget* parent, const std::function<SectionSessionView()>& session)>;
+// `access` is the frame's rule (none: every signed-in session); a session it refuses lands on the
+// market watch instead of on a request the server refuses.
 void svRegisterViewPage(PageRegistry& pages, ServiceRegistry* sl, const QString& path, const QString& title,
-                        SvPageBody body) {
-    pages.registerBody(path, [sl, title, body](const PageRequest& request) -> QWidget* {
+                        SvPageBody body, GatedSectionFrame::AccessRule access = {}) {
+    pages.registerBody(path, [sl, title, body, access](const PageRequest& request) -> QWidget* {
         SectionFrameServices frame =
             svOptional<SectionFrameServices>(*sl) ? *sl->get<SectionFrameServices>() : SectionFrameServices{};
         GatedSectionFrame::Fields fields;
@@ -70,8 +72,15 @@ void svRegisterViewPage(PageRegistry& pages, ServiceRegistry* sl, const QString&
         fields.title = title;
         std::function<SectionSessionView()> session = frame.session;
         fields.body = [body, session](QWidget* parent) -> QWidget* { return body(parent, session); };
+        fields.access = access;
         return new GatedSectionFrame(std::move(fields), frame, request.parent);
     });
+}
+
+// The back office, whom alone the server answers the broker list (the View menu offers it to
+// masters and brokers); a client reaching it lands on the market watch.
+bool svBackOffice(const SectionSessionView& session) {
+    return session.signedIn && UserRoles::isBackOfficeKind(UserRoles::kindOf(session.role));
 }
 
 bool svIsClient(const std::function<SectionSessionView()>& session) {
@@ -327,19 +336,20 @@ public:
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
-        svRegisterViewPage(pages, sl, QStringLiteral("/broker-list"), QStringLiteral("Broker List"),
-                           [sl](QWidget* parent, const std::function<SectionSessionView()>&) -> QWidget* {
-                               std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
-                               ClientBreakdownOpener breakdown = [sl](QWidget* context, qint64 brokerId,
-                                                                      qint64 clientId, QString clientName,
-                                                                      std::optional<qint64> period) {
-                                   showClientBreakdownDialog(context, sl->get<ClientBreakdownBloc>(), brokerId,
-                                                             clientName, clientId, period);
-                               };
-                               auto* view = new BrokerListView(bloc, std::move(breakdown), parent);
-                               QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
-                               return view;
-                           });
+        svRegisterViewPage(
+            pages, sl, QStringLiteral("/broker-list"), QStringLiteral("Broker List"),
+            [sl](QWidget* parent, const std::function<SectionSessionView()>&) -> QWidget* {
+                std::shared_ptr<BrokerListBloc> bloc = sl->get<BrokerListBloc>();
+                ClientBreakdownOpener breakdown = [sl](QWidget* context, qint64 brokerId, qint64 clientId,
+                                                       QString clientName, std::optional<qint64> period) {
+                    showClientBreakdownDialog(context, sl->get<ClientBreakdownBloc>(), brokerId, clientName, clientId,
+                                              period);
+                };
+                auto* view = new BrokerListView(bloc, std::move(breakdown), parent);
+                QObject::connect(view, &QObject::destroyed, [bloc] { bloc->close(); });
+                return view;
+            },
+            &svBackOffice);
         registerBrokerageMarginPages(pages);
         svRegisterViewPage(pages, sl, QStringLiteral("/script-quantity"), QStringLiteral("Script Quantity"),
                            [sl](QWidget* parent, const std::function<SectionSessionView()>& session) -> QWidget* {

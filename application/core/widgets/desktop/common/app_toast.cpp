@@ -194,6 +194,9 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
     });
     ctx->overlay()->insert(card);
     ctx->currentToast = card;
+    ctx->currentToastRaisers.clear();
+    for (QWidget* at = context; at; at = at->parentWidget())
+        ctx->currentToastRaisers.append(at);
     ctx->toastTimer.disconnect();
     QObject::connect(&ctx->toastTimer, &QTimer::timeout, card, gone);
     if (!options.staysUntilClosed)
@@ -209,6 +212,29 @@ void AppToast::dismiss(QWidget* context) {
     ctx->currentToast.clear();
     if (current)
         ctx->overlay()->remove(current);
+}
+
+void AppToast::dismissRaisedWithin(QWidget* page, const char* chromeProperty) {
+    if (!page)
+        return;
+    auto* ctx = WindowContext::of(page);
+    if (!ctx->currentToast)
+        return;
+    // From the raiser outwards: the page's own widgets, unless one holding the raiser is chrome.
+    bool raisedThere = false;
+    for (const QPointer<QWidget>& raiser : ctx->currentToastRaisers) {
+        if (raiser == page) {
+            raisedThere = true;
+            break;
+        }
+        if (raiser && chromeProperty && raiser->property(chromeProperty).toBool())
+            return;
+    }
+    if (!raisedThere)
+        return;
+    dismiss(page);
+    if (const std::function<void()> notice = ctx->heldNotice)
+        notice();
 }
 
 QWidget* AppToast::current(QWidget* context) { return WindowContext::of(context)->currentToast; }

@@ -49,6 +49,13 @@ public:
     // At once.
     static void showNow(QWidget* context, ToastOptions options);
     static void dismiss(QWidget* context);
+    // Dismisses the current toast of the window of `page` when a widget of `page` (or `page`
+    // itself) raised it: what a page said goes with the page when the person leaves it. A toast
+    // raised elsewhere (the session's notices, the connection), or by a widget of the page held in
+    // a widget whose boolean property `chromeProperty` is set (the top bar the session keeps on
+    // every page), stays; a notice that stays until closed, shown under a passing page toast,
+    // comes back.
+    static void dismissRaisedWithin(QWidget* page, const char* chromeProperty = nullptr);
     // The card shown now in the window of `context`, or null.
     static QWidget* current(QWidget* context);
     // Marks `widget` (a ticket's place button) as one no toast covers while it shows in an open

@@ -60,6 +60,9 @@ public:
 
     // Toasts.
     QPointer<QWidget> currentToast;
+    // The widget that raised the current toast and each widget holding it, so that the toast can
+    // be told to belong to a page even once the raiser itself is gone.
+    QList<QPointer<QWidget>> currentToastRaisers{};
     QTimer toastTimer;
     std::chrono::milliseconds toastDuration{4000};
     ToastSuppression toastSuppression;

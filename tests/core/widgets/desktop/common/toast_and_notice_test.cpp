@@ -122,6 +122,54 @@ TEST(Toast, ExpiresAndClosesAfterThePageThatShowedItIsGone) {
     }
 }
 
+// Leaving a page takes the toast one of its widgets raised, also once that widget is gone; a toast
+// raised by the window, by another page or by the chrome a page holds (the session's top bar)
+// stays, and a notice that stays until closed comes back from under a page's toast.
+TEST(Toast, LeavingAPageTakesOnlyTheToastsOfItsOwnWidgets) {
+    auto win = makeWindow();
+    WindowContext::of(win.get())->toastDuration = std::chrono::hours(1);
+    constexpr const char* kChrome = "pageChrome";
+    struct Case {
+        const char* name;
+        bool dismissed;
+    };
+    for (const Case& c : {Case{"page", true}, Case{"field", true}, Case{"field gone", true}, Case{"chrome", false},
+                          Case{"window", false}, Case{"other page", false}}) {
+        SCOPED_TRACE(c.name);
+        auto* page = new QWidget(win.get());
+        auto* field = new QWidget(new QWidget(page));
+        auto* chrome = new QWidget(page);
+        chrome->setProperty(kChrome, true);
+        auto* rail = new QWidget(chrome);
+        auto* other = new QWidget(win.get());
+        const QString name = QString::fromLatin1(c.name);
+        QWidget* raiser = name == u"page"             ? page
+                          : name.startsWith(u"field") ? field
+                          : name == u"chrome"         ? rail
+                          : name == u"window"         ? win.get()
+                                                      : other;
+        AppToast::showNow(raiser, {.message = "Access denied.", .tone = SnackBarTone::error});
+        ASSERT_TRUE(AppToast::current(win.get()));
+        if (name == u"field gone")
+            delete field;
+        AppToast::dismissRaisedWithin(page, kChrome);
+        EXPECT_EQ(AppToast::current(win.get()) == nullptr, c.dismissed);
+        AppToast::dismiss(win.get());
+        delete page;
+        delete other;
+    }
+
+    auto* page = new QWidget(win.get());
+    AppToast::showNow(win.get(), {.message = "Brakenvale could not save its settings.",
+                                  .tone = SnackBarTone::warning,
+                                  .staysUntilClosed = true});
+    AppToast::showNow(page, {.message = "Access denied.", .tone = SnackBarTone::error});
+    AppToast::dismissRaisedWithin(page, kChrome);
+    ModernToastCard* back = card(win.get());
+    ASSERT_TRUE(back) << "the notice did not come back";
+    EXPECT_TRUE(back->options().message.contains(QStringLiteral("could not save its settings")));
+}
+
 // A notice the person must read (a damaged or unwritable local store) stays past the toast time,
 // while another window's toast of the same time comes and goes, comes back after a toast shown
 // over it, and goes once it is closed.
