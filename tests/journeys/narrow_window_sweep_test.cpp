@@ -17,7 +17,8 @@
 // Layouts do not follow the theme, so the light one is read. Each route of the table gets a row
 // for each role, drawn or refused to it; a route the role reaches whose page does not show, or
 // that shows the server's refusal of the role over its page, fails (a page a role may not use
-// sends it to the market watch instead).
+// sends it to the market watch instead). The dialogs, panels, form steps and rail menus the
+// contrast sweep's walk reaches are drawn the same way, each reported drawn for each role.
 #include "tests/journeys/contrast_sweep.h"
 
 #include "core/themes/text_styles.h"
@@ -422,7 +423,7 @@ std::vector<SweepPart> partsOf(const char* account, int menuShares, int routeSha
 std::vector<SweepPart> everyRolesParts() {
     std::vector<SweepPart> parts;
     for (const auto& [account, menuShares, routeShares] :
-         {std::tuple{"superadmin", 2, 4}, std::tuple{"admin", 2, 4}, std::tuple{"master", 1, 2},
+         {std::tuple{"superadmin", 2, 5}, std::tuple{"admin", 2, 5}, std::tuple{"master", 1, 2},
           std::tuple{"broker", 1, 2}, std::tuple{"client", 1, 2}})
         for (const SweepPart& part : partsOf(account, menuShares, routeShares))
             parts.push_back(part);
