@@ -92,7 +92,7 @@ if(TARGET app AND TARGET host_lib)
     )
     # Every text of every screen, list and menu the roles reach, measured in both themes; the
     # first focus of every page, the Tab ring of every surface the same walk reaches, and every
-    # route drawn in a half-screen window.
+    # route, and every surface the same walk reaches, drawn in a half-screen window.
     brakenvale_add_test(journey_contrast_sweep_test
         SOURCES
             journeys/contrast_sweep_test.cpp
@@ -106,7 +106,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/shown_surfaces.cpp
         DEPENDS journey_support
         TIMEOUT 300
-        WHOLE_SHARDS 6
+        WHOLE_SHARDS 8
     )
     # Every question asked before an action, answered from the keyboard.
     brakenvale_add_test(journey_confirmations_test

@@ -17,12 +17,14 @@
 // Layouts do not follow the theme, so the light one is read. Each route of the table gets a row
 // for each role, drawn or refused to it; a route the role reaches whose page does not show, or
 // that shows the server's refusal of the role over its page, fails (a page a role may not use
-// sends it to the market watch instead).
+// sends it to the market watch instead). The dialogs, panels, form steps and rail menus the
+// contrast sweep's walk reaches are drawn the same way, each reported drawn for each role.
 #include "tests/journeys/contrast_sweep.h"
 
 #include "core/themes/text_styles.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "sandbox/access_policy.h"
@@ -31,6 +33,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -44,7 +47,9 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace brakenvale::test {
 namespace {
@@ -182,14 +187,14 @@ QList<LayoutFault> layoutFaults(QWidget* window) {
     return out;
 }
 
-class NarrowWindowSweepTest : public ContrastSweep, public ::testing::WithParamInterface<const char*> {
+// A sweep of the main window at half a screen: each fault of its layout is kept once, with where it
+// first showed.
+class HalfScreenSweep : public ContrastSweep {
 protected:
-    SweepPart sweepPart() const override { return SweepPart{GetParam(), false, 1, 2}; }
-
-    // Measures the main window as it stands, keeping each fault once with where it first showed.
-    int measureLayout(const QString& where) {
+    // Measures `window` as it stands; answers how many faults it shows.
+    int measureLayout(const QString& where, QWidget* top) {
         int found = 0;
-        for (const LayoutFault& fault : layoutFaults(&window())) {
+        for (const LayoutFault& fault : layoutFaults(top)) {
             ++found;
             Fault& kept = m_faults[fault.key];
             if (kept.places++ == 0)
@@ -197,6 +202,20 @@ protected:
         }
         return found;
     }
+    int measureLayout(const QString& where) { return measureLayout(where, &window()); }
+
+    QStringList keptFaults() const {
+        QStringList faults;
+        for (const Fault& fault : m_faults)
+            faults << fault.first +
+                          (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
+        return faults;
+    }
+};
+
+class NarrowWindowSweepTest : public HalfScreenSweep, public ::testing::WithParamInterface<const char*> {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{GetParam(), false, 1, 2}; }
 
     // Chooses each other tab of each tab row the page shows, as a person clicks it, and measures
     // what it shows; the row's first choice is put back. A row of a name is walked once a role.
@@ -274,9 +293,7 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
                                    << unshown.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(refusedOverPage.isEmpty()) << "routes the role's page admits but the server refuses it: "
                                            << refusedOverPage.join(QStringLiteral(", ")).toStdString();
-    QStringList faults;
-    for (const Fault& fault : m_faults)
-        faults << fault.first + (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
+    const QStringList faults = keptFaults();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts that do not hold at 960 x 1000:\n  "
                                   << faults.join(QStringLiteral("\n  ")).toStdString();
 }
@@ -284,6 +301,182 @@ TEST_P(NarrowWindowSweepTest, EveryRouteHoldsItsTextsAtHalfScreen) {
 INSTANTIATE_TEST_SUITE_P(EveryRole, NarrowWindowSweepTest,
                          ::testing::Values("superadmin", "admin", "master", "broker", "client"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Where a surface of the main window (a dialog, a panel) shows in it, or empty when it is not
+// shown: a dialog's card as drawn, a panel's own box.
+QRect placeInWindow(const QWidget* surface, const QWidget* window) {
+    if (surface == nullptr || !surface->isVisible() || surface->size().isEmpty())
+        return {};
+    if (const auto* dialog = qobject_cast<const CommonDialog*>(surface))
+        return dialog->frameRect().toAlignedRect().translated(dialog->parentWidget()->mapTo(window, QPoint(0, 0)));
+    return {surface->mapTo(window, QPoint(0, 0)), surface->size()};
+}
+
+// One surface the walk reached, as drawn: where it was reached and the faults it showed there.
+struct DrawnSurface {
+    QString where;
+    bool shown = false;
+    int faults = 0;
+};
+
+// The contrast sweep's own walk (the rail's menus, every dialog, panel, window and form step a
+// press reaches from a page or a menu, the lists and tabs inside them) with the main window at
+// half a screen: each surface it reads is measured as the route sweep measures a page, and where
+// it shows in the main window is checked: a card or a panel reaching past the window's edges is
+// cut there, where no scrolling brings it in (a surface with more to show than the window holds
+// scrolls inside itself). A surface the walk reached that does not show fails. Layouts do not
+// follow the theme, so each is read once, in the theme the walk stands in.
+class NarrowSurfaceSweep : public HalfScreenSweep {
+protected:
+    void measure(const QString& where) override {
+        int found = 0;
+        for (QWidget* shown : visibleWindows())
+            found += measureLayout(where, shown);
+        m_drawn << DrawnSurface{where, true, found};
+    }
+
+    void sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope) override {
+        QWidget* surface = scope();
+        const bool inMain = surface != nullptr && surface->window() == &window();
+        const QRect place = inMain ? placeInWindow(surface, &window()) : QRect();
+        if (surface == nullptr || !surface->isVisible() || (inMain && (place & window().rect()).isEmpty())) {
+            m_drawn << DrawnSurface{where, false, 0};
+            return;
+        }
+        int found = 0;
+        for (QWidget* shown : visibleWindows())
+            found += measureLayout(where, shown);
+        if (inMain && !window().rect().contains(place)) {
+            ++found;
+            Fault& kept = m_faults[nameOf(surface) + QStringLiteral(" past the window")];
+            if (kept.places++ == 0)
+                kept.first = QStringLiteral("%1: %2 is drawn at %3,%4 %5x%6, past the %7x%8 window")
+                                 .arg(where, nameOf(surface))
+                                 .arg(place.x())
+                                 .arg(place.y())
+                                 .arg(place.width())
+                                 .arg(place.height())
+                                 .arg(window().width())
+                                 .arg(window().height());
+        }
+        m_drawn << DrawnSurface{where, true, found};
+        sweepDropdowns(where, surface);
+    }
+
+    QList<DrawnSurface> m_drawn;
+};
+
+class NarrowSurfaceSweepTest : public NarrowSurfaceSweep, public ::testing::WithParamInterface<SweepPart> {
+protected:
+    SweepPart sweepPart() const override { return GetParam(); }
+};
+
+TEST_P(NarrowSurfaceSweepTest, EveryDialogAndMenuHoldsItsTextsAtHalfScreen) {
+    const SweepPart part = GetParam();
+    m_part = part.part;
+    m_menuShare = part.menuShare;
+    m_menuShares = part.menuShares;
+    m_parts = part.parts;
+    window().resize(kHalfScreen);
+    settle();
+    ASSERT_EQ(window().size(), kHalfScreen) << "the window cannot be made as small as half a screen";
+    sweepAs(QString::fromLatin1(part.account), part.startDark);
+    EXPECT_EQ(window().size(), kHalfScreen) << "the walk changed the window's size";
+    QStringList unshown;
+    for (const DrawnSurface& drawn : m_drawn) {
+        std::cout << "[ narrow ] " << drawn.where.toStdString() << ": "
+                  << (drawn.shown ? QStringLiteral("drawn, %1 faults").arg(drawn.faults) : QStringLiteral("not shown"))
+                         .toStdString()
+                  << std::endl;
+        if (!drawn.shown)
+            unshown << drawn.where;
+    }
+    // Every dialog and window the walk read has its row.
+    QStringList unrecorded;
+    for (const QString& title : m_dialogs)
+        if (std::none_of(m_drawn.cbegin(), m_drawn.cend(),
+                         [&](const DrawnSurface& row) { return row.where.endsWith(QStringLiteral(" > ") + title); }))
+            unrecorded << title;
+    EXPECT_TRUE(unrecorded.isEmpty()) << "read without being drawn: "
+                                      << unrecorded.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(unshown.isEmpty()) << "reached but not shown: " << unshown.join(QStringLiteral(", ")).toStdString();
+    if (m_part == 0)
+        EXPECT_FALSE(m_dialogs.isEmpty());
+    else
+        EXPECT_FALSE(m_pages.isEmpty());
+    const QStringList faults = keptFaults();
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts and surfaces that do not hold at 960 x 1000:\n  "
+                                  << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The parts of a role: its menus in `menuShares` shares and its routes in `routeShares`, so that
+// no one case runs long on a small machine (the staff accounts reach the most).
+std::vector<SweepPart> partsOf(const char* account, int menuShares, int routeShares) {
+    std::vector<SweepPart> parts;
+    for (int share = 0; share < menuShares; ++share)
+        parts.push_back(SweepPart{account, false, 0, routeShares + 1, share, menuShares});
+    for (int part = 1; part <= routeShares; ++part)
+        parts.push_back(SweepPart{account, false, part, routeShares + 1});
+    return parts;
+}
+
+std::vector<SweepPart> everyRolesParts() {
+    std::vector<SweepPart> parts;
+    for (const auto& [account, menuShares, routeShares] :
+         {std::tuple{"superadmin", 2, 5}, std::tuple{"admin", 2, 5}, std::tuple{"master", 1, 2},
+          std::tuple{"broker", 1, 2}, std::tuple{"client", 1, 2}})
+        for (const SweepPart& part : partsOf(account, menuShares, routeShares))
+            parts.push_back(part);
+    return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoleAndPart, NarrowSurfaceSweepTest, ::testing::ValuesIn(everyRolesParts()),
+                         [](const ::testing::TestParamInfo<SweepPart>& info) {
+                             const SweepPart& part = info.param;
+                             if (part.part != 0)
+                                 return std::string(part.account) + "Routes" + std::to_string(part.part);
+                             return std::string(part.account) + "Menus" +
+                                    (part.menuShares > 1 ? std::to_string(part.menuShare) : std::string());
+                         });
+
+// Puts back, while it lives, a content laid out for a wide screen on the client's Change Password
+// dialog: it wants more width than a half-screen window holds, and the dialog does not scroll
+// sideways.
+class PutBackWideContent final : public QObject {
+public:
+    PutBackWideContent() { qApp->installEventFilter(this); }
+    ~PutBackWideContent() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("change_password_content"))
+            static_cast<QWidget*>(watched)->setMinimumWidth(1400);
+        return false;
+    }
+};
+
+class DialogPutBackTest : public NarrowSurfaceSweep {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{"client", false, 0, 3}; }
+};
+
+// The walk of the rail's menu reaches the dialog, and the sweep names its texts cut there.
+TEST_F(DialogPutBackTest, TheSweepNamesTheTextsOfADialogWiderThanTheWindow) {
+    m_account = QStringLiteral("client");
+    window().resize(kHalfScreen);
+    settle();
+    ASSERT_TRUE(signIn(m_account));
+    const PutBackWideContent putBack;
+    ASSERT_TRUE(sweepMenuEntry(QStringLiteral("Tools"), QStringLiteral("Change Password")));
+    const QStringList said = keptFaults();
+    EXPECT_TRUE(std::any_of(said.cbegin(), said.cend(), [](const QString& one) {
+        return one.startsWith(QStringLiteral("client Tools > Change Password: ")) &&
+               one.contains(QStringLiteral(" is cut with no elision by "));
+    })) << said.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(std::any_of(m_drawn.cbegin(), m_drawn.cend(), [](const DrawnSurface& drawn) {
+        return drawn.where == QLatin1String("client Tools > Change Password") && drawn.shown && drawn.faults > 0;
+    }));
+}
 
 class NarrowTicketTest : public ContrastSweep {
 protected:

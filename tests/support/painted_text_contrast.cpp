@@ -199,7 +199,8 @@ QWidget* readableWidget(const QPointer<QWidget>& held, const QWidget* window) {
     QWidget* widget = held.data();
     if (widget == nullptr)
         return nullptr;
-    if (widget != window && (widget->isWindow() || !widget->isVisibleTo(window)))
+    // A widget of a window of its own inside this one (a popup's content) is that window's.
+    if (widget != window && (widget->isWindow() || !window->isAncestorOf(widget) || !widget->isVisibleTo(window)))
         return nullptr;
     if (!widget->isEnabled() || widget->property("inactive").toBool())
         return nullptr;
@@ -472,7 +473,9 @@ QList<LaidText> laidTexts(QWidget* window, const std::function<bool(const QWidge
         QRect shown = own;
         QRect reach = own;
         bool scrolled = false;
-        for (const QWidget* around = widget->parentWidget(); around != nullptr; around = around->parentWidget()) {
+        // The window's own holder (the button a popup drops from) lies outside it.
+        for (const QWidget* around = widget == window ? nullptr : widget->parentWidget(); around != nullptr;
+             around = around->parentWidget()) {
             const QRect box(around->mapTo(window, QPoint(0, 0)), around->size());
             shown &= box;
             scrolled = scrolled || scrolls(around);

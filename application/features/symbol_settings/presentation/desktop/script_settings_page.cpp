@@ -18,10 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace brakenvale::symbol_settings {
@@ -70,20 +72,25 @@ ScriptSettingsPage::ScriptSettingsPage(std::shared_ptr<ScriptSettingsBloc> bloc,
     m_tabs->setObjectName(QStringLiteral("scriptSettingsTabs"));
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
 
-    auto* filterRow = new QHBoxLayout;
+    m_filterRow = new QBoxLayout(QBoxLayout::LeftToRight);
     m_filters = new QStackedWidget(this);
     m_filters->addWidget(buildBanFilters());
     m_filters->addWidget(buildSplitFilters());
     m_filters->addWidget(buildSampleFilters(true));
     m_filters->addWidget(buildSampleFilters(false));
     m_filters->addWidget(buildRolloverFilters());
-    filterRow->addWidget(m_filters, 0, Qt::AlignBottom);
-    filterRow->addStretch(1);
+    // Either way the row lies (a line, or the search under the filters), both keep to the left.
+    m_filterRow->addWidget(m_filters, 0, Qt::AlignBottom | Qt::AlignLeft);
+    m_filterRow->addStretch(1);
+    m_searchBox = new QWidget(this);
+    auto* searchRow = new QHBoxLayout(m_searchBox);
+    searchRow->setContentsMargins(0, 0, 0, 0);
     const SearchAndCount searchAndCount =
-        addSearchAndCount(filterRow, 200, QStringLiteral("scriptSettings"), this, Qt::AlignBottom);
+        addSearchAndCount(searchRow, 200, QStringLiteral("scriptSettings"), m_searchBox, Qt::AlignBottom);
     m_search = searchAndCount.search;
     m_recordCount = searchAndCount.count;
-    column->addLayout(filterRow);
+    m_filterRow->addWidget(m_searchBox, 0, Qt::AlignBottom | Qt::AlignLeft);
+    column->addLayout(m_filterRow);
 
     m_bodies = new QStackedWidget(this);
     column->addWidget(m_bodies, 1);
@@ -199,10 +206,38 @@ void ScriptSettingsPage::showFeedback() {
     });
 }
 
+void ScriptSettingsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitFilterRow();
+}
+
+void ScriptSettingsPage::fitFilterRow() {
+    if (m_filters == nullptr || m_searchBox == nullptr)
+        return;
+    // The filter stack asks for the room of the tab shown, not of its widest tab.
+    QWidget* shown = m_filters->currentWidget();
+    for (int i = 0; i < m_filters->count(); ++i) {
+        QWidget* page = m_filters->widget(i);
+        const QSizePolicy::Policy wanted = page == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        if (page->sizePolicy().horizontalPolicy() != wanted)
+            page->setSizePolicy(wanted, QSizePolicy::Preferred);
+    }
+    m_filters->updateGeometry();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    // The filters, the stretch between and the search, each apart by the row's spacing.
+    const int line = (shown ? shown->minimumSizeHint().width() : 0) + 2 * std::max(0, m_filterRow->spacing()) +
+                     m_searchBox->minimumSizeHint().width();
+    const QBoxLayout::Direction direction = line > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_filterRow->direction() != direction)
+        m_filterRow->setDirection(direction);
+}
+
 void ScriptSettingsPage::render() {
     const ScriptSettingsState& s = m_bloc->state();
     const BanScriptFilterState f = m_bloc->filterState();
     m_filters->setCurrentIndex(m_tab);
+    fitFilterRow();
     m_bodies->setCurrentIndex(m_tab);
     QStringList names;
     for (const trade_settings::TradeSetting& t : f.tradeExchanges)

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QResizeEvent;
 class QStackedWidget;
 
 namespace brakenvale {
@@ -47,7 +49,14 @@ public:
     ViewDataTable* splitTable() const { return m_split.table; }
     ViewDataTable* rolloverTable() const { return m_rollover.table; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Lays the chosen tab's filters and the search out on one line while both fit the page's
+    // width, and the search under the filters when they do not (a half-screen window): the
+    // filters keep their own widths rather than being squeezed below what their texts need.
+    void fitFilterRow();
     void switchTab(int index);
     void render();
     void renderBanRows();
@@ -81,6 +90,8 @@ private:
 
     AppTabBar* m_tabs = nullptr;
     QStackedWidget* m_filters = nullptr;
+    QBoxLayout* m_filterRow = nullptr;
+    QWidget* m_searchBox = nullptr; // the search and the record count after it
     QStackedWidget* m_bodies = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_recordCount = nullptr;
