@@ -45,4 +45,40 @@ QSet<QString> functionsWithLine(const QString& folder, const QRegularExpression&
     return sites;
 }
 
+QSet<QString> columnDescriptionFunctions(const QString& folder) {
+    static const QRegularExpression head(
+        QStringLiteral(R"(^( *)(?:(?:static|inline|const)\s+)*TableColumnDescriptions<[^;()]*>\s*&?\s*(.*)$)"));
+    static const QRegularExpression name(QStringLiteral(R"(^\s*((?:\w+::)?~?\w+)\()"));
+    static const QRegularExpression classHead(QStringLiteral(R"(^(?:class|struct)\s+(\w+)\b[^;]*$)"));
+    QSet<QString> found;
+    QDirIterator it(QStringLiteral(BRAKENVALE_SOURCE_DIR "/") + folder,
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile source(it.next());
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+        QString inClass;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines.at(i);
+            if (line.startsWith(QStringLiteral("};")))
+                inClass.clear();
+            if (const QRegularExpressionMatch c = classHead.match(line); c.hasMatch())
+                inClass = c.captured(1);
+            const QRegularExpressionMatch m = head.match(line);
+            const qsizetype indent = m.hasMatch() ? m.captured(1).size() : -1;
+            if (indent != 0 && !(indent == 4 && !inClass.isEmpty()))
+                continue;
+            const QString rest = m.captured(2).isEmpty() && i + 1 < lines.size() ? lines.at(i + 1) : m.captured(2);
+            const QRegularExpressionMatch n = name.match(rest);
+            if (!n.hasMatch())
+                continue;
+            const QString function = n.captured(1);
+            found.insert(indent == 4 && !function.contains(u':') ? inClass + QStringLiteral("::") + function
+                                                                 : function);
+        }
+    }
+    return found;
+}
+
 } // namespace brakenvale::test

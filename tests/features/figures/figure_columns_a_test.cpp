@@ -4,7 +4,6 @@
 // column description has an entry below, which names its figure columns and the values they are
 // shown with, or says why the table has no figure; a new description without an entry fails.
 // Where a screen writes a figure by a rule of its own, the entry says so and why.
-#include "brakenvale_source_dir.h"
 #include "core/utils/number_format.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 #include "features/audit_reports/domain/credit_history_records.h"
@@ -40,10 +39,8 @@
 #include "features/positions/presentation/open_position_columns.h"
 #include "features/positions/presentation/position_action_columns.h"
 #include "tests/features/figures/figure_texts.h"
+#include "tests/support/source_sites.h"
 
-#include <QDirIterator>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -829,44 +826,13 @@ const std::vector<Described>& describedTables() {
 }
 
 // The functions under these features' folders whose definition or declaration returns a column
-// description: "Class::function" for a member, else the function's name.
+// description.
 QSet<QString> describingFunctions() {
     static const QStringList folders{"audit_reports", "deals",      "deleted_trades", "exchange_settings", "histories",
                                      "market_watch",  "operations", "order_books",    "pnl_reports",       "positions"};
-    static const QRegularExpression head(
-        QStringLiteral(R"(^( *)(?:(?:static|inline)\s+)*TableColumnDescriptions<[^;()]*>\s*(.*)$)"));
-    static const QRegularExpression name(QStringLiteral(R"(^\s*((?:\w+::)?~?\w+)\()"));
-    static const QRegularExpression classHead(QStringLiteral(R"(^(?:class|struct)\s+(\w+)\b[^;]*$)"));
     QSet<QString> found;
-    for (const QString& folder : folders) {
-        QDirIterator it(QStringLiteral(BRAKENVALE_SOURCE_DIR "/application/features/") + folder,
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile source(it.next());
-            if (!source.open(QIODevice::ReadOnly))
-                continue;
-            const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
-            QString inClass;
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const QString& line = lines.at(i);
-                if (line.startsWith(QStringLiteral("};")))
-                    inClass.clear();
-                if (const QRegularExpressionMatch c = classHead.match(line); c.hasMatch())
-                    inClass = c.captured(1);
-                const QRegularExpressionMatch m = head.match(line);
-                const qsizetype indent = m.hasMatch() ? m.captured(1).size() : -1;
-                if (indent != 0 && !(indent == 4 && !inClass.isEmpty()))
-                    continue;
-                const QString rest = m.captured(2).isEmpty() && i + 1 < lines.size() ? lines.at(i + 1) : m.captured(2);
-                const QRegularExpressionMatch n = name.match(rest);
-                if (!n.hasMatch())
-                    continue;
-                const QString function = n.captured(1);
-                found.insert(indent == 4 && !function.contains(u':') ? inClass + QStringLiteral("::") + function
-                                                                     : function);
-            }
-        }
-    }
+    for (const QString& folder : folders)
+        found += columnDescriptionFunctions(QStringLiteral("application/features/") + folder);
     return found;
 }
 

@@ -3,7 +3,6 @@
 // shared formatter of its kind, on screen and in its file, or by the rule its screen names, said
 // here with the reason. The list of tables is read from the sources, so a new column description
 // with no entry here fails.
-#include "brakenvale_source_dir.h"
 #include "core/utils/number_format.h"
 #include "features/settings_views/presentation/desktop/client_breakdown_columns.h"
 #include "features/settings_views/presentation/desktop/settings_view_columns.h"
@@ -36,11 +35,9 @@
 #include "features/user_wizard/presentation/desktop/user_form_equity_step_columns.h"
 #include "tests/features/figures/figure_texts.h"
 #include "tests/support/gtest_qt_printers.h"
+#include "tests/support/source_sites.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -489,8 +486,8 @@ void userScreens(std::vector<Entry>& out) {
     out.push_back({.function = "tradesBookColumns", .note = kBooks});
     out.push_back({.function = "userTradesColumns", .note = kBooks});
     out.push_back({.function = "userPositionsColumns", .note = kBooks});
-    out.push_back(
-        {.function = "shownColumns", .note = "the user's positions over the tab's quotes: userPositionsColumns"});
+    out.push_back({.function = "UserPositionsTabView::shownColumns",
+                   .note = "the user's positions over the tab's quotes: userPositionsColumns"});
     {
         Entry e{.function = "userRejectionLogColumns"};
         const auto columns = [] { return userRejectionLogColumns(); };
@@ -641,44 +638,12 @@ std::vector<Entry> entries() {
     return out;
 }
 
-// The functions defined under `folder` (a feature's folder) that return a column description, by
-// the name their definition gives them ("Class::function" out of its class).
-QSet<QString> descriptionFunctions(const QString& folder) {
-    static const QRegularExpression head(
-        QStringLiteral(
-            R"(^[ ]{0,4}(?:static\s+)?(const\s+)?TableColumnDescriptions<[^;{}()]*?>\s*(&?)\s*([A-Za-z_][\w:]*)\s*\()"),
-        QRegularExpression::MultilineOption);
-    QSet<QString> out;
-    QDirIterator it(QStringLiteral(BRAKENVALE_SOURCE_DIR "/application/features/") + folder,
-                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        for (QRegularExpressionMatchIterator m = head.globalMatch(text); m.hasNext();) {
-            const QRegularExpressionMatch match = m.next();
-            // A constant held by value is a variable, not a function.
-            if (!match.captured(1).isEmpty() && match.captured(2).isEmpty())
-                continue;
-            // A definition: past its parameters comes its body, not the end of a declaration.
-            qsizetype at = match.capturedEnd(0);
-            for (int depth = 1; at < text.size() && depth > 0; ++at)
-                depth += text.at(at) == u'(' ? 1 : text.at(at) == u')' ? -1 : 0;
-            const QString rest = text.mid(at, 40).trimmed();
-            if (rest.startsWith(u'{') || rest.startsWith(QStringLiteral("const {")))
-                out.insert(match.captured(3));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(FigureColumnsB, EveryColumnDescriptionOfTheseFeaturesHasItsEntry) {
     QSet<QString> found;
     for (const QString& folder : kFolders) {
-        const QSet<QString> inFolder = descriptionFunctions(folder);
+        const QSet<QString> inFolder = columnDescriptionFunctions(QStringLiteral("application/features/") + folder);
         EXPECT_FALSE(inFolder.isEmpty()) << folder.toStdString() << ": no description found; the scan lost its way";
         found += inFolder;
     }
