@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -58,11 +57,10 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim() {
         return Claim::unavailable;
     }
     const QString lockPath = QDir(m_folder).filePath(QLatin1String(kLockFileName));
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    lock->setStaleLockTime(0); // stale only when the holder's process is gone
+    auto lock = std::make_unique<HeldLockFile>(lockPath);
     // Only a live holder is another copy: a lock that cannot be taken or taken over for any other
     // reason (a read-only folder, a full disk) is told by that reason.
-    if (const LockTakeover takeover = tryLockTakingOverAbandoned(*lock, lockPath); !takeover.taken()) {
+    if (const LockTakeover takeover = tryLockTakingOverAbandoned(*lock); !takeover.taken()) {
         if (takeover.fault == LockFault::heldByLiveOwner)
             return Claim::alreadyRunning;
         m_error = lockFaultMessage(takeover, m_folder);

@@ -8,7 +8,10 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
+
+namespace brakenvale {
+class HeldLockFile;
+}
 
 namespace brakenvale::host {
 
@@ -51,7 +54,7 @@ private:
     void acceptConnections();
 
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<HeldLockFile> m_lock{};
     QLocalServer* m_server = nullptr;
     QString m_error;
 };

@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
@@ -261,7 +260,7 @@ QCoro::Task<Result<Unit>> writeDone() {
 
 } // namespace
 
-BoxFile::BoxFile(QString folder, QString name, std::unique_ptr<QLockFile> lock)
+BoxFile::BoxFile(QString folder, QString name, std::unique_ptr<HeldLockFile> lock)
     : m_folder(std::move(folder)), m_name(std::move(name)), m_lock(std::move(lock)), m_notifier(new QObject) {}
 
 BoxFile::~BoxFile() {
@@ -312,10 +311,9 @@ Result<std::shared_ptr<BoxFile>> BoxFile::open(const QString& folder, const QStr
         *lockedByOther = false;
     if (!QDir().mkpath(folder))
         return CacheFailure(QStringLiteral("Cannot create the box folder %1").arg(folder));
-    auto lock = std::make_unique<QLockFile>(lockPath(folder, name));
     // Stale only when the holder's process is gone: a slow live instance is never taken over.
-    lock->setStaleLockTime(0);
-    if (const LockTakeover takeover = tryLockTakingOverAbandoned(*lock, lockPath(folder, name)); !takeover.taken()) {
+    auto lock = std::make_unique<HeldLockFile>(lockPath(folder, name));
+    if (const LockTakeover takeover = tryLockTakingOverAbandoned(*lock); !takeover.taken()) {
         if (takeover.fault == LockFault::heldByLiveOwner) {
             if (lockedByOther)
                 *lockedByOther = true;

@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
-class QLockFile;
 class QObject;
 class QThread;
 
 namespace brakenvale {
 
 class BoxFile;
+class HeldLockFile;
 
 // What an open that waits for the lock gave: the box, or why not.
 struct BoxOpenOutcome {
@@ -61,8 +61,8 @@ struct BoxOpenOutcome {
 //    holding every record before the damage takes its place; the log names both files;
 //  - a value the reader could not load (nested deeper than kMaxValueNesting) or a write
 //    larger than a record holds is refused with an error, never written;
-//  - the box is held through a QLockFile: one holder at a time; a lock is stale only when the
-//    process that wrote it is gone, so a live instance's box is never taken over;
+//  - the box is held through a lock file (HeldLockFile): one holder at a time; a lock is stale
+//    only when the process that wrote it is gone, so a live instance's box is never taken over;
 //  - when more than kCompactionThreshold records are dead (overwritten or deleted), the writer
 //    writes the live entries to the compaction file, syncs it and renames it over the box file.
 // Not thread-safe: used on the thread that opened it (queued writes complete there, from its
@@ -155,7 +155,7 @@ private:
         std::shared_ptr<WriteTicket> ticket{};
     };
 
-    BoxFile(QString folder, QString name, std::unique_ptr<QLockFile> lock);
+    BoxFile(QString folder, QString name, std::unique_ptr<HeldLockFile> lock);
 
     Result<Unit> load();
     Result<Unit> openForAppend();
@@ -175,7 +175,7 @@ private:
 
     QString m_folder;
     QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<HeldLockFile> m_lock;
     Entries m_entries; // what the file holds, as of the last job that ended
     std::map<QCborValue, Pending, BoxKeyLess> m_pending;
     std::deque<InFlight> m_inFlight;

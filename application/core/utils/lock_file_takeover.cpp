@@ -1,12 +1,15 @@
 #include "core/utils/lock_file_takeover.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -18,6 +21,22 @@
 namespace brakenvale {
 
 namespace {
+
+#ifdef Q_OS_UNIX
+// The same file at both: the path still names the file opened as `fd`.
+bool stillNamed(int fd, const QByteArray& name) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
+           opened.st_dev == named.st_dev;
+}
+
+// What a lock file says of its holder, in the lines QLockFile writes: process, program, host.
+QByteArray holderText() {
+    return QByteArray::number(qint64(::getpid())) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+#endif
 
 // What removing an abandoned lock file came to.
 struct Removal {
@@ -35,13 +54,11 @@ Removal removeAbandoned(const QString& path) {
         return errno == ENOENT ? Removal{true, false, 0} // gone already: the lock may be tried again
                                : Removal{false, false, errno};
     Removal removal;
-    // QLockFile's owner holds flock() on its file; the lock is ours to probe while we hold it.
+    // A holder (this build's or an earlier build's QLockFile) holds flock() on its file; the lock
+    // is ours to probe while we hold it.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        struct stat opened {};
-        struct stat named {};
         // The file still at the path is the one probed (another start may have replaced it).
-        if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
-            opened.st_dev == named.st_dev) {
+        if (stillNamed(fd, name)) {
             removal.removed = ::unlink(name.constData()) == 0;
             if (!removal.removed)
                 removal.error = errno;
@@ -101,6 +118,76 @@ QString lockErrorText(QLockFile::LockError error) {
 
 } // namespace
 
+HeldLockFile::HeldLockFile(QString path) : m_path(std::move(path)) {
+#ifndef Q_OS_UNIX
+    m_lock = std::make_unique<QLockFile>(m_path);
+    m_lock->setStaleLockTime(0); // stale only when the holder's process is gone
+#endif
+}
+
+HeldLockFile::~HeldLockFile() {
+    unlock();
+}
+
+#ifdef Q_OS_UNIX
+bool HeldLockFile::tryLock() {
+    if (m_fd >= 0)
+        return true;
+    const QByteArray name = QFile::encodeName(m_path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        m_error = errno == EEXIST                                         ? QLockFile::LockFailedError
+                  : (errno == EACCES || errno == EPERM || errno == EROFS) ? QLockFile::PermissionError
+                                                                          : QLockFile::UnknownError;
+        return false;
+    }
+    // Another start removing an abandoned file may have probed this one before its lock was
+    // taken, and removed it: a lock on a file no longer at the path holds nothing.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd, name)) {
+        ::close(fd);
+        m_error = QLockFile::LockFailedError;
+        return false;
+    }
+    const QByteArray text = holderText();
+    if (::write(fd, text.constData(), size_t(text.size())) != text.size()) {
+        ::unlink(name.constData());
+        ::close(fd);
+        m_error = QLockFile::UnknownError; // the disk refused the text: the caller asks it why
+        return false;
+    }
+    m_fd = fd;
+    m_error = QLockFile::NoError;
+    return true;
+}
+
+void HeldLockFile::unlock() {
+    if (m_fd < 0)
+        return;
+    const QByteArray name = QFile::encodeName(m_path);
+    if (stillNamed(m_fd, name))
+        ::unlink(name.constData());
+    ::close(std::exchange(m_fd, -1));
+}
+
+bool HeldLockFile::isLocked() const {
+    return m_fd >= 0;
+}
+#else
+bool HeldLockFile::tryLock() {
+    const bool taken = m_lock->tryLock(0);
+    m_error = m_lock->error();
+    return taken;
+}
+
+void HeldLockFile::unlock() {
+    m_lock->unlock();
+}
+
+bool HeldLockFile::isLocked() const {
+    return m_lock->isLocked();
+}
+#endif
+
 LockTakeover lockFaultOfError(int error) {
     const QString words = QString::fromLocal8Bit(std::strerror(error));
     switch (error) {
@@ -118,9 +205,10 @@ LockTakeover lockFaultOfError(int error) {
     }
 }
 
-LockTakeover tryLockTakingOverAbandoned(QLockFile& lock, const QString& path) {
-    if (lock.tryLock(0))
+LockTakeover tryLockTakingOverAbandoned(HeldLockFile& lock) {
+    if (lock.tryLock())
         return LockTakeover{};
+    const QString& path = lock.path();
     const QString folder = QFileInfo(path).absolutePath();
     if (lock.error() != QLockFile::LockFailedError)
         return probeFolder(folder, lockErrorText(lock.error()));
@@ -129,7 +217,7 @@ LockTakeover tryLockTakingOverAbandoned(QLockFile& lock, const QString& path) {
         return LockTakeover{LockFault::heldByLiveOwner, QString()};
     if (!removal.removed)
         return removal.error != 0 ? lockFaultOfError(removal.error) : probeFolder(folder, lockErrorText(lock.error()));
-    if (lock.tryLock(0))
+    if (lock.tryLock())
         return LockTakeover{};
     // Another start took it in the gap, or the folder refuses the new file.
     if (lock.error() == QLockFile::LockFailedError)

@@ -1,13 +1,96 @@
 #include "core/utils/lock_file_takeover.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+// Syncs asked for by this thread: the executable's own fsync and fdatasync stand before the C
+// library's for every library of the process (Qt's included), and pass each call on.
+thread_local int syncsAsked = 0;
+
+template <typename Sync>
+Sync nextSync(const char* name) {
+    return reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" int fsync(int fd) {
+    ++syncsAsked;
+    static const auto next = nextSync<int (*)(int)>("fsync");
+    return next(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    ++syncsAsked;
+    static const auto next = nextSync<int (*)(int)>("fdatasync");
+    return next(fd);
+}
+
 namespace brakenvale {
 namespace {
+
+// Taking a lock at start never waits on the disk, and the lock is told apart from its text by
+// both sides: this build and an earlier one that held its lock through QLockFile.
+TEST(LockFileTakeover, ALockIsTakenWithoutSyncingAndIsSeenHeldByEitherBuild) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("brakenvale.instance.lock"));
+
+    // The check itself: QLockFile, the earlier build's lock, syncs its file.
+    syncsAsked = 0;
+    {
+        QLockFile earlier(path);
+        ASSERT_TRUE(earlier.tryLock(0));
+        ASSERT_GT(syncsAsked, 0) << "the sync counter sees no sync: the check would pass for anything";
+        HeldLockFile later(path);
+        EXPECT_EQ(tryLockTakingOverAbandoned(later).fault, LockFault::heldByLiveOwner);
+        EXPECT_TRUE(QFile::exists(path));
+    }
+
+    syncsAsked = 0;
+    HeldLockFile held(path);
+    ASSERT_TRUE(tryLockTakingOverAbandoned(held).taken());
+    EXPECT_EQ(syncsAsked, 0);
+    QFile text(path);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readLine().trimmed().toLongLong(), qint64(::getpid())) << "the file names its holder";
+
+    QLockFile earlier(path);
+    earlier.setStaleLockTime(0);
+    EXPECT_FALSE(earlier.tryLock(0)) << "an earlier build sees the lock held";
+    HeldLockFile again(path);
+    EXPECT_EQ(tryLockTakingOverAbandoned(again).fault, LockFault::heldByLiveOwner);
+
+    held.unlock();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(tryLockTakingOverAbandoned(again).taken()) << "an ended holder's folder is free";
+}
+
+// An ending holder removes its own file only: a file put in its place (by a person, or a start
+// that took an abandoned lock over) stays, and so does the lock of whoever holds it.
+TEST(LockFileTakeover, AnEndingHolderLeavesAFileThatReplacedItsOwn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("box.lock"));
+    HeldLockFile held(path);
+    ASSERT_TRUE(held.tryLock());
+    ASSERT_TRUE(QFile::remove(path));
+    HeldLockFile next(path);
+    ASSERT_TRUE(next.tryLock());
+    held.unlock();
+    EXPECT_TRUE(QFile::exists(path));
+    HeldLockFile third(path);
+    EXPECT_EQ(tryLockTakingOverAbandoned(third).fault, LockFault::heldByLiveOwner);
+}
 
 // What stands in the way of a lock file, and the words a person reads for it: each names the
 // folder and says what to do.
