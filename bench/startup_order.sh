@@ -9,10 +9,14 @@
 #   bench/startup_order.sh --check [executable]    fails when the list has gone stale
 #
 # The list comes from two starts under callgrind through bench/startup_probe.sh (the first on
-# fresh stores, as on a new machine, the second as on every later day), one mangled name per
-# line in the order first seen. Names that no longer exist are skipped by the linker, so a list
-# ages gracefully; --check (run by the test suite) fails once more than a tenth of its names are
-# gone, and the remedy is to run this script and commit the new list.
+# fresh stores, as on a new machine, the second as on every later day): every function either
+# start ran, one mangled name per line, sorted by name. Callgrind lists functions in no set order
+# (it differs from run to run), and every function listed runs before the first paint, so their
+# order among themselves touches no more of the executable: sorted, the same start gives the
+# same list, and the file changes only when the code that starts does. Names that no longer
+# exist are skipped by the linker, so a list ages gracefully; --check (run by the test suite)
+# fails once more than a tenth of its names are gone, and the remedy is to run this script and
+# commit the new list.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -54,9 +58,9 @@ BRAKENVALE_PROBE_NO_ANCHOR=1 BRAKENVALE_PROBE_TIMEOUT=600 "$root/bench/startup_p
 # Callgrind names an object ("ob=") or function ("fn=") once in full, as "(id) name", and by
 # "(id)" alone afterwards; "cob=" and "cfn=" name callees the same way.
 {
-    echo "# Functions run from launch to the painted sign-in card, in the order first seen:"
-    echo "# the linker places them first (bench/startup_order.sh writes this file)."
-    ls -tr "$work"/trace.* | xargs awk '
+    echo "# Functions run from launch to the painted sign-in card, sorted by name: the linker"
+    echo "# places them first (bench/startup_order.sh writes this file)."
+    awk '
         function named(table, value,   id, rest) {
             if (match(value, /^\([0-9]+\)/)) {
                 id = substr(value, 2, RLENGTH - 2); rest = substr(value, RLENGTH + 2)
@@ -74,7 +78,7 @@ BRAKENVALE_PROBE_NO_ANCHOR=1 BRAKENVALE_PROBE_TIMEOUT=600 "$root/bench/startup_p
             sub(/'\''[0-9]+$/, "", name)                 # a recursion level, not part of the name
             if (name ~ /^0x/ || name ~ /^\(/ || name == "" || (name in seen)) next
             seen[name] = 1; print name
-        }'
+        }' "$work"/trace.* | LC_ALL=C sort -u
 } >"$list.new"
 mv "$list.new" "$list"
 echo "wrote $(grep -vc '^#' "$list") functions to $list"
