@@ -4,6 +4,7 @@
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/widgets/desktop/common/acting_form_watch.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/enter_presses_buttons.h"
 #include "core/widgets/desktop/common/tool_tip_look.h"
@@ -73,10 +74,11 @@ QWidget* RootView::buildStartPage() {
     auto* title = new QLabel(QStringLiteral("Brakenvale"), page);
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
+    // A normal start replaces the page before anything is shown.
     QFont font = title->font();
     font.setPixelSize(28);
     font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    setFontWhenFirstShown(title, font);
     applySemantics(title, QStringLiteral("start_page_title"), QStringLiteral("Brakenvale"));
     layout->addStretch();
     layout->addWidget(title);

@@ -1,6 +1,9 @@
 #include "root/root_view.h"
 #include "root/session_listeners.h"
 
+#include <QFontInfo>
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 using namespace brakenvale;
@@ -107,4 +110,18 @@ TEST(RootView, StartPageLayersAndNavigator) {
     // Without a live session service the listeners still run.
     root.onSessionChanged(other(), in("A"));
     root.onSessionChanged(in("A"), out());
+}
+
+// The start page's title wears its large face whenever the page is seen, though a start that
+// replaces the page unseen never prepares that face.
+TEST(RootView, TheStartPageTitleIsLargeOnceShown) {
+    RootView root(RootView::Dependencies{});
+    root.resize(800, 600);
+    auto* title = root.findChild<QLabel*>(QStringLiteral("start_page_title"));
+    ASSERT_NE(title, nullptr);
+    root.show();
+    const QFontInfo shown(title->font());
+    EXPECT_EQ(shown.pixelSize(), 28);
+    EXPECT_GE(shown.weight(), int(QFont::DemiBold));
+    EXPECT_GE(title->sizeHint().height(), 28) << "the layout follows the large face";
 }

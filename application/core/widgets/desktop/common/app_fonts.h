@@ -6,6 +6,7 @@
 class QAbstractButton;
 class QColor;
 class QIcon;
+class QWidget;
 
 namespace brakenvale {
 
@@ -62,5 +63,13 @@ public:
     // glyph beside its text; an empty icon without the icon font.
     static QIcon glyphIcon(IconGlyph glyph, int pixelSize, const QColor& colour);
 };
+
+// Gives `widget` `font` when it is first shown, for a widget built with its page that the first
+// frame may never show (a replaced start page, a card behind the sign-in form): until then it
+// measures in the face it inherits, which the first screen has prepared anyway, so no font
+// engine is made for a face no one has seen (matching and preparing one is about 2 million
+// instructions). Shown, it looks as if given `font` at once; a font set on it meanwhile is
+// replaced.
+void setFontWhenFirstShown(QWidget* widget, const QFont& font);
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/input_formatters.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "features/auth/presentation/desktop/auth_glyphs.h"
 #include "features/auth/presentation/desktop/sign_in_colors.h"
@@ -41,7 +42,8 @@ LoginMfaStep::LoginMfaStep(bool desktop, QWidget* primaryAction, QWidget* second
     QFont titleFont = title->font();
     titleFont.setPixelSize(desktop ? 20 : 18);
     titleFont.setBold(true);
-    title->setFont(titleFont);
+    // The step stands behind the sign-in form until a sign-in asks for a code.
+    setFontWhenFirstShown(title, titleFont);
     QPalette titlePalette = title->palette();
     titlePalette.setColor(QPalette::WindowText, signInColor(ColorRole::brandDeepBlue));
     title->setPalette(titlePalette);
@@ -68,7 +70,7 @@ LoginMfaStep::LoginMfaStep(bool desktop, QWidget* primaryAction, QWidget* second
     codeFont.setPixelSize(desktop ? 22 : 20);
     codeFont.setBold(true);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
-    m_code->setFont(codeFont);
+    setFontWhenFirstShown(m_code, codeFont);
     const QString field = signInColor(desktop ? ColorRole::cardSurface : ColorRole::hoverFill).name(QColor::HexArgb);
     m_code->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px; }"

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,6 +206,10 @@ TEST_F(SignInPageTest, DemoSignInNeedsNothingAndNothingIsSentWhileLoading) {
 TEST_F(SignInPageTest, OneTimeCodeCardVerifiesSixDigitsAndGoesBack) {
     actions.publish({.status = SignInStatus::mfaRequired, .mfaUsername = QStringLiteral("TRADER")});
     ASSERT_TRUE(page->showsMfaStep());
+    // The step is built with the page, behind the form; shown, it wears its large code face.
+    const QFontInfo code(field("mfa_code_input")->font());
+    EXPECT_EQ(code.pixelSize(), 22);
+    EXPECT_TRUE(code.bold());
     EXPECT_EQ(find<QLabel>("mfa_instruction")->text(),
               QStringLiteral("Enter the 6-digit code from your authenticator app for TRADER."));
     type("mfa_code_input", QStringLiteral("12a 3456789"));
