@@ -413,11 +413,19 @@ Result<Unit> BoxFile::load() {
     const QByteArray bytes = file.isOpen() ? file.readAll() : QByteArray();
     file.close();
 
-    const bool fresh = bytes.isEmpty() || (bytes.size() < kHeaderSize && kMagic.startsWith(bytes));
+    // Empty, or an empty box's header cut short or left as the zeros a file system gives for
+    // data that never landed (the header is written unsynced): no record was ever in it.
+    const bool fresh = bytes.isEmpty() || (bytes.size() < kHeaderSize && kMagic.startsWith(bytes)) ||
+                       (bytes.size() <= kHeaderSize && bytes.count('\0') == bytes.size());
     if (fresh) {
-        if (auto written = box_format::writeFresh(path, m_folder, m_name, {}); !written)
+        // Made on the opening thread, which is the UI thread at start: nothing here waits on the
+        // disk; the writer syncs the folder with the first record.
+        if (auto written = box_format::writeEmpty(path, m_name); !written)
             return written;
-        return openForAppend();
+        auto opened = openForAppend();
+        if (opened)
+            m_writer->syncFolderWithFirstRecord();
+        return opened;
     }
 
     qint64 offset = kHeaderSize;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,6 +77,14 @@ Result<Unit> writeFresh(const QString& path, const QString& folder, const QStrin
         return CacheFailure(QStringLiteral("Cannot write box %1: %2").arg(name, out.errorString()));
     out.close();
     syncFolder(folder);
+    return Unit{};
+}
+
+Result<Unit> writeEmpty(const QString& path, const QString& name) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(kMagic.data(), kMagic.size()) != kMagic.size())
+        return CacheFailure(QStringLiteral("Cannot write box %1: %2").arg(name, out.errorString()));
     return Unit{};
 }
 
@@ -261,6 +270,8 @@ Result<Unit> BoxFileWriter::append(const BoxOperations& operations) {
             m_file.close();
         return CacheFailure(QStringLiteral("Cannot write box %1: %2").arg(m_name, error));
     }
+    if (std::exchange(m_folderUnsynced, false))
+        syncFolder(m_folder); // the file's name, made unsynced, lasts as its first record does
     m_fileOperations += qint64(operations.size());
     for (const BoxOperation& op : operations) {
         if (op.value)
@@ -290,6 +301,7 @@ Result<Unit> BoxFileWriter::compact() {
         return CacheFailure(QStringLiteral("Cannot replace box %1 by its compacted copy").arg(m_name));
     }
     syncFolder(m_folder);
+    m_folderUnsynced = false;
     m_fileOperations = qint64(m_entries.size());
     return openForAppend();
 }

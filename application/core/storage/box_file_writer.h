@@ -43,6 +43,10 @@ bool syncFile(QFile& file);
 void syncFolder(const QString& folder);
 // Writes a whole box file of `entries` at `path` and syncs it and its folder.
 Result<Unit> writeFresh(const QString& path, const QString& folder, const QString& name, const BoxEntries& entries);
+// Writes an empty box file (its header alone) at `path`, syncing nothing: until a record lands it
+// holds nothing a crash could lose, and a header lost or cut short reads as an empty box again.
+// The writer that appends to it syncs its folder with its first record.
+Result<Unit> writeEmpty(const QString& path, const QString& name);
 } // namespace box_format
 
 // One operation of a write: a put of `value`, or (without one) a removal of the key. Values go to
@@ -94,6 +98,9 @@ public:
 
     // Opens the file for appending (before any job is queued).
     Result<Unit> openForAppend();
+    // The file was made without syncing its folder (box_format::writeEmpty): the first record
+    // written syncs the folder too before it counts as written.
+    void syncFolderWithFirstRecord() { m_folderUnsynced = true; }
     void setLanded(std::function<void()> landed) { m_landed = std::move(landed); }
 
     void enqueue(std::shared_ptr<BoxWriteJob> job);
@@ -131,6 +138,7 @@ private:
     QFile m_file;
     BoxEntries m_entries;
     qint64 m_fileOperations = 0;
+    bool m_folderUnsynced = false;
 
     QThreadPool m_thread;
 };

@@ -4,6 +4,7 @@
 #include "tests/support/read_only_folder.h"
 #include "tests/support/run_task.h"
 #include "tests/support/stored_zip.h"
+#include "tests/support/sync_counter.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -99,6 +100,36 @@ TEST_F(BoxFileTest, TornTailKeepsEveryWholeRecord) {
         ASSERT_TRUE(box->put(QStringLiteral("d"), 4));
         box.reset();
         EXPECT_EQ(open()->value(QStringLiteral("d"))->toInteger(), 4);
+    }
+}
+
+// A new box is made without waiting on the disk on the opening thread (the UI thread at start);
+// its first record makes the file's name durable with it. What a crash can leave of an empty
+// box's unsynced header (nothing, a part, the zeros of data that never landed) opens as an empty
+// box, with nothing moved aside.
+TEST_F(BoxFileTest, ANewBoxIsMadeUnsyncedAndItsFirstRecordSyncsItsName) {
+    const int openerBefore = test::syncsOnThisThread();
+    auto box = open();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(test::syncsOnThisThread(), openerBefore) << "making the box waited on the disk";
+    const int before = test::syncsOnAnyThread();
+    ASSERT_TRUE(box->put(QStringLiteral("a"), 1));
+    EXPECT_GE(test::syncsOnAnyThread() - before, 2) << "the first record syncs the file and its folder";
+    const int afterFirst = test::syncsOnAnyThread();
+    ASSERT_TRUE(box->put(QStringLiteral("b"), 2));
+    EXPECT_EQ(test::syncsOnAnyThread() - afterFirst, 1) << "later records sync their file alone";
+    box.reset();
+
+    for (const QByteArray& left : {QByteArray(), QByteArray("BVHI"), QByteArray(8, '\0'), QByteArray(3, '\0')}) {
+        SCOPED_TRACE(left.toHex().toStdString());
+        writeBytes(left);
+        auto reopened = open();
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->size(), 0);
+        EXPECT_TRUE(reopened->recovery().movedAsidePath.isEmpty());
+        ASSERT_TRUE(reopened->put(QStringLiteral("kept"), true));
+        reopened.reset();
+        EXPECT_TRUE(open()->contains(QStringLiteral("kept")));
     }
 }
 

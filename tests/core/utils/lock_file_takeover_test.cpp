@@ -1,5 +1,7 @@
 #include "core/utils/lock_file_takeover.h"
 
+#include "tests/support/sync_counter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -9,31 +11,7 @@
 
 #include <cerrno>
 
-#include <dlfcn.h>
 #include <unistd.h>
-
-namespace {
-// Syncs asked for by this thread: the executable's own fsync and fdatasync stand before the C
-// library's for every library of the process (Qt's included), and pass each call on.
-thread_local int syncsAsked = 0;
-
-template <typename Sync>
-Sync nextSync(const char* name) {
-    return reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, name));
-}
-} // namespace
-
-extern "C" int fsync(int fd) {
-    ++syncsAsked;
-    static const auto next = nextSync<int (*)(int)>("fsync");
-    return next(fd);
-}
-
-extern "C" int fdatasync(int fd) {
-    ++syncsAsked;
-    static const auto next = nextSync<int (*)(int)>("fdatasync");
-    return next(fd);
-}
 
 namespace brakenvale {
 namespace {
@@ -46,20 +24,21 @@ TEST(LockFileTakeover, ALockIsTakenWithoutSyncingAndIsSeenHeldByEitherBuild) {
     const QString path = dir.filePath(QStringLiteral("brakenvale.instance.lock"));
 
     // The check itself: QLockFile, the earlier build's lock, syncs its file.
-    syncsAsked = 0;
+    const int before = test::syncsOnThisThread();
     {
         QLockFile earlier(path);
         ASSERT_TRUE(earlier.tryLock(0));
-        ASSERT_GT(syncsAsked, 0) << "the sync counter sees no sync: the check would pass for anything";
+        ASSERT_GT(test::syncsOnThisThread(), before)
+            << "the sync counter sees no sync: the check would pass for anything";
         HeldLockFile later(path);
         EXPECT_EQ(tryLockTakingOverAbandoned(later).fault, LockFault::heldByLiveOwner);
         EXPECT_TRUE(QFile::exists(path));
     }
 
-    syncsAsked = 0;
+    const int beforeTaking = test::syncsOnThisThread();
     HeldLockFile held(path);
     ASSERT_TRUE(tryLockTakingOverAbandoned(held).taken());
-    EXPECT_EQ(syncsAsked, 0);
+    EXPECT_EQ(test::syncsOnThisThread(), beforeTaking);
     QFile text(path);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.readLine().trimmed().toLongLong(), qint64(::getpid())) << "the file names its holder";
