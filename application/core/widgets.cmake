@@ -95,6 +95,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/tool_tip_look.cpp
         widgets/desktop/common/acting_form_watch.h
         widgets/desktop/common/acting_form_watch.cpp
+        widgets/desktop/common/first_show.h
+        widgets/desktop/common/first_show.cpp
     DEPENDS core_mobile_widgets core_themes core_base
 )
 # Qt's SVG renderer loads with the first SVG icon drawn, not at start: a module beside the

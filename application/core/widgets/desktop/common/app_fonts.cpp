@@ -1,10 +1,10 @@
 #include "core/widgets/desktop/common/app_fonts.h"
 
+#include "core/widgets/desktop/common/first_show.h"
 #include "core/widgets/desktop/common/widgets_logging.h"
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
@@ -147,39 +147,8 @@ QString AppFonts::iconText(IconGlyph glyph) {
     return QString::fromUcs4(&codePoint, 1);
 }
 
-namespace {
-
-// Sets its widget's font at the widget's first show, then goes.
-class FontAtFirstShow : public QObject {
-public:
-    FontAtFirstShow(QWidget* widget, const QFont& font) : QObject(widget), m_font(font) {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            watched->removeEventFilter(this);
-            static_cast<QWidget*>(watched)->setFont(m_font);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QFont m_font{};
-};
-
-} // namespace
-
 void setFontWhenFirstShown(QWidget* widget, const QFont& font) {
-    if (widget == nullptr)
-        return;
-    if (widget->isVisible()) {
-        widget->setFont(font);
-        return;
-    }
-    new FontAtFirstShow(widget, font);
+    whenFirstShown(widget, [widget, font] { widget->setFont(font); });
 }
 
 } // namespace brakenvale

@@ -64,8 +64,7 @@ public:
     static QIcon glyphIcon(IconGlyph glyph, int pixelSize, const QColor& colour);
 };
 
-// Gives `widget` `font` when it is first shown, for a widget built with its page that the first
-// frame may never show (a replaced start page, a card behind the sign-in form): until then it
+// Gives `widget` `font` when it is first shown (see whenFirstShown, first_show.h): until then it
 // measures in the face it inherits, which the first screen has prepared anyway, so no font
 // engine is made for a face no one has seen (matching and preparing one is about 2 million
 // instructions). Shown, it looks as if given `font` at once; a font set on it meanwhile is

@@ -9,6 +9,7 @@
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/first_show.h"
 #include "core/widgets/desktop/common/semantic_identifiers.h"
 #include "core/widgets/mobile/bv_text_field_dropdown.h"
 #include "features/auth/presentation/desktop/app_version_tile.h"
@@ -78,8 +79,13 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold, ColorRole colou
                           parent);
 }
 
+// Whether a link's look (its style sheet) is made at once or when it first appears: a link on a
+// card that the first frame does not show waits, so the first frame parses no sheet for it.
+enum class LinkLook { now, whenShown };
+
 // A legal link; without a configured address it is plain muted text that does nothing.
-QPushButton* linkButton(const QString& text, const QString& identifier, bool configured, QWidget* parent) {
+QPushButton* linkButton(const QString& text, const QString& identifier, bool configured, QWidget* parent,
+                        LinkLook look = LinkLook::now) {
     auto* button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     applySemantics(button, identifier, text);
     button->setFlat(true);
@@ -87,9 +93,13 @@ QPushButton* linkButton(const QString& text, const QString& identifier, bool con
     button->setEnabled(configured);
     button->setFocusPolicy(configured ? Qt::StrongFocus : Qt::NoFocus);
     const QColor colour = signInColor(configured ? ColorRole::accent : ColorRole::mutedText);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px; color: %1; }"
+    const QString sheet = QStringLiteral("QPushButton { border: none; padding: 2px; color: %1; }"
                                          " QPushButton:focus { border: 1px solid %1; border-radius: 4px; }")
-                              .arg(colour.name()));
+                              .arg(colour.name());
+    if (look == LinkLook::whenShown)
+        whenFirstShown(button, [button, sheet] { button->setStyleSheet(sheet); });
+    else
+        button->setStyleSheet(sheet);
     return button;
 }
 
@@ -299,7 +309,8 @@ QWidget* LoginDesktop::buildMfaCard() {
                                        .color = signInColor(ColorRole::accent),
                                        .identifier = QStringLiteral("mfa_verify_button")});
     connect(m_verifyButton, &QAbstractButton::clicked, this, &LoginDesktop::handleMfaVerify);
-    auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), true, nullptr);
+    auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), true, nullptr,
+                            LinkLook::whenShown);
     connect(back, &QPushButton::clicked, this, [this] { m_deps.actions->cancelMfaLogin(); });
     m_backButton = back;
     m_mfaStep = new LoginMfaStep(true, m_verifyButton, back, card);

@@ -4,6 +4,7 @@
 #include "core/utils/input_formatters.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_semantics.h"
+#include "core/widgets/desktop/common/first_show.h"
 #include "features/auth/presentation/desktop/auth_glyphs.h"
 #include "features/auth/presentation/desktop/sign_in_colors.h"
 
@@ -70,14 +71,18 @@ LoginMfaStep::LoginMfaStep(bool desktop, QWidget* primaryAction, QWidget* second
     codeFont.setPixelSize(desktop ? 22 : 20);
     codeFont.setBold(true);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
-    setFontWhenFirstShown(m_code, codeFont);
     const QString field = signInColor(desktop ? ColorRole::cardSurface : ColorRole::hoverFill).name(QColor::HexArgb);
-    m_code->setStyleSheet(
+    const QString codeSheet =
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px; }"
                        "QLineEdit:focus { border: 1.5px solid %4; }")
             .arg(field, signInColor(ColorRole::brandDeepBlue).name(QColor::HexArgb),
                  signInColor(ColorRole::divider).name(QColor::HexArgb),
-                 signInColor(ColorRole::brandDeepBlue).name(QColor::HexArgb)));
+                 signInColor(ColorRole::brandDeepBlue).name(QColor::HexArgb));
+    // Its face and its sheet are made when the step first appears (the field's height is fixed).
+    whenFirstShown(m_code, [code = m_code, codeFont, codeSheet] {
+        code->setFont(codeFont);
+        code->setStyleSheet(codeSheet);
+    });
     bindInputFormatters(m_code, {digitsOnly(), lengthLimit(6)});
     connect(m_code, &QLineEdit::returnPressed, this, &LoginMfaStep::submit);
     column->addWidget(m_code);

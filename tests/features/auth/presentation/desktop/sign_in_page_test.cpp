@@ -210,6 +210,7 @@ TEST_F(SignInPageTest, OneTimeCodeCardVerifiesSixDigitsAndGoesBack) {
     const QFontInfo code(field("mfa_code_input")->font());
     EXPECT_EQ(code.pixelSize(), 22);
     EXPECT_TRUE(code.bold());
+    EXPECT_FALSE(field("mfa_code_input")->styleSheet().isEmpty()) << "and its outlined look";
     EXPECT_EQ(find<QLabel>("mfa_instruction")->text(),
               QStringLiteral("Enter the 6-digit code from your authenticator app for TRADER."));
     type("mfa_code_input", QStringLiteral("12a 3456789"));
