@@ -1,4 +1,9 @@
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/first_show.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +33,45 @@ TEST(AppFontsReadAhead, AStartEndsCleanlyAndRegistersTheFontsWithOrWithoutIt) {
     };
     EXPECT_EXIT(registered(false), ::testing::ExitedWithCode(AppFonts::hasIconFont() ? 10 : 11), "");
     EXPECT_EXIT(registered(true), ::testing::ExitedWithCode(AppFonts::hasIconFont() ? 10 : 11), "");
+}
+
+// A widget's held-back dress is put on once, at its first show, before that show paints: never
+// while it waits behind another page, at once when it is already shown, and never for a widget
+// that goes unseen.
+TEST(FirstShow, TheDressIsPutOnOnceAtTheFirstShowOnly) {
+    QStackedWidget pages;
+    auto* front = new QLabel(QStringLiteral("front"));
+    auto* behind = new QLabel(QStringLiteral("behind"));
+    pages.addWidget(front);
+    pages.addWidget(behind);
+    QFont large = behind->font();
+    large.setPixelSize(31);
+    int dressed = 0;
+    whenFirstShown(behind, [&dressed] { ++dressed; });
+    setFontWhenFirstShown(behind, large);
+    pages.show();
+    EXPECT_EQ(dressed, 0) << "a page behind another is not shown";
+    EXPECT_NE(QFontInfo(behind->font()).pixelSize(), 31);
+
+    pages.setCurrentWidget(behind);
+    EXPECT_EQ(dressed, 1);
+    EXPECT_EQ(QFontInfo(behind->font()).pixelSize(), 31);
+    pages.setCurrentWidget(front);
+    pages.setCurrentWidget(behind);
+    EXPECT_EQ(dressed, 1) << "once";
+
+    whenFirstShown(front, [&dressed] { dressed += 10; });
+    EXPECT_EQ(dressed, 1);
+    pages.setCurrentWidget(front);
+    EXPECT_EQ(dressed, 11);
+    whenFirstShown(front, [&dressed] { dressed += 100; });
+    EXPECT_EQ(dressed, 111) << "a widget on screen is dressed at once";
+
+    auto* unseen = new QLabel(QStringLiteral("unseen"));
+    pages.addWidget(unseen);
+    whenFirstShown(unseen, [&dressed] { dressed += 1000; });
+    delete unseen;
+    EXPECT_EQ(dressed, 111);
 }
 
 } // namespace
