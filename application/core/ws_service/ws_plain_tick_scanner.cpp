@@ -216,28 +216,76 @@ inline bool skipValue(PlainCursor& c) {
     return read;
 }
 
-// A quantity of a level written as a number, kept as the parser's walk keeps it (readLevel): an
-// integer token exactly, a real as its integer when whole and within 64 bits. An integer token
-// too long to be sure of in a double is the parser's.
-inline bool scanLevelQuantity(PlainCursor& c, LevelSlots& level, int key) {
+// A quantity of a level written as a number, read as the parser's walk keeps it (readLevel): an
+// integer token exactly, a real as its integer when whole and within 64 bits (`whole`, `value`).
+// False for JSON that is not valid, and for an integer token too long to be sure of in a double,
+// which is the parser's.
+inline bool scanQuantityNumber(PlainCursor& c, double& number, bool& whole, qint64& value) {
     const char16_t* const token = c.at;
-    double number = 0;
     if (!scanNumber(c, number))
         return false;
     const std::u16string_view written(token, size_t(c.at - token));
-    if (written.find_first_of(u".eE") != std::u16string_view::npos) {
-        const bool whole = isWholeInt64(number);
-        level.setQuantityNumber(key, number, whole, whole ? qint64(number) : 0);
+    if (written.find_first_of(u".eE") != std::u16string_view::npos)
+        whole = isWholeInt64(number);
+    else if (written.size() > 15) // with its sign: every integer of 15 digits is exact in a double
+        return false;
+    else
+        whole = true;
+    value = whole ? qint64(number) : 0;
+    return true;
+}
+
+inline bool scanLevelQuantity(PlainCursor& c, LevelSlots& level, int key) {
+    double number = 0;
+    bool whole = false;
+    qint64 value = 0;
+    if (!scanQuantityNumber(c, number, whole, value))
+        return false;
+    level.setQuantityNumber(key, number, whole, value);
+    return true;
+}
+
+// A level as the feed writes it, {"price":<number>,"quantity":<number>} with no space, after its
+// opening brace, read without looking its keys up. False for any other level, with the cursor
+// where it was: the caller reads that one field by field.
+inline bool scanFeedLevel(PlainCursor& c, WsDepthLevel& level) {
+    const char16_t* const start = c.at;
+    double price = 0;
+    double number = 0;
+    bool whole = false;
+    qint64 quantity = 0;
+    if (scanWord(c, u"\"price\":") && c.at < c.end && *c.at != u'"' && scanNumber(c, price) &&
+        scanWord(c, u",\"quantity\":") && scanQuantityNumber(c, number, whole, quantity) && scanWord(c, u"}")) {
+        level = WsDepthLevel{price, quantity};
         return true;
     }
-    if (written.size() > 15) // with its sign: every integer of 15 digits is exact in a double
-        return false;
-    level.setQuantityNumber(key, number, true, qint64(number));
-    return true;
+    c.at = start;
+    return false;
 }
 
 // The levels a side of a book usually has: room for them is made at the first.
 constexpr qsizetype kUsualLevels = 5;
+
+// A level object after its opening brace, field by field.
+bool scanLevelFields(PlainCursor& c, WsDepthLevel& out) {
+    char* const mark = c.out;
+    LevelSlots level;
+    const bool read = scanFields(c, [&](std::string_view key) {
+        const int index = LevelSlots::keyIndex(key);
+        if (index < 0)
+            return skipValue(c);
+        if (!level.take(index))
+            return false;
+        const char16_t first = *c.at;
+        if (index >= LevelSlots::quantity && (first == u'-' || isDigit(first)))
+            return scanLevelQuantity(c, level, index);
+        return scanValue(c, level.slots[size_t(index)]);
+    });
+    if (read)
+        out = level.level();
+    c.out = mark;
+    return read;
+}
 
 // A level list after its opening bracket: each object a level, any other value passed over (a
 // list in it is the parser's).
@@ -253,25 +301,12 @@ bool scanLevels(PlainCursor& c, QList<WsDepthLevel>& levels) {
             return false;
         if (*c.at == u'{') {
             ++c.at;
-            char* const mark = c.out;
-            LevelSlots level;
-            const bool read = scanFields(c, [&](std::string_view key) {
-                const int index = LevelSlots::keyIndex(key);
-                if (index < 0)
-                    return skipValue(c);
-                if (!level.take(index))
-                    return false;
-                const char16_t first = *c.at;
-                if (index >= LevelSlots::quantity && (first == u'-' || isDigit(first)))
-                    return scanLevelQuantity(c, level, index);
-                return scanValue(c, level.slots[size_t(index)]);
-            });
-            if (!read)
+            WsDepthLevel level;
+            if (!scanFeedLevel(c, level) && !scanLevelFields(c, level))
                 return false;
             if (levels.isEmpty())
                 levels.reserve(kUsualLevels);
-            levels.append(level.level());
-            c.out = mark;
+            levels.append(level);
         } else if (!skipValue(c)) {
             return false;
         }

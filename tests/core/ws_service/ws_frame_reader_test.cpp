@@ -343,6 +343,12 @@ TEST(WsFrameReader, ScansTicksWithTheirBook) {
          false}, // a list inside a level
         {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[1,"x",null,true,{"price":2,"quantity":3}]}})"),
          true},
+        // Levels that start as the feed writes them and then differ.
+        {QStringLiteral(
+             R"({"symbol":"GOLD","bid":1,"depth":{"sell":[{"price":"5","quantity":3},{"price":1,"quantity":"3"},{"price":1,"quantity":3,"qty":4},{"price":1,"quantity":3 },{"price":1,"quantity":true},{"price":2,"quantity":4}]}})"),
+         true},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1e400,"quantity":3}]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1,"quantity":3,"quantity":4}]}})"), false},
         {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[[4]]}})"), false},
         {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"meta":{"a":1}}})"), false},
         {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":[1]})"), false},
