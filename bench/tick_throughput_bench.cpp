@@ -5,7 +5,8 @@
 // into a PriceTick).
 //
 // A local WebSocket server on a thread of its own sends a burst of ticks (the sandbox market
-// stream's two formats, flat and nested under "data", in turn) when the client asks for it;
+// stream's two formats, flat and nested under "data", in turn; the ratio to the transport also
+// with the book and the day's figures each tick of the sandbox carries) when the client asks;
 // each iteration times one burst until its last tick reached the UI thread. Reported per
 // benchmark: items_per_second (ticks per second, median over the repetitions) and
 // ui_ns_per_tick (CPU time the UI thread spent per tick, measured with the thread's own CPU
@@ -48,6 +49,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,6 +101,8 @@ QStringList tickTexts(int count) {
     return out;
 }
 
+QStringList depthTickTexts(int count);
+
 // Lives on its own thread: sends `count` ticks to the asking socket on {"action":"blast"}.
 class BurstServer : public QObject {
 public:
@@ -129,11 +133,12 @@ private:
     QWebSocketServer* m_server = nullptr;
 };
 
-// A burst server of the usual ticks started on `thread`, which ends it; the port it listens on.
-quint16 startBurstServer(QThread& thread) {
-    auto* server = new BurstServer(tickTexts(1000));
+// A burst server of `ticks` started on `thread`, which ends it; the port it listens on.
+quint16 startBurstServer(QThread& thread, QStringList ticks) {
+    auto* server = new BurstServer(std::move(ticks));
     server->moveToThread(&thread);
     QObject::connect(&thread, &QThread::finished, server, &QObject::deleteLater);
+    thread.setObjectName(QStringLiteral("burst_server")); // the threads are named for perf
     thread.start();
     quint16 port = 0;
     QMetaObject::invokeMethod(
@@ -141,7 +146,7 @@ quint16 startBurstServer(QThread& thread) {
     return port;
 }
 
-// The live path of one engine, connected to the burst server.
+// The live path of one engine, connected to a burst server of `ticks`.
 struct LivePath {
     QThread serverThread;
     std::unique_ptr<WSService> market;
@@ -150,8 +155,8 @@ struct LivePath {
     qint64 delivered = 0;
     double checksum = 0;
 
-    LivePath() {
-        const quint16 port = startBurstServer(serverThread);
+    explicit LivePath(QStringList ticks = tickTexts(1000)) {
+        const quint16 port = startBurstServer(serverThread, std::move(ticks));
 
         const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/v1/ws/market").arg(port));
         market = std::make_unique<WSService>(
@@ -271,7 +276,8 @@ BENCHMARK(BM_UiThreadCostPerTick)
     ->ReportAggregatesOnly(true);
 
 // Reads each text in turn (as the socket hands it over) into a frame; every one must be settled
-// by the on-demand reader.
+// by the on-demand reader. Reported beside the time: plain_share, the share of frames read
+// straight from their characters, without the parser.
 void runWorkerDecode(benchmark::State& state, const QStringList& texts) {
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
     qsizetype i = 0;
@@ -283,6 +289,7 @@ void runWorkerDecode(benchmark::State& state, const QStringList& texts) {
     if (reader.fastReads() != quint64(state.iterations()))
         state.SkipWithError("a tick frame missed the on-demand reader");
     state.SetItemsProcessed(state.iterations());
+    state.counters["plain_share"] = double(reader.plainReads()) / double(state.iterations());
 }
 
 // The worker's share: reading one frame's text into a frame.
@@ -307,23 +314,37 @@ QStringList rewrittenTickTexts(int count, Rewrite rewrite) {
     return out;
 }
 
-// The plain ticks with a five-level book and the day's figures, as the sandbox sends them.
+// The plain ticks with a five-level book around the quote and the day's figures, as the sandbox
+// sends them.
 QStringList depthTickTexts(int count) {
     return rewrittenTickTexts(count, [](QJsonObject tick, bool nested, QJsonObject prices, int i) {
+        const double bid = prices.value(nested ? QStringLiteral("bp") : QStringLiteral("bid")).toDouble();
+        const double ask = prices.value(nested ? QStringLiteral("ap") : QStringLiteral("ask")).toDouble();
+        auto rounded = [](double price) { return std::round(price * 100) / 100; };
+        const double step = std::max(0.05, rounded(bid * 0.0001));
         QJsonArray bids;
         QJsonArray asks;
         for (int level = 0; level < 5; ++level) {
-            bids.append(
-                QJsonObject{{QStringLiteral("price"), 100.0 - level}, {QStringLiteral("quantity"), 10 + level}});
-            asks.append(
-                QJsonObject{{QStringLiteral("price"), 101.0 + level}, {QStringLiteral("quantity"), 20 + level}});
+            bids.append(QJsonObject{{QStringLiteral("price"), rounded(bid - step * level)},
+                                    {QStringLiteral("quantity"), 1 + (i * 7 + level * 13) % 200}});
+            asks.append(QJsonObject{{QStringLiteral("price"), rounded(ask + step * level)},
+                                    {QStringLiteral("quantity"), 1 + (i * 11 + level * 17) % 200}});
         }
         prices.insert(QStringLiteral("depth"),
                       QJsonObject{{QStringLiteral("buy"), bids}, {QStringLiteral("sell"), asks}});
-        prices.insert(QStringLiteral("volume"), 1200 + i);
-        prices.insert(QStringLiteral("average_price"), 100.5);
-        prices.insert(QStringLiteral("lower_circuit_limit"), 90);
-        prices.insert(QStringLiteral("upper_circuit_limit"), 110);
+        prices.insert(QStringLiteral("buy_qty"), 1 + (i * 7) % 200);
+        prices.insert(QStringLiteral("sell_qty"), 1 + (i * 11) % 200);
+        prices.insert(QStringLiteral("timestamp"), 1765869569123.0 + i);
+        prices.insert(QStringLiteral("tbq"), 3549 + i % 97);
+        prices.insert(QStringLiteral("tsq"), 1869 + i % 89);
+        prices.insert(QStringLiteral("volume"), double(1200 + i));
+        prices.insert(QStringLiteral("average_price"), rounded(bid * 0.999));
+        prices.insert(QStringLiteral("open"), rounded(bid * 0.998));
+        prices.insert(QStringLiteral("high_24h"), rounded(bid * 1.004));
+        prices.insert(QStringLiteral("low_24h"), rounded(bid * 0.996));
+        prices.insert(QStringLiteral("prev_close"), rounded(bid * 0.995));
+        prices.insert(QStringLiteral("lower_circuit_limit"), rounded(bid * 0.9));
+        prices.insert(QStringLiteral("upper_circuit_limit"), rounded(bid * 1.1));
         if (nested)
             tick.insert(QStringLiteral("data"), prices);
         else
@@ -552,19 +573,20 @@ private:
     qint64 m_bytes = 0;
 };
 
-// The bare transport: a burst server and a counting client, each on a thread of its own.
+// The bare transport: a burst server of `ticks` and a counting client, each on a thread of its own.
 struct TransportAnchor {
     QThread serverThread;
     QThread clientThread;
     CountingClient* client = nullptr;
     bool opened = false;
 
-    TransportAnchor() {
-        const quint16 port = startBurstServer(serverThread);
+    explicit TransportAnchor(QStringList ticks = tickTexts(1000)) {
+        const quint16 port = startBurstServer(serverThread, std::move(ticks));
 
         client = new CountingClient;
         client->moveToThread(&clientThread);
         QObject::connect(&clientThread, &QThread::finished, client, &QObject::deleteLater);
+        clientThread.setObjectName(QStringLiteral("bare_client"));
         clientThread.start();
         const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/v1/ws/market").arg(port));
         QEventLoop loop;
@@ -659,14 +681,16 @@ CpuPerTick cpuPerTick(const std::map<int, qint64>& before, const std::map<int, q
 }
 
 // The live path beside the bare transport in one run: bursts of 20,000 ticks through each in turn,
-// so that both see the same load. Reported: each one's median ticks per second over the rounds
+// so that both see the same load; argument 0 the plain ticks, 1 the ticks with their book and the
+// day's figures, as the sandbox's price stream sends them. Reported: each one's median ticks per second over the rounds
 // and throughput_ratio, the live path's over the transport's; and, as the machine's load moves
 // the throughput a lot, each side's median CPU time per tick of all its threads (live_cpu_ns,
 // transport_cpu_ns) and of its busiest thread (live_busiest_ns, transport_busiest_ns), which on
 // shared cores decides how fast a side can go.
 void BM_TickThroughputRatioToTransport(benchmark::State& state) {
-    LivePath path;
-    TransportAnchor anchor;
+    const QStringList ticks = state.range(0) == 0 ? tickTexts(1000) : depthTickTexts(1000);
+    LivePath path(ticks);
+    TransportAnchor anchor(ticks);
     if (!path.connected() || !anchor.opened) {
         state.SkipWithError("a connection did not open");
         return;
@@ -699,7 +723,12 @@ void BM_TickThroughputRatioToTransport(benchmark::State& state) {
     state.counters["live_busiest_ns"] = median(liveCpu, &CpuPerTick::busiest);
     state.counters["transport_busiest_ns"] = median(transportCpu, &CpuPerTick::busiest);
 }
-BENCHMARK(BM_TickThroughputRatioToTransport)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickThroughputRatioToTransport)
+    ->ArgName("book")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

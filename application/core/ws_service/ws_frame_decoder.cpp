@@ -42,11 +42,33 @@ void WsFrameDecoder::post(WsTextBatch texts) {
     m_room.acquire();
     QMetaObject::invokeMethod(
         m_inbox.get(),
-        [this, texts = std::move(texts)] {
+        [this, texts = std::move(texts)]() mutable {
             readBatch(texts);
+            keepRoom(std::move(texts));
             m_room.release();
         },
         Qt::QueuedConnection);
+}
+
+void WsFrameDecoder::keepRoom(WsTextBatch texts) {
+    if (texts.chars.capacity() > kSpareChars)
+        return; // a burst of very long frames: its room is not kept for the batches after it
+    const QMutexLocker lock(&m_spareLock);
+    if (m_spare.size() < kSpareBatches)
+        m_spare.append(std::move(texts));
+}
+
+WsTextBatch WsFrameDecoder::emptyBatch() {
+    WsTextBatch batch;
+    {
+        const QMutexLocker lock(&m_spareLock);
+        if (!m_spare.isEmpty())
+            batch = m_spare.takeLast();
+    }
+    // Emptied with its room kept: resize keeps what a string or list holds, clear frees it.
+    batch.chars.resize(0);
+    batch.ends.resize(0);
+    return batch;
 }
 
 void WsFrameDecoder::drain() {

@@ -4,6 +4,7 @@
 #include "core/ws_service/ws_frame_reader.h"
 
 #include <QList>
+#include <QMutex>
 #include <QSemaphore>
 #include <QString>
 #include <QStringView>
@@ -61,16 +62,29 @@ public:
 
     // Queues the texts to be read and delivered as one batch.
     void post(WsTextBatch texts);
+    // An empty batch to collect the next texts in: the room of one read and delivered before
+    // when there is one, else a new batch. The worker so writes its texts into memory it holds
+    // already: a batch of long frames is larger than what the allocator hands out from its own
+    // pool, and a new one each time took fresh pages from the system, faulted in one by one,
+    // while the decoding thread gave the old ones back.
+    WsTextBatch emptyBatch();
     // Returns once every batch posted before has been delivered.
     void drain();
 
 private:
     void readBatch(const WsTextBatch& texts);
+    // Keeps a read batch's room for emptyBatch: a few of them, none larger than kSpareChars.
+    void keepRoom(WsTextBatch texts);
+
+    static constexpr int kSpareBatches = 4;
+    static constexpr qsizetype kSpareChars = qsizetype(1) << 21;
 
     QString m_name;
     Deliver m_deliver;
     WsFrameReader m_reader; // on the decoding thread only
     QSemaphore m_room{kBatchesInFlight};
+    QMutex m_spareLock;
+    QList<WsTextBatch> m_spare; // read batches, their texts still in them; under m_spareLock
     QThread m_thread;
     std::unique_ptr<QObject> m_inbox; // lives on m_thread; the batches are queued calls to it
 };

@@ -15,8 +15,8 @@ namespace brakenvale {
 // On the price stream (Mode::priceTicks) an object that passes the tick test (isPriceTick)
 // becomes a tick frame; every other frame (a ping, a pong, an acknowledgement, a heartbeat)
 // stays an object for the connection's own handling.
-// Such frames are read by an on-demand parser straight into a WsTick (the feed's plain forms
-// by a scan of their characters, without the parser); whatever that reader is
+// Such frames are read by an on-demand parser straight into a WsTick (the feed's own forms, with
+// or without a book, by a scan of their characters, without the parser); whatever that reader is
 // not sure of (another shape, a duplicated key, a symbol that is not a text, invalid JSON) goes
 // through the general decoder, the tick test and readWsTick, so both ways give the same frame.
 class WsFrameReader {

@@ -285,6 +285,63 @@ inline int levelListOf(int key) {
     }
 }
 
+// What one level object of a book held, by the keys a level reads: its price from "price", else
+// "p"; its quantity from the first present of "quantity", "qty", "q", "size". Filled by the
+// parser's walk and by the scan of the plain forms alike, and read the one way (level).
+struct LevelSlots {
+    enum Key { price, p, quantity, qty, q, size, count };
+    std::array<TickSlot, count> slots{};
+    std::array<bool, count> integer{};       // the quantities that are whole numbers
+    std::array<qint64, count> wholeValues{}; // and their values
+    quint8 seen = 0;
+
+    // The level key `key` is, or -1.
+    static int keyIndex(std::string_view key) {
+        // By length, compared in place: a library comparison per name cost more than the level.
+        auto is = [key](std::string_view name) {
+            for (size_t i = 0; i < name.size(); ++i) {
+                if (key[i] != name[i])
+                    return false;
+            }
+            return true;
+        };
+        switch (key.size()) {
+        case 1:
+            return key[0] == 'p' ? p : key[0] == 'q' ? q : -1;
+        case 3:
+            return is("qty") ? qty : -1;
+        case 4:
+            return is("size") ? size : -1;
+        case 5:
+            return is("price") ? price : -1;
+        case 8:
+            return is("quantity") ? quantity : -1;
+        default:
+            return -1;
+        }
+    }
+    // Marks `key` given; false when it was given before (the general decoder decides which wins).
+    bool take(int key) {
+        if ((seen >> key) & 1U)
+            return false;
+        seen |= quint8(1U << key);
+        return true;
+    }
+    // A quantity given as a number: `whole` when the general decoder keeps it as an integer (an
+    // integer token, or a real whose value is whole and within 64 bits), which it then counts as.
+    void setQuantityNumber(int key, double number, bool whole, qint64 value) {
+        TickSlot& slot = slots[size_t(key)];
+        slot.state = TickSlot::State::number;
+        slot.number = number;
+        slot.text = {};
+        integer[size_t(key)] = whole;
+        wholeValues[size_t(key)] = whole ? value : 0;
+    }
+    // The level: a quantity that is a number counts only when whole, a text only when it holds an
+    // integer; any other value counts as 0.
+    WsDepthLevel level() const;
+};
+
 enum class BookField { taken, notBook, failed };
 
 // Whether a frame's "data" key held an object (its prices), something else, or was not there.
@@ -292,13 +349,16 @@ enum class NestedData { none, object, notObject };
 
 // Reads the plain forms of a tick straight from the frame's characters, with no parser and no
 // UTF-8 copy of the whole text: one object of keys whose values are texts of printable ASCII
-// without escapes, numbers, true, false or null, and at most one "data" key holding either such an
-// object (the prices, nested) or one such value. It fills the slots as walking the frame with the
-// on-demand parser would. False as soon as the frame is anything else (a list or an object
-// anywhere else, a "depth" key, an escape or any other character in a text, a tick key given
-// twice, a number the on-demand reader would not settle either, JSON that is not valid): the
-// slots are then left half filled and the caller starts over with the parser. `scratch` holds the
-// texts the slots point into; it is made as long as the frame's text.
+// without escapes, numbers, true, false or null, at most one "data" key holding either such an
+// object (the prices, nested) or one such value, and the book as the feed sends it: a "depth"
+// object of level lists ("buy", "bids", "sell", "asks"), or such a list under a side's own key,
+// each level an object of such values. It fills the slots and their books as walking the frame
+// with the on-demand parser would. False as soon as the frame is anything else (a list or an
+// object anywhere else, an escape or any other character in a text, a tick, list or level key
+// given twice, a number the on-demand reader would not settle either, a level's quantity written
+// as an integer of more than 15 digits, JSON that is not valid): the slots are then left half
+// filled and the caller starts over with the parser. `scratch` holds the texts the slots point
+// into; it is made as long as the frame's text.
 bool scanPlainTick(QStringView text, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data);
 
 // A field of a book key ("depth", or "buy", "sell", "bids", "asks" when it is a list) read into

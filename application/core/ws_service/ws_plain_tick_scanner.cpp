@@ -161,9 +161,25 @@ inline bool scanValue(PlainCursor& c, TickSlot& slot) {
     }
 }
 
-// The fields of one object after its opening brace, as walkTickObject keeps them: `nested` and
-// `data` are given for the frame's own object only.
-bool scanObject(PlainCursor& c, TickSlots& slots, TickSlots* nested, NestedData* data) {
+// What follows a member of an object or a list: another one (after its comma), the end of the
+// object or list (`close`, passed over), or anything else, which is not JSON.
+enum class After { next, closed, bad };
+
+inline After afterMember(PlainCursor& c, char16_t close) {
+    skipSpace(c);
+    if (c.at == c.end)
+        return After::bad;
+    if (*c.at == close) {
+        ++c.at;
+        return After::closed;
+    }
+    return *c.at++ == u',' ? After::next : After::bad;
+}
+
+// The fields of an object after its opening brace: `field(key)` reads each field's value from the
+// cursor. The key is in the scratch where the value's own texts go: `field` looks it up first.
+template <class Field>
+inline bool scanFields(PlainCursor& c, Field&& field) {
     skipSpace(c);
     if (c.at < c.end && *c.at == u'}') {
         ++c.at;
@@ -178,52 +194,189 @@ bool scanObject(PlainCursor& c, TickSlots& slots, TickSlots* nested, NestedData*
         std::string_view key;
         if (!scanText(c, key))
             return false;
-        const int index = tickKeyIndex(key);
         c.out = mark;
         skipSpace(c);
         if (c.at == c.end || *c.at != u':')
             return false;
         ++c.at;
         skipSpace(c);
+        if (c.at == c.end || !field(key))
+            return false;
+        if (const After after = afterMember(c, u'}'); after != After::next)
+            return after == After::closed;
+    }
+}
+
+// A value that is read only to be passed over; its texts leave nothing in the scratch.
+inline bool skipValue(PlainCursor& c) {
+    char* const mark = c.out;
+    TickSlot unread;
+    const bool read = scanValue(c, unread);
+    c.out = mark;
+    return read;
+}
+
+// A quantity of a level written as a number, read as the parser's walk keeps it (readLevel): an
+// integer token exactly, a real as its integer when whole and within 64 bits (`whole`, `value`).
+// False for JSON that is not valid, and for an integer token too long to be sure of in a double,
+// which is the parser's.
+inline bool scanQuantityNumber(PlainCursor& c, double& number, bool& whole, qint64& value) {
+    const char16_t* const token = c.at;
+    if (!scanNumber(c, number))
+        return false;
+    const std::u16string_view written(token, size_t(c.at - token));
+    if (written.find_first_of(u".eE") != std::u16string_view::npos)
+        whole = isWholeInt64(number);
+    else if (written.size() > 15) // with its sign: every integer of 15 digits is exact in a double
+        return false;
+    else
+        whole = true;
+    value = whole ? qint64(number) : 0;
+    return true;
+}
+
+inline bool scanLevelQuantity(PlainCursor& c, LevelSlots& level, int key) {
+    double number = 0;
+    bool whole = false;
+    qint64 value = 0;
+    if (!scanQuantityNumber(c, number, whole, value))
+        return false;
+    level.setQuantityNumber(key, number, whole, value);
+    return true;
+}
+
+// A level as the feed writes it, {"price":<number>,"quantity":<number>} with no space, after its
+// opening brace, read without looking its keys up. False for any other level, with the cursor
+// where it was: the caller reads that one field by field.
+inline bool scanFeedLevel(PlainCursor& c, WsDepthLevel& level) {
+    const char16_t* const start = c.at;
+    double price = 0;
+    double number = 0;
+    bool whole = false;
+    qint64 quantity = 0;
+    if (scanWord(c, u"\"price\":") && c.at < c.end && *c.at != u'"' && scanNumber(c, price) &&
+        scanWord(c, u",\"quantity\":") && scanQuantityNumber(c, number, whole, quantity) && scanWord(c, u"}")) {
+        level = WsDepthLevel{price, quantity};
+        return true;
+    }
+    c.at = start;
+    return false;
+}
+
+// The levels a side of a book usually has: room for them is made at the first.
+constexpr qsizetype kUsualLevels = 5;
+
+// A level object after its opening brace, field by field.
+bool scanLevelFields(PlainCursor& c, WsDepthLevel& out) {
+    char* const mark = c.out;
+    LevelSlots level;
+    const bool read = scanFields(c, [&](std::string_view key) {
+        const int index = LevelSlots::keyIndex(key);
+        if (index < 0)
+            return skipValue(c);
+        if (!level.take(index))
+            return false;
+        const char16_t first = *c.at;
+        if (index >= LevelSlots::quantity && (first == u'-' || isDigit(first)))
+            return scanLevelQuantity(c, level, index);
+        return scanValue(c, level.slots[size_t(index)]);
+    });
+    if (read)
+        out = level.level();
+    c.out = mark;
+    return read;
+}
+
+// A level list after its opening bracket: each object a level, any other value passed over (a
+// list in it is the parser's).
+bool scanLevels(PlainCursor& c, QList<WsDepthLevel>& levels) {
+    skipSpace(c);
+    if (c.at < c.end && *c.at == u']') {
+        ++c.at;
+        return true;
+    }
+    for (;;) {
+        skipSpace(c);
         if (c.at == c.end)
             return false;
-        TickSlot unread;
+        if (*c.at == u'{') {
+            ++c.at;
+            WsDepthLevel level;
+            if (!scanFeedLevel(c, level) && !scanLevelFields(c, level))
+                return false;
+            if (levels.isEmpty())
+                levels.reserve(kUsualLevels);
+            levels.append(level);
+        } else if (!skipValue(c)) {
+            return false;
+        }
+        if (const After after = afterMember(c, u']'); after != After::next)
+            return after == After::closed;
+    }
+}
+
+// A level list's key and its value, into `book` as the parser's walk keeps it: a list is the
+// side's levels, any other value is passed over.
+inline bool scanLevelField(PlainCursor& c, TickBook& book, int list) {
+    if (*c.at != u'[')
+        return skipValue(c);
+    ++c.at;
+    book.seen |= quint8(1U << list);
+    return scanLevels(c, book.lists[size_t(list)]);
+}
+
+// The "depth" object after its opening brace: its four lists; any other key's value is passed
+// over (an object or a list there is the parser's).
+bool scanDepth(PlainCursor& c, TickBook& book) {
+    quint8 lists = 0;
+    return scanFields(c, [&](std::string_view key) {
+        const int list = levelListOf(tickKeyIndex(key));
+        if (list < 0)
+            return skipValue(c);
+        if ((lists >> list) & 1U)
+            return false;
+        lists |= quint8(1U << list);
+        return scanLevelField(c, book, list);
+    });
+}
+
+// The fields of one object after its opening brace, as walkTickObject keeps them: `nested` and
+// `data` are given for the frame's own object only.
+bool scanObject(PlainCursor& c, TickSlots& slots, TickSlots* nested, NestedData* data) {
+    return scanFields(c, [&](std::string_view key) {
+        const int index = tickKeyIndex(key);
         if (index == tkData && nested) {
             if (*data != NestedData::none)
                 return false;
             if (*c.at == u'{') {
                 ++c.at;
                 *data = NestedData::object;
-                if (!scanObject(c, *nested, nullptr, nullptr))
-                    return false;
-            } else {
-                *data = NestedData::notObject;
-                if (!scanValue(c, unread))
-                    return false;
-                c.out = mark;
+                return scanObject(c, *nested, nullptr, nullptr);
             }
-        } else if (index < 0 || index == tkData) {
-            if (!scanValue(c, unread))
-                return false;
-            c.out = mark;
-        } else {
-            // A book is the parser's to read.
-            if (slots.has(index) || index == tkDepth)
-                return false;
-            slots.seen |= quint64(1) << index;
-            if (!scanValue(c, slots.slot[size_t(index)]))
-                return false;
+            *data = NestedData::notObject;
+            return skipValue(c);
         }
-        skipSpace(c);
-        if (c.at == c.end)
+        if (index < 0 || index == tkData)
+            return skipValue(c);
+        if (slots.has(index))
             return false;
-        if (*c.at == u'}') {
+        slots.seen |= quint64(1) << index;
+        TickSlot& slot = slots.slot[size_t(index)];
+        // A book: the "depth" object, or a level list under a side's own key ("buy" or "sell"
+        // otherwise being a price).
+        if (index == tkDepth) {
+            slot.state = TickSlot::State::other;
+            if (*c.at != u'{')
+                return skipValue(c);
             ++c.at;
-            return true;
+            return scanDepth(c, slots.ensureBooks().depth);
         }
-        if (*c.at++ != u',')
-            return false;
-    }
+        if (const int list = levelListOf(index); list >= 0 && *c.at == u'[') {
+            slot.state = TickSlot::State::other;
+            return scanLevelField(c, slots.ensureBooks().levels, list);
+        }
+        return scanValue(c, slot);
+    });
 }
 
 } // namespace

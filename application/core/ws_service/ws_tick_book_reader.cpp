@@ -7,38 +7,24 @@ namespace brakenvale::ws_tick {
 
 namespace {
 
-// One level object: its price from "price", else "p"; its quantity from the first present of
-// "quantity", "qty", "q", "size", counted only when a whole number within 64 bits (or a text
-// holding an integer).
+// One level object, into the level it gives (LevelSlots).
 [[gnu::noinline, gnu::cold]] bool readLevel(sj::object object, WsDepthLevel& level) {
-    enum { price, p, quantity, qty, q, size, count };
-    static constexpr std::array<std::string_view, count> names{"price", "p", "quantity", "qty", "q", "size"};
-    std::array<TickSlot, count> slots;
-    std::array<bool, count> integer{};
-    std::array<qint64, count> wholeValues{}; // the quantities that are whole numbers
-    quint8 seen = 0;
+    LevelSlots slots;
     for (auto entry : object) {
         sj::field field;
         std::string_view key;
         if (std::move(entry).get(field) || field.unescaped_key().get(key))
             return false;
-        int index = -1;
-        for (int i = 0; i < count; ++i) {
-            if (names[size_t(i)] == key) {
-                index = i;
-                break;
-            }
-        }
+        const int index = LevelSlots::keyIndex(key);
         if (index < 0) {
             if (!consumeTickValue(field.value()))
                 return false;
             continue;
         }
-        if ((seen >> index) & 1U)
+        if (!slots.take(index))
             return false;
-        seen |= quint8(1U << index);
         sj::value value = field.value();
-        if (index >= quantity) {
+        if (index >= LevelSlots::quantity) {
             sj::json_type type;
             if (value.type().get(type))
                 return false;
@@ -49,43 +35,25 @@ namespace {
                 sj::number_type kind;
                 if (value.get_number_type().get(kind))
                     return false;
-                TickSlot& slot = slots[size_t(index)];
-                slot.state = TickSlot::State::number;
-                slot.text = {};
                 if (kind == sj::number_type::signed_integer) {
                     int64_t whole = 0;
                     if (value.get_int64().get(whole))
                         return false;
-                    slot.number = double(whole);
-                    wholeValues[size_t(index)] = whole;
-                    integer[size_t(index)] = true;
+                    slots.setQuantityNumber(index, double(whole), true, whole);
                 } else {
-                    if (!readFrameNumber(value, slot.number))
+                    double number = 0;
+                    if (!readFrameNumber(value, number))
                         return false;
-                    const bool whole = kind == sj::number_type::floating_point_number && isWholeInt64(slot.number);
-                    integer[size_t(index)] = whole;
-                    wholeValues[size_t(index)] = whole ? qint64(slot.number) : 0;
+                    const bool whole = kind == sj::number_type::floating_point_number && isWholeInt64(number);
+                    slots.setQuantityNumber(index, number, whole, whole ? qint64(number) : 0);
                 }
                 continue;
             }
         }
-        if (!captureTickValue(value, slots[size_t(index)]))
+        if (!captureTickValue(value, slots.slots[size_t(index)]))
             return false;
     }
-    auto present = [&](int i) { return ((seen >> i) & 1U) && slots[size_t(i)].state != TickSlot::State::null; };
-    const int priceKey = present(price) ? price : (present(p) ? p : -1);
-    level.price = priceKey < 0 ? 0 : tickSlotNumber(&slots[size_t(priceKey)]);
-    level.quantity = 0;
-    for (int i = quantity; i < count; ++i) {
-        if (!present(i))
-            continue;
-        const TickSlot& slot = slots[size_t(i)];
-        if (slot.state == TickSlot::State::number)
-            level.quantity = integer[size_t(i)] ? wholeValues[size_t(i)] : 0;
-        else if (slot.state == TickSlot::State::text)
-            level.quantity = tickSlotQuantity(&slot);
-        break;
-    }
+    level = slots.level();
     return true;
 }
 
@@ -153,6 +121,24 @@ namespace {
 }
 
 } // namespace
+
+WsDepthLevel LevelSlots::level() const {
+    auto present = [this](int i) { return ((seen >> i) & 1U) && slots[size_t(i)].state != TickSlot::State::null; };
+    WsDepthLevel level;
+    const int priceKey = present(price) ? price : (present(p) ? p : -1);
+    level.price = priceKey < 0 ? 0 : tickSlotNumber(&slots[size_t(priceKey)]);
+    for (int i = quantity; i < count; ++i) {
+        if (!present(i))
+            continue;
+        const TickSlot& slot = slots[size_t(i)];
+        if (slot.state == TickSlot::State::number)
+            level.quantity = integer[size_t(i)] ? wholeValues[size_t(i)] : 0;
+        else if (slot.state == TickSlot::State::text)
+            level.quantity = tickSlotQuantity(&slot);
+        break;
+    }
+    return level;
+}
 
 BookField captureBookField(sj::value value, TickSlots& slots, int index) {
     sj::json_type type;

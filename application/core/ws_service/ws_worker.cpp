@@ -194,11 +194,11 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
 void WsWorker::flushFrames() {
     m_flushPosted = false;
     if (m_decoder && !m_texts.isEmpty()) {
-        // The next batch starts with the room this one took: a steady stream fills it without
-        // growing it step by step.
+        // The next batch starts with at least the room this one took: a steady stream fills it
+        // without growing it step by step.
         const qsizetype chars = m_texts.chars.size();
         const qsizetype frames = m_texts.size();
-        m_decoder->post(std::exchange(m_texts, WsTextBatch()));
+        m_decoder->post(std::exchange(m_texts, m_decoder->emptyBatch()));
         m_texts.chars.reserve(chars);
         m_texts.ends.reserve(frames);
     }

@@ -275,8 +275,8 @@ TEST(WsFrameReader, ScansThePlainFormsAndLeavesTheRestToTheParser) {
         {R"({"symbol":"GO\"LD","bid":1})", false},
         {R"({"symbol":"GOLD","bid":1,"meta":[1]})", false},
         {R"({"symbol":"GOLD","bid":1,"meta":{"a":1}})", false},
-        {R"({"s":"GOLD","data":{"bp":1,"depth":{"buy":[]}}})", false},
-        {R"({"symbol":"GOLD","bid":1,"depth":2})", false},
+        {R"({"s":"GOLD","data":{"bp":1,"depth":{"buy":[]}}})", true},
+        {R"({"symbol":"GOLD","bid":1,"depth":2})", true},
         {R"({"symbol":"ÄPFEL","bid":1})", false},
         {"{\"symbol\":\"GOLD\x7f\",\"bid\":1}", false},
         {R"({"symbol":"GOLD","bid":1,"bid":2})", false},
@@ -310,6 +310,96 @@ TEST(WsFrameReader, ScansThePlainFormsAndLeavesTheRestToTheParser) {
         }
         EXPECT_EQ(reader.plainReads() - before, c.scanned ? 6U : 2U);
     }
+}
+
+// The feed's ticks with their book (the "depth" object of five levels a side, the day's figures)
+// are read from their characters too, and so are the odd books the parser's walk settles; a book
+// with anything the scan is not sure of goes whole to the parser. Either way the frame is the
+// general decoder's, its levels' quantities included.
+TEST(WsFrameReader, ScansTicksWithTheirBook) {
+    const QString fiveLevels = QStringLiteral(
+        R"("depth":{"buy":[{"price":71250.5,"quantity":17},{"price":71243.4,"quantity":3},{"price":71236.3,"quantity":200},{"price":71229.2,"quantity":1},{"price":71222.1,"quantity":88}],)"
+        R"("sell":[{"price":71264.75,"quantity":5},{"price":71271.85,"quantity":42},{"price":71278.95,"quantity":9},{"price":71286.05,"quantity":150},{"price":71293.15,"quantity":61}]},)"
+        R"("buy_qty":17,"sell_qty":5,"timestamp":1765869569123,"tbq":3549,"tsq":1869,"volume":41250,"average_price":71190.35,)"
+        R"("open":71020,"high_24h":71300.5,"low_24h":70990.25,"prev_close":70665.1,"lower_circuit_limit":63598.6,"upper_circuit_limit":77731.6)");
+    const struct {
+        QString text;
+        bool scanned;
+    } cases[] = {
+        // As the sandbox's price stream sends them, flat and nested.
+        {QStringLiteral(R"({"symbol":"GOLD","bid":71250.5,"ask":71264.75,"ltp":71250.5,"change_percent":0.83,)") +
+             fiveLevels + u'}',
+         true},
+        {QStringLiteral(R"({"s":"GOLD","data":{"bp":71250.5,"ap":71264.75,"c":71250.5,"cp":0.83,)") + fiveLevels +
+             QStringLiteral("}}"),
+         true},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{}})"), true},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[],"asks":[],"note":"x","sell":null}})"), true},
+        {QStringLiteral(
+             R"({"symbol":"GOLD","bid":1,"depth":{"bids":[{"p":"99.5","qty":"7"},{"price":null,"p":2,"size":" 8 "},{"q":true,"price":false}]}})"),
+         true},
+        {QStringLiteral(
+             R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1,"quantity":null,"qty":4},{"price":1,"quantity":"1.5"},{"price":1,"x":[1]}]}})"),
+         false}, // a list inside a level
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[1,"x",null,true,{"price":2,"quantity":3}]}})"),
+         true},
+        // Levels that start as the feed writes them and then differ.
+        {QStringLiteral(
+             R"({"symbol":"GOLD","bid":1,"depth":{"sell":[{"price":"5","quantity":3},{"price":1,"quantity":"3"},{"price":1,"quantity":3,"qty":4},{"price":1,"quantity":3 },{"price":1,"quantity":true},{"price":2,"quantity":4}]}})"),
+         true},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1e400,"quantity":3}]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1,"quantity":3,"quantity":4}]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[[4]]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"meta":{"a":1}}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":[1]})"), false},
+        // Quantities: whole reals are their integers up to 2^63, fractions and 2^63 count 0.
+        {QStringLiteral(
+             R"({"symbol":"GOLD","bid":1,"depth":{"sell":[{"price":1,"quantity":10.0},{"price":1,"quantity":1e2},{"price":1,"quantity":9.2e18},{"price":1,"quantity":9223372036854775807.0},{"price":1,"quantity":2.5},{"price":1,"quantity":-0},{"price":1,"quantity":-4},{"price":1,"quantity":123456789012345}]}})"),
+         true},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1,"quantity":1234567890123456}]}})"),
+         false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1,"quantity":99999999999999999999}]}})"),
+         false},
+        // A side's own key: a list is its levels (the "depth" object's come first), else a price.
+        {QStringLiteral(
+             R"({"symbol":"GOLD","buy":4,"bids":[{"price":3,"quantity":1}],"depth":{"bids":[{"price":9,"quantity":2}]}})"),
+         true},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":2,"sell":[{"price":5,"quantity":1}]})"), true},
+        {QStringLiteral(R"({"s":"GOLD","data":{"bp":1,"asks":[{"price":6,"quantity":2}],"bids":[]}})"), true},
+        // Given twice: the general decoder decides which wins.
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1,"price":2}]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[],"buy":[]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{},"depth":{}})"), false},
+        // Not JSON.
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1,"quantity":01}]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1},]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[,]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price" 1}]}})"), false},
+        {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1}}})"), false},
+    };
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const quint64 before = reader.plainReads();
+        for (int round = 0; round < 2; ++round) {
+            const WsFrame read = reader.read(c.text);
+            EXPECT_EQ(read, generalRead(c.text));
+            EXPECT_EQ(exactFrameText(read), exactFrameText(generalRead(c.text)));
+            // A plain tick between: no level of one frame stays for the next.
+            EXPECT_TRUE(reader.read(QStringLiteral(R"({"symbol":"SILVER","bid":3})")).tick.bidLevels.isEmpty());
+        }
+        EXPECT_EQ(reader.plainReads() - before, c.scanned ? 4U : 2U);
+    }
+    // The sandbox's form carries every level and figure.
+    const WsTick tick = reader.read(cases[1].text).tick;
+    ASSERT_EQ(tick.bidLevels.size(), 5);
+    ASSERT_EQ(tick.askLevels.size(), 5);
+    EXPECT_EQ(tick.bidLevels[2], (WsDepthLevel{71236.3, 200}));
+    EXPECT_EQ(tick.askLevels[4], (WsDepthLevel{71293.15, 61}));
+    EXPECT_EQ(tick.totalBuyQty, 3549);
+    EXPECT_EQ(tick.volume, 41250);
+    EXPECT_EQ(tick.close, 70665.1);
 }
 
 TEST(WsFrameReader, LongPricesStayOnTheFastPathAndUnreadableOnesMakeNoTick) {
@@ -465,7 +555,7 @@ TEST(WsFrameReader, ABatchsTicksShareTextsOfTheirOwn) {
     reader.startBatch();
     const WsTick nextFirst = reader.read(plain).tick;
     const WsTick nextSecond = reader.read(plain).tick;
-    EXPECT_EQ(reader.plainReads(), 6U);
+    EXPECT_EQ(reader.plainReads(), 7U);
     EXPECT_EQ(reader.fastReads(), 7U);
     for (const WsTick* tick : {&first, &second, &third, &nextFirst, &nextSecond}) {
         EXPECT_EQ(tick->symbol, QStringLiteral("GOLD"));

@@ -1,0 +1,99 @@
+#include "core/ws_service/ws_frame_decoder.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+// What the decoding thread delivered, in order, batch by batch.
+struct Delivered {
+    QMutex lock;
+    QList<WsFrameBatch> batches;
+
+    WsFrameDecoder::Deliver sink() {
+        return [this](WsFrameBatch frames) {
+            const QMutexLocker locked(&lock);
+            batches.append(std::move(frames));
+        };
+    }
+    QStringList symbols() {
+        const QMutexLocker locked(&lock);
+        QStringList out;
+        for (const WsFrameBatch& batch : std::as_const(batches)) {
+            for (const WsFrame& frame : batch)
+                out.append(frame.isTick() ? frame.tick.symbol : QStringLiteral("?"));
+        }
+        return out;
+    }
+};
+
+QString tickText(const QString& symbol, int price) {
+    return QStringLiteral(R"({"symbol":"%1","bid":%2})").arg(symbol).arg(price);
+}
+
+// A batch handed back for the next texts holds none of the texts read before, only their room;
+// a batch of very long frames is not kept for the ones after it.
+TEST(WsFrameDecoder, AReadBatchsRoomComesBackEmpty) {
+    Delivered delivered;
+    WsFrameDecoder decoder(QStringLiteral("market"), WsFrameReader::Mode::priceTicks, delivered.sink());
+    WsTextBatch first = decoder.emptyBatch();
+    for (int i = 0; i < 100; ++i)
+        first.append(tickText(QStringLiteral("LONG_SYMBOL_NAME_%1").arg(i), i));
+    const qsizetype room = first.chars.capacity();
+    decoder.post(std::move(first));
+    decoder.drain();
+
+    WsTextBatch second = decoder.emptyBatch();
+    EXPECT_TRUE(second.isEmpty());
+    EXPECT_TRUE(second.chars.isEmpty());
+    EXPECT_GE(second.chars.capacity(), room);
+    second.append(tickText(QStringLiteral("GOLD"), 1));
+    second.append(tickText(QStringLiteral("SILVER"), 2));
+    decoder.post(std::move(second));
+    decoder.drain();
+    const QStringList symbols = delivered.symbols();
+    ASSERT_EQ(symbols.size(), 102);
+    EXPECT_EQ(symbols.mid(100), (QStringList{QStringLiteral("GOLD"), QStringLiteral("SILVER")}));
+
+    WsTextBatch huge = decoder.emptyBatch();
+    huge.chars.reserve(qsizetype(4) << 20);
+    huge.append(tickText(QStringLiteral("GOLD"), 3));
+    decoder.post(std::move(huge));
+    decoder.drain();
+    // The batch kept last is the small one; the huge one was freed.
+    EXPECT_LT(decoder.emptyBatch().chars.capacity(), qsizetype(4) << 20);
+}
+
+// A worker thread collecting texts into handed-back batches while the decoding thread still
+// reads the ones before: every frame arrives once, in the order posted, with its own text.
+TEST(WsFrameDecoder, HandedBackBatchesKeepEveryFrameInOrder) {
+    constexpr int kBatches = 200;
+    constexpr int kPerBatch = 37;
+    Delivered delivered;
+    WsFrameDecoder decoder(QStringLiteral("market"), WsFrameReader::Mode::priceTicks, delivered.sink());
+    QStringList expected;
+    for (int b = 0; b < kBatches; ++b) {
+        for (int i = 0; i < kPerBatch; ++i)
+            expected.append(QStringLiteral("S%1_%2").arg(b).arg(i));
+    }
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (int b = 0; b < kBatches; ++b) {
+            WsTextBatch batch = decoder.emptyBatch();
+            // Texts of lengths that change from batch to batch, so that a leftover would show.
+            for (int i = 0; i < kPerBatch; ++i)
+                batch.append(tickText(expected[b * kPerBatch + i], b * (i % 5 + 1)));
+            decoder.post(std::move(batch));
+        }
+        decoder.drain();
+    }));
+    worker->start();
+    worker->wait();
+    EXPECT_EQ(delivered.symbols(), expected);
+}
+
+} // namespace
+} // namespace brakenvale
