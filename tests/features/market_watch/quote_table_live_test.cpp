@@ -400,6 +400,15 @@ protected:
         }
         return -1;
     }
+    // A click in the middle of the header of `column`, where a person clicks.
+    void clickHeader(MarketDataTable& t, const QString& column) {
+        auto& header = t.table().header();
+        const int at = columnOf(column);
+        int x = t.table().view().columnWidth(at) / 2;
+        for (int i = 0; i < at; ++i)
+            x += t.table().view().columnWidth(i);
+        QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(x, header.height() / 2));
+    }
     void replaceRows(const QList<MarketItem>& items, QMap<QString, int> spacers,
                      std::optional<QString> sort = std::nullopt) {
         MarketWatchData next = loaded();
@@ -540,6 +549,29 @@ TEST_F(QuoteTableSharesTest, ASortComingBackMidBuildIsAppliedToTheFinishedSet) {
     EXPECT_EQ(m.rowKey(0), QuoteRow::instrumentKey(expected.front()));
     EXPECT_EQ(m.cellAt(0, ltp).text, quotePriceText(repriced.back().ltp, false));
     EXPECT_EQ(m.cellAt(m.rowCount() - 1, ltp).text, quotePriceText(repriced.front().ltp, false));
+}
+
+// A header click on any turn of a build in shares (while rows are built, once they are laid out in
+// their order and before they are taken in, or after): the finished rows show in the clicked
+// order, as the table built at once shows them.
+TEST_F(QuoteTableSharesTest, AHeaderClickOnAnyTurnOfASharedBuildOrdersTheFinishedRows) {
+    QList<MarketItem> rows;
+    for (int i = 0; i < 7; ++i)
+        rows << quoteRow(QStringLiteral("S%1").arg(i), 10 + (i * 5) % 7);
+    for (int turn = 0; turn < 8; ++turn) {
+        SCOPED_TRACE(turn);
+        auto shares = shownInShares(rows, 2);
+        QList<MarketItem> repriced = rows;
+        for (MarketItem& row : repriced)
+            row.ltp = 100 - row.ltp;
+        replaceRows(repriced, {});
+        for (int t = 0; t < turn; ++t)
+            QCoreApplication::processEvents();
+        clickHeader(*shares, QStringLiteral("ltp"));
+        ASSERT_TRUE(test::waitUntil([&] { return shownRows(*shares) == shownRows(*table); }));
+        EXPECT_EQ(shares->displayOrderIds(), table->displayOrderIds());
+        EXPECT_EQ(loaded().sortColumnId, QStringLiteral("ltp"));
+    }
 }
 
 TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {

@@ -218,10 +218,16 @@ void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInSha
 void MarketDataTable::Impl::continueBuild() {
     if (!pending)
         return;
-    if (buildShare(rowsPerShare(), kShareBudgetNs))
-        finishBuild();
+    // The rows, then their display order, then the taking in, each on a turn of its own, so that
+    // no slice holds the last share and the work of the whole set together.
+    PendingBuild& p = *pending;
+    if (p.next < p.items.size())
+        buildShare(rowsPerShare(), kShareBudgetNs);
+    else if (!p.layout)
+        p.layout = layOut(p);
     else
-        shareOnNextTurn();
+        return finishBuild();
+    shareOnNextTurn();
 }
 
 bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
@@ -298,51 +304,65 @@ bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
     return p.next >= p.items.size();
 }
 
-void MarketDataTable::Impl::finishBuild() {
-    PendingBuild p = std::move(*pending);
-    pending.reset();
-    quotesLater.stop(); // every row is built from the state's quotes
-    laterLeft = 0;
+MarketDataTable::Impl::BuiltLayout MarketDataTable::Impl::layOut(const PendingBuild& p) {
+    BuiltLayout out;
     // The rows in the order in force now: a sort that came back during the build holds.
-    const QList<MarketItem>& sorted = order.sortedItems(state);
-    std::vector<int> places = order.sortedPlaces();
+    out.sorted = order.sortedItems(state);
+    out.places = order.sortedPlaces();
     const std::size_t n = p.slotOfPlace.size();
-    if (places.size() != n || std::size_t(sorted.size()) != n) {
+    if (out.places.size() != n || std::size_t(out.sorted.size()) != n) {
         QHash<QString, int> placeOf;
         placeOf.reserve(p.items.size());
         for (int i = p.items.size() - 1; i >= 0; --i)
             placeOf.insert(p.items.at(i).id, i); // the first row of an id
-        places.clear();
-        for (const MarketItem& item : sorted)
-            places.push_back(placeOf.value(item.id, -1));
+        out.places.clear();
+        for (const MarketItem& item : std::as_const(out.sorted))
+            out.places.push_back(placeOf.value(item.id, -1));
     }
-    std::vector<int> display;
+    std::vector<int>& display = out.display;
     display.reserve(n + p.topSpacers.size() + 1);
-    std::vector<int> others;
     const auto other = [&](int slot) {
-        others.push_back(int(display.size()));
+        out.others.push_back(int(display.size()));
         display.push_back(slot);
     };
     for (const int slot : p.topSpacers)
         other(slot);
-    const std::optional<int> gap = p.gapSlot >= 0 ? drag.insertGapIndex(int(n)) : std::nullopt;
-    std::vector<int> instrumentSlots;
-    instrumentSlots.reserve(n);
-    for (std::size_t i = 0; i < places.size(); ++i) {
+    out.gap = p.gapSlot >= 0 ? drag.insertGapIndex(int(n)) : std::nullopt;
+    const std::optional<int>& gap = out.gap;
+    out.instrumentSlots.reserve(n);
+    for (std::size_t i = 0; i < out.places.size(); ++i) {
         if (gap && *gap == int(i))
             other(p.gapSlot);
-        const int place = places[i];
+        const int place = out.places[i];
         if (place < 0 || std::size_t(place) >= n)
             continue;
         const int slot = p.slotOfPlace[std::size_t(place)];
-        instrumentSlots.push_back(slot);
+        out.instrumentSlots.push_back(slot);
         display.push_back(slot);
         if (!p.spacersFrom.empty())
             for (int s = p.spacersFrom[std::size_t(place)]; s < p.spacersFrom[std::size_t(place) + 1]; ++s)
                 other(p.spacerSlots[std::size_t(s)]);
     }
-    if (gap && *gap >= int(places.size()))
+    if (gap && *gap >= int(out.places.size()))
         other(p.gapSlot);
+    return out;
+}
+
+bool MarketDataTable::Impl::layoutHolds(const PendingBuild& p, const BuiltLayout& layout) {
+    const QList<MarketItem>& sorted = order.sortedItems(state);
+    const std::optional<int> gap = p.gapSlot >= 0 ? drag.insertGapIndex(int(p.slotOfPlace.size())) : std::nullopt;
+    return sorted.isSharedWith(layout.sorted) && gap == layout.gap &&
+           (order.sortedPlaces().empty() || order.sortedPlaces() == layout.places);
+}
+
+void MarketDataTable::Impl::finishBuild() {
+    PendingBuild p = std::move(*pending);
+    pending.reset();
+    quotesLater.stop(); // every row is built from the state's quotes
+    laterLeft = 0;
+    // The order laid out on the turn before, unless a sort came back or the gap moved since.
+    BuiltLayout layout = p.layout && layoutHolds(p, *p.layout) ? std::move(*p.layout) : layOut(p);
+    p.layout.reset();
     // A row on screen that ticked after its share was built keeps the flashes it started since.
     for (const WatchedRow& w : watchedList) {
         QuoteRow* next = p.staged.stagedRow(w.slot);
@@ -370,14 +390,14 @@ void MarketDataTable::Impl::finishBuild() {
         rebuildRows(); // keys came or went beside the build: made again at once
         return;
     }
-    rows->arrangeSlots(display);
-    gridRows = int(display.size());
-    otherRowsAt = std::move(others);
+    rows->arrangeSlots(layout.display);
+    gridRows = int(layout.display.size());
+    otherRowsAt = std::move(layout.others);
     // The lists replaced may hold the last copies of a long list's rows.
     letGoOffThreadIfLong(shown, std::size_t(shown.size()));
-    shown = sorted;
-    shownPlaces = std::move(places);
-    shownSlots = std::move(instrumentSlots);
+    shown = layout.sorted;
+    shownPlaces = std::move(layout.places);
+    shownSlots = std::move(layout.instrumentSlots);
     firstSlotByQuoteKey = std::move(p.firstSlotByQuoteKey);
     slotsByManyRowQuoteKey = std::move(p.slotsByManyRowQuoteKey);
     for (const int slot : shownSlots)
@@ -399,6 +419,7 @@ void MarketDataTable::Impl::finishBuild() {
     table->view().viewport()->update();
     // What the build kept beside its rows (for 100,000 rows some milliseconds to free) goes on a worker.
     letGoOffThreadIfLong(p.slotOfPlace, p.slotOfPlace.size());
+    letGoOffThreadIfLong(layout.display, layout.display.size());
     if (p.fit)
         letGoOffThreadIfLong(p.fit->seen, std::size_t(p.items.size()));
 }

@@ -173,6 +173,16 @@ struct MarketDataTable::Impl {
         std::vector<double> widths{};
         std::vector<QSet<QString>> seen{};
     };
+    // The finished set's display order: the slots shown, the places of the spacer and gap rows
+    // among them, the instrument rows' slots and the order they were laid out in.
+    struct BuiltLayout {
+        QList<MarketItem> sorted{};
+        std::vector<int> places{};
+        std::vector<int> display{};
+        std::vector<int> others{};
+        std::vector<int> instrumentSlots{};
+        std::optional<int> gap{};
+    };
     struct PendingBuild {
         quint64 generation = 0;
         LiveTableRows<QuoteRow>::Staged staged{};
@@ -190,6 +200,7 @@ struct MarketDataTable::Impl {
         StringSlotIndex firstSlotByQuoteKey{};
         QHash<QString, std::vector<int>> slotsByManyRowQuoteKey{};
         std::optional<FitProgress> fit{}; // none: the widths fitted hold
+        std::optional<BuiltLayout> layout{}; // laid out once every row is built
     };
     std::optional<PendingBuild> pending{};
     quint64 buildGeneration = 0;
@@ -203,6 +214,9 @@ struct MarketDataTable::Impl {
     bool buildShare(qsizetype count, qint64 budgetNs);
     void continueBuild();
     void shareOnNextTurn();
+    BuiltLayout layOut(const PendingBuild& p);
+    // Whether `layout` is still the order in force (no sort came back, the gap did not move).
+    bool layoutHolds(const PendingBuild& p, const BuiltLayout& layout);
     void finishBuild();
     // The display rows that are not instrument rows (spacers, the gap), ascending: the stripes
     // count the instrument rows alone.
