@@ -704,6 +704,97 @@ void BM_QuoteTableRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteTableRebuild)->Apply(slicesAtEverySize);
 
+// The columns of 1,000, 10,000 or 100,000 rows fitted again (the symbol and exchange columns take
+// the width of their longest text): arg 1 = 0 a new font size, 1 the exchange and symbol columns
+// swapped, 2 the client's positions given or taken away (their markers widen the symbol
+// column), each iteration turning the change one way or back. From the change until the shown
+// table's columns have the widths a table made with that font, columns and positions has.
+// Reported: the longest slice of UI-thread work in between (`slice_cpu_ms` on the thread's own
+// clock, `slice_ms` on the wall clock) and the time until the widths show (`until_shown_ms`).
+// Fails when they never show.
+void BM_QuoteTableRefit(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const int change = int(state.range(1));
+    MarketWatchData loaded = quoteSortBenchState(rows);
+    loaded.liveQuotesBySymbol.clear();
+    QuoteTableHolders holders;
+    holders.bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
+    const QList<QuoteTablePosition> positions{QuoteTablePosition{"NSE", quoteBenchSymbol(0), {}, {}, std::nullopt, 5},
+                                              QuoteTablePosition{"MCX", quoteBenchSymbol(1), {}, {}, std::nullopt, -2}};
+    // Turns the change on (`on`) or off for a table over `arrangement` and `font`.
+    const auto apply = [&](MarketDataTable& table, ArrangeSymbolBloc& arrangement, SymbolFontBloc& font, bool on) {
+        if (change == 0) {
+            font.add(SelectFontSizeEvent{on ? 11 : 16});
+        } else if (change == 1) {
+            if (arrangement.state().columns.isEmpty())
+                arrangement.add(LoadColumnsEvent{});
+            // The first of the two fitted columns moves after the second.
+            const QList<ColumnItem>& columns = arrangement.state().columns;
+            int exchange = -1, symbol = -1;
+            for (int i = 0; i < columns.size(); ++i) {
+                if (columns[i].id == "exchange")
+                    exchange = i;
+                if (columns[i].id == "symbol")
+                    symbol = i;
+            }
+            const int first = std::min(exchange, symbol);
+            arrangement.add(ReorderColumnEvent{first, std::max(exchange, symbol) + 1});
+        } else {
+            table.setClientPositions(on ? positions : QList<QuoteTablePosition>{}, on);
+        }
+    };
+    const auto widthsOf = [](MarketDataTable& table) {
+        QList<double> out;
+        for (const ViewTableColumn& c : table.table().model().columns())
+            out << c.width;
+        return out;
+    };
+    // The widths each way, from tables made with the change off and on (outside the clocks).
+    QList<double> want[2];
+    for (const bool on : {false, true}) {
+        ArrangeSymbolBloc arrangement;
+        SymbolFontBloc font;
+        MarketDataTable reference(holders.bloc, arrangement, font);
+        if (on)
+            apply(reference, arrangement, font, true);
+        bench::UiStallProbe::pumpUntil([&] { return reference.table().model().rowCount() == rows; });
+        if (reference.table().model().rowCount() != rows) {
+            bench::failBench(state, "the rows were not shown");
+            return;
+        }
+        want[on ? 1 : 0] = widthsOf(reference);
+    }
+    if (want[0] == want[1]) {
+        bench::failBench(state, "the change fits no column otherwise");
+        return;
+    }
+    MarketDataTable table(holders.bloc, holders.arrangement, holders.font);
+    table.resize(1600, 900);
+    table.show();
+    bench::UiStallProbe::pumpUntil(
+        [&] { return table.table().model().rowCount() == rows && widthsOf(table) == want[0]; });
+    if (widthsOf(table) != want[0]) {
+        bench::failBench(state, "the first widths were not shown");
+        return;
+    }
+    bench::UiStallProbe probe;
+    double untilShown = 0;
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        const QList<double>& expected = want[on ? 1 : 0];
+        const auto showsIt = [&] { return table.table().model().rowCount() == rows && widthsOf(table) == expected; };
+        const auto start = [&] { apply(table, holders.arrangement, holders.font, on); };
+        if (!measureUntilShown(state, probe, untilShown, start, showsIt, "the new widths were not shown"))
+            return;
+    }
+    reportSlices(state, probe, untilShown);
+}
+BENCHMARK(BM_QuoteTableRefit)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
