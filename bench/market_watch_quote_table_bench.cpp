@@ -708,7 +708,8 @@ BENCHMARK(BM_QuoteTableRebuild)->Apply(slicesAtEverySize);
 // the width of their longest text): arg 1 = 0 a new font size, 1 the exchange and symbol columns
 // swapped, 2 the client's positions given or taken away (their markers widen the symbol
 // column), each iteration turning the change one way or back. From the change until the shown
-// table's columns have the widths a table made with that font, columns and positions has.
+// table's columns have the widths a table made with that font, columns and positions has, and its
+// first row the texts.
 // Reported: the longest slice of UI-thread work in between (`slice_cpu_ms` on the thread's own
 // clock, `slice_ms` on the wall clock) and the time until the widths show (`until_shown_ms`).
 // Fails when they never show.
@@ -717,10 +718,19 @@ void BM_QuoteTableRefit(benchmark::State& state) {
     const int change = int(state.range(1));
     MarketWatchData loaded = quoteSortBenchState(rows);
     loaded.liveQuotesBySymbol.clear();
+    // Symbols longer than the symbol column's own width, so that their texts give its width.
+    QList<MarketItem> items;
+    items.reserve(rows);
+    for (MarketItem row : std::as_const(loaded.items)) {
+        row.symbol = QStringLiteral("LONGERINSTRUMENT") + row.symbol;
+        items.append(std::move(row));
+    }
+    loaded.items = items;
+    loaded.filteredItems = items;
     QuoteTableHolders holders;
     holders.bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
-    const QList<QuoteTablePosition> positions{QuoteTablePosition{"NSE", quoteBenchSymbol(0), {}, {}, std::nullopt, 5},
-                                              QuoteTablePosition{"MCX", quoteBenchSymbol(1), {}, {}, std::nullopt, -2}};
+    const QList<QuoteTablePosition> positions{QuoteTablePosition{"NSE", items[0].symbol, {}, {}, std::nullopt, 5},
+                                              QuoteTablePosition{"MCX", items[1].symbol, {}, {}, std::nullopt, -2}};
     // Turns the change on (`on`) or off for a table over `arrangement` and `font`.
     const auto apply = [&](MarketDataTable& table, ArrangeSymbolBloc& arrangement, SymbolFontBloc& font, bool on) {
         if (change == 0) {
@@ -743,14 +753,17 @@ void BM_QuoteTableRefit(benchmark::State& state) {
             table.setClientPositions(on ? positions : QList<QuoteTablePosition>{}, on);
         }
     };
+    // What shows: each column's id and width and the first row's texts (its position marker too).
     const auto widthsOf = [](MarketDataTable& table) {
-        QList<double> out;
-        for (const ViewTableColumn& c : table.table().model().columns())
-            out << c.width;
+        QStringList out;
+        auto& model = table.table().model();
+        for (int c = 0; c < model.columnCount(); ++c)
+            out << model.columns()[c].id + QLatin1Char(' ') + QString::number(model.columns()[c].width) +
+                       QLatin1Char(' ') + (model.rowCount() > 0 ? model.cellAt(0, c).text : QString());
         return out;
     };
     // The widths each way, from tables made with the change off and on (outside the clocks).
-    QList<double> want[2];
+    QStringList want[2];
     for (const bool on : {false, true}) {
         ArrangeSymbolBloc arrangement;
         SymbolFontBloc font;
@@ -782,7 +795,7 @@ void BM_QuoteTableRefit(benchmark::State& state) {
     bool on = false;
     for (auto _ : state) {
         on = !on;
-        const QList<double>& expected = want[on ? 1 : 0];
+        const QStringList& expected = want[on ? 1 : 0];
         const auto showsIt = [&] { return table.table().model().rowCount() == rows && widthsOf(table) == expected; };
         const auto start = [&] { apply(table, holders.arrangement, holders.font, on); };
         if (!measureUntilShown(state, probe, untilShown, start, showsIt, "the new widths were not shown"))

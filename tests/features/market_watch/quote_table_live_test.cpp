@@ -522,6 +522,71 @@ TEST_F(QuoteTableSharesTest, AFontChangedDuringASharedBuildFitsTheFinishedRows) 
     EXPECT_EQ(widths(*shares), widths(*table));
 }
 
+// The columns fitted again on a list longer than a share (a new font, a second one while the first
+// is measured, a fitted column moved, the client's positions): the rows stay shown whole
+// meanwhile, and the columns end as wide as the table fitted at once makes them; only new widths
+// take turns to measure.
+TEST_F(QuoteTableSharesTest, ColumnsFittedAgainInSharesEndAsWideAsThoseFittedAtOnce) {
+    const auto widths = [](MarketDataTable& t) {
+        QStringList out;
+        for (const ViewTableColumn& c : t.table().model().columns())
+            out << c.id + QLatin1Char(' ') + QString::number(c.width);
+        return out;
+    };
+    const auto moveFittedColumn = [this] {
+        if (arrangement.state().columns.isEmpty())
+            arrangement.add(LoadColumnsEvent{});
+        const QList<ColumnItem>& columns = arrangement.state().columns;
+        int exchange = -1, symbol = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            exchange = columns[i].id == "exchange" ? i : exchange;
+            symbol = columns[i].id == "symbol" ? i : symbol;
+        }
+        arrangement.add(ReorderColumnEvent{std::min(exchange, symbol), std::max(exchange, symbol) + 1});
+    };
+    const QList<QuoteTablePosition> positions{QuoteTablePosition{"NSE", "AVERYLONGSYMBOLNAME3", {}, {}, {}, 5}};
+    struct Case {
+        const char* name;
+        std::function<void(MarketDataTable& shares)> change;
+        bool measured; // new widths, measured a share per turn
+    };
+    const Case cases[] = {
+        {"a smaller font", [this](MarketDataTable&) { font.add(SelectFontSizeEvent{11}); }, true},
+        {"a second font while the first is measured",
+         [this](MarketDataTable&) {
+             font.add(SelectFontSizeEvent{20});
+             QCoreApplication::processEvents();
+             font.add(SelectFontSizeEvent{13});
+         },
+         true},
+        {"a fitted column moved", [&](MarketDataTable&) { moveFittedColumn(); }, false},
+        {"the client's positions", // last: a table made later has none
+         [&](MarketDataTable& shares) {
+             table->setClientPositions(positions, true);
+             shares.setClientPositions(positions, true);
+         },
+         true},
+    };
+    QList<MarketItem> rows; // more than the rows measured a turn
+    for (int i = 0; i < 150; ++i)
+        rows << quoteRow(QStringLiteral("AVERYLONGSYMBOLNAME%1").arg(i), 50 + i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shares = shownInShares(rows, 40);
+        ASSERT_EQ(widths(*shares), widths(*table));
+        c.change(*shares);
+        const QStringList shown = keysOf(*shares);
+        int turns = 0;
+        for (; turns < 1000 && widths(*shares) != widths(*table); ++turns) {
+            ASSERT_EQ(keysOf(*shares).size(), shown.size()) << "the rows stay shown whole";
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(widths(*shares), widths(*table));
+        EXPECT_EQ(turns > 0, c.measured);
+        EXPECT_GE(turnsUntilTheSame(*shares, keysOf(*shares)), 0);
+    }
+}
+
 // A header click while a long list is built in shares: the sort runs on the worker beside the
 // build and the finished rows show in its order, by the new rows' prices.
 TEST_F(QuoteTableSharesTest, ASortComingBackMidBuildIsAppliedToTheFinishedSet) {

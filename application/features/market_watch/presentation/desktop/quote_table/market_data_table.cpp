@@ -167,21 +167,13 @@ void MarketDataTable::Impl::requestRebuild(const LiveQuoteMap* before) {
 }
 
 void MarketDataTable::Impl::shareOnNextTurn() {
-    // A posted call, not a timer: posted events are taken on every turn of the loop, while a timer
-    // due at once can wait behind timers that are always overdue. Input and timers still come
-    // between two shares.
-    QMetaObject::invokeMethod(
-        q,
-        [this, generation = pending->generation] {
-            if (pending && pending->generation == generation)
-                continueBuild();
-        },
-        Qt::QueuedConnection);
+    onNextTurn(&Impl::pending, &Impl::continueBuild);
 }
 
 void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInShares) {
+    pending.reset(); // a build under way measures no longer
     if (!fitInShares)
-        computeFitWidths();
+        refitColumns(); // at once for a short list; a long one rebuilt at once (a drag) in shares
     PendingBuild& p = pending.emplace();
     p.generation = ++buildGeneration;
     p.staged = rows->stage();
@@ -192,8 +184,10 @@ void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInSha
     if (!state.expandedRowCounts.isEmpty())
         p.spacersFrom.assign(std::size_t(p.items.size()) + 1, 0);
     p.firstSlotByQuoteKey.reserve(p.items.size());
-    if (fitInShares && !(fitHash && *fitHash == fitKey() && fittedRows.isSharedWith(p.items)))
+    if (fitInShares && !fitHolds(p.items)) {
         p.fit = fitStart();
+        pendingFit.reset(); // the build measures the rows in force
+    }
     const auto stageSpacer = [&](const QString& owner, int n, QuoteRowKind kind) {
         QuoteRow r;
         r.kind = kind;
@@ -411,7 +405,7 @@ void MarketDataTable::Impl::finishBuild() {
         if (p.fit->key == fitKey())
             fitEnd(*p.fit, p.items);
         else
-            computeFitWidths(); // the font, columns or titles changed during the build
+            refitColumns(); // the font, columns or titles changed during the build
         if (was != fitWidths)
             table->setColumns(tableColumns());
     }

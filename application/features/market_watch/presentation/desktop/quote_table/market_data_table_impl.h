@@ -214,6 +214,20 @@ struct MarketDataTable::Impl {
     bool buildShare(qsizetype count, qint64 budgetNs);
     void continueBuild();
     void shareOnNextTurn();
+    // Runs `next` on the next turn of the event loop while `job` is the one under way now. A posted
+    // call, not a timer: posted events are taken on every turn of the loop, while a timer due at
+    // once can wait behind timers that are always overdue. Input and timers still come between
+    // two turns' shares.
+    template <class Job>
+    void onNextTurn(std::optional<Job> Impl::*job, void (Impl::*next)()) {
+        QMetaObject::invokeMethod(
+            q,
+            [this, job, next, generation = (this->*job)->generation] {
+                if ((this->*job) && (this->*job)->generation == generation)
+                    (this->*next)();
+            },
+            Qt::QueuedConnection);
+    }
     BuiltLayout layOut(const PendingBuild& p);
     // Whether `layout` is still the order in force (no sort came back, the gap did not move).
     bool layoutHolds(const PendingBuild& p, const BuiltLayout& layout);
@@ -320,6 +334,23 @@ struct MarketDataTable::Impl {
     void fitRows(FitProgress& fit, const QList<MarketItem>& items, qsizetype from, qsizetype to) const;
     void fitEnd(const FitProgress& fit, const QList<MarketItem>& items);
     void computeFitWidths();
+    // Fits the columns to the rows' texts again: at once for a short list, else a share per turn
+    // of the event loop (the widths fitted before show meanwhile), exact once every row is
+    // measured. Nothing to do when the widths fitted hold, or a build under way measures them.
+    void refitColumns();
+    void continueFit();
+    void fitOnNextTurn();
+    struct PendingFit {
+        quint64 generation = 0;
+        FitProgress fit{};
+        QList<MarketItem> items{}; // the rows measured (by identity)
+        qsizetype next = 0;        // the place of the next row to measure
+    };
+    std::optional<PendingFit> pendingFit{};
+    quint64 fitGeneration = 0;
+    bool fitHolds(const QList<MarketItem>& items) const {
+        return fitHash && *fitHash == fitKey() && fittedRows.isSharedWith(items);
+    }
     QList<ViewTableColumn> tableColumns() const;
     // `displayRow`: the row's place on screen, which gives its stripe.
     std::optional<QColor> background(const QuoteRow& row, int displayRow) const;
