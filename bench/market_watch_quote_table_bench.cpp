@@ -808,6 +808,55 @@ BENCHMARK(BM_QuoteTableRefit)
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
 
+// A row of 1,000, 10,000 or 100,000 rows dragged as a person drags it: pressed, moved over the
+// rows below it one after another (the gap opening and moving under the pointer), and let go where
+// it started. Each iteration is one drag. Reported: the longest slice of UI-thread work from the
+// press to the release (`slice_cpu_ms` on the thread's own clock, `slice_ms` on the wall clock).
+// Fails when no gap opened or one is left after the release.
+void BM_QuoteTableDrag(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    MarketWatchData loaded = quoteSortBenchState(rows);
+    loaded.liveQuotesBySymbol.clear();
+    QuoteTableHolders holders;
+    holders.bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
+    MarketDataTable table(holders.bloc, holders.arrangement, holders.font);
+    table.resize(1600, 900);
+    table.show();
+    auto& model = table.table().model();
+    bench::UiStallProbe::pumpUntil([&] { return model.rowCount() == rows; });
+    if (model.rowCount() != rows) {
+        bench::failBench(state, "the rows were not shown");
+        return;
+    }
+    QWidget* viewport = table.table().view().viewport();
+    const int h = table.table().view().rowHeight(0);
+    const QPoint start(viewport->width() / 3, h * 2 + h / 2);
+    bench::UiStallProbe probe;
+    for (auto _ : state) {
+        probe.begin();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(0, 6));
+        bench::UiStallProbe::pumpUntil([] { return true; }, 1);
+        bool gapOpened = false;
+        for (int row = 3; row < 12; ++row) {
+            QTest::mouseMove(viewport, QPoint(start.x(), row * h + h * 4 / 5));
+            gapOpened = gapOpened || model.displayRowOfKey(QStringLiteral("drag_insert_gap")) >= 0;
+            bench::UiStallProbe::pumpUntil([] { return false; }, 1);
+        }
+        QTest::mouseMove(viewport, start);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
+        bench::UiStallProbe::pumpUntil([] { return false; }, 2);
+        probe.end();
+        if (!gapOpened || model.displayRowOfKey(QStringLiteral("drag_insert_gap")) >= 0 || model.rowCount() != rows) {
+            bench::failBench(state, "the drag opened no gap or left one");
+            return;
+        }
+    }
+    state.counters["slice_ms"] = probe.longestMs();
+    state.counters["slice_cpu_ms"] = probe.longestCpuMs();
+}
+BENCHMARK(BM_QuoteTableDrag)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(6)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

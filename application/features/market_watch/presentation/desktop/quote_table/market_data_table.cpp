@@ -3,6 +3,8 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include <numeric>
+
 namespace brakenvale {
 
 namespace {
@@ -140,6 +142,11 @@ bool MarketDataTable::Impl::rearrangeRows() {
     shown = sorted;
     shownPlaces = places;
     rows->arrangeSlots(slots);
+    // No spacer rows and no gap: the order shown is the instrument rows' alone.
+    baseDisplay = slots;
+    baseOthers.clear();
+    instrumentAt.resize(slots.size());
+    std::iota(instrumentAt.begin(), instrumentAt.end(), 0);
     shownSlots = std::move(slots);
     applyRowHeights();
     table->view().viewport()->update();
@@ -158,7 +165,7 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
 }
 
 void MarketDataTable::Impl::requestRebuild(const LiveQuoteMap* before) {
-    if (drag.active() || state.filteredItems.size() <= rowsPerShare()) {
+    if (state.filteredItems.size() <= rowsPerShare()) {
         rebuildRows(before);
         return;
     }
@@ -321,32 +328,69 @@ MarketDataTable::Impl::BuiltLayout MarketDataTable::Impl::layOut(const PendingBu
     };
     for (const int slot : p.topSpacers)
         other(slot);
-    out.gap = p.gapSlot >= 0 ? drag.insertGapIndex(int(n)) : std::nullopt;
-    const std::optional<int>& gap = out.gap;
     out.instrumentSlots.reserve(n);
+    out.instrumentAt.reserve(n);
     for (std::size_t i = 0; i < out.places.size(); ++i) {
-        if (gap && *gap == int(i))
-            other(p.gapSlot);
         const int place = out.places[i];
         if (place < 0 || std::size_t(place) >= n)
             continue;
         const int slot = p.slotOfPlace[std::size_t(place)];
         out.instrumentSlots.push_back(slot);
+        out.instrumentAt.push_back(int(display.size()));
         display.push_back(slot);
         if (!p.spacersFrom.empty())
             for (int s = p.spacersFrom[std::size_t(place)]; s < p.spacersFrom[std::size_t(place) + 1]; ++s)
                 other(p.spacerSlots[std::size_t(s)]);
     }
-    if (gap && *gap >= int(out.places.size()))
-        other(p.gapSlot);
     return out;
 }
 
-bool MarketDataTable::Impl::layoutHolds(const PendingBuild& p, const BuiltLayout& layout) {
+bool MarketDataTable::Impl::layoutHolds(const BuiltLayout& layout) {
     const QList<MarketItem>& sorted = order.sortedItems(state);
-    const std::optional<int> gap = p.gapSlot >= 0 ? drag.insertGapIndex(int(p.slotOfPlace.size())) : std::nullopt;
-    return sorted.isSharedWith(layout.sorted) && gap == layout.gap &&
+    return sorted.isSharedWith(layout.sorted) &&
            (order.sortedPlaces().empty() || order.sortedPlaces() == layout.places);
+}
+
+void MarketDataTable::Impl::placeGap() {
+    if (!building()) // else the finished set is arranged with the gap of that moment
+        arrangeShown();
+}
+
+void MarketDataTable::Impl::arrangeShown() {
+    const std::optional<int> gap = drag.insertGapIndex(int(instrumentAt.size()));
+    int gapSlot = rows->slotOfKey(kQuoteGapKey);
+    if (gap && gapSlot < 0) {
+        QuoteRow r;
+        r.kind = QuoteRowKind::gap;
+        r.key = kQuoteGapKey;
+        rows->upsert(std::move(r));
+        gapSlot = rows->slotOfKey(kQuoteGapKey);
+    } else if (!gap && gapSlot >= 0) {
+        rows->remove(kQuoteGapKey);
+        gapSlot = -1;
+    }
+    otherRowsAt = baseOthers;
+    if (!gap) {
+        rows->arrangeSlots(baseDisplay);
+    } else {
+        // The gap stands before the row of its place (after the spacer rows of the row above), or last.
+        const int at =
+            std::size_t(*gap) < instrumentAt.size() ? instrumentAt[std::size_t(*gap)] : int(baseDisplay.size());
+        std::vector<int> display;
+        display.reserve(baseDisplay.size() + 1);
+        display.insert(display.end(), baseDisplay.begin(), baseDisplay.begin() + at);
+        display.push_back(gapSlot);
+        display.insert(display.end(), baseDisplay.begin() + at, baseDisplay.end());
+        rows->arrangeSlots(display);
+        const auto after = std::lower_bound(otherRowsAt.begin(), otherRowsAt.end(), at);
+        for (auto it = after; it != otherRowsAt.end(); ++it)
+            ++*it;
+        otherRowsAt.insert(after, at);
+        letGoOffThreadIfLong(display, display.size());
+    }
+    gridRows = int(baseDisplay.size()) + (gap ? 1 : 0);
+    applyRowHeights();
+    table->view().viewport()->update();
 }
 
 void MarketDataTable::Impl::finishBuild() {
@@ -355,7 +399,7 @@ void MarketDataTable::Impl::finishBuild() {
     quotesLater.stop(); // every row is built from the state's quotes
     laterLeft = 0;
     // The order laid out on the turn before, unless a sort came back or the gap moved since.
-    BuiltLayout layout = p.layout && layoutHolds(p, *p.layout) ? std::move(*p.layout) : layOut(p);
+    BuiltLayout layout = p.layout && layoutHolds(*p.layout) ? std::move(*p.layout) : layOut(p);
     p.layout.reset();
     // A row on screen that ticked after its share was built keeps the flashes it started since.
     for (const WatchedRow& w : watchedList) {
@@ -381,12 +425,15 @@ void MarketDataTable::Impl::finishBuild() {
     firstWatchedSlotByQuoteKey.clear();
     slotsByQuotePlace.clear();
     if (!rows->takeStaged(std::move(p.staged))) {
-        rebuildRows(); // keys came or went beside the build: made again at once
+        requestRebuild(); // keys came or went beside the build: made again
         return;
     }
-    rows->arrangeSlots(layout.display);
-    gridRows = int(layout.display.size());
-    otherRowsAt = std::move(layout.others);
+    letGoOffThreadIfLong(baseDisplay, baseDisplay.size());
+    letGoOffThreadIfLong(instrumentAt, instrumentAt.size());
+    baseDisplay = std::move(layout.display);
+    baseOthers = std::move(layout.others);
+    instrumentAt = std::move(layout.instrumentAt);
+    arrangeShown();
     // The lists replaced may hold the last copies of a long list's rows.
     letGoOffThreadIfLong(shown, std::size_t(shown.size()));
     shown = layout.sorted;
@@ -409,11 +456,8 @@ void MarketDataTable::Impl::finishBuild() {
         if (was != fitWidths)
             table->setColumns(tableColumns());
     }
-    applyRowHeights();
-    table->view().viewport()->update();
     // What the build kept beside its rows (for 100,000 rows some milliseconds to free) goes on a worker.
     letGoOffThreadIfLong(p.slotOfPlace, p.slotOfPlace.size());
-    letGoOffThreadIfLong(layout.display, layout.display.size());
     if (p.fit)
         letGoOffThreadIfLong(p.fit->seen, std::size_t(p.items.size()));
 }

@@ -208,17 +208,27 @@ void MarketDataTable::Impl::applyRowHeights(bool all) {
     rowsFolded = folding;
     auto* header = table->view().verticalHeader();
     const int h = int(std::lround(rowHeight));
-    for (int r = 0; r < table->model().rowCount(); ++r) {
-        const QuoteRow& row = rows->row(table->model().sourceRow(r));
-        int want = h;
-        if (row.kind == QuoteRowKind::gap)
-            want = h;
-        else if (drag.active() && drag.draggingSlot() == 0 && row.kind == QuoteRowKind::instrument &&
-                 row.owner == drag.draggingId())
-            want = 1; // the dragged row folds away; it keeps its place and key
-        if (header->sectionSize(r) != want)
-            header->resizeSection(r, want);
+    // The dragged row folds away (it keeps its place and key). The row folded before is unfolded
+    // where it stands now and at the place it had, whether or not the header moved its height
+    // with it as rows came, went or moved; no other row is visited.
+    const QString foldKey = folding ? QuoteRow::instrumentKey(drag.draggingId()) : QString();
+    const int fold = folding ? table->model().displayRowOfKey(foldKey) : -1;
+    const auto unfold = [&](int r) {
+        if (r >= 0 && r < header->count() && r != fold && header->sectionSize(r) != h)
+            header->resizeSection(r, h);
+    };
+    if (all) {
+        for (int r = 0; r < table->model().rowCount(); ++r)
+            unfold(r);
+    } else {
+        unfold(foldedAt);
+        if (!foldedKey.isEmpty())
+            unfold(table->model().displayRowOfKey(foldedKey));
     }
+    if (fold >= 0 && header->sectionSize(fold) != 1)
+        header->resizeSection(fold, 1);
+    foldedAt = fold;
+    foldedKey = foldKey;
 }
 
 } // namespace brakenvale
