@@ -587,6 +587,61 @@ TEST_F(QuoteTableSharesTest, ColumnsFittedAgainInSharesEndAsWideAsThoseFittedAtO
     }
 }
 
+// A row dragged while new rows are built in shares: the rows shown keep their gap, and the
+// finished rows show the gap where the pointer has moved meanwhile, as a table with no build under
+// way shows it for the same moves; the release closes it.
+TEST_F(QuoteTableSharesTest, AGapMovedDuringASharedBuildStandsInTheFinishedRows) {
+    QList<MarketItem> rows;
+    for (int i = 0; i < 7; ++i)
+        rows << quoteRow(QStringLiteral("S%1").arg(i), 10 + i);
+    auto shares = shownInShares(rows, 2);
+    const auto centreOf = [](MarketDataTable& t, const char* id) {
+        QTableView& view = t.table().view();
+        const int r = t.table().model().displayRowOfKey(QuoteRow::instrumentKey(QString::fromLatin1(id)));
+        return QPoint(view.columnViewportPosition(1) + 10, view.rowViewportPosition(r) + view.rowHeight(r) / 2);
+    };
+    const QPoint start = centreOf(*shares, "S1_1");
+    const QPoint moves[] = {start + QPoint(0, 6), centreOf(*shares, "S3_1"), centreOf(*shares, "S5_1")};
+    QWidget* port = shares->table().view().viewport();
+    ViewDataTableModel& m = shares->table().model();
+    const QString gap = QStringLiteral("drag_insert_gap");
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    QTest::mouseMove(port, moves[0]);
+    QTest::mouseMove(port, moves[1]);
+    const QStringList gapBefore = keysOf(*shares);
+    ASSERT_TRUE(gapBefore.contains(gap));
+
+    QList<MarketItem> repriced = rows;
+    for (MarketItem& row : repriced)
+        row.ltp += 50;
+    replaceRows(repriced, {});
+    QCoreApplication::processEvents(); // the build begins
+    QTest::mouseMove(port, moves[2]);
+    EXPECT_EQ(keysOf(*shares), gapBefore) << "the rows shown keep their gap until the new ones are in";
+    const int ltp = columnOf(QStringLiteral("ltp"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return m.cellAt(m.displayRowOfKey(QuoteRow::instrumentKey(QStringLiteral("S6_1"))), ltp).text ==
+               quotePriceText(repriced.back().ltp, false);
+    }));
+    const QStringList finished = keysOf(*shares);
+    EXPECT_EQ(shares->table().view().rowHeight(m.displayRowOfKey(QuoteRow::instrumentKey(QStringLiteral("S1_1")))), 1)
+        << "the dragged row stays folded";
+    QTest::mouseMove(port, start);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, start);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.displayRowOfKey(gap), -1);
+    EXPECT_EQ(m.rowCount(), rows.size());
+
+    // The same moves over the table built at once.
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+    for (const QPoint& p : moves)
+        QTest::mouseMove(viewport(), p);
+    EXPECT_EQ(finished, keysOf(*table));
+    EXPECT_NE(finished, gapBefore) << "the gap moved";
+    QTest::mouseMove(viewport(), start);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, start);
+}
+
 // A header click while a long list is built in shares: the sort runs on the worker beside the
 // build and the finished rows show in its order, by the new rows' prices.
 TEST_F(QuoteTableSharesTest, ASortComingBackMidBuildIsAppliedToTheFinishedSet) {
