@@ -811,7 +811,9 @@ BENCHMARK(BM_QuoteTableRefit)
 // A row of 1,000, 10,000 or 100,000 rows dragged as a person drags it: pressed, moved over the
 // rows below it one after another (the gap opening and moving under the pointer), and let go where
 // it started. Each iteration is one drag. Reported: the longest slice of UI-thread work from the
-// press to the release (`slice_cpu_ms` on the thread's own clock, `slice_ms` on the wall clock).
+// press to the release (`slice_cpu_ms` on the thread's own clock, `slice_ms` on the wall clock),
+// and on the thread's clock apart that of the press and the move that starts the drag
+// (`start_cpu_ms`), of the moves over the rows (`move_cpu_ms`) and of the release (`release_cpu_ms`).
 // Fails when no gap opened or one is left after the release.
 void BM_QuoteTableDrag(benchmark::State& state) {
     const int rows = int(state.range(0));
@@ -832,20 +834,29 @@ void BM_QuoteTableDrag(benchmark::State& state) {
     const int h = table.table().view().rowHeight(0);
     const QPoint start(viewport->width() / 3, h * 2 + h / 2);
     bench::UiStallProbe probe;
+    bench::UiStallProbe starting;
+    bench::UiStallProbe moving;
+    bench::UiStallProbe letGo;
     for (auto _ : state) {
         probe.begin();
+        starting.begin();
         QTest::mousePress(viewport, Qt::LeftButton, {}, start);
         QTest::mouseMove(viewport, start + QPoint(0, 6));
-        bench::UiStallProbe::pumpUntil([] { return true; }, 1);
+        bench::UiStallProbe::pumpUntil([] { return false; }, 1);
+        starting.end();
+        moving.begin();
         bool gapOpened = false;
         for (int row = 3; row < 12; ++row) {
             QTest::mouseMove(viewport, QPoint(start.x(), row * h + h * 4 / 5));
             gapOpened = gapOpened || model.displayRowOfKey(QStringLiteral("drag_insert_gap")) >= 0;
             bench::UiStallProbe::pumpUntil([] { return false; }, 1);
         }
+        moving.end();
+        letGo.begin();
         QTest::mouseMove(viewport, start);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
         bench::UiStallProbe::pumpUntil([] { return false; }, 2);
+        letGo.end();
         probe.end();
         if (!gapOpened || model.displayRowOfKey(QStringLiteral("drag_insert_gap")) >= 0 || model.rowCount() != rows) {
             bench::failBench(state, "the drag opened no gap or left one");
@@ -854,6 +865,9 @@ void BM_QuoteTableDrag(benchmark::State& state) {
     }
     state.counters["slice_ms"] = probe.longestMs();
     state.counters["slice_cpu_ms"] = probe.longestCpuMs();
+    state.counters["start_cpu_ms"] = starting.longestCpuMs();
+    state.counters["move_cpu_ms"] = moving.longestCpuMs();
+    state.counters["release_cpu_ms"] = letGo.longestCpuMs();
 }
 BENCHMARK(BM_QuoteTableDrag)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(6)->Unit(benchmark::kMillisecond);
 

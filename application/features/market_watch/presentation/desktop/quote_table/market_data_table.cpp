@@ -353,10 +353,10 @@ bool MarketDataTable::Impl::layoutHolds(const BuiltLayout& layout) {
 
 void MarketDataTable::Impl::placeGap() {
     if (!building()) // else the finished set is arranged with the gap of that moment
-        arrangeShown();
+        arrangeShown(false);
 }
 
-void MarketDataTable::Impl::arrangeShown() {
+void MarketDataTable::Impl::arrangeShown(bool rowsTakenIn) {
     const std::optional<int> gap = drag.insertGapIndex(int(instrumentAt.size()));
     int gapSlot = rows->slotOfKey(kQuoteGapKey);
     if (gap && gapSlot < 0) {
@@ -371,7 +371,10 @@ void MarketDataTable::Impl::arrangeShown() {
     }
     otherRowsAt = baseOthers;
     if (!gap) {
-        rows->arrangeSlots(baseDisplay);
+        // Rows in their order stay so as a gap row goes (it was inserted into it): only rows taken in
+        // are arranged.
+        if (rowsTakenIn)
+            rows->arrangeSlots(baseDisplay);
     } else {
         // The gap stands before the row of its place (after the spacer rows of the row above), or last.
         const int at =
@@ -433,7 +436,7 @@ void MarketDataTable::Impl::finishBuild() {
     baseDisplay = std::move(layout.display);
     baseOthers = std::move(layout.others);
     instrumentAt = std::move(layout.instrumentAt);
-    arrangeShown();
+    arrangeShown(true);
     // The lists replaced may hold the last copies of a long list's rows.
     letGoOffThreadIfLong(shown, std::size_t(shown.size()));
     shown = layout.sorted;

@@ -247,8 +247,9 @@ struct MarketDataTable::Impl {
     std::vector<int> baseDisplay{};
     std::vector<int> baseOthers{};
     std::vector<int> instrumentAt{};
-    // Puts the rows shown in their order with the drag's gap where it stands now (none: no gap row).
-    void arrangeShown();
+    // Puts the rows shown in their order with the drag's gap where it stands now (none: no gap row);
+    // `rowsTakenIn` after a build, whose rows are arranged whatever the gap.
+    void arrangeShown(bool rowsTakenIn);
     // The same for a change of the gap; while a build is under way, its finished set takes it.
     void placeGap();
     void finishBuild();
