@@ -704,6 +704,173 @@ void BM_QuoteTableRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteTableRebuild)->Apply(slicesAtEverySize);
 
+// The columns of 1,000, 10,000 or 100,000 rows fitted again (the symbol and exchange columns take
+// the width of their longest text): arg 1 = 0 a new font size, 1 the exchange and symbol columns
+// swapped, 2 the client's positions given or taken away (their markers widen the symbol
+// column), each iteration turning the change one way or back. From the change until the shown
+// table's columns have the widths a table made with that font, columns and positions has, and its
+// first row the texts.
+// Reported: the longest slice of UI-thread work in between (`slice_cpu_ms` on the thread's own
+// clock, `slice_ms` on the wall clock) and the time until the widths show (`until_shown_ms`).
+// Fails when they never show.
+void BM_QuoteTableRefit(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const int change = int(state.range(1));
+    MarketWatchData loaded = quoteSortBenchState(rows);
+    loaded.liveQuotesBySymbol.clear();
+    // Symbols longer than the symbol column's own width, so that their texts give its width.
+    QList<MarketItem> items;
+    items.reserve(rows);
+    for (MarketItem row : std::as_const(loaded.items)) {
+        row.symbol = QStringLiteral("LONGERINSTRUMENT") + row.symbol;
+        items.append(std::move(row));
+    }
+    loaded.items = items;
+    loaded.filteredItems = items;
+    QuoteTableHolders holders;
+    holders.bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
+    const QList<QuoteTablePosition> positions{QuoteTablePosition{"NSE", items[0].symbol, {}, {}, std::nullopt, 5},
+                                              QuoteTablePosition{"MCX", items[1].symbol, {}, {}, std::nullopt, -2}};
+    // Turns the change on (`on`) or off for a table over `arrangement` and `font`.
+    const auto apply = [&](MarketDataTable& table, ArrangeSymbolBloc& arrangement, SymbolFontBloc& font, bool on) {
+        if (change == 0) {
+            font.add(SelectFontSizeEvent{on ? 11 : 16});
+        } else if (change == 1) {
+            if (arrangement.state().columns.isEmpty())
+                arrangement.add(LoadColumnsEvent{});
+            // The first of the two fitted columns moves after the second.
+            const QList<ColumnItem>& columns = arrangement.state().columns;
+            int exchange = -1, symbol = -1;
+            for (int i = 0; i < columns.size(); ++i) {
+                if (columns[i].id == "exchange")
+                    exchange = i;
+                if (columns[i].id == "symbol")
+                    symbol = i;
+            }
+            const int first = std::min(exchange, symbol);
+            arrangement.add(ReorderColumnEvent{first, std::max(exchange, symbol) + 1});
+        } else {
+            table.setClientPositions(on ? positions : QList<QuoteTablePosition>{}, on);
+        }
+    };
+    // What shows: each column's id and width and the first row's texts (its position marker too).
+    const auto widthsOf = [](MarketDataTable& table) {
+        QStringList out;
+        auto& model = table.table().model();
+        for (int c = 0; c < model.columnCount(); ++c)
+            out << model.columns()[c].id + QLatin1Char(' ') + QString::number(model.columns()[c].width) +
+                       QLatin1Char(' ') + (model.rowCount() > 0 ? model.cellAt(0, c).text : QString());
+        return out;
+    };
+    // The widths each way, from tables made with the change off and on (outside the clocks).
+    QStringList want[2];
+    for (const bool on : {false, true}) {
+        ArrangeSymbolBloc arrangement;
+        SymbolFontBloc font;
+        MarketDataTable reference(holders.bloc, arrangement, font);
+        if (on)
+            apply(reference, arrangement, font, true);
+        bench::UiStallProbe::pumpUntil([&] { return reference.table().model().rowCount() == rows; });
+        if (reference.table().model().rowCount() != rows) {
+            bench::failBench(state, "the rows were not shown");
+            return;
+        }
+        want[on ? 1 : 0] = widthsOf(reference);
+    }
+    if (want[0] == want[1]) {
+        bench::failBench(state, "the change fits no column otherwise");
+        return;
+    }
+    MarketDataTable table(holders.bloc, holders.arrangement, holders.font);
+    table.resize(1600, 900);
+    table.show();
+    bench::UiStallProbe::pumpUntil(
+        [&] { return table.table().model().rowCount() == rows && widthsOf(table) == want[0]; });
+    if (widthsOf(table) != want[0]) {
+        bench::failBench(state, "the first widths were not shown");
+        return;
+    }
+    bench::UiStallProbe probe;
+    double untilShown = 0;
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        const QStringList& expected = want[on ? 1 : 0];
+        const auto showsIt = [&] { return table.table().model().rowCount() == rows && widthsOf(table) == expected; };
+        const auto start = [&] { apply(table, holders.arrangement, holders.font, on); };
+        if (!measureUntilShown(state, probe, untilShown, start, showsIt, "the new widths were not shown"))
+            return;
+    }
+    reportSlices(state, probe, untilShown);
+}
+BENCHMARK(BM_QuoteTableRefit)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
+// A row of 1,000, 10,000 or 100,000 rows dragged as a person drags it: pressed, moved over the
+// rows below it one after another (the gap opening and moving under the pointer), and let go where
+// it started. Each iteration is one drag. Reported: the longest slice of UI-thread work from the
+// press to the release (`slice_cpu_ms` on the thread's own clock, `slice_ms` on the wall clock),
+// and on the thread's clock apart that of the press and the move that starts the drag
+// (`start_cpu_ms`), of the moves over the rows (`move_cpu_ms`) and of the release (`release_cpu_ms`).
+// Fails when no gap opened or one is left after the release.
+void BM_QuoteTableDrag(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    MarketWatchData loaded = quoteSortBenchState(rows);
+    loaded.liveQuotesBySymbol.clear();
+    QuoteTableHolders holders;
+    holders.bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
+    MarketDataTable table(holders.bloc, holders.arrangement, holders.font);
+    table.resize(1600, 900);
+    table.show();
+    auto& model = table.table().model();
+    bench::UiStallProbe::pumpUntil([&] { return model.rowCount() == rows; });
+    if (model.rowCount() != rows) {
+        bench::failBench(state, "the rows were not shown");
+        return;
+    }
+    QWidget* viewport = table.table().view().viewport();
+    const int h = table.table().view().rowHeight(0);
+    const QPoint start(viewport->width() / 3, h * 2 + h / 2);
+    bench::UiStallProbe probe;
+    bench::UiStallProbe starting;
+    bench::UiStallProbe moving;
+    bench::UiStallProbe letGo;
+    for (auto _ : state) {
+        probe.begin();
+        starting.begin();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(0, 6));
+        bench::UiStallProbe::pumpUntil([] { return false; }, 1);
+        starting.end();
+        moving.begin();
+        bool gapOpened = false;
+        for (int row = 3; row < 12; ++row) {
+            QTest::mouseMove(viewport, QPoint(start.x(), row * h + h * 4 / 5));
+            gapOpened = gapOpened || model.displayRowOfKey(QStringLiteral("drag_insert_gap")) >= 0;
+            bench::UiStallProbe::pumpUntil([] { return false; }, 1);
+        }
+        moving.end();
+        letGo.begin();
+        QTest::mouseMove(viewport, start);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start);
+        bench::UiStallProbe::pumpUntil([] { return false; }, 2);
+        letGo.end();
+        probe.end();
+        if (!gapOpened || model.displayRowOfKey(QStringLiteral("drag_insert_gap")) >= 0 || model.rowCount() != rows) {
+            bench::failBench(state, "the drag opened no gap or left one");
+            return;
+        }
+    }
+    state.counters["slice_ms"] = probe.longestMs();
+    state.counters["slice_cpu_ms"] = probe.longestCpuMs();
+    state.counters["start_cpu_ms"] = starting.longestCpuMs();
+    state.counters["move_cpu_ms"] = moving.longestCpuMs();
+    state.counters["release_cpu_ms"] = letGo.longestCpuMs();
+}
+BENCHMARK(BM_QuoteTableDrag)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(6)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

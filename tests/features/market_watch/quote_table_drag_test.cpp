@@ -136,6 +136,62 @@ TEST_F(QuoteTableDragTest, ARowDroppedInTheGapMovesThere) {
               int(std::lround(h)));
 }
 
+// While a row is dragged the gap stands where the pointer is, after the spacer rows above it (the
+// top ones too), and moves with the pointer; only the dragged row folds, and a drag let go where
+// it started leaves the rows as they were.
+TEST_F(QuoteTableDragTest, TheGapFollowsThePointerAndOnlyTheDraggedRowFolds) {
+    show({quoteRow("A"), quoteRow("B"), quoteRow("C"), quoteRow("D"), quoteRow("E")}, {{"__top__", 1}, {"B_1", 1}});
+    QStringList before;
+    for (int r = 0; r < model().rowCount(); ++r)
+        before << model().rowKey(r);
+    const auto keysNow = [&] {
+        QStringList out;
+        for (int r = 0; r < model().rowCount(); ++r)
+            out << model().rowKey(r);
+        return out;
+    };
+    const auto withGapBefore = [&](const char* key) {
+        QStringList out = before;
+        out.insert(out.indexOf(QString::fromLatin1(key)), QStringLiteral("drag_insert_gap"));
+        return out;
+    };
+    const auto heights = [&] {
+        QStringList out;
+        for (int r = 0; r < model().rowCount(); ++r)
+            out << model().rowKey(r) + QLatin1Char(' ') + QString::number(table->table().view().rowHeight(r));
+        return out;
+    };
+    const auto expectedHeights = [&](bool folded) {
+        QStringList out;
+        const int h = int(std::lround(table->rowHeight()));
+        for (const QString& key : keysNow())
+            out << key + QLatin1Char(' ') + QString::number(folded && key == "parent_C_1" ? 1 : h);
+        return out;
+    };
+    const QPoint start = rowCentre(QStringLiteral("parent_C_1"));
+    const int h = int(table->rowHeight());
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport(), start + QPoint(0, 6));
+    struct Move {
+        const char* over;
+        double within; // of the row's height, from its top
+        const char* gapBefore;
+    };
+    const Move moves[] = {{"parent_D_1", 0.8, "parent_E_1"}, {"parent_A_1", 0.2, "parent_A_1"}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.over);
+        const QPoint centre = rowCentre(QString::fromLatin1(m.over));
+        QTest::mouseMove(viewport(), QPoint(centre.x(), centre.y() - h / 2 + int(h * m.within)));
+        EXPECT_EQ(keysNow(), withGapBefore(m.gapBefore));
+        EXPECT_EQ(heights(), expectedHeights(true));
+    }
+    QTest::mouseMove(viewport(), start);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, start);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keysNow(), before);
+    EXPECT_EQ(heights(), expectedHeights(false));
+}
+
 TEST_F(QuoteTableDragTest, SpacerRowsMoveBetweenRowsButNotOntoTheirOwn) {
     show({quoteRow("A"), quoteRow("B"), quoteRow("C")}, {{"A_1", 1}});
     dragRow(QStringLiteral("sub_A_1_1"), {rowCentre(QStringLiteral("parent_A_1"))});

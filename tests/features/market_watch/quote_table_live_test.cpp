@@ -400,6 +400,15 @@ protected:
         }
         return -1;
     }
+    // A click in the middle of the header of `column`, where a person clicks.
+    void clickHeader(MarketDataTable& t, const QString& column) {
+        auto& header = t.table().header();
+        const int at = columnOf(column);
+        int x = t.table().view().columnWidth(at) / 2;
+        for (int i = 0; i < at; ++i)
+            x += t.table().view().columnWidth(i);
+        QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(x, header.height() / 2));
+    }
     void replaceRows(const QList<MarketItem>& items, QMap<QString, int> spacers,
                      std::optional<QString> sort = std::nullopt) {
         MarketWatchData next = loaded();
@@ -513,6 +522,126 @@ TEST_F(QuoteTableSharesTest, AFontChangedDuringASharedBuildFitsTheFinishedRows) 
     EXPECT_EQ(widths(*shares), widths(*table));
 }
 
+// The columns fitted again on a list longer than a share (a new font, a second one while the first
+// is measured, a fitted column moved, the client's positions): the rows stay shown whole
+// meanwhile, and the columns end as wide as the table fitted at once makes them; only new widths
+// take turns to measure.
+TEST_F(QuoteTableSharesTest, ColumnsFittedAgainInSharesEndAsWideAsThoseFittedAtOnce) {
+    const auto widths = [](MarketDataTable& t) {
+        QStringList out;
+        for (const ViewTableColumn& c : t.table().model().columns())
+            out << c.id + QLatin1Char(' ') + QString::number(c.width);
+        return out;
+    };
+    const auto moveFittedColumn = [this] {
+        if (arrangement.state().columns.isEmpty())
+            arrangement.add(LoadColumnsEvent{});
+        const QList<ColumnItem>& columns = arrangement.state().columns;
+        int exchange = -1, symbol = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            exchange = columns[i].id == "exchange" ? i : exchange;
+            symbol = columns[i].id == "symbol" ? i : symbol;
+        }
+        arrangement.add(ReorderColumnEvent{std::min(exchange, symbol), std::max(exchange, symbol) + 1});
+    };
+    const QList<QuoteTablePosition> positions{QuoteTablePosition{"NSE", "AVERYLONGSYMBOLNAME3", {}, {}, {}, 5}};
+    struct Case {
+        const char* name;
+        std::function<void(MarketDataTable& shares)> change;
+        bool measured; // new widths, measured a share per turn
+    };
+    const Case cases[] = {
+        {"a smaller font", [this](MarketDataTable&) { font.add(SelectFontSizeEvent{11}); }, true},
+        {"a second font while the first is measured",
+         [this](MarketDataTable&) {
+             font.add(SelectFontSizeEvent{20});
+             QCoreApplication::processEvents();
+             font.add(SelectFontSizeEvent{13});
+         },
+         true},
+        {"a fitted column moved", [&](MarketDataTable&) { moveFittedColumn(); }, false},
+        {"the client's positions", // last: a table made later has none
+         [&](MarketDataTable& shares) {
+             table->setClientPositions(positions, true);
+             shares.setClientPositions(positions, true);
+         },
+         true},
+    };
+    QList<MarketItem> rows; // more than the rows measured a turn
+    for (int i = 0; i < 150; ++i)
+        rows << quoteRow(QStringLiteral("AVERYLONGSYMBOLNAME%1").arg(i), 50 + i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shares = shownInShares(rows, 40);
+        ASSERT_EQ(widths(*shares), widths(*table));
+        c.change(*shares);
+        const QStringList shown = keysOf(*shares);
+        int turns = 0;
+        for (; turns < 1000 && widths(*shares) != widths(*table); ++turns) {
+            ASSERT_EQ(keysOf(*shares).size(), shown.size()) << "the rows stay shown whole";
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(widths(*shares), widths(*table));
+        EXPECT_EQ(turns > 0, c.measured);
+        EXPECT_GE(turnsUntilTheSame(*shares, keysOf(*shares)), 0);
+    }
+}
+
+// A row dragged while new rows are built in shares: the rows shown keep their gap, and the
+// finished rows show the gap where the pointer has moved meanwhile, as a table with no build under
+// way shows it for the same moves; the release closes it.
+TEST_F(QuoteTableSharesTest, AGapMovedDuringASharedBuildStandsInTheFinishedRows) {
+    QList<MarketItem> rows;
+    for (int i = 0; i < 7; ++i)
+        rows << quoteRow(QStringLiteral("S%1").arg(i), 10 + i);
+    auto shares = shownInShares(rows, 2);
+    const auto centreOf = [](MarketDataTable& t, const char* id) {
+        QTableView& view = t.table().view();
+        const int r = t.table().model().displayRowOfKey(QuoteRow::instrumentKey(QString::fromLatin1(id)));
+        return QPoint(view.columnViewportPosition(1) + 10, view.rowViewportPosition(r) + view.rowHeight(r) / 2);
+    };
+    const QPoint start = centreOf(*shares, "S1_1");
+    const QPoint moves[] = {start + QPoint(0, 6), centreOf(*shares, "S3_1"), centreOf(*shares, "S5_1")};
+    QWidget* port = shares->table().view().viewport();
+    ViewDataTableModel& m = shares->table().model();
+    const QString gap = QStringLiteral("drag_insert_gap");
+    QTest::mousePress(port, Qt::LeftButton, {}, start);
+    QTest::mouseMove(port, moves[0]);
+    QTest::mouseMove(port, moves[1]);
+    const QStringList gapBefore = keysOf(*shares);
+    ASSERT_TRUE(gapBefore.contains(gap));
+
+    QList<MarketItem> repriced = rows;
+    for (MarketItem& row : repriced)
+        row.ltp += 50;
+    replaceRows(repriced, {});
+    QCoreApplication::processEvents(); // the build begins
+    QTest::mouseMove(port, moves[2]);
+    EXPECT_EQ(keysOf(*shares), gapBefore) << "the rows shown keep their gap until the new ones are in";
+    const int ltp = columnOf(QStringLiteral("ltp"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return m.cellAt(m.displayRowOfKey(QuoteRow::instrumentKey(QStringLiteral("S6_1"))), ltp).text ==
+               quotePriceText(repriced.back().ltp, false);
+    }));
+    const QStringList finished = keysOf(*shares);
+    EXPECT_EQ(shares->table().view().rowHeight(m.displayRowOfKey(QuoteRow::instrumentKey(QStringLiteral("S1_1")))), 1)
+        << "the dragged row stays folded";
+    QTest::mouseMove(port, start);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, start);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.displayRowOfKey(gap), -1);
+    EXPECT_EQ(m.rowCount(), rows.size());
+
+    // The same moves over the table built at once.
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+    for (const QPoint& p : moves)
+        QTest::mouseMove(viewport(), p);
+    EXPECT_EQ(finished, keysOf(*table));
+    EXPECT_NE(finished, gapBefore) << "the gap moved";
+    QTest::mouseMove(viewport(), start);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, start);
+}
+
 // A header click while a long list is built in shares: the sort runs on the worker beside the
 // build and the finished rows show in its order, by the new rows' prices.
 TEST_F(QuoteTableSharesTest, ASortComingBackMidBuildIsAppliedToTheFinishedSet) {
@@ -540,6 +669,29 @@ TEST_F(QuoteTableSharesTest, ASortComingBackMidBuildIsAppliedToTheFinishedSet) {
     EXPECT_EQ(m.rowKey(0), QuoteRow::instrumentKey(expected.front()));
     EXPECT_EQ(m.cellAt(0, ltp).text, quotePriceText(repriced.back().ltp, false));
     EXPECT_EQ(m.cellAt(m.rowCount() - 1, ltp).text, quotePriceText(repriced.front().ltp, false));
+}
+
+// A header click on any turn of a build in shares (while rows are built, once they are laid out in
+// their order and before they are taken in, or after): the finished rows show in the clicked
+// order, as the table built at once shows them.
+TEST_F(QuoteTableSharesTest, AHeaderClickOnAnyTurnOfASharedBuildOrdersTheFinishedRows) {
+    QList<MarketItem> rows;
+    for (int i = 0; i < 7; ++i)
+        rows << quoteRow(QStringLiteral("S%1").arg(i), 10 + (i * 5) % 7);
+    for (int turn = 0; turn < 8; ++turn) {
+        SCOPED_TRACE(turn);
+        auto shares = shownInShares(rows, 2);
+        QList<MarketItem> repriced = rows;
+        for (MarketItem& row : repriced)
+            row.ltp = 100 - row.ltp;
+        replaceRows(repriced, {});
+        for (int t = 0; t < turn; ++t)
+            QCoreApplication::processEvents();
+        clickHeader(*shares, QStringLiteral("ltp"));
+        ASSERT_TRUE(test::waitUntil([&] { return shownRows(*shares) == shownRows(*table); }));
+        EXPECT_EQ(shares->displayOrderIds(), table->displayOrderIds());
+        EXPECT_EQ(loaded().sortColumnId, QStringLiteral("ltp"));
+    }
 }
 
 TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {

@@ -1,5 +1,6 @@
 #include "features/market_watch/presentation/market_watch_spread_lookup.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/worker_pool.h"
 #include "features/market_watch/domain/market_keys.h"
 
@@ -330,7 +331,7 @@ void MarketWatchSpreadLookup::prepareFor(const MarketWatchData& state) {
     for (const QList<MarketItem>& tab : state.watchlistData)
         rows += tab.size();
     if (rows < kSpreadRowsIndexedOnWorker) {
-        m_prepared.reset();
+        letGoOfPrepared();
         return;
     }
     auto prepared = std::make_shared<PreparedRows>();
@@ -352,7 +353,15 @@ void MarketWatchSpreadLookup::prepareFor(const MarketWatchData& state) {
                 list.rows = nullptr;
             return lists;
         });
+    letGoOfPrepared();
     m_prepared = std::move(prepared);
+}
+
+void MarketWatchSpreadLookup::letGoOfPrepared() const {
+    // The lists replaced may be the last copies of 100,000 rows, and a finished index of them
+    // holds a hash of every symbol: freed on a worker, not in the slice that takes a new state in.
+    if (m_prepared)
+        letGoOffThreadShared(std::exchange(m_prepared, nullptr));
 }
 
 std::shared_ptr<const MarketWatchSpreadLookup::SpreadIndex>
@@ -369,7 +378,7 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchData& state) const {
     index->serial = ++m_indexSerial;
     // The lists of the last index, which a change of a few rows patches instead of indexing
     // every row again (the previous index, and so its lists, stay alive until this one is made).
-    const std::shared_ptr<const SpreadIndex> previous = m_index;
+    std::shared_ptr<const SpreadIndex> previous = m_index;
     // Lists being indexed on a worker are taken from it when it is done, or when a list would
     // have to be indexed whole here: then the worker's remaining time is waited for.
     const bool preparing = m_prepared && m_prepared->serves(state);
@@ -414,7 +423,7 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchData& state) const {
             index->lists[at++].rows = &it.value();
     }
     if (preparing)
-        m_prepared.reset();
+        letGoOfPrepared();
     const bool sameCandidates =
         previous && previous->revision == m_revision && previous->exchangeSymbols.isSharedWith(index->exchangeSymbols);
     if (sameCandidates) {
@@ -450,6 +459,9 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchData& state) const {
         }
     }
     m_index = index;
+    // The index replaced, of every row of the lists it served, goes on a worker.
+    if (previous && previous.use_count() == 1)
+        letGoOffThreadShared(std::const_pointer_cast<SpreadIndex>(std::move(previous)));
     return index;
 }
 
@@ -485,7 +497,7 @@ void MarketWatchSpreadLookup::clear() {
     m_retryAtMs.clear();
     m_catalogueSymbolIds.clear();
     m_exchangeSymbolCache.clear();
-    m_prepared.reset();
+    letGoOfPrepared();
 }
 
 namespace {

@@ -122,6 +122,7 @@ private:
     // `rowSpread`: the row's own spread fields, when the tick has a row.
     SpreadParams paramsFor(const FlushContext& context, const QString& tickSymbol, const SpreadParams* rowSpread,
                            const std::optional<SpreadParams>& setting, const MarketQuoteTick* stored) const;
+    void letGoOfPrepared() const;
     void scheduleFetch(const MarketWatchData& state, const MarketItem& row, const QString& tickSymbol);
     static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,
                                   SymbolSettingsDatasource* settings, QString exchange,

@@ -289,6 +289,46 @@ void ViewDataTableModel::relayoutTo(const std::vector<int>& order) {
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+std::vector<int> ViewDataTableModel::slotsByArrival(const std::vector<int>& shown) const {
+    std::vector<int> next;
+    next.reserve(shown.size());
+    if (shown.empty())
+        return next;
+    // An arrangement numbers the rows 0, 1, 2 ... in its order: where the numbers lie close
+    // together, each row is put straight at its number's place, with no sort of 100,000 rows.
+    qint64 low = m_slots[std::size_t(shown.front())].seq;
+    qint64 high = low;
+    for (const int s : shown) {
+        low = std::min(low, m_slots[std::size_t(s)].seq);
+        high = std::max(high, m_slots[std::size_t(s)].seq);
+    }
+    if (high - low < 2 * qint64(shown.size())) {
+        std::vector<int> at(std::size_t(high - low + 1), -1);
+        bool unique = true;
+        for (const int s : shown) {
+            int& place = at[std::size_t(m_slots[std::size_t(s)].seq - low)];
+            unique = unique && place < 0;
+            place = s;
+        }
+        if (unique) {
+            for (const int s : at)
+                if (s >= 0)
+                    next.push_back(s);
+            return next;
+        }
+    }
+    // Otherwise the numbers are sorted beside their slots, not through each slot's state; rows of
+    // one number keep the order they had.
+    std::vector<std::pair<qint64, int>> bySeq;
+    bySeq.reserve(shown.size());
+    for (const int s : shown)
+        bySeq.emplace_back(m_slots[std::size_t(s)].seq, s);
+    std::stable_sort(bySeq.begin(), bySeq.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [seq, s] : bySeq)
+        next.push_back(s);
+    return next;
+}
+
 void ViewDataTableModel::rearrange() {
     BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
     if (!m_rows)
@@ -301,16 +341,7 @@ void ViewDataTableModel::rearrange() {
         next = shown;
         std::stable_sort(next.begin(), next.end(), [this](int a, int b) { return before(a, b); });
     } else {
-        // By arrival alone: the rows' orders sorted as plain numbers beside their slots, not
-        // through each slot's state.
-        std::vector<std::pair<qint64, int>> bySeq;
-        bySeq.reserve(shown.size());
-        for (const int s : shown)
-            bySeq.emplace_back(m_slots[std::size_t(s)].seq, s);
-        std::stable_sort(bySeq.begin(), bySeq.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        next.reserve(shown.size());
-        for (const auto& [seq, s] : bySeq)
-            next.push_back(s);
+        next = slotsByArrival(shown);
     }
     if (next == shown)
         return;

@@ -113,6 +113,8 @@ private:
     void followShiftedRows(int at, int count); // rows inserted (count > 0) or one removed (-1) at `at`
     std::size_t insertionRuns(const std::vector<int>& added) const;
     void insertSpread(const std::vector<int>& added);
+    // The shown slots by their arrival order.
+    std::vector<int> slotsByArrival(const std::vector<int>& shown) const;
     // Makes `order` the display order in one layout change; persistent indexes follow their rows.
     void relayoutTo(const std::vector<int>& order);
 

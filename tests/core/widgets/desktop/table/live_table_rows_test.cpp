@@ -316,6 +316,33 @@ TEST(LiveTableRowsTest, ArrangedOrderMovesRowsByKeyAndEditsReportOnce) {
     EXPECT_EQ(log.lines, QStringList({"ins 6-6", "chg 0:1-1", "chg 1:1-1", "chg 3:1-1"}));
 }
 
+// An arrangement puts the shown rows in its order whether their numbers lie close together (every
+// row shown) or far apart (most rows filtered out, keeping numbers between those shown).
+TEST(LiveTableRowsTest, AnArrangementOrdersTheShownRowsWhetherFewOrAllAreShown) {
+    for (const bool fewShown : {false, true}) {
+        SCOPED_TRACE(fewShown ? "three of twenty shown" : "every row shown");
+        std::vector<LiveQuote> initial = spread(0, 20);
+        for (int i = 0; i < 20; ++i)
+            initial[std::size_t(i)].qty = !fewShown || i % 7 == 0 ? 1 : 0;
+        auto rows = std::make_shared<Rows>(std::move(initial), liveFunctions(true));
+        ViewDataTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setColumns(liveColumns());
+        model.setRows(rows, 1);
+        QStringList reversed;
+        for (int i = 19; i >= 0; --i)
+            reversed << QStringLiteral("A%1").arg(i);
+        rows->arrange(reversed);
+        const QStringList expected = fewShown ? QStringList{"A14", "A7", "A0"} : reversed;
+        EXPECT_EQ(keys(model), expected);
+        rows->arrange({"A7"});
+        EXPECT_EQ(keys(model).front(), QStringLiteral("A7")) << "the rows not named follow in their order";
+        QStringList rest = expected;
+        rest.removeAll(QStringLiteral("A7"));
+        EXPECT_EQ(keys(model).mid(1), rest);
+    }
+}
+
 // A read of rows opened before live changes hands back rows that may predate them: a row removed
 // live stays removed and a newer live row is not overwritten; rows the live path did not touch
 // are taken. The memory ends with the last open read.

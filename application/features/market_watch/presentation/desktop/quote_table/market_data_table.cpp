@@ -3,6 +3,8 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include <numeric>
+
 namespace brakenvale {
 
 namespace {
@@ -140,6 +142,11 @@ bool MarketDataTable::Impl::rearrangeRows() {
     shown = sorted;
     shownPlaces = places;
     rows->arrangeSlots(slots);
+    // No spacer rows and no gap: the order shown is the instrument rows' alone.
+    baseDisplay = slots;
+    baseOthers.clear();
+    instrumentAt.resize(slots.size());
+    std::iota(instrumentAt.begin(), instrumentAt.end(), 0);
     shownSlots = std::move(slots);
     applyRowHeights();
     table->view().viewport()->update();
@@ -158,7 +165,7 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
 }
 
 void MarketDataTable::Impl::requestRebuild(const LiveQuoteMap* before) {
-    if (drag.active() || state.filteredItems.size() <= rowsPerShare()) {
+    if (state.filteredItems.size() <= rowsPerShare()) {
         rebuildRows(before);
         return;
     }
@@ -167,21 +174,13 @@ void MarketDataTable::Impl::requestRebuild(const LiveQuoteMap* before) {
 }
 
 void MarketDataTable::Impl::shareOnNextTurn() {
-    // A posted call, not a timer: posted events are taken on every turn of the loop, while a timer
-    // due at once can wait behind timers that are always overdue. Input and timers still come
-    // between two shares.
-    QMetaObject::invokeMethod(
-        q,
-        [this, generation = pending->generation] {
-            if (pending && pending->generation == generation)
-                continueBuild();
-        },
-        Qt::QueuedConnection);
+    onNextTurn(&Impl::pending, &Impl::continueBuild);
 }
 
 void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInShares) {
+    pending.reset(); // a build under way measures no longer
     if (!fitInShares)
-        computeFitWidths();
+        refitColumns(); // at once for a short list; a long one rebuilt at once (a drag) in shares
     PendingBuild& p = pending.emplace();
     p.generation = ++buildGeneration;
     p.staged = rows->stage();
@@ -192,8 +191,10 @@ void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInSha
     if (!state.expandedRowCounts.isEmpty())
         p.spacersFrom.assign(std::size_t(p.items.size()) + 1, 0);
     p.firstSlotByQuoteKey.reserve(p.items.size());
-    if (fitInShares && !(fitHash && *fitHash == fitKey() && fittedRows.isSharedWith(p.items)))
+    if (fitInShares && !fitHolds(p.items)) {
         p.fit = fitStart();
+        pendingFit.reset(); // the build measures the rows in force
+    }
     const auto stageSpacer = [&](const QString& owner, int n, QuoteRowKind kind) {
         QuoteRow r;
         r.kind = kind;
@@ -218,10 +219,16 @@ void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInSha
 void MarketDataTable::Impl::continueBuild() {
     if (!pending)
         return;
-    if (buildShare(rowsPerShare(), kShareBudgetNs))
-        finishBuild();
+    // The rows, then their display order, then the taking in, each on a turn of its own, so that
+    // no slice holds the last share and the work of the whole set together.
+    PendingBuild& p = *pending;
+    if (p.next < p.items.size())
+        buildShare(rowsPerShare(), kShareBudgetNs);
+    else if (!p.layout)
+        p.layout = layOut(p);
     else
-        shareOnNextTurn();
+        return finishBuild();
+    shareOnNextTurn();
 }
 
 bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
@@ -298,51 +305,105 @@ bool MarketDataTable::Impl::buildShare(qsizetype count, qint64 budgetNs) {
     return p.next >= p.items.size();
 }
 
-void MarketDataTable::Impl::finishBuild() {
-    PendingBuild p = std::move(*pending);
-    pending.reset();
-    quotesLater.stop(); // every row is built from the state's quotes
-    laterLeft = 0;
+MarketDataTable::Impl::BuiltLayout MarketDataTable::Impl::layOut(const PendingBuild& p) {
+    BuiltLayout out;
     // The rows in the order in force now: a sort that came back during the build holds.
-    const QList<MarketItem>& sorted = order.sortedItems(state);
-    std::vector<int> places = order.sortedPlaces();
+    out.sorted = order.sortedItems(state);
+    out.places = order.sortedPlaces();
     const std::size_t n = p.slotOfPlace.size();
-    if (places.size() != n || std::size_t(sorted.size()) != n) {
+    if (out.places.size() != n || std::size_t(out.sorted.size()) != n) {
         QHash<QString, int> placeOf;
         placeOf.reserve(p.items.size());
         for (int i = p.items.size() - 1; i >= 0; --i)
             placeOf.insert(p.items.at(i).id, i); // the first row of an id
-        places.clear();
-        for (const MarketItem& item : sorted)
-            places.push_back(placeOf.value(item.id, -1));
+        out.places.clear();
+        for (const MarketItem& item : std::as_const(out.sorted))
+            out.places.push_back(placeOf.value(item.id, -1));
     }
-    std::vector<int> display;
+    std::vector<int>& display = out.display;
     display.reserve(n + p.topSpacers.size() + 1);
-    std::vector<int> others;
     const auto other = [&](int slot) {
-        others.push_back(int(display.size()));
+        out.others.push_back(int(display.size()));
         display.push_back(slot);
     };
     for (const int slot : p.topSpacers)
         other(slot);
-    const std::optional<int> gap = p.gapSlot >= 0 ? drag.insertGapIndex(int(n)) : std::nullopt;
-    std::vector<int> instrumentSlots;
-    instrumentSlots.reserve(n);
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        if (gap && *gap == int(i))
-            other(p.gapSlot);
-        const int place = places[i];
+    out.instrumentSlots.reserve(n);
+    out.instrumentAt.reserve(n);
+    for (std::size_t i = 0; i < out.places.size(); ++i) {
+        const int place = out.places[i];
         if (place < 0 || std::size_t(place) >= n)
             continue;
         const int slot = p.slotOfPlace[std::size_t(place)];
-        instrumentSlots.push_back(slot);
+        out.instrumentSlots.push_back(slot);
+        out.instrumentAt.push_back(int(display.size()));
         display.push_back(slot);
         if (!p.spacersFrom.empty())
             for (int s = p.spacersFrom[std::size_t(place)]; s < p.spacersFrom[std::size_t(place) + 1]; ++s)
                 other(p.spacerSlots[std::size_t(s)]);
     }
-    if (gap && *gap >= int(places.size()))
-        other(p.gapSlot);
+    return out;
+}
+
+bool MarketDataTable::Impl::layoutHolds(const BuiltLayout& layout) {
+    const QList<MarketItem>& sorted = order.sortedItems(state);
+    return sorted.isSharedWith(layout.sorted) &&
+           (order.sortedPlaces().empty() || order.sortedPlaces() == layout.places);
+}
+
+void MarketDataTable::Impl::placeGap() {
+    if (!building()) // else the finished set is arranged with the gap of that moment
+        arrangeShown(false);
+}
+
+void MarketDataTable::Impl::arrangeShown(bool rowsTakenIn) {
+    const std::optional<int> gap = drag.insertGapIndex(int(instrumentAt.size()));
+    int gapSlot = rows->slotOfKey(kQuoteGapKey);
+    if (gap && gapSlot < 0) {
+        QuoteRow r;
+        r.kind = QuoteRowKind::gap;
+        r.key = kQuoteGapKey;
+        rows->upsert(std::move(r));
+        gapSlot = rows->slotOfKey(kQuoteGapKey);
+    } else if (!gap && gapSlot >= 0) {
+        rows->remove(kQuoteGapKey);
+        gapSlot = -1;
+    }
+    otherRowsAt = baseOthers;
+    if (!gap) {
+        // Rows in their order stay so as a gap row goes (it was inserted into it): only rows taken in
+        // are arranged.
+        if (rowsTakenIn)
+            rows->arrangeSlots(baseDisplay);
+    } else {
+        // The gap stands before the row of its place (after the spacer rows of the row above), or last.
+        const int at =
+            std::size_t(*gap) < instrumentAt.size() ? instrumentAt[std::size_t(*gap)] : int(baseDisplay.size());
+        std::vector<int> display;
+        display.reserve(baseDisplay.size() + 1);
+        display.insert(display.end(), baseDisplay.begin(), baseDisplay.begin() + at);
+        display.push_back(gapSlot);
+        display.insert(display.end(), baseDisplay.begin() + at, baseDisplay.end());
+        rows->arrangeSlots(display);
+        const auto after = std::lower_bound(otherRowsAt.begin(), otherRowsAt.end(), at);
+        for (auto it = after; it != otherRowsAt.end(); ++it)
+            ++*it;
+        otherRowsAt.insert(after, at);
+        letGoOffThreadIfLong(display, display.size());
+    }
+    gridRows = int(baseDisplay.size()) + (gap ? 1 : 0);
+    applyRowHeights();
+    table->view().viewport()->update();
+}
+
+void MarketDataTable::Impl::finishBuild() {
+    PendingBuild p = std::move(*pending);
+    pending.reset();
+    quotesLater.stop(); // every row is built from the state's quotes
+    laterLeft = 0;
+    // The order laid out on the turn before, unless a sort came back or the gap moved since.
+    BuiltLayout layout = p.layout && layoutHolds(*p.layout) ? std::move(*p.layout) : layOut(p);
+    p.layout.reset();
     // A row on screen that ticked after its share was built keeps the flashes it started since.
     for (const WatchedRow& w : watchedList) {
         QuoteRow* next = p.staged.stagedRow(w.slot);
@@ -367,17 +428,20 @@ void MarketDataTable::Impl::finishBuild() {
     firstWatchedSlotByQuoteKey.clear();
     slotsByQuotePlace.clear();
     if (!rows->takeStaged(std::move(p.staged))) {
-        rebuildRows(); // keys came or went beside the build: made again at once
+        requestRebuild(); // keys came or went beside the build: made again
         return;
     }
-    rows->arrangeSlots(display);
-    gridRows = int(display.size());
-    otherRowsAt = std::move(others);
+    letGoOffThreadIfLong(baseDisplay, baseDisplay.size());
+    letGoOffThreadIfLong(instrumentAt, instrumentAt.size());
+    baseDisplay = std::move(layout.display);
+    baseOthers = std::move(layout.others);
+    instrumentAt = std::move(layout.instrumentAt);
+    arrangeShown(true);
     // The lists replaced may hold the last copies of a long list's rows.
     letGoOffThreadIfLong(shown, std::size_t(shown.size()));
-    shown = sorted;
-    shownPlaces = std::move(places);
-    shownSlots = std::move(instrumentSlots);
+    shown = layout.sorted;
+    shownPlaces = std::move(layout.places);
+    shownSlots = std::move(layout.instrumentSlots);
     firstSlotByQuoteKey = std::move(p.firstSlotByQuoteKey);
     slotsByManyRowQuoteKey = std::move(p.slotsByManyRowQuoteKey);
     for (const int slot : shownSlots)
@@ -391,12 +455,10 @@ void MarketDataTable::Impl::finishBuild() {
         if (p.fit->key == fitKey())
             fitEnd(*p.fit, p.items);
         else
-            computeFitWidths(); // the font, columns or titles changed during the build
+            refitColumns(); // the font, columns or titles changed during the build
         if (was != fitWidths)
             table->setColumns(tableColumns());
     }
-    applyRowHeights();
-    table->view().viewport()->update();
     // What the build kept beside its rows (for 100,000 rows some milliseconds to free) goes on a worker.
     letGoOffThreadIfLong(p.slotOfPlace, p.slotOfPlace.size());
     if (p.fit)

@@ -26,10 +26,12 @@ size_t MarketDataTable::Impl::fitKey() const {
     const bool indicators = showPositionIndicators && !positions.isEmpty();
     size_t h = qHashMulti(0, look->cellFont.families().value(0), fontSize, look->cellFont.weight(), indicators,
                           order.symbolTitlesId());
+    // The fitted columns by their ids alone, in any order: a column moved keeps every width.
+    size_t columns = 0;
     for (const ShownColumn& c : shownColumns)
         if (c.description && c.description->fitsToContent)
-            h = qHashMulti(h, c.id);
-    return h;
+            columns += qHash(c.id, 0x9e3779b9);
+    return qHashMulti(h, columns);
 }
 
 MarketDataTable::Impl::FitProgress MarketDataTable::Impl::fitStart() const {
@@ -80,11 +82,67 @@ void MarketDataTable::Impl::fitEnd(const FitProgress& fit, const QList<MarketIte
 
 void MarketDataTable::Impl::computeFitWidths() {
     // The same rows fitted with the same font, columns and titles keep their widths.
-    if (fitHash && *fitHash == fitKey() && fittedRows.isSharedWith(state.filteredItems))
+    if (fitHolds(state.filteredItems))
         return;
     FitProgress fit = fitStart();
     fitRows(fit, state.filteredItems, 0, state.filteredItems.size());
     fitEnd(fit, state.filteredItems);
+}
+
+void MarketDataTable::Impl::refitColumns() {
+    if (fitHolds(state.filteredItems)) {
+        pendingFit.reset();
+        return;
+    }
+    if (state.filteredItems.size() <= rowsPerShare()) {
+        pendingFit.reset();
+        computeFitWidths();
+        return;
+    }
+    const size_t key = fitKey();
+    if (pending && pending->fit && pending->fit->key == key && pending->items.isSharedWith(state.filteredItems))
+        return; // the build under way measures these rows with this font, columns and titles
+    if (pendingFit && pendingFit->fit.key == key && pendingFit->items.isSharedWith(state.filteredItems))
+        return;
+    PendingFit& f = pendingFit.emplace();
+    f.generation = ++fitGeneration;
+    f.fit = fitStart();
+    f.items = state.filteredItems;
+    fitOnNextTurn();
+}
+
+void MarketDataTable::Impl::fitOnNextTurn() {
+    onNextTurn(&Impl::pendingFit, &Impl::continueFit);
+}
+
+void MarketDataTable::Impl::continueFit() {
+    PendingFit& f = *pendingFit;
+    if (fitHolds(f.items)) {
+        pendingFit.reset(); // a build fitted them meanwhile
+        return;
+    }
+    // As a share of the build: so many rows, and no more than its time.
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype end = std::min(f.items.size(), f.next + rowsPerShare());
+    while (f.next < end && clock.nsecsElapsed() <= kShareBudgetNs) {
+        const qsizetype to = std::min(end, f.next + 64);
+        fitRows(f.fit, f.items, f.next, to);
+        f.next = to;
+    }
+    if (f.next < f.items.size())
+        return fitOnNextTurn();
+    PendingFit done = std::move(f);
+    pendingFit.reset();
+    letGoOffThreadIfLong(done.fit.seen, std::size_t(done.items.size()));
+    if (done.fit.key != fitKey() || !done.items.isSharedWith(state.filteredItems)) {
+        refitColumns(); // the font, columns, titles or rows changed meanwhile
+        return;
+    }
+    const auto was = fitWidths;
+    fitEnd(done.fit, done.items);
+    if (was != fitWidths)
+        table->setColumns(tableColumns());
 }
 
 void MarketDataTable::Impl::applyColumns(bool force) {
@@ -118,7 +176,7 @@ void MarketDataTable::Impl::applyColumns(bool force) {
         columnIndex.insert(visible[i].id, i);
         shownColumns.push_back({visible[i].id, findQuoteColumn(visible[i].id)});
     }
-    computeFitWidths();
+    refitColumns();
     table->setColumns(tableColumns());
     // Widths the user dragged go with a new set of columns or a reset of the sizes; a move of
     // a column keeps them.
@@ -150,17 +208,27 @@ void MarketDataTable::Impl::applyRowHeights(bool all) {
     rowsFolded = folding;
     auto* header = table->view().verticalHeader();
     const int h = int(std::lround(rowHeight));
-    for (int r = 0; r < table->model().rowCount(); ++r) {
-        const QuoteRow& row = rows->row(table->model().sourceRow(r));
-        int want = h;
-        if (row.kind == QuoteRowKind::gap)
-            want = h;
-        else if (drag.active() && drag.draggingSlot() == 0 && row.kind == QuoteRowKind::instrument &&
-                 row.owner == drag.draggingId())
-            want = 1; // the dragged row folds away; it keeps its place and key
-        if (header->sectionSize(r) != want)
-            header->resizeSection(r, want);
+    // The dragged row folds away (it keeps its place and key). The row folded before is unfolded
+    // where it stands now and at the place it had, whether or not the header moved its height
+    // with it as rows came, went or moved; no other row is visited.
+    const QString foldKey = folding ? QuoteRow::instrumentKey(drag.draggingId()) : QString();
+    const int fold = folding ? table->model().displayRowOfKey(foldKey) : -1;
+    const auto unfold = [&](int r) {
+        if (r >= 0 && r < header->count() && r != fold && header->sectionSize(r) != h)
+            header->resizeSection(r, h);
+    };
+    if (all) {
+        for (int r = 0; r < table->model().rowCount(); ++r)
+            unfold(r);
+    } else {
+        unfold(foldedAt);
+        if (!foldedKey.isEmpty())
+            unfold(table->model().displayRowOfKey(foldedKey));
     }
+    if (fold >= 0 && header->sectionSize(fold) != 1)
+        header->resizeSection(fold, 1);
+    foldedAt = fold;
+    foldedKey = foldKey;
 }
 
 } // namespace brakenvale

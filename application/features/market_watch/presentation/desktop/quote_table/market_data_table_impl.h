@@ -157,6 +157,16 @@ struct MarketDataTable::Impl {
     // The live values of the row in `slot` taken from `quotes`, no flash.
     void takeQuote(int slot, const LiveQuoteMap& quotes);
     QuoteTableDrag drag{};
+    // The shown rows' ids and spacer counts as the drag reads them, made once per order shown (a
+    // pointer move over 100,000 rows makes no list of them).
+    struct DragOrder {
+        QList<MarketItem> of{};
+        QMap<QString, int> spacers{};
+        QStringList ids{};
+        QList<int> spans{};
+    };
+    DragOrder dragOrderNow{};
+    const DragOrder& dragOrder();
     QWidget* dragPreview = nullptr;
 
     // A rebuild of every row is made a share per turn of the event loop (buildShare) beside the
@@ -172,6 +182,17 @@ struct MarketDataTable::Impl {
         std::vector<ShownColumn> columns{};
         std::vector<double> widths{};
         std::vector<QSet<QString>> seen{};
+    };
+    // The finished set's display order without the drag's gap: the slots shown, the places of the
+    // spacer rows among them, the instrument rows' slots and places among them, and the order
+    // they were laid out in.
+    struct BuiltLayout {
+        QList<MarketItem> sorted{};
+        std::vector<int> places{};
+        std::vector<int> display{};
+        std::vector<int> others{};
+        std::vector<int> instrumentSlots{};
+        std::vector<int> instrumentAt{};
     };
     struct PendingBuild {
         quint64 generation = 0;
@@ -189,7 +210,8 @@ struct MarketDataTable::Impl {
         int gapSlot = -1;
         StringSlotIndex firstSlotByQuoteKey{};
         QHash<QString, std::vector<int>> slotsByManyRowQuoteKey{};
-        std::optional<FitProgress> fit{}; // none: the widths fitted hold
+        std::optional<FitProgress> fit{};    // none: the widths fitted hold
+        std::optional<BuiltLayout> layout{}; // laid out once every row is built
     };
     std::optional<PendingBuild> pending{};
     quint64 buildGeneration = 0;
@@ -203,15 +225,44 @@ struct MarketDataTable::Impl {
     bool buildShare(qsizetype count, qint64 budgetNs);
     void continueBuild();
     void shareOnNextTurn();
+    // Runs `next` on the next turn of the event loop while `job` is the one under way now. A posted
+    // call, not a timer: posted events are taken on every turn of the loop, while a timer due at
+    // once can wait behind timers that are always overdue. Input and timers still come between
+    // two turns' shares.
+    template <class Job>
+    void onNextTurn(std::optional<Job> Impl::*job, void (Impl::*next)()) {
+        QMetaObject::invokeMethod(
+            q,
+            [this, job, next, generation = (this->*job)->generation] {
+                if ((this->*job) && (this->*job)->generation == generation)
+                    (this->*next)();
+            },
+            Qt::QueuedConnection);
+    }
+    BuiltLayout layOut(const PendingBuild& p);
+    // Whether `layout` is still the order in force (no sort came back meanwhile).
+    bool layoutHolds(const BuiltLayout& layout);
+    // The display order of the rows built, without the gap (as BuiltLayout has it): a drag opens,
+    // moves and closes its gap there, and folds its row, with no row built again.
+    std::vector<int> baseDisplay{};
+    std::vector<int> baseOthers{};
+    std::vector<int> instrumentAt{};
+    // Puts the rows shown in their order with the drag's gap where it stands now (none: no gap row);
+    // `rowsTakenIn` after a build, whose rows are arranged whatever the gap.
+    void arrangeShown(bool rowsTakenIn);
+    // The same for a change of the gap; while a build is under way, its finished set takes it.
+    void placeGap();
     void finishBuild();
     // The display rows that are not instrument rows (spacers, the gap), ascending: the stripes
     // count the instrument rows alone.
     std::vector<int> otherRowsAt{};
     bool rowsFolded = false; // a row's height is not the default one (the dragged row)
+    int foldedAt = -1;       // the display row folded last, and its key
+    QString foldedKey{};
 
     MarketWatchData state{};
     bool hasState = false;
-    QList<MarketItem> shown{}; // display order of the last build
+    QList<MarketItem> shown{};      // display order of the last build
     std::vector<int> shownPlaces{}; // their places in the state's rows, empty when not known
     // What the rows were last built from: the state's rows and catalogue.
     QList<MarketItem> builtFrom{};
@@ -306,6 +357,23 @@ struct MarketDataTable::Impl {
     void fitRows(FitProgress& fit, const QList<MarketItem>& items, qsizetype from, qsizetype to) const;
     void fitEnd(const FitProgress& fit, const QList<MarketItem>& items);
     void computeFitWidths();
+    // Fits the columns to the rows' texts again: at once for a short list, else a share per turn
+    // of the event loop (the widths fitted before show meanwhile), exact once every row is
+    // measured. Nothing to do when the widths fitted hold, or a build under way measures them.
+    void refitColumns();
+    void continueFit();
+    void fitOnNextTurn();
+    struct PendingFit {
+        quint64 generation = 0;
+        FitProgress fit{};
+        QList<MarketItem> items{}; // the rows measured (by identity)
+        qsizetype next = 0;        // the place of the next row to measure
+    };
+    std::optional<PendingFit> pendingFit{};
+    quint64 fitGeneration = 0;
+    bool fitHolds(const QList<MarketItem>& items) const {
+        return fitHash && *fitHash == fitKey() && fittedRows.isSharedWith(items);
+    }
     QList<ViewTableColumn> tableColumns() const;
     // `displayRow`: the row's place on screen, which gives its stripe.
     std::optional<QColor> background(const QuoteRow& row, int displayRow) const;

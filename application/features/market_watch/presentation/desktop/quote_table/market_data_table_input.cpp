@@ -254,7 +254,7 @@ void MarketDataTable::Impl::startDrag(const QuoteRow& row) {
     bloc.add(SelectMarketItemEvent{row.owner, row.slot});
     const double top = viewportTopInArea() + table->view().rowViewportPosition(r);
     drag.start(row.owner, row.slot, top, table->height(), rowHeight, kQuoteHeaderHeight);
-    rebuildRows();
+    placeGap();
     dragPreview->setGeometry(0, 0, table->width(), table->height());
     dragPreview->show();
     dragPreview->raise();
@@ -270,23 +270,33 @@ void MarketDataTable::Impl::moveDrag(const QPoint& viewportPos) {
     g.rowHeight = rowHeight;
     g.areaHeight = table->height();
     g.topSpacers = spacers(kQuoteTopOwner);
-    QStringList ids;
-    QList<int> spans;
-    for (const auto& r : shown) {
-        ids << r.id;
-        spans << spacers(r.id);
-    }
-    const auto change = drag.move(g, ids, spans);
+    const DragOrder& order = dragOrder();
+    const auto change = drag.move(g, order.ids, order.spans);
     if (change.gapChanged)
-        rebuildRows();
+        placeGap();
     if (change.any)
         dragPreview->update();
 }
 
+const MarketDataTable::Impl::DragOrder& MarketDataTable::Impl::dragOrder() {
+    if (!dragOrderNow.of.isSharedWith(shown) || !(dragOrderNow.spacers == state.expandedRowCounts)) {
+        DragOrder next;
+        next.of = shown;
+        next.spacers = state.expandedRowCounts;
+        next.ids.reserve(shown.size());
+        next.spans.reserve(shown.size());
+        for (const auto& r : std::as_const(shown)) {
+            next.ids << r.id;
+            next.spans << spacers(r.id);
+        }
+        letGoOffThreadIfLong(dragOrderNow, std::size_t(dragOrderNow.ids.size()));
+        dragOrderNow = std::move(next);
+    }
+    return dragOrderNow;
+}
+
 void MarketDataTable::Impl::finishDrag(const QPoint& viewportPos) {
-    QStringList ids;
-    for (const auto& r : shown)
-        ids << r.id;
+    const QStringList ids = dragOrder().ids;
     const QuoteRow* target = rowAt(viewportPos);
     const qint64 t = now();
     std::optional<QuoteDragOutcome> outcome;
@@ -309,7 +319,8 @@ void MarketDataTable::Impl::endDrag() {
         return;
     drag.end();
     dragPreview->hide();
-    rebuildRows();
+    placeGap();
+    letGoOffThreadIfLong(dragOrderNow, std::size_t(dragOrderNow.ids.size()));
 }
 
 bool MarketDataTable::Impl::viewportEvent(QEvent* event) {

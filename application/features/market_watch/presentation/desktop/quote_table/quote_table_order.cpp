@@ -3,6 +3,7 @@
 #include "core/utils/hand_back.h"
 #include "core/utils/let_go_off_thread.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
 
@@ -208,10 +209,20 @@ void QuoteTableOrder::sortOffThread(QObject* receiver, std::function<const Marke
 void QuoteTableOrder::readSomeKeys(const MarketWatchData& state) {
     Pending& pending = *m_pending;
     const QList<MarketItem>& rows = pending.sortedFor.rows;
-    const qsizetype to = std::min(rows.size(), pending.read + kKeysPerTurn);
-    readQuoteSortKeys(pending.keys, rows, pending.read, to, findQuoteColumn(pending.sortedFor.columnId),
-                      sortInputs(state));
-    pending.read = to;
+    // So many rows a turn and no more than its time, so that a turn that also builds rows or
+    // paints stays within a frame.
+    const qsizetype end = std::min(rows.size(), pending.read + kKeysPerTurn);
+    const QuoteColumnDescription* column = findQuoteColumn(pending.sortedFor.columnId);
+    const QuoteSortInputs inputs = sortInputs(state);
+    QElapsedTimer clock;
+    clock.start();
+    while (pending.read < end) {
+        const qsizetype to = std::min(end, pending.read + 512);
+        readQuoteSortKeys(pending.keys, rows, pending.read, to, column, inputs);
+        pending.read = to;
+        if (clock.nsecsElapsed() > kKeysBudgetNs)
+            break;
+    }
     const quint64 generation = pending.generation;
     if (pending.read < rows.size()) {
         QTimer::singleShot(0, m_receiver, [this, alive = m_alive, generation] {

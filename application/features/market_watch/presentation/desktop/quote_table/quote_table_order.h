@@ -74,6 +74,8 @@ public:
     static constexpr qsizetype kSortOnTheSpotRows = 4096;
     // The rows whose keys one turn of the event loop reads, for a long list.
     static constexpr qsizetype kKeysPerTurn = 8192;
+    // and at most this much of the thread's time.
+    static constexpr qint64 kKeysBudgetNs = 3'000'000;
     // Sorts of long lists go to the worker pool while `receiver` lives, their keys read a share
     // per turn of the event loop from `current` (the state the rows are shown from, which a share
     // checks still holds the rows); `ready` runs on the calling thread when a sort's order has come
