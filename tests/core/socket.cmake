@@ -4,6 +4,7 @@ brakenvale_add_test(core_socket_test
         ws_service/ws_completion_test.cpp
         ws_service/ws_service_test.cpp
         ws_service/ws_frame_reader_test.cpp
+        ws_service/ws_frame_decoder_test.cpp
         ws_service/ws_network_settings_test.cpp
         socket/price_tick_test.cpp
         socket/live_quote_map_test.cpp
