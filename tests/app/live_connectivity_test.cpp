@@ -99,6 +99,24 @@ TEST(LiveConnectivityStates, ARecheckAsksOnceAndEndsWithItsAnswer) {
     EXPECT_EQ(changes.size(), 0);
 }
 
+// A source gone while its checks wait for their answers (its window closed): the answers that come
+// later, and a change reported after, reach nothing of it. The source lives on the heap, so that a
+// reach into it once gone is a use after free under the sanitizer.
+TEST(LiveConnectivityStates, AnswersAfterTheSourceWentReachNothing) {
+    auto repository = std::make_shared<HeldConnectivity>();
+    auto source = std::make_unique<LiveConnectivity>();
+    source->follow(repository);
+    ASSERT_TRUE(test::waitUntil([&] { return repository->asked == 1; }));
+    source->requestRecheck();
+    ASSERT_EQ(repository->asked, 2);
+    source.reset();
+    repository->answer(true);
+    repository->answer(false);
+    QCoreApplication::processEvents();
+    repository->change(true);
+    EXPECT_EQ(repository->asked, 2) << "nothing asks again";
+}
+
 // A transport failure has no status; the message says what happened instead of "(0)".
 TEST(PlainFailureWords, AStatusZeroBecomesWordsAndOtherTextStays) {
     const QString words = QString::fromUtf8(kUnreachableServerWords);

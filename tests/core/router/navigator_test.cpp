@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace brakenvale {
 namespace {
 
@@ -64,16 +66,44 @@ TEST_F(NavigatorTest, APageLeftIsHiddenAtOnceAndTakenDownAfterTheNextTurn) {
     ASSERT_TRUE(navigator.pushNamed("/market-watch"));
     const QPointer<QWidget> first = navigator.topPage();
     ASSERT_TRUE(navigator.pushReplacementNamed("/dashboard"));
+    // The page that followed, itself left before the first one's take-down came.
+    const QPointer<QWidget> next = navigator.topPage();
     ASSERT_TRUE(navigator.pushNamed("/home"));
     const QPointer<QWidget> home = navigator.topPage();
     ASSERT_TRUE(navigator.pop());
     ASSERT_TRUE(navigator.pushNamedAndRemoveAll("/brokerage"));
-    for (const QPointer<QWidget>& left : {first, home}) {
+    for (const QPointer<QWidget>& left : {first, next, home}) {
         ASSERT_FALSE(left.isNull()) << "taken down in the turn that left it";
         EXPECT_FALSE(left->isVisible());
     }
-    EXPECT_TRUE(test::waitUntil([&] { return first.isNull() && home.isNull(); })) << "a page left was kept";
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull() && next.isNull() && home.isNull(); }))
+        << "a page left was kept";
     EXPECT_EQ(names(navigator), QStringList{"/brokerage"});
+}
+
+// Pages left whose take-down has not come yet when the navigator goes (the window closed in the
+// turn that navigated): with a view of its own they go with it at once; with a view the window
+// keeps, their take-downs still come and the page shown stays. Nothing is kept or freed twice.
+TEST(NavigatorTakeDown, PagesLeftBeforeTheNavigatorGoesAreTakenDownOnce) {
+    for (const bool viewInAWindow : {false, true}) {
+        SCOPED_TRACE(viewInAWindow ? "the view in a window" : "the navigator's own view");
+        QWidget window;
+        auto navigator = std::make_unique<Navigator>(viewInAWindow ? &window : nullptr);
+        navigator->setRoutes(plainRoutes({"/", "/dashboard", "/home", "/brokerage"}));
+        ASSERT_TRUE(navigator->pushNamed("/"));
+        const QPointer<QWidget> first = navigator->topPage();
+        ASSERT_TRUE(navigator->pushReplacementNamed("/dashboard"));
+        const QPointer<QWidget> next = navigator->topPage();
+        ASSERT_TRUE(navigator->pushNamed("/home"));
+        ASSERT_TRUE(navigator->pushNamedAndRemoveAll("/brokerage"));
+        const QPointer<QWidget> shown = navigator->topPage();
+        navigator.reset();
+        if (!viewInAWindow) {
+            EXPECT_TRUE(first.isNull() && next.isNull() && shown.isNull()) << "they go with the view";
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return first.isNull() && next.isNull(); })) << "a page left was kept";
+        EXPECT_EQ(shown.isNull(), !viewInAWindow);
+    }
 }
 
 TEST_F(NavigatorTest, UnknownRouteIsRefusedAndChangesNothing) {

@@ -3,11 +3,13 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
 #include "tests/features/market_watch/quote_table_fixture.h"
 
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "tests/support/run_task.h"
 
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +207,53 @@ TEST_F(QuoteTableOrderOffThreadTest, ANewerSortOrNewerRowsWinOverASortStillRunni
     EXPECT_EQ(idsNow().size(), n - 20);
 }
 
+// The timers due now, then what the workers hand back, then what they let go of on the way.
+void settleWorkers() {
+    for (int turn = 0; turn < 3; ++turn) {
+        ASSERT_TRUE(workerPool()->waitForDone(30000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A long sort whose keys are still being read, or whose order is still on the worker, when its
+// order goes (the table's teardown lets the order go before the object it hands back to), or when
+// both go: nothing of it runs once back and what the worker made is let go. The order lives on
+// the heap, so that a reach into it once gone is a use after free under the sanitizer.
+TEST(QuoteTableOrderTakeDown, ASortComingBackAfterItsOrderWentReachesNothing) {
+    struct Case {
+        const char* name;
+        qsizetype rows;
+        bool receiverGoes;
+    };
+    const Case cases[] = {
+        {"keys being read, the order gone", QuoteTableOrder::kKeysPerTurn * 2, false},
+        {"keys being read, the order and its receiver gone", QuoteTableOrder::kKeysPerTurn * 2, true},
+        {"on the worker, the order gone", QuoteTableOrder::kKeysPerTurn, false},
+        {"on the worker, the order and its receiver gone", QuoteTableOrder::kKeysPerTurn, true},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        QList<MarketItem> rows;
+        for (qsizetype i = 0; i < cs.rows; ++i)
+            rows.push_back(quoteRow(QStringLiteral("S%1").arg(i), double(cs.rows - i)));
+        const auto state = std::make_unique<MarketWatchData>(stateOf(rows));
+        auto receiver = std::make_unique<QObject>();
+        auto order = std::make_unique<QuoteTableOrder>();
+        int ready = 0;
+        order->sortOffThread(
+            receiver.get(), [current = state.get()] { return current; }, [&ready] { ++ready; });
+        order->setSort(QStringLiteral("ltp"), true);
+        order->sortedItems(*state);
+        ASSERT_TRUE(order->sorting());
+        order.reset();
+        if (cs.receiverGoes)
+            receiver.reset();
+        settleWorkers();
+        EXPECT_EQ(ready, 0);
+    }
+}
+
 TEST(QuoteTableOrder, PricesNeverMoveASortedRowButNewRowsResort) {
     QuoteTableOrder order;
     order.setSort(QStringLiteral("ltp"), true);
@@ -312,6 +361,24 @@ TEST_F(QuoteTableSortTest, ALongListSortedOnAWorkerShowsTheLatestPricesOnceBack)
     // other parity).
     EXPECT_EQ(colourAt(0), plain);
     EXPECT_EQ(colourAt(1), striped);
+}
+
+// The table taken down (its page closed) while a long list's order is on the worker and new rows
+// are being built in shares: neither the order coming back nor a share still queued reaches it,
+// and its holder goes on without it.
+TEST_F(QuoteTableSortTest, ATableTakenDownWhileItsSortAndItsBuildAreUnderWayIsLeftAlone) {
+    const QList<MarketItem> rows = quoteRows(int(QuoteTableOrder::kSortOnTheSpotRows) + 500);
+    show(rows);
+    clickHeader(QStringLiteral("ltp"));
+    MarketWatchData next = loaded();
+    next.items = quoteRows(int(QuoteTableOrder::kSortOnTheSpotRows) + 900);
+    next.filteredItems = next.items;
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
+    tester.reset();
+    table.reset();
+    settleWorkers();
+    EXPECT_EQ(loaded().sortColumnId, QStringLiteral("ltp"));
+    EXPECT_EQ(loaded().filteredItems.size(), next.items.size());
 }
 
 } // namespace
