@@ -21,6 +21,7 @@ brakenvale_add_library(core_storage
         security/secure_storage.h
         security/memory_secure_storage.h
         security/memory_secure_storage.cpp
+        security/keychain_module.h
         security/keychain_secure_storage.h
         security/keychain_secure_storage.cpp
         session/trigger_setting_key_util.h
@@ -40,5 +41,14 @@ brakenvale_add_library(core_storage
     DEPENDS
         core_network
         core_base
-        Qt6Keychain::Qt6Keychain
 )
+
+# QtKeychain loads with the credential store's first use, not at start: a module beside the
+# executable (security/keychain_module.h).
+add_library(brakenvale_keychain MODULE
+    security/keychain_module.h
+    security/keychain_module.cpp)
+target_link_libraries(brakenvale_keychain PRIVATE brakenvale_options Qt6::Core Qt6Keychain::Qt6Keychain)
+set_target_properties(brakenvale_keychain PROPERTIES
+    OUTPUT_NAME brakenvale_keychain
+    LIBRARY_OUTPUT_DIRECTORY ${BRAKENVALE_MODULE_FOLDER})
