@@ -61,14 +61,19 @@ Failure jobFailure(const QString& what, const keychain::Answer& answer) {
 KeychainSecureStorage::KeychainSecureStorage(QObject* parent) : KeychainSecureStorage(Timeouts{}, parent) {}
 
 KeychainSecureStorage::KeychainSecureStorage(Timeouts timeouts, QObject* parent)
-    : KeychainSecureStorage(
-          timeouts, DeferredModule::besideExecutable(QString::fromLatin1(keychain::kKeychainModuleName)), parent) {}
+    : QObject(parent), m_timeouts(timeouts) {}
 
 KeychainSecureStorage::KeychainSecureStorage(Timeouts timeouts, const QString& modulePath, QObject* parent)
-    : QObject(parent), m_timeouts(timeouts), m_module(modulePath) {}
+    : QObject(parent), m_timeouts(timeouts), m_modulePath(modulePath) {}
 
 keychain::Entry KeychainSecureStorage::entry() {
-    return reinterpret_cast<keychain::Entry>(m_module.entry(keychain::kKeychainModuleEntry));
+    if (!m_module) {
+        m_module = std::make_unique<DeferredModule>(
+            m_modulePath.isEmpty()
+                ? DeferredModule::besideExecutable(QString::fromLatin1(keychain::kKeychainModuleName))
+                : m_modulePath);
+    }
+    return reinterpret_cast<keychain::Entry>(m_module->entry(keychain::kKeychainModuleEntry));
 }
 
 void KeychainSecureStorage::switchToMemory(const QString& reason) {
@@ -85,7 +90,7 @@ QCoro::Task<Result<Unit>> KeychainSecureStorage::init() {
     QPointer<KeychainSecureStorage> self(this);
     const keychain::Entry start = entry();
     if (!start) {
-        switchToMemory(QStringLiteral("its module did not load: ") + m_module.failure());
+        switchToMemory(QStringLiteral("its module did not load: ") + m_module->failure());
         m_initialized = true;
         co_return Unit{};
     }

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <memory>
 
 namespace brakenvale {
 
@@ -51,7 +52,8 @@ private:
     keychain::Entry entry();
 
     Timeouts m_timeouts;
-    DeferredModule m_module;
+    QString m_modulePath{}; // empty: the module beside the executable
+    std::unique_ptr<DeferredModule> m_module{};
     bool m_initialized = false;
     bool m_memoryOnly = false;
     QHash<QString, QString> m_memory;
