@@ -14,6 +14,7 @@ brakenvale_add_library(core_storage
         storage/hive_storage.cpp
         storage/market_watch_local_storage_keys.h
         storage/market_watch_local_storage_keys.cpp
+        storage/sql_module.h
         storage/database_helper.h
         storage/database_helper.cpp
         storage/notification_settings_store.h
@@ -21,6 +22,7 @@ brakenvale_add_library(core_storage
         security/secure_storage.h
         security/memory_secure_storage.h
         security/memory_secure_storage.cpp
+        security/keychain_module.h
         security/keychain_secure_storage.h
         security/keychain_secure_storage.cpp
         session/trigger_setting_key_util.h
@@ -40,5 +42,24 @@ brakenvale_add_library(core_storage
     DEPENDS
         core_network
         core_base
-        Qt6Keychain::Qt6Keychain
 )
+
+# QtKeychain loads with the credential store's first use, not at start: a module beside the
+# executable (security/keychain_module.h).
+add_library(brakenvale_keychain MODULE
+    security/keychain_module.h
+    security/keychain_module.cpp)
+target_link_libraries(brakenvale_keychain PRIVATE brakenvale_options Qt6::Core Qt6Keychain::Qt6Keychain)
+set_target_properties(brakenvale_keychain PROPERTIES
+    OUTPUT_NAME brakenvale_keychain
+    LIBRARY_OUTPUT_DIRECTORY ${BRAKENVALE_MODULE_FOLDER})
+
+# Qt SQL loads with the database's first opening, not at start: a module beside the executable
+# (storage/sql_module.h).
+add_library(brakenvale_sql MODULE
+    storage/sql_module.h
+    storage/sql_module.cpp)
+target_link_libraries(brakenvale_sql PRIVATE brakenvale_options Qt6::Core Qt6::Sql)
+set_target_properties(brakenvale_sql PROPERTIES
+    OUTPUT_NAME brakenvale_sql
+    LIBRARY_OUTPUT_DIRECTORY ${BRAKENVALE_MODULE_FOLDER})

@@ -1,12 +1,11 @@
 #include "core/security/keychain_secure_storage.h"
 
+#include "core/security/keychain_module.h"
 #include "core/storage/storage_logging.h"
 
 #include <QPointer>
 
 #include <QCoroSignal>
-
-#include <qt6keychain/keychain.h>
 
 #include <chrono>
 #include <memory>
@@ -16,43 +15,45 @@ namespace {
 
 constexpr auto kProbeEntry = "brakenvale/availability_probe";
 
-struct JobDeleter {
-    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
+// One operation's answer; `finished` false when the store did not answer in time.
+struct Asked {
+    bool finished = false;
+    keychain::Answer answer{};
 };
 
-template <class J>
-std::unique_ptr<J, JobDeleter> makeJob(const QString& name) {
-    std::unique_ptr<J, JobDeleter> job(new J(QString::fromLatin1(KeychainSecureStorage::kService)));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(name);
-    return job;
+// One operation in flight: the answer, once the store gives it, and the signal that says so.
+// The store's callback keeps it, so an answer that comes after the wait ended lands here harmlessly.
+class KeychainCall final : public QObject {
+    Q_OBJECT
+public:
+    keychain::Answer answer{};
+    bool answered = false;
+
+Q_SIGNALS:
+    void answerCame();
+};
+
+QCoro::Task<Asked> ask(keychain::Entry entry, keychain::Operation operation, QString name,
+                       std::chrono::milliseconds timeout, QString value = {}) {
+    auto call = std::make_shared<KeychainCall>();
+    const keychain::Request request{
+        .operation = operation,
+        .service = QString::fromLatin1(KeychainSecureStorage::kService),
+        .key = std::move(name),
+        .value = std::move(value),
+    };
+    entry(request, [call](const keychain::Answer& given) {
+        call->answer = given;
+        call->answered = true;
+        Q_EMIT call->answerCame();
+    });
+    if (!call->answered)
+        co_await qCoro(call.get(), &KeychainCall::answerCame, timeout);
+    co_return Asked{.finished = call->answered, .answer = call->answer};
 }
 
-// Runs the job and waits for it; false when it did not finish in time.
-QCoro::Task<bool> run(QKeychain::Job* job, std::chrono::milliseconds timeout) {
-    auto finished = qCoro(job, &QKeychain::Job::finished, timeout);
-    job->start();
-    const auto outcome = co_await std::move(finished);
-    co_return outcome.has_value();
-}
-
-// A job that did not answer in time is still running in the store's library, which calls back
-// into it once the store answers (an unlock prompt answered late): it must outlive that answer,
-// so it goes when it finishes instead of now.
-template <class J>
-void abandon(std::unique_ptr<J, JobDeleter>& job) {
-    J* running = job.release();
-    QObject::connect(running, &QKeychain::Job::finished, running, &QObject::deleteLater);
-}
-
-// Errors that mean there is no platform store to talk to, as opposed to one entry failing.
-bool meansNoStore(QKeychain::Error error) {
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
-}
-
-Failure jobFailure(const QString& what, const QKeychain::Job& job) {
-    return CacheFailure(QStringLiteral("Credential store %1 failed: %2").arg(what, job.errorString()));
+Failure jobFailure(const QString& what, const keychain::Answer& answer) {
+    return CacheFailure(QStringLiteral("Credential store %1 failed: %2").arg(what, answer.error));
 }
 
 } // namespace
@@ -61,6 +62,19 @@ KeychainSecureStorage::KeychainSecureStorage(QObject* parent) : KeychainSecureSt
 
 KeychainSecureStorage::KeychainSecureStorage(Timeouts timeouts, QObject* parent)
     : QObject(parent), m_timeouts(timeouts) {}
+
+KeychainSecureStorage::KeychainSecureStorage(Timeouts timeouts, const QString& modulePath, QObject* parent)
+    : QObject(parent), m_timeouts(timeouts), m_modulePath(modulePath) {}
+
+keychain::Entry KeychainSecureStorage::entry() {
+    if (!m_module) {
+        m_module = std::make_unique<DeferredModule>(
+            m_modulePath.isEmpty()
+                ? DeferredModule::besideExecutable(QString::fromLatin1(keychain::kKeychainModuleName))
+                : m_modulePath);
+    }
+    return reinterpret_cast<keychain::Entry>(m_module->entry(keychain::kKeychainModuleEntry));
+}
 
 void KeychainSecureStorage::switchToMemory(const QString& reason) {
     if (m_memoryOnly)
@@ -74,16 +88,21 @@ QCoro::Task<Result<Unit>> KeychainSecureStorage::init() {
     if (m_initialized)
         co_return Unit{};
     QPointer<KeychainSecureStorage> self(this);
-    auto job = makeJob<QKeychain::ReadPasswordJob>(QString::fromLatin1(kProbeEntry));
-    const bool finished = co_await run(job.get(), m_timeouts.probe);
-    if (!finished)
-        abandon(job);
+    const keychain::Entry start = entry();
+    if (!start) {
+        switchToMemory(QStringLiteral("its module did not load: ") + m_module->failure());
+        m_initialized = true;
+        co_return Unit{};
+    }
+    const Asked probe =
+        co_await ask(start, keychain::Operation::read, QString::fromLatin1(kProbeEntry), m_timeouts.probe);
     if (!self)
         co_return CacheFailure(QStringLiteral("Credential store closed"));
-    if (!finished)
+    if (!probe.finished)
         switchToMemory(QStringLiteral("no answer"));
-    else if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        switchToMemory(job->errorString());
+    else if (probe.answer.outcome != keychain::Outcome::done &&
+             probe.answer.outcome != keychain::Outcome::entryNotFound)
+        switchToMemory(probe.answer.error);
     m_initialized = true;
     qCInfo(lcSecureStorage) << "SecureStorage initialized successfully";
     co_return Unit{};
@@ -99,19 +118,16 @@ QCoro::Task<Result<std::optional<QString>>> KeychainSecureStorage::read(QString 
         const auto it = m_memory.constFind(name);
         co_return it == m_memory.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
-    auto job = makeJob<QKeychain::ReadPasswordJob>(name);
-    const bool finished = co_await run(job.get(), m_timeouts.entry);
-    if (!finished)
-        abandon(job);
+    const Asked asked = co_await ask(entry(), keychain::Operation::read, name, m_timeouts.entry);
     if (!self)
         co_return CacheFailure(QStringLiteral("Credential store closed"));
-    if (!finished)
+    if (!asked.finished)
         co_return CacheFailure(QStringLiteral("Credential store read timed out"));
-    if (job->error() == QKeychain::EntryNotFound)
+    if (asked.answer.outcome == keychain::Outcome::entryNotFound)
         co_return std::optional<QString>();
-    if (job->error() != QKeychain::NoError)
-        co_return jobFailure(QStringLiteral("read"), *job);
-    co_return std::optional<QString>(job->textData());
+    if (asked.answer.outcome != keychain::Outcome::done)
+        co_return jobFailure(QStringLiteral("read"), asked.answer);
+    co_return std::optional<QString>(asked.answer.text);
 }
 
 QCoro::Task<Result<Unit>> KeychainSecureStorage::write(QString name, QString value) {
@@ -121,20 +137,16 @@ QCoro::Task<Result<Unit>> KeychainSecureStorage::write(QString name, QString val
     if (!self)
         co_return CacheFailure(QStringLiteral("Credential store closed"));
     if (!m_memoryOnly) {
-        auto job = makeJob<QKeychain::WritePasswordJob>(name);
-        job->setTextData(value);
-        const bool finished = co_await run(job.get(), m_timeouts.entry);
-        if (!finished)
-            abandon(job);
+        const Asked asked = co_await ask(entry(), keychain::Operation::write, name, m_timeouts.entry, value);
         if (!self)
             co_return CacheFailure(QStringLiteral("Credential store closed"));
-        if (!finished)
+        if (!asked.finished)
             co_return CacheFailure(QStringLiteral("Credential store write timed out"));
-        if (job->error() == QKeychain::NoError)
+        if (asked.answer.outcome == keychain::Outcome::done)
             co_return Unit{};
-        if (!meansNoStore(job->error()))
-            co_return jobFailure(QStringLiteral("write"), *job);
-        switchToMemory(job->errorString());
+        if (asked.answer.outcome != keychain::Outcome::noStore)
+            co_return jobFailure(QStringLiteral("write"), asked.answer);
+        switchToMemory(asked.answer.error);
     }
     m_memory.insert(name, value);
     co_return Unit{};
@@ -149,17 +161,16 @@ QCoro::Task<Result<Unit>> KeychainSecureStorage::remove(QString name) {
     m_memory.remove(name);
     if (m_memoryOnly)
         co_return Unit{};
-    auto job = makeJob<QKeychain::DeletePasswordJob>(name);
-    const bool finished = co_await run(job.get(), m_timeouts.entry);
-    if (!finished)
-        abandon(job);
+    const Asked asked = co_await ask(entry(), keychain::Operation::remove, name, m_timeouts.entry);
     if (!self)
         co_return CacheFailure(QStringLiteral("Credential store closed"));
-    if (!finished)
+    if (!asked.finished)
         co_return CacheFailure(QStringLiteral("Credential store delete timed out"));
-    if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+    if (asked.answer.outcome == keychain::Outcome::done || asked.answer.outcome == keychain::Outcome::entryNotFound)
         co_return Unit{};
-    co_return jobFailure(QStringLiteral("delete"), *job);
+    co_return jobFailure(QStringLiteral("delete"), asked.answer);
 }
 
 } // namespace brakenvale
+
+#include "keychain_secure_storage.moc"

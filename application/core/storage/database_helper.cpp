@@ -3,7 +3,9 @@
 #include "core/security/secure_storage.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/market_watch_local_storage_keys.h"
+#include "core/storage/sql_module.h"
 #include "core/storage/storage_logging.h"
+#include "core/utils/deferred_module.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -11,10 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -80,8 +78,8 @@ qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-Failure sqlFailure(const QString& what, const QSqlError& error) {
-    return CacheFailure(QStringLiteral("%1: %2").arg(what, error.text()));
+Failure sqlFailure(const QString& what, const sql::Error& error) {
+    return CacheFailure(QStringLiteral("%1: %2").arg(what, error.text));
 }
 
 QString filterClause(DatabaseHelper::AccountFilter filter) {
@@ -100,11 +98,10 @@ int filterArity(DatabaseHelper::AccountFilter filter) {
     return filter == DatabaseHelper::AccountFilter::userNameAndServerId ? 2 : 1;
 }
 
-QVariantMap rowOf(const QSqlQuery& query) {
+QVariantMap rowOf(const sql::Outcome& outcome, const QVariantList& values) {
     QVariantMap row;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        row.insert(record.fieldName(i), query.value(i));
+    for (qsizetype i = 0; i < outcome.columns.size() && i < values.size(); ++i)
+        row.insert(outcome.columns.at(i), values.at(i));
     return row;
 }
 
@@ -124,10 +121,15 @@ DatabaseHelper::DatabaseHelper(std::shared_ptr<HivePath> path, std::shared_ptr<S
 }
 
 DatabaseHelper::~DatabaseHelper() {
-    if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase::database(m_connectionName, false).close();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
+    if (m_sql)
+        m_sql->drop(m_connectionName);
+}
+
+sql::Outcome DatabaseHelper::run(const QString& statement, const QVariantList& binds) const {
+    if (!m_sql)
+        return sql::Outcome{.ok = false,
+                            .error = sql::Error{.text = QStringLiteral("Database not open"), .nativeCode = {}}};
+    return m_sql->run(m_connectionName, statement, binds);
 }
 
 QString DatabaseHelper::secretEntryName(const QString& serverId, const QString& userName, const QString& column) {
@@ -188,14 +190,22 @@ QCoro::Task<Result<Unit>> DatabaseHelper::open() {
             co_return CacheFailure(QStringLiteral("Cannot create the folder of %1").arg(name));
         m_filePath = name;
     }
-    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
-                          ? QSqlDatabase::database(m_connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(name);
-    Result<int> read = readSchemaVersion(db);
+    if (!m_sql) {
+        if (!m_module) {
+            m_module = std::make_unique<DeferredModule>(
+                m_modulePath.isEmpty() ? DeferredModule::besideExecutable(QString::fromLatin1(sql::kSqlModuleName))
+                                       : m_modulePath);
+        }
+        const auto entry = reinterpret_cast<sql::Entry>(m_module->entry(sql::kSqlModuleEntry));
+        if (!entry)
+            co_return CacheFailure(QStringLiteral("The database cannot be opened: its module did not load: ") +
+                                   m_module->failure());
+        m_sql = entry();
+    }
+    Result<int> read = readSchemaVersion(name);
     if (read.isFailure() && m_damaged && !m_memoryOnly) {
         // A damaged file is kept whole beside the database, and a new one takes its place.
-        db.close();
+        m_sql->close(m_connectionName);
         m_damaged = false;
         const std::optional<QString> aside = keepDamagedFileAside(name);
         if (!aside)
@@ -206,7 +216,7 @@ QCoro::Task<Result<Unit>> DatabaseHelper::open() {
                            "settings saved in it start afresh.")
                 .arg(QDir::toNativeSeparators(name), read.failure().message(), QDir::toNativeSeparators(*aside));
         qCWarning(lcStorage).noquote() << m_damageNotice;
-        read = readSchemaVersion(db);
+        read = readSchemaVersion(name);
         if (read.isOk())
             Q_EMIT damagedFileKeptAside(m_damageNotice);
     }
@@ -215,7 +225,7 @@ QCoro::Task<Result<Unit>> DatabaseHelper::open() {
     const int current = read.value();
     if (current < kSchemaVersion) {
         if (auto migrated = migrate(current); !migrated) {
-            db.close();
+            m_sql->close(m_connectionName);
             co_return migrated;
         }
     }
@@ -223,34 +233,33 @@ QCoro::Task<Result<Unit>> DatabaseHelper::open() {
     co_return Unit{};
 }
 
-Result<int> DatabaseHelper::readSchemaVersion(QSqlDatabase& db) {
+Result<int> DatabaseHelper::readSchemaVersion(const QString& file) {
     m_damaged = false;
     // SQLite's words for a file that is not, or no longer, a readable database.
-    const auto damaged = [this](const QSqlError& error) {
+    const auto damaged = [this](const sql::Error& error) {
         bool ok = false;
-        const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+        const int code = error.nativeCode.toInt(&ok) & 0xFF;
         m_damaged = m_damaged || (ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase));
     };
-    if (!db.open()) {
-        damaged(db.lastError());
-        return sqlFailure(QStringLiteral("SQLite open failed"), db.lastError());
+    sql::Error opening;
+    if (!m_sql->open(m_connectionName, file, opening)) {
+        damaged(opening);
+        return sqlFailure(QStringLiteral("SQLite open failed"), opening);
     }
-    QSqlQuery version(db);
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
-        damaged(version.lastError());
-        return sqlFailure(QStringLiteral("Cannot read the schema version"), version.lastError());
+    const sql::Outcome version = run(QStringLiteral("PRAGMA user_version"));
+    if (!version.ok || version.rows.isEmpty() || version.rows.first().isEmpty()) {
+        damaged(version.error);
+        return sqlFailure(QStringLiteral("Cannot read the schema version"), version.error);
     }
-    const int current = version.value(0).toInt();
-    version.finish();
+    const int current = version.rows.first().first().toInt();
     // Every page read once: a damaged table shows now, not at every later read of it. The file
     // holds saved accounts and market-watch values, a few pages.
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")) || !check.next()) {
-        damaged(check.lastError());
-        return sqlFailure(QStringLiteral("Cannot check the database"), check.lastError());
+    const sql::Outcome check = run(QStringLiteral("PRAGMA quick_check(1)"));
+    if (!check.ok || check.rows.isEmpty() || check.rows.first().isEmpty()) {
+        damaged(check.error);
+        return sqlFailure(QStringLiteral("Cannot check the database"), check.error);
     }
-    const QString verdict = check.value(0).toString();
-    check.finish();
+    const QString verdict = check.rows.first().first().toString();
     if (verdict != u"ok") {
         m_damaged = true;
         return CacheFailure(QStringLiteral("database disk image is malformed: %1").arg(verdict));
@@ -278,9 +287,9 @@ std::optional<QString> DatabaseHelper::keepDamagedFileAside(const QString& file)
 }
 
 Result<Unit> DatabaseHelper::migrate(int from) {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.transaction())
-        return sqlFailure(QStringLiteral("Cannot start the schema upgrade"), db.lastError());
+    sql::Error starting;
+    if (!m_sql->transaction(m_connectionName, starting))
+        return sqlFailure(QStringLiteral("Cannot start the schema upgrade"), starting);
     QStringList statements;
     if (from == 0) {
         statements = createStatements();
@@ -291,16 +300,16 @@ Result<Unit> DatabaseHelper::migrate(int from) {
         }
     }
     statements.append(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-    QSqlQuery query(db);
     for (const QString& statement : statements) {
-        if (!query.exec(statement)) {
-            const QSqlError error = query.lastError();
-            db.rollback();
-            return sqlFailure(QStringLiteral("Schema upgrade from version %1 failed").arg(from), error);
+        const sql::Outcome step = run(statement);
+        if (!step.ok) {
+            m_sql->rollback(m_connectionName);
+            return sqlFailure(QStringLiteral("Schema upgrade from version %1 failed").arg(from), step.error);
         }
     }
-    if (!db.commit())
-        return sqlFailure(QStringLiteral("Cannot commit the schema upgrade"), db.lastError());
+    sql::Error committing;
+    if (!m_sql->commit(m_connectionName, committing))
+        return sqlFailure(QStringLiteral("Cannot commit the schema upgrade"), committing);
     if (from > 0)
         qCInfo(lcStorage) << "Database upgraded from version" << from << "to" << kSchemaVersion;
     return Unit{};
@@ -356,14 +365,15 @@ QCoro::Task<Result<qint64>> DatabaseHelper::insertUser(QVariantMap values) {
 
     QStringList columns = values.keys();
     QStringList marks(columns.size(), QStringLiteral("?"));
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO manage_acc (%1) VALUES (%2)")
-                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    QVariantList binds;
     for (const QString& column : columns)
-        query.addBindValue(values.value(column));
-    if (!query.exec())
-        co_return sqlFailure(QStringLiteral("Saving the account failed"), query.lastError());
-    const qint64 id = query.lastInsertId().toLongLong();
+        binds.append(values.value(column));
+    const sql::Outcome saved = run(QStringLiteral("INSERT OR REPLACE INTO manage_acc (%1) VALUES (%2)")
+                                       .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                                   binds);
+    if (!saved.ok)
+        co_return sqlFailure(QStringLiteral("Saving the account failed"), saved.error);
+    const qint64 id = saved.lastInsertId.toLongLong();
     co_await writeAccountSecrets(serverId, userName, password, token);
     co_return id;
 }
@@ -389,31 +399,28 @@ QCoro::Task<Result<int>> DatabaseHelper::updateRecords(QVariantMap values, Accou
         token = values.take(QLatin1String(kAccessToken)).toString();
     values.insert(QStringLiteral("updated_at"), nowMs());
 
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QList<std::pair<QString, QString>> selected; // (serverId, userName) of the rows the filter picks
     if (password || token) {
-        QSqlQuery pick(db);
-        pick.prepare(QStringLiteral("SELECT serverId, userName FROM manage_acc WHERE ") + filterClause(filter));
-        for (const QVariant& arg : filterArgs)
-            pick.addBindValue(arg);
-        if (!pick.exec())
-            co_return sqlFailure(QStringLiteral("Reading saved accounts failed"), pick.lastError());
-        while (pick.next())
-            selected.append({pick.value(0).toString(), pick.value(1).toString()});
+        const sql::Outcome pick =
+            run(QStringLiteral("SELECT serverId, userName FROM manage_acc WHERE ") + filterClause(filter), filterArgs);
+        if (!pick.ok)
+            co_return sqlFailure(QStringLiteral("Reading saved accounts failed"), pick.error);
+        for (const QVariantList& row : pick.rows)
+            selected.append({row.value(0).toString(), row.value(1).toString()});
     }
     QStringList assignments;
-    for (const QString& column : values.keys())
+    QVariantList binds;
+    for (const QString& column : values.keys()) {
         assignments.append(column + QStringLiteral(" = ?"));
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE manage_acc SET %1 WHERE %2")
-                      .arg(assignments.join(QStringLiteral(", ")), filterClause(filter)));
-    for (const QString& column : values.keys())
-        query.addBindValue(values.value(column));
-    for (const QVariant& arg : filterArgs)
-        query.addBindValue(arg);
-    if (!query.exec())
-        co_return sqlFailure(QStringLiteral("Updating saved accounts failed"), query.lastError());
-    const int changed = query.numRowsAffected();
+        binds.append(values.value(column));
+    }
+    binds += filterArgs;
+    const sql::Outcome updated = run(QStringLiteral("UPDATE manage_acc SET %1 WHERE %2")
+                                         .arg(assignments.join(QStringLiteral(", ")), filterClause(filter)),
+                                     binds);
+    if (!updated.ok)
+        co_return sqlFailure(QStringLiteral("Updating saved accounts failed"), updated.error);
+    const int changed = updated.rowsAffected;
     for (const auto& [serverId, userName] : selected) {
         co_await writeAccountSecrets(serverId, userName, password, token);
         if (!self)
@@ -430,11 +437,11 @@ QCoro::Task<Result<QList<QVariantMap>>> DatabaseHelper::getAllUsers() {
         co_return CacheFailure(QStringLiteral("Database closed"));
     QList<QVariantMap> rows;
     {
-        QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-        if (!query.exec(QStringLiteral("SELECT * FROM manage_acc ORDER BY created_at DESC, id DESC")))
-            co_return sqlFailure(QStringLiteral("Reading saved accounts failed"), query.lastError());
-        while (query.next())
-            rows.append(rowOf(query));
+        const sql::Outcome all = run(QStringLiteral("SELECT * FROM manage_acc ORDER BY created_at DESC, id DESC"));
+        if (!all.ok)
+            co_return sqlFailure(QStringLiteral("Reading saved accounts failed"), all.error);
+        for (const QVariantList& values : all.rows)
+            rows.append(rowOf(all, values));
     }
     for (QVariantMap& row : rows) {
         const QString serverId = row.value(QStringLiteral("serverId")).toString();
@@ -450,11 +457,11 @@ QCoro::Task<Result<QList<QVariantMap>>> DatabaseHelper::getAllUsers() {
             if (!self)
                 co_return CacheFailure(QStringLiteral("Database closed"));
             if (moved) {
-                QSqlQuery blank(QSqlDatabase::database(m_connectionName, false));
-                blank.prepare(QStringLiteral("UPDATE manage_acc SET userPass = '', accessToken = NULL WHERE id = ?"));
-                blank.addBindValue(row.value(QStringLiteral("id")));
-                if (!blank.exec())
-                    qCWarning(lcStorage).noquote() << "Blanking migrated secrets failed:" << blank.lastError().text();
+                const sql::Outcome blank =
+                    run(QStringLiteral("UPDATE manage_acc SET userPass = '', accessToken = NULL WHERE id = ?"),
+                        {row.value(QStringLiteral("id"))});
+                if (!blank.ok)
+                    qCWarning(lcStorage).noquote() << "Blanking migrated secrets failed:" << blank.error.text;
             }
         }
         const auto password = co_await m_secure->read(secretEntryName(serverId, userName, QLatin1String(kUserPass)));
@@ -475,20 +482,15 @@ QCoro::Task<Result<Unit>> DatabaseHelper::deleteUser(qint64 id) {
         co_return opened.failure();
     if (!self)
         co_return CacheFailure(QStringLiteral("Database closed"));
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery pick(db);
-    pick.prepare(QStringLiteral("SELECT serverId, userName FROM manage_acc WHERE id = ?"));
-    pick.addBindValue(id);
-    if (!pick.exec())
-        co_return sqlFailure(QStringLiteral("Reading the saved account failed"), pick.lastError());
-    const bool found = pick.next();
-    const QString serverId = found ? pick.value(0).toString() : QString();
-    const QString userName = found ? pick.value(1).toString() : QString();
-    QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM manage_acc WHERE id = ?"));
-    remove.addBindValue(id);
-    if (!remove.exec())
-        co_return sqlFailure(QStringLiteral("Deleting the saved account failed"), remove.lastError());
+    const sql::Outcome pick = run(QStringLiteral("SELECT serverId, userName FROM manage_acc WHERE id = ?"), {id});
+    if (!pick.ok)
+        co_return sqlFailure(QStringLiteral("Reading the saved account failed"), pick.error);
+    const bool found = !pick.rows.isEmpty();
+    const QString serverId = found ? pick.rows.first().value(0).toString() : QString();
+    const QString userName = found ? pick.rows.first().value(1).toString() : QString();
+    const sql::Outcome removed = run(QStringLiteral("DELETE FROM manage_acc WHERE id = ?"), {id});
+    if (!removed.ok)
+        co_return sqlFailure(QStringLiteral("Deleting the saved account failed"), removed.error);
     if (!found)
         co_return Unit{};
     const auto pass = co_await m_secure->remove(secretEntryName(serverId, userName, QLatin1String(kUserPass)));
@@ -506,10 +508,10 @@ QCoro::Task<Result<int>> DatabaseHelper::clearCache() {
         co_return opened.failure();
     if (!self)
         co_return CacheFailure(QStringLiteral("Database closed"));
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.exec(QStringLiteral("DELETE FROM cache")))
-        co_return sqlFailure(QStringLiteral("Clearing the cache failed"), query.lastError());
-    co_return query.numRowsAffected();
+    const sql::Outcome cleared = run(QStringLiteral("DELETE FROM cache"));
+    if (!cleared.ok)
+        co_return sqlFailure(QStringLiteral("Clearing the cache failed"), cleared.error);
+    co_return cleared.rowsAffected;
 }
 
 QCoro::Task<> DatabaseHelper::ensureMwKvLoaded() {
@@ -520,17 +522,17 @@ QCoro::Task<> DatabaseHelper::ensureMwKvLoaded() {
     if (!self || m_mwKvLoaded)
         co_return;
     QHash<QString, QString> rows;
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!opened || !query.exec(QStringLiteral("SELECT key, value FROM brakenvale_mw_kv"))) {
+    const sql::Outcome read = opened ? run(QStringLiteral("SELECT key, value FROM brakenvale_mw_kv")) : sql::Outcome{};
+    if (!opened || !read.ok) {
         qCWarning(lcStorage).noquote() << "DatabaseHelper.ensureMwKvLoaded error: " +
-                                              (opened ? query.lastError().text() : opened.failure().message());
+                                              (opened ? read.error.text : opened.failure().message());
         m_mwKvLoaded = true;
         co_return;
     }
-    while (query.next()) {
-        const QString key = query.value(0).toString();
+    for (const QVariantList& row : read.rows) {
+        const QString key = row.value(0).toString();
         if (!key.isEmpty())
-            rows.insert(key, query.value(1).toString());
+            rows.insert(key, row.value(1).toString());
     }
     m_mwKv = std::move(rows);
     m_mwKvLoaded = true;
@@ -558,14 +560,14 @@ QCoro::Task<> DatabaseHelper::setMwKv(QString key, QString value) {
     const auto opened = co_await open();
     if (!self)
         co_return;
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO brakenvale_mw_kv (key, value, updated_at) VALUES (?, ?, ?)"));
-    query.addBindValue(key);
-    query.addBindValue(value);
-    query.addBindValue(nowMs());
-    if (!opened || !query.exec())
+    const sql::Outcome written =
+        opened
+            ? run(QStringLiteral("INSERT OR REPLACE INTO brakenvale_mw_kv (key, value, updated_at) VALUES (?, ?, ?)"),
+                  {key, value, nowMs()})
+            : sql::Outcome{};
+    if (!opened || !written.ok)
         qCWarning(lcStorage).noquote() << "DatabaseHelper.setMwKv error: " +
-                                              (opened ? query.lastError().text() : opened.failure().message());
+                                              (opened ? written.error.text : opened.failure().message());
 }
 
 QCoro::Task<> DatabaseHelper::deleteMwKv(QString key) {
@@ -576,12 +578,11 @@ QCoro::Task<> DatabaseHelper::deleteMwKv(QString key) {
     const auto opened = co_await open();
     if (!self)
         co_return;
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("DELETE FROM brakenvale_mw_kv WHERE key = ?"));
-    query.addBindValue(key);
-    if (!opened || !query.exec())
+    const sql::Outcome removed =
+        opened ? run(QStringLiteral("DELETE FROM brakenvale_mw_kv WHERE key = ?"), {key}) : sql::Outcome{};
+    if (!opened || !removed.ok)
         qCWarning(lcStorage).noquote() << "DatabaseHelper.deleteMwKv error: " +
-                                              (opened ? query.lastError().text() : opened.failure().message());
+                                              (opened ? removed.error.text : opened.failure().message());
 }
 
 QCoro::Task<> DatabaseHelper::clearMwKv() {
@@ -601,43 +602,41 @@ QCoro::Task<> DatabaseHelper::clearMwKv() {
         if (MarketWatchLocalStorageKeys::shouldPreserveAcrossSessions(it.key()))
             kept.insert(it.key(), it.value());
     }
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT key, value FROM brakenvale_mw_kv"))) {
-        fail(query.lastError().text());
+    const sql::Outcome stored = run(QStringLiteral("SELECT key, value FROM brakenvale_mw_kv"));
+    if (!stored.ok) {
+        fail(stored.error.text);
         co_return;
     }
-    while (query.next()) {
-        const QString key = query.value(0).toString();
-        if (!query.value(0).isNull() && !query.value(1).isNull() && !kept.contains(key) &&
+    for (const QVariantList& row : stored.rows) {
+        const QString key = row.value(0).toString();
+        if (!row.value(0).isNull() && !row.value(1).isNull() && !kept.contains(key) &&
             MarketWatchLocalStorageKeys::shouldPreserveAcrossSessions(key))
-            kept.insert(key, query.value(1).toString());
+            kept.insert(key, row.value(1).toString());
     }
-    query.finish();
     m_mwKv = kept;
-    if (!db.transaction()) {
-        fail(db.lastError().text());
+    sql::Error error;
+    if (!m_sql->transaction(m_connectionName, error)) {
+        fail(error.text);
         co_return;
     }
-    if (!query.exec(QStringLiteral("DELETE FROM brakenvale_mw_kv"))) {
-        fail(query.lastError().text());
-        db.rollback();
+    if (const sql::Outcome emptied = run(QStringLiteral("DELETE FROM brakenvale_mw_kv")); !emptied.ok) {
+        fail(emptied.error.text);
+        m_sql->rollback(m_connectionName);
         co_return;
     }
     const qint64 now = nowMs();
-    query.prepare(QStringLiteral("INSERT INTO brakenvale_mw_kv (key, value, updated_at) VALUES (?, ?, ?)"));
     for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
-        query.addBindValue(it.key());
-        query.addBindValue(it.value());
-        query.addBindValue(now);
-        if (!query.exec()) {
-            fail(query.lastError().text());
-            db.rollback();
+        const sql::Outcome inserted =
+            run(QStringLiteral("INSERT INTO brakenvale_mw_kv (key, value, updated_at) VALUES (?, ?, ?)"),
+                {it.key(), it.value(), now});
+        if (!inserted.ok) {
+            fail(inserted.error.text);
+            m_sql->rollback(m_connectionName);
             co_return;
         }
     }
-    if (!db.commit())
-        fail(db.lastError().text());
+    if (!m_sql->commit(m_connectionName, error))
+        fail(error.text);
 }
 
 } // namespace brakenvale

@@ -12,12 +12,16 @@
 #include <memory>
 #include <optional>
 
-class QSqlDatabase;
-
 namespace brakenvale {
 
+class DeferredModule;
 class HivePath;
 class SecureStorage;
+
+namespace sql {
+struct Functions;
+struct Outcome;
+} // namespace sql
 
 // The application's SQLite database "brakenvale.db" (beside the box folder): saved accounts,
 // a reply cache that is only ever emptied, an unused users table, and the market-watch
@@ -28,6 +32,8 @@ class SecureStorage;
 // credential store under "manage_acc/<serverId>/<userName>/<column>". Every value is bound as
 // a parameter; table and column names come only from the fixed lists in this class.
 // Chart and binary-trading window engines use an in-memory database with the same schema.
+// Qt SQL is in a module loaded at the first opening (core/storage/sql_module.h); where it cannot
+// be loaded, the opening fails with the module's reason.
 class DatabaseHelper : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +70,9 @@ public:
     void holdOpening() { m_openingHeld = true; }
     void releaseOpening();
     bool isOpeningHeld() const { return m_openingHeld; }
+    // Where the database's module is loaded from at the first opening: the one beside the
+    // executable unless another path is set before then.
+    void setModulePath(const QString& path) { m_modulePath = path; }
 
     // Saved accounts. `values` maps column names (userName, userPass, serverId, displayName,
     // role, accessToken, serverLogo) to values; a second insert of the same userName and
@@ -95,9 +104,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<Result<QString>> resolvePath();
-    // Opens `db` and reads its schema version, every page checked; `m_damaged` is set when SQLite
-    // calls the file damaged or no database.
-    Result<int> readSchemaVersion(QSqlDatabase& db);
+    // Opens the connection on `file` and reads its schema version, every page checked;
+    // `m_damaged` is set when SQLite calls the file damaged or no database.
+    Result<int> readSchemaVersion(const QString& file);
+    // One statement over the connection; a failure while the module is not loaded.
+    sql::Outcome run(const QString& statement, const QVariantList& binds = {}) const;
     // Renames the damaged file (and its journal) aside with a time stamp; where it went.
     static std::optional<QString> keepDamagedFileAside(const QString& file);
     Result<Unit> migrate(int from);
@@ -106,6 +117,9 @@ private:
 
     std::shared_ptr<HivePath> m_path;
     std::shared_ptr<SecureStorage> m_secure;
+    QString m_modulePath{}; // empty: the module beside the executable
+    std::unique_ptr<DeferredModule> m_module{};
+    const sql::Functions* m_sql = nullptr; // the module's, from the first opening on
     bool m_memoryOnly;
     bool m_open = false;
     bool m_openingHeld = false;

@@ -16,6 +16,43 @@
 namespace brakenvale {
 namespace {
 
+QStringList* g_storeLines = nullptr;
+
+void keepStoreLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (g_storeLines)
+        g_storeLines->append(message);
+}
+
+// Where the credential store's module cannot be loaded, nothing is written in the clear and
+// nothing fails: secrets live in memory for the session, and one line gives the module's reason.
+TEST(KeychainSecureStorage, WithoutItsModuleSecretsStayInMemoryAndTheLineSaysWhy) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("brakenvale_keychain_missing"));
+    KeychainSecureStorage secure(KeychainSecureStorage::Timeouts{}, missing);
+    QStringList lines;
+    g_storeLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(&keepStoreLine);
+    const auto initialised = test::runTask(secure.init());
+    qInstallMessageHandler(previous);
+    g_storeLines = nullptr;
+    ASSERT_TRUE(initialised && initialised->isOk());
+    EXPECT_TRUE(secure.isMemoryOnly());
+    const QStringList why =
+        lines.filter(QStringLiteral("No platform credential store is reachable (its module did not load: "));
+    ASSERT_EQ(why.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(why.first().contains(QStringLiteral("brakenvale_keychain_missing"))) << why.first().toStdString();
+
+    const QString name = QStringLiteral("brakenvale_app_storage/brakenvale_auth_token");
+    ASSERT_TRUE(test::runTask(secure.write(name, QStringLiteral("kept in memory")))->isOk());
+    const auto kept = test::runTask(secure.read(name));
+    ASSERT_TRUE(kept && kept->isOk());
+    EXPECT_EQ(kept->value(), std::optional<QString>(QStringLiteral("kept in memory")));
+    ASSERT_TRUE(test::runTask(secure.remove(name))->isOk());
+    const auto gone = test::runTask(secure.read(name));
+    ASSERT_TRUE(gone && gone->isOk());
+    EXPECT_FALSE(gone->value().has_value());
+}
+
 // Against the real Secret Service of the session bus (scripts/test starts gnome-keyring in a
 // private D-Bus session).
 TEST(KeychainSecureStorage, TokenWrittenThroughTheStoreIsInTheKeyringNotInTheFile) {

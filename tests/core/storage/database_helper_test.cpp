@@ -262,5 +262,28 @@ TEST_F(DatabaseHelperTest, MarketWatchCopyAndSessionClear) {
     EXPECT_EQ(db->getMwKvSync(QStringLiteral("brakenvale_mw_columns")), std::nullopt);
 }
 
+// Where the database's module cannot be loaded, every call that needs the file fails with the
+// module's reason, no file is made, and the market-watch values stay usable in memory.
+TEST_F(DatabaseHelperTest, WithoutItsModuleTheOpeningSaysWhyAndTheMemoryCopyServes) {
+    DatabaseHelper db(m_path, m_secure, false);
+    db.setModulePath(QDir(m_dir.path()).filePath(QStringLiteral("brakenvale_sql_missing")));
+    const auto opened = test::runTask(db.open());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->isFailure());
+    EXPECT_TRUE(opened->failure().message().startsWith(
+        QStringLiteral("The database cannot be opened: its module did not load: ")))
+        << opened->failure().message().toStdString();
+    EXPECT_TRUE(opened->failure().message().contains(QStringLiteral("brakenvale_sql_missing")));
+    EXPECT_FALSE(db.isOpen());
+    const auto users = test::runTask(db.getAllUsers());
+    ASSERT_TRUE(users && users->isFailure());
+    EXPECT_EQ(users->failure().message(), opened->failure().message());
+
+    test::runTask(db.setMwKv(QStringLiteral("brakenvale_mw_columns"), QStringLiteral("c")));
+    EXPECT_EQ(db.getMwKvSync(QStringLiteral("brakenvale_mw_columns")), QStringLiteral("c"));
+    test::runTask(db.clearMwKv());
+    EXPECT_FALSE(QFileInfo::exists(dbFile()));
+}
+
 } // namespace
 } // namespace brakenvale
