@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -185,17 +186,28 @@ struct TickSlots {
         TickBook levels{};
         TickBook depth{};
     };
-    std::unique_ptr<Books> books{};
+    // The current object's books, or none; they live in bookRoom, kept from object to object so
+    // that a book's lists are filled into the room of the ones before.
+    Books* books = nullptr;
+    std::unique_ptr<Books> bookRoom{};
     Books& ensureBooks() {
-        if (!books)
-            books = std::make_unique<Books>();
+        if (!books) {
+            if (!bookRoom)
+                bookRoom = std::make_unique<Books>();
+            books = bookRoom.get();
+            for (TickBook* book : {&books->levels, &books->depth}) {
+                book->seen = 0;
+                for (QList<WsDepthLevel>& list : book->lists)
+                    list.resize(0);
+            }
+        }
         return *books;
     }
 
     // Ready for the next object: no key seen, no book. The slots themselves are left as they are.
     void startOver() {
         seen = 0;
-        books.reset();
+        books = nullptr;
     }
 
     bool has(int key) const { return (seen >> key) & 1U; }
