@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <memory>
@@ -413,11 +414,13 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick
         auto copySide = [&nested](LevelList first, LevelList second, QList<WsDepthLevel>& out) {
             if (!nested.books)
                 return;
-            const QList<WsDepthLevel>* list = nested.books->depth.side(first, second);
+            const TickLevels* list = nested.books->depth.side(first, second);
             if (!list)
                 list = nested.books->levels.side(first, second);
-            if (list)
-                out.append(*list);
+            if (list && !list->empty()) {
+                out.resize(qsizetype(list->size()));
+                std::copy(list->begin(), list->end(), out.data());
+            }
         };
         copySide(llBuy, llBids, tick.bidLevels);
         copySide(llSell, llAsks, tick.askLevels);

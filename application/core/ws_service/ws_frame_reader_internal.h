@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brakenvale::ws_tick {
 
@@ -163,12 +164,16 @@ struct TickSlot {
 // The four level lists of a book, in the order they are looked for: "buy", "bids", "sell", "asks".
 enum LevelList { llBuy, llBids, llSell, llAsks, llCount };
 
+// A book's lists as the reader fills them: plain vectors, whose room is kept from frame to frame
+// and which a level joins without the checks of a shared list; a tick takes a copy.
+using TickLevels = std::vector<WsDepthLevel>;
+
 struct TickBook {
     quint8 seen = 0; // one bit per list that was an array
-    std::array<QList<WsDepthLevel>, llCount> lists{};
+    std::array<TickLevels, llCount> lists{};
 
     // The first list present of the two names of a side (bids: buy, bids; asks: sell, asks).
-    const QList<WsDepthLevel>* side(LevelList first, LevelList second) const {
+    const TickLevels* side(LevelList first, LevelList second) const {
         if ((seen >> first) & 1U)
             return &lists[size_t(first)];
         if ((seen >> second) & 1U)
@@ -197,8 +202,8 @@ struct TickSlots {
             books = bookRoom.get();
             for (TickBook* book : {&books->levels, &books->depth}) {
                 book->seen = 0;
-                for (QList<WsDepthLevel>& list : book->lists)
-                    list.resize(0);
+                for (TickLevels& list : book->lists)
+                    list.clear();
             }
         }
         return *books;
