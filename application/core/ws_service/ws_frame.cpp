@@ -310,6 +310,26 @@ WsFrame WsFrame::fromTick(WsTick value) {
 
 namespace {
 
+// An empty list, with its room when no one else holds it (emptying a shared one would copy it).
+QList<WsDepthLevel> emptiedLevels(QList<WsDepthLevel>& levels) {
+    if (!levels.isDetached())
+        return {};
+    levels.resize(0);
+    return std::move(levels);
+}
+
+} // namespace
+
+void WsFrame::resetKeepingRoom() {
+    QList<WsDepthLevel> bids = emptiedLevels(tick.bidLevels);
+    QList<WsDepthLevel> asks = emptiedLevels(tick.askLevels);
+    *this = WsFrame();
+    tick.bidLevels = std::move(bids);
+    tick.askLevels = std::move(asks);
+}
+
+namespace {
+
 // The object or the array a frame's UTF-8 text holds; none for any other text. The parser copies
 // what it keeps: the bytes need not outlive it.
 std::optional<WsFrame> decodedJson(QByteArrayView utf8) {

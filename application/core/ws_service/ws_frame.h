@@ -159,6 +159,10 @@ struct WsFrame {
     // The same, for a reader that holds the text's UTF-8 form already (`utf8`).
     static WsFrame decode(QStringView text, QByteArrayView utf8);
 
+    // Makes this a default frame again, but for the room of its book's lists where no one else
+    // holds them: a frame read into again fills them without allocating.
+    void resetKeepingRoom();
+
     bool isObject() const { return kind == Kind::object; }
     bool isList() const { return kind == Kind::list; }
     bool isText() const { return kind == Kind::text; }

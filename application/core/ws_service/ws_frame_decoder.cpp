@@ -24,8 +24,38 @@ QString excerptOf(QStringView text) {
 
 } // namespace
 
-WsFrameDecoder::WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver deliver)
-    : m_name(std::move(name)), m_deliver(std::move(deliver)), m_reader(mode), m_inbox(std::make_unique<QObject>()) {
+void WsFrameBatchPool::giveBack(WsFrameBatch frames) {
+    if (frames.capacity() > kMaxFrames)
+        return;
+    const QMutexLocker lock(&m_lock);
+    if (m_spare.size() < kSpareBatches)
+        m_spare.append(std::move(frames));
+}
+
+WsFrameBatch WsFrameBatchPool::take(qsizetype count) {
+    WsFrameBatch frames;
+    {
+        const QMutexLocker lock(&m_lock);
+        if (!m_spare.isEmpty())
+            frames = m_spare.takeFirst();
+    }
+    // Still shared: written into, it would copy itself whole. A new batch costs no more, and
+    // the other holder's frames stay as they are.
+    if (!frames.isDetached())
+        return WsFrameBatch(count);
+    if (frames.size() > count)
+        frames.resize(count);
+    WsFrame* const out = frames.data();
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        out[i].resetKeepingRoom();
+    frames.resize(count);
+    return frames;
+}
+
+WsFrameDecoder::WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver deliver,
+                               std::shared_ptr<WsFrameBatchPool> pool)
+    : m_name(std::move(name)), m_deliver(std::move(deliver)), m_pool(std::move(pool)), m_reader(mode),
+      m_inbox(std::make_unique<QObject>()) {
     m_thread.setObjectName(QStringLiteral("ws_%1_decoder").arg(m_name));
     m_inbox->moveToThread(&m_thread);
     m_thread.start();
@@ -81,7 +111,7 @@ void WsFrameDecoder::readBatch(const WsTextBatch& texts) {
     // One clock read for the batch: its frames came off the socket together.
     const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
     m_reader.startBatch();
-    WsFrameBatch frames(texts.size());
+    WsFrameBatch frames = m_pool ? m_pool->take(texts.size()) : WsFrameBatch(texts.size());
     WsFrame* const out = frames.data();
     qsizetype unreadable = 0;
     qsizetype firstUnreadable = 0;

@@ -35,6 +35,32 @@ struct WsTextBatch {
     }
 };
 
+// Decoded batches that their receiver is done with, kept for the decoding thread to read the next
+// frames into. A batch of 512 frames is larger than what the allocator hands out from its own
+// pool: a new one per batch took fresh pages from the system, faulted in one by one, while the
+// receiving thread gave the old ones back; the frames' own texts and lists were freed on the
+// receiving thread too. Handed back, the batch and what its frames hold are reused or freed on
+// the decoding thread.
+//
+// Safe from any thread. A batch is reused only once no one else holds it: one still shared (a
+// copy kept by a receiver, a queued signal not yet gone) is let go, never written into.
+class WsFrameBatchPool {
+public:
+    static constexpr int kSpareBatches = 4;
+    // A batch of more frames than this is not kept (the decoder reads at most 512 at a time).
+    static constexpr qsizetype kMaxFrames = 1024;
+
+    // Keeps `frames` for take, unless enough batches wait already or it is too large.
+    void giveBack(WsFrameBatch frames);
+    // `count` default frames, or frames reset so that a reader reads into them as into default
+    // ones (WsFrame::resetKeepingRoom), in a batch given back when one is free, else a new one.
+    WsFrameBatch take(qsizetype count);
+
+private:
+    QMutex m_lock;
+    QList<WsFrameBatch> m_spare; // under m_lock
+};
+
 // Reads a connection's frame texts into frames on a thread of its own, so that the connection's
 // worker only takes the frames off the socket: on a busy price stream the reading cost as much
 // as the socket itself, and one thread doing both fell well behind what the socket delivers.
@@ -53,7 +79,9 @@ public:
 
     static constexpr int kBatchesInFlight = 16;
 
-    WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver deliver);
+    // With a pool the decoded batches are taken from it; its receiver gives them back there.
+    WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver deliver,
+                   std::shared_ptr<WsFrameBatchPool> pool = nullptr);
     // Ends the decoding thread after the batch it is reading; batches still waiting are freed
     // unread (drain first to have them delivered).
     ~WsFrameDecoder();
@@ -81,6 +109,7 @@ private:
 
     QString m_name;
     Deliver m_deliver;
+    std::shared_ptr<WsFrameBatchPool> m_pool;
     WsFrameReader m_reader; // on the decoding thread only
     QSemaphore m_room{kBatchesInFlight};
     QMutex m_spareLock;

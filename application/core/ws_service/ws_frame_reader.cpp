@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <memory>
@@ -408,18 +409,21 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick
         tick.averagePrice = tickSlotNumber(firstPresentSlot(nested, {tkAveragePrice}));
         tick.lowerCircuit = tickSlotNumber(firstPresentSlot(nested, {tkLowerCircuit}));
         tick.upperCircuit = tickSlotNumber(firstPresentSlot(nested, {tkUpperCircuit}));
-        // The first list of a side: the "depth" object's, then the object's own.
-        auto sideOf = [&nested](LevelList first, LevelList second) -> QList<WsDepthLevel> {
+        // The first list of a side: the "depth" object's, then the object's own. Copied into the
+        // tick's own (empty) list, whose room a reused frame keeps; the reader's lists stay its own.
+        auto copySide = [&nested](LevelList first, LevelList second, QList<WsDepthLevel>& out) {
             if (!nested.books)
-                return {};
-            if (const QList<WsDepthLevel>* list = nested.books->depth.side(first, second))
-                return *list;
-            if (const QList<WsDepthLevel>* list = nested.books->levels.side(first, second))
-                return *list;
-            return {};
+                return;
+            const TickLevels* list = nested.books->depth.side(first, second);
+            if (!list)
+                list = nested.books->levels.side(first, second);
+            if (list && !list->empty()) {
+                out.resize(qsizetype(list->size()));
+                std::copy(list->begin(), list->end(), out.data());
+            }
         };
-        tick.bidLevels = sideOf(llBuy, llBids);
-        tick.askLevels = sideOf(llSell, llAsks);
+        copySide(llBuy, llBids, tick.bidLevels);
+        copySide(llSell, llAsks, tick.askLevels);
     }
     if (nested.has(tkTimestamp)) {
         const TickSlot& time = nested.slot[size_t(tkTimestamp)];

@@ -29,8 +29,9 @@ public:
     WsFrameReader& operator=(const WsFrameReader&) = delete;
 
     WsFrame read(const QString& text);
-    // The same, read into `frame`, which must be a default frame (one of a batch made for them):
-    // a tick is written where it is handed on from, not moved there.
+    // The same, read into `frame`, which must be a default frame (one of a batch made for them)
+    // or one reset by WsFrame::resetKeepingRoom: a tick is written where it is handed on from,
+    // not moved there.
     void readInto(QStringView text, WsFrame& frame);
 
     // From here on a symbol's ticks after its first share a copy of its text made for this batch,

@@ -12,9 +12,11 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brakenvale::ws_tick {
 
@@ -162,12 +164,16 @@ struct TickSlot {
 // The four level lists of a book, in the order they are looked for: "buy", "bids", "sell", "asks".
 enum LevelList { llBuy, llBids, llSell, llAsks, llCount };
 
+// A book's lists as the reader fills them: plain vectors, whose room is kept from frame to frame
+// and which a level joins without the checks of a shared list; a tick takes a copy.
+using TickLevels = std::vector<WsDepthLevel>;
+
 struct TickBook {
     quint8 seen = 0; // one bit per list that was an array
-    std::array<QList<WsDepthLevel>, llCount> lists{};
+    std::array<TickLevels, llCount> lists{};
 
     // The first list present of the two names of a side (bids: buy, bids; asks: sell, asks).
-    const QList<WsDepthLevel>* side(LevelList first, LevelList second) const {
+    const TickLevels* side(LevelList first, LevelList second) const {
         if ((seen >> first) & 1U)
             return &lists[size_t(first)];
         if ((seen >> second) & 1U)
@@ -185,17 +191,28 @@ struct TickSlots {
         TickBook levels{};
         TickBook depth{};
     };
-    std::unique_ptr<Books> books{};
+    // The current object's books, or none; they live in bookRoom, kept from object to object so
+    // that a book's lists are filled into the room of the ones before.
+    Books* books = nullptr;
+    std::unique_ptr<Books> bookRoom{};
     Books& ensureBooks() {
-        if (!books)
-            books = std::make_unique<Books>();
+        if (!books) {
+            if (!bookRoom)
+                bookRoom = std::make_unique<Books>();
+            books = bookRoom.get();
+            for (TickBook* book : {&books->levels, &books->depth}) {
+                book->seen = 0;
+                for (TickLevels& list : book->lists)
+                    list.clear();
+            }
+        }
         return *books;
     }
 
     // Ready for the next object: no key seen, no book. The slots themselves are left as they are.
     void startOver() {
         seen = 0;
-        books.reset();
+        books = nullptr;
     }
 
     bool has(int key) const { return (seen >> key) & 1U; }

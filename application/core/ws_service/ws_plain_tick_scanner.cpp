@@ -289,7 +289,7 @@ bool scanLevelFields(PlainCursor& c, WsDepthLevel& out) {
 
 // A level list after its opening bracket: each object a level, any other value passed over (a
 // list in it is the parser's).
-bool scanLevels(PlainCursor& c, QList<WsDepthLevel>& levels) {
+bool scanLevels(PlainCursor& c, TickLevels& levels) {
     skipSpace(c);
     if (c.at < c.end && *c.at == u']') {
         ++c.at;
@@ -304,9 +304,9 @@ bool scanLevels(PlainCursor& c, QList<WsDepthLevel>& levels) {
             WsDepthLevel level;
             if (!scanFeedLevel(c, level) && !scanLevelFields(c, level))
                 return false;
-            if (levels.isEmpty())
+            if (levels.capacity() == 0)
                 levels.reserve(kUsualLevels);
-            levels.append(level);
+            levels.push_back(level);
         } else if (!skipValue(c)) {
             return false;
         }

@@ -145,6 +145,7 @@ QCoro::Task<bool> WSService::startWorker() {
     auto* worker = new WsWorker(m_name, m_timings);
     worker->moveToThread(thread);
     m_worker = worker;
+    m_framePool = worker->framePool();
     // The worker is deleted here on the UI thread once its thread has finished, never by the
     // thread itself: a command posted while the thread ends then reaches a live object whose
     // thread is gone (and goes with it), not one the worker thread is freeing.
@@ -525,11 +526,16 @@ void WSService::onOpened() {
 
 void WSService::onFrames(const WsFrameBatch& frames) {
     QPointer<WSService> self(this);
+    // Held here: a listener may end the service (and its worker) while the frames are delivered.
+    const std::shared_ptr<WsFrameBatchPool> pool = m_framePool;
     for (const WsFrame& frame : frames) {
         if (!self)
             return;
         onFrame(frame);
     }
+    // Its frames and their texts are freed or reused on the decoding thread, not here.
+    if (pool)
+        pool->giveBack(frames);
 }
 
 void WSService::onFrame(const WsFrame& frame) {

@@ -129,6 +129,7 @@ private:
 
     QThread* m_thread = nullptr;
     QPointer<WsWorker> m_worker;
+    std::shared_ptr<WsFrameBatchPool> m_framePool; // the worker's, where batches go back; or none
     std::shared_ptr<WsCompletion> m_workerStart; // while the worker has not reported ready
 
     State m_state = State::idle;

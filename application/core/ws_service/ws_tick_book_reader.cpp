@@ -57,7 +57,7 @@ namespace {
     return true;
 }
 
-[[gnu::noinline, gnu::cold]] bool readLevels(sj::value value, QList<WsDepthLevel>& out) {
+[[gnu::noinline, gnu::cold]] bool readLevels(sj::value value, TickLevels& out) {
     sj::array array;
     if (value.get_array().get(array))
         return false;
@@ -77,7 +77,7 @@ namespace {
         WsDepthLevel level;
         if (element.get_object().get(object) || !readLevel(object, level))
             return false;
-        out.append(level);
+        out.push_back(level);
     }
     return true;
 }

@@ -28,8 +28,9 @@ WsFrameReader::Mode frameReaderMode(const QString& name) {
 } // namespace
 
 WsWorker::WsWorker(QString name, WsTimings timings)
-    : m_name(std::move(name)), m_timings(timings), m_reader(frameReaderMode(m_name)), m_handshakeTimer(new QTimer(this)),
-      m_connectionTimer(new QTimer(this)), m_pingTimer(new QTimer(this)) {
+    : m_name(std::move(name)), m_timings(timings), m_reader(frameReaderMode(m_name)),
+      m_framePool(readsPriceTicks(m_name) ? std::make_shared<WsFrameBatchPool>() : nullptr),
+      m_handshakeTimer(new QTimer(this)), m_connectionTimer(new QTimer(this)), m_pingTimer(new QTimer(this)) {
     m_handshakeTimer->setSingleShot(true);
     m_connectionTimer->setSingleShot(true);
     QObject::connect(m_pingTimer, &QTimer::timeout, this, &WsWorker::sendPing);
@@ -46,8 +47,9 @@ void WsWorker::start() {
     m_network = WsNetworkSettings::fromProcessEnvironment();
     if (readsPriceTicks(m_name) && !m_decoder) {
         // Delivered on the decoding thread: the signal is queued to the service's thread.
-        m_decoder = std::make_unique<WsFrameDecoder>(m_name, WsFrameReader::Mode::priceTicks,
-                                                     [this](WsFrameBatch frames) { Q_EMIT framesReceived(frames); });
+        m_decoder = std::make_unique<WsFrameDecoder>(
+            m_name, WsFrameReader::Mode::priceTicks, [this](WsFrameBatch frames) { Q_EMIT framesReceived(frames); },
+            m_framePool);
     }
     // The worker itself is deleted on the UI thread once its thread has ended; what holds timers
     // (its own, a socket still closing, Qt's timers inside a socket) goes here, on the thread

@@ -48,6 +48,11 @@ public:
     void closeSocket();
     void shutdown();
 
+    // Where the receiver of framesReceived gives each batch back once it is done with it, for
+    // the decoding thread to read later frames into; none when this worker decodes on its own
+    // thread. Made with the worker, so it may be read from any thread.
+    const std::shared_ptr<WsFrameBatchPool>& framePool() const { return m_framePool; }
+
 Q_SIGNALS:
     void ready();                       // first report after the thread started
     void opened();
@@ -77,6 +82,7 @@ private:
     WsFrameReader m_reader;
     WsFrameBatch m_batch;
     // The price stream's: its texts since the last report wait in m_texts, not in m_batch.
+    const std::shared_ptr<WsFrameBatchPool> m_framePool;
     std::unique_ptr<WsFrameDecoder> m_decoder;
     WsTextBatch m_texts;
     bool m_flushPosted = false;

@@ -167,5 +167,94 @@ TEST(WsFrameDecoder, ATakeDownMidBatchDeliversWholeBatchesInOrderAndNothingAfter
     }
 }
 
+QString bookTickText(const QString& symbol, int price) {
+    return QStringLiteral(R"({"symbol":"%1","bid":%2,"depth":{"buy":[{"price":%2,"quantity":1}],"sell":[]}})")
+        .arg(symbol)
+        .arg(price);
+}
+
+// A batch handed back is read into again only when no one else holds it, and then with its frames
+// and their book's room as they were, emptied; a batch or a book list still held elsewhere (a
+// receiver's copy) is never written into.
+TEST(WsFrameBatchPool, ABatchIsReusedOnlyWhenNoOneElseHoldsIt) {
+    WsFrameBatchPool pool;
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    auto readBatch = [&](qsizetype count, int price) {
+        WsFrameBatch frames = pool.take(count);
+        for (qsizetype i = 0; i < count; ++i)
+            reader.readInto(bookTickText(QStringLiteral("S%1").arg(i), price), frames[i]);
+        return frames;
+    };
+    WsFrameBatch first = readBatch(3, 5);
+    const WsFrame* const firstData = first.constData();
+    const WsTick keptTick = first[1].tick; // a receiver keeps a tick, and with it its book
+    pool.giveBack(std::move(first));
+
+    const WsFrameBatch second = readBatch(2, 6);
+    EXPECT_EQ(second.constData(), firstData);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(second[1].tick.symbol, QStringLiteral("S1"));
+    EXPECT_EQ(second[1].tick.bidLevels, (QList<WsDepthLevel>{{6, 1}}));
+    EXPECT_TRUE(second[1].tick.askLevels.isEmpty());
+    EXPECT_EQ(keptTick.bidLevels, (QList<WsDepthLevel>{{5, 1}}));
+    EXPECT_EQ(keptTick.bid, 5);
+
+    // Given back while still held: the holder's frames stay as they are.
+    const WsFrameBatch held = second;
+    pool.giveBack(held);
+    const WsFrameBatch third = readBatch(2, 7);
+    EXPECT_NE(third.constData(), held.constData());
+    EXPECT_EQ(held[0].tick.bidLevels, (QList<WsDepthLevel>{{6, 1}}));
+    EXPECT_EQ(third[0].tick.bidLevels, (QList<WsDepthLevel>{{7, 1}}));
+
+    // A batch larger than the decoder makes is let go.
+    WsFrameBatch large(WsFrameBatchPool::kMaxFrames + 1);
+    const WsFrame* const largeData = large.constData();
+    pool.giveBack(std::move(large));
+    EXPECT_NE(pool.take(1).constData(), largeData);
+}
+
+// The receiver gives every batch back as soon as it has looked at it, while the decoding thread
+// reads the next texts into the batches it gets back: every frame arrives once, in order, with
+// its own figures and book.
+TEST(WsFrameDecoder, BatchesGivenBackKeepEveryFrameAndItsBook) {
+    constexpr int kBatches = 300;
+    constexpr int kPerBatch = 23;
+    const auto pool = std::make_shared<WsFrameBatchPool>();
+    QMutex lock;
+    QStringList seen;
+    qsizetype wrong = 0;
+    WsFrameDecoder decoder(
+        QStringLiteral("market"), WsFrameReader::Mode::priceTicks,
+        [&](WsFrameBatch frames) {
+            const QMutexLocker locked(&lock);
+            for (const WsFrame& frame : std::as_const(frames)) {
+                const double price = frame.tick.bid;
+                if (!frame.isTick() || frame.tick.bidLevels != QList<WsDepthLevel>{{price, 1}} ||
+                    !frame.tick.askLevels.isEmpty())
+                    ++wrong;
+                seen.append(QStringLiteral("%1@%2").arg(frame.tick.symbol).arg(price));
+            }
+            pool->giveBack(std::move(frames));
+        },
+        pool);
+    QStringList expected;
+    for (int b = 0; b < kBatches; ++b) {
+        WsTextBatch batch = decoder.emptyBatch();
+        // A batch's size changes from one to the next, so that a leftover frame would show.
+        const int count = kPerBatch - b % 7;
+        for (int i = 0; i < count; ++i) {
+            const QString symbol = QStringLiteral("S%1").arg(i % 5);
+            batch.append(bookTickText(symbol, b * 100 + i));
+            expected.append(QStringLiteral("%1@%2").arg(symbol).arg(b * 100 + i));
+        }
+        decoder.post(std::move(batch));
+    }
+    decoder.drain();
+    const QMutexLocker locked(&lock);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(seen, expected);
+}
+
 } // namespace
 } // namespace brakenvale

@@ -140,6 +140,35 @@ TEST(WsFrameReader, PriceStreamReaderAgreesWithTheGeneralDecoder) {
     }
 }
 
+// A frame read into again after a reset, as the decoding thread does with the batches handed back
+// to it: every text reads as into a new frame, after a tick with a book on both sides (through the
+// straight reader and through the parser) whose levels, kept in the frame and in the reader,
+// must not carry over, nor its other figures.
+TEST(WsFrameReader, AResetFrameReadsAsANewOne) {
+    const QString books[] = {
+        QStringLiteral(
+            R"({"symbol":"SILVER","bid":1,"high":4,"timestamp":5,"depth":{"buy":[{"price":9,"quantity":1},{"price":8,"quantity":2}],"sell":[{"price":10,"quantity":3}]},"volume":7})"),
+        QStringLiteral(
+            R"({"symbol":"SILVER","bids":[{"p":"9","qty":"1"}],"asks":[{"price":10,"size":3}],"cp":1,"ltp":2})"),
+    };
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    WsFrame frame;
+    for (const QString& book : books) {
+        for (const ReaderCase& c : kReaderCases) {
+            SCOPED_TRACE(std::string(c.name) + " after " + book.toStdString());
+            frame.resetKeepingRoom();
+            reader.readInto(book, frame);
+            ASSERT_EQ(frame, generalRead(book));
+            ASSERT_FALSE(frame.tick.bidLevels.isEmpty());
+            frame.resetKeepingRoom();
+            EXPECT_EQ(frame, WsFrame());
+            const QString text = QString::fromUtf8(c.text);
+            reader.readInto(text, frame);
+            EXPECT_EQ(frame, generalRead(text));
+        }
+    }
+}
+
 // The frame with every real of its tick written out to the bit (-0 is not 0), so that two reads
 // compare exactly.
 std::string exactFrameText(const WsFrame& frame) {

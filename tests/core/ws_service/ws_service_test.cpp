@@ -177,6 +177,63 @@ TEST_F(WSServiceTest, DecodesFramesInTheWorker) {
     }
 }
 
+// The price stream reads later ticks into the batches the service gave back: every tick arrives
+// as it was sent, with its own book and none left from the tick read there before, and a tick a
+// listener keeps (every other one here, as a quote keeps the newest) stays as it was.
+TEST_F(WSServiceTest, TicksReadIntoGivenBackBatchesArriveAndStayAsSent) {
+    QList<WsFrame> expected;
+    qsizetype arrived = 0;
+    qsizetype differing = 0;
+    QList<qsizetype> keptIndexes;
+    QList<WsFrame> kept;
+    QObject::connect(service.get(), &WSService::frameReceived, [&](const WsFrame& frame) {
+        differing += arrived < expected.size() && frame == expected[arrived] ? 0 : 1;
+        if (arrived % 2 == 0) {
+            keptIndexes.append(arrived);
+            kept.append(frame);
+        }
+        ++arrived;
+    });
+    ASSERT_TRUE(runTask(service->connect()));
+    QWebSocket* peer = server().sockets(QString::fromLatin1(SandboxServer::kMarketStreamPath)).last();
+    constexpr int kRounds = 6;
+    constexpr int kPerRound = 700; // more than one batch each round
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kPerRound; ++i) {
+            const int n = round * kPerRound + i;
+            const QString symbol = QStringLiteral("S%1").arg(n % 7);
+            // Every third tick has no book, and the books differ in length.
+            const bool book = n % 3 != 0;
+            WsTick tick{symbol, double(n), 0, 0, std::nullopt};
+            if (book) {
+                tick.bidLevels = {{double(n), n % 50 + 1}};
+                for (int level = 0; level <= n % 4; ++level)
+                    tick.askLevels.append({double(n + level + 1), level + 1});
+            }
+            QStringList asks;
+            for (const WsDepthLevel& level : std::as_const(tick.askLevels))
+                asks.append(QStringLiteral(R"({"price":%1,"quantity":%2})").arg(level.price).arg(level.quantity));
+            peer->sendTextMessage(
+                book ? QStringLiteral(
+                           R"({"symbol":"%1","bid":%2,"depth":{"buy":[{"price":%2,"quantity":%3}],"sell":[%4]}})")
+                           .arg(symbol)
+                           .arg(n)
+                           .arg(n % 50 + 1)
+                           .arg(asks.join(QLatin1Char(',')))
+                     : QStringLiteral(R"({"symbol":"%1","bid":%2})").arg(symbol).arg(n));
+            expected.append(WsFrame::fromTick(tick));
+        }
+        // Each round is delivered before the next is sent, so its batches are given back first.
+        ASSERT_TRUE(waitUntil([&] { return arrived == (round + 1) * kPerRound; }));
+    }
+    EXPECT_EQ(differing, 0);
+    qsizetype keptDiffering = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        keptDiffering += kept[i] == expected[keptIndexes[i]] ? 0 : 1;
+    EXPECT_EQ(keptDiffering, 0);
+    ASSERT_TRUE(runTask(service->dispose()));
+}
+
 // Whichever way a worker's thread ends, what holds timers there ends on that thread: Qt says so
 // on the console ("Timers cannot be stopped from another thread") when it does not.
 TEST_F(WSServiceTest, WorkerThreadsEndWithoutTimersLeftToOtherThreads) {
