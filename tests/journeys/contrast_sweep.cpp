@@ -12,6 +12,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/screens/wizard_stepper.h"
+#include "features/chart_windows/domain/chart_window_args.h"
 #include "root/root_view.h"
 #include "sandbox/access_policy.h"
 #include "sandbox/binary_routes.h"
@@ -1231,41 +1232,65 @@ bool ContrastSweep::sweepMenuEntry(const QString& tab, const QString& entry) {
     return opened;
 }
 
-void ContrastSweep::sweepMarketWatchWindow() {
+QWidget* ContrastSweep::openMarketWatchWindow(const QString& kind) {
+    const bool binary = kind == QLatin1String(ChartWindowArgs::kBinaryTrade);
+    if (!binary && kind != QLatin1String(ChartWindowArgs::kChart)) {
+        ADD_FAILURE() << "no way from the market watch to a window of the kind " << kind.toStdString();
+        return nullptr;
+    }
     navigator()->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
     settleScreen();
     QAbstractItemView* quotes = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        quotes = marketWatchTable();
-        return quotes && quotes->model()->rowCount() > 0;
-    })) << "the market watch's rows";
+    if (!waitUntil([&] {
+            quotes = marketWatchTable();
+            return quotes && quotes->model()->rowCount() > 0;
+        })) {
+        ADD_FAILURE() << "the market watch's rows";
+        return nullptr;
+    }
     const int windows = int(otherWindows().size());
-    const bool binary = m_part == kBinaryWindows;
     if (binary) {
-        ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
+        if (!clickCell(quotes, 0, QStringLiteral("SYMBOL"))) {
+            ADD_FAILURE() << "the market watch's first row";
+            return nullptr;
+        }
         pressKey(Qt::Key_F5);
         AppDropdown* exchanges = depthExchangeList();
-        ASSERT_NE(exchanges, nullptr) << "the market depth's exchange list";
-        ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
-    } else {
-        ASSERT_TRUE(openRowMenu(cell(quotes, 0, QStringLiteral("SYMBOL"))));
-        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("View Chart")));
+        if (!exchanges || !chooseFromDropdown(exchanges, QStringLiteral("BINARY"))) {
+            ADD_FAILURE() << "BINARY in the market depth's exchange list";
+            return nullptr;
+        }
+    } else if (!openRowMenu(cell(quotes, 0, QStringLiteral("SYMBOL"))) ||
+               !chooseRowMenuEntry(QStringLiteral("View Chart"))) {
+        ADD_FAILURE() << "View Chart of the first row's menu";
+        return nullptr;
     }
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QList<QWidget*> others = otherWindows();
-            if (int(others.size()) <= windows)
+    if (!waitUntil(
+            [&] {
+                const QList<QWidget*> others = otherWindows();
+                if (int(others.size()) <= windows)
+                    return false;
+                for (const QWidget* w : others.last()->findChildren<QWidget*>())
+                    if (w->inherits(binary ? "brakenvale::binary::BinaryTradingWorkspace"
+                                           : "brakenvale::CalyxoChartPanel") &&
+                        w->isVisible())
+                        return true;
                 return false;
-            for (const QWidget* w : others.last()->findChildren<QWidget*>())
-                if (w->inherits(binary ? "brakenvale::binary::BinaryTradingWorkspace"
-                                       : "brakenvale::CalyxoChartPanel") &&
-                    w->isVisible())
-                    return true;
-            return false;
-        },
-        20s))
-        << (binary ? "the binary window" : "the chart window");
+            },
+            20s)) {
+        ADD_FAILURE() << (binary ? "the binary window" : "the chart window");
+        return nullptr;
+    }
     settleScreen();
+    return otherWindows().last();
+}
+
+void ContrastSweep::sweepMarketWatchWindow() {
+    const bool binary = m_part == kBinaryWindows;
+    const int windows = int(otherWindows().size());
+    QWidget* opened =
+        openMarketWatchWindow(QString::fromLatin1(binary ? ChartWindowArgs::kBinaryTrade : ChartWindowArgs::kChart));
+    ASSERT_NE(opened, nullptr);
     if (binary) {
         // The window's figures by symbol show once the stream's first window figures come, a
         // moment after the window: read them when they come (a window without trades has none).
@@ -1281,7 +1306,7 @@ void ContrastSweep::sweepMarketWatchWindow() {
             5s);
         settleScreen();
     } else {
-        sweepChartControls(m_account + QStringLiteral(" market watch > Chart"), otherWindows().last());
+        sweepChartControls(m_account + QStringLiteral(" market watch > Chart"), opened);
     }
     readWhatOpened(m_account + (binary ? QStringLiteral(" market depth") : QStringLiteral(" market watch")),
                    binary ? QStringLiteral("Binary") : QStringLiteral("Chart"), QString(),

@@ -227,6 +227,10 @@ protected:
     // window, from the row's market depth (F5) by choosing BINARY in its exchange list, or the
     // chart window, by "View Chart" of the row's menu.
     void sweepMarketWatchWindow();
+    // Opens the window of `kind` (a kind of `ChartWindowArgs`) from the market watch's first row
+    // as that walk does, and answers it settled; null, with the failure added, when it does not
+    // come or no way to it is known.
+    QWidget* openMarketWatchWindow(const QString& kind);
 
     void sweepAs(const QString& account, bool startDark);
 

@@ -1,9 +1,11 @@
 // Where the keyboard stands when a page opens: on every route each role reaches, the first focused
 // widget is the page's own table or one of its fields, never a button (which, on a book, acts on
 // every row at once: Enter on a focused "Cancel All Orders" asked to cancel every order) and never
-// a control of the window around the page.
+// a control of the window around the page. Every kind of window of its own (the chart window,
+// the binary-trading window) starts the same way, on what it shows.
 #include "tests/journeys/contrast_sweep.h"
 
+#include "features/chart_windows/domain/chart_window_args.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/journeys/journey_harness_support.h"
@@ -14,7 +16,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QStackedWidget>
 
+#include <algorithm>
 #include <iostream>
 
 namespace brakenvale::test {
@@ -94,6 +98,61 @@ TEST_P(FirstFocusSweepTest, EveryPageOpensWithTheKeyboardOnItsTableOrFirstField)
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, FirstFocusSweepTest,
                          ::testing::Values("superadmin", "admin", "master", "broker", "client"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The page a window of its own shows in its navigator (a chart window's chart), else null.
+QWidget* pageOfWindow(QWidget* window) {
+    auto* view = window ? window->findChild<QStackedWidget*>(QStringLiteral("navigator_view")) : nullptr;
+    return view ? view->currentWidget() : nullptr;
+}
+
+// Empty when the keyboard stands where a person starts in a window whose page is `page`: as on a
+// page, and not on the page's own frame while it shows stops of its own, from which the first Tab
+// lands on the first of them whatever it is (a chart window's back button).
+QString misplacedInWindow(QWidget* page) {
+    QString misplaced = misplacedFocus(page, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    if (!misplaced.isEmpty() || !page || focus != page)
+        return misplaced;
+    const QList<QWidget*> parts = page->findChildren<QWidget*>();
+    const bool stops = std::any_of(parts.cbegin(), parts.cend(), [](const QWidget* part) {
+        return part->isVisible() && part->isEnabled() && (part->focusPolicy() & Qt::TabFocus) && !part->focusProxy();
+    });
+    return stops ? QStringLiteral("the frame of its page ") + journeyDescribe(focus) : QString();
+}
+
+class WindowFirstFocusSweepTest : public ContrastSweep, public ::testing::WithParamInterface<const char*> {
+protected:
+    SweepPart sweepPart() const override {
+        return SweepPart{"client", false,
+                         qstrcmp(GetParam(), ChartWindowArgs::kBinaryTrade) == 0 ? kBinaryWindows : kChartWindows, 1};
+    }
+};
+
+// Every kind of window the program opens beside the main one, opened from the market watch as a
+// person opens it, for each role that opens it: the keyboard starts on what the window shows (a
+// field of the binary ticket, the chart), never on its frame (whose first Tab gives the back
+// button) nor on a button.
+TEST_P(WindowFirstFocusSweepTest, EveryWindowOpensWithTheKeyboardOnWhatItShows) {
+    const QString kind = QString::fromLatin1(GetParam());
+    QStringList faults;
+    for (const char* account : {"admin", "master", "client"}) {
+        ASSERT_TRUE(signIn(QString::fromLatin1(account)));
+        QWidget* opened = openMarketWatchWindow(kind);
+        ASSERT_NE(opened, nullptr) << account;
+        const QString misplaced = misplacedInWindow(pageOfWindow(opened));
+        std::cout << "[ focus ] " << account << " " << kind.toStdString() << " window: "
+                  << journeyDescribe(QApplication::focusWidget()).section(QStringLiteral(" in "), 0, 1).toStdString()
+                  << std::endl;
+        if (!misplaced.isEmpty())
+            faults << QStringLiteral("%1's %2 window opens with the keyboard on %3")
+                          .arg(QString::fromLatin1(account), kind, misplaced);
+        ASSERT_TRUE(signOut());
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, WindowFirstFocusSweepTest, ::testing::ValuesIn(ChartWindowArgs::kKinds),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 class PendingOrdersKeysTest : public ContrastSweep {

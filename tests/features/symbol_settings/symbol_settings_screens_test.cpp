@@ -37,6 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace brakenvale::symbol_settings {
 namespace {
 
@@ -742,6 +745,69 @@ TEST(ScriptSettingsPageTest, TabsLoadTheirListsAndAFeedbackIsShownOnce) {
     QTest::keyClick(tabs, Qt::Key_Left);
     screenSettle();
     EXPECT_EQ(page->currentTab(), 4) << "Left from the first tab wraps to the last";
+}
+
+// Bonus and Dividend: their filters (three choices, two boxes and Update) lie on one line beside
+// the search where the page holds them all; in a narrower page (a half-screen window) they go on to
+// a second line rather than being drawn over one another, narrower than they ask to be or past the
+// window.
+TEST(ScriptSettingsPageTest, BonusAndDividendFiltersGoOnToASecondLineRatherThanShrink) {
+    for (const int width : {1600, 820, 600}) {
+        auto window = test::makeWindow({width, 800});
+        auto source = std::make_shared<ScreenSymbolMaster>();
+        auto exchanges = [](int) -> QCoro::Task<Result<QList<trade_settings::TradeSetting>>> {
+            co_return QList<trade_settings::TradeSetting>{};
+        };
+        auto bloc = std::make_shared<ScriptSettingsBloc>(std::make_shared<ScriptSettingsUseCases>(source), exchanges,
+                                                         [] { return QStringLiteral("7"); });
+        auto* page = new ScriptSettingsPage(bloc, window.get());
+        page->resize(window->size());
+        page->show();
+        screenSettle();
+        page->tabBar()->setFocus();
+        for (const auto& [tab, prefix] : {std::pair{2, "scriptBonus"}, std::pair{3, "scriptDividend"}}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 px").arg(QString::fromLatin1(prefix)).arg(width).toStdString());
+            while (page->currentTab() < tab)
+                QTest::keyClick(page->tabBar(), Qt::Key_Right);
+            screenSettle();
+            auto* exchange = test::find<AppDropdown>(page, QString::fromLatin1(prefix) + QStringLiteral("Exchange"));
+            ASSERT_TRUE(exchange && exchange->isVisible());
+            QList<QWidget*> fields;
+            for (QWidget* child : exchange->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    fields << child;
+            ASSERT_EQ(fields.size(), 6);
+            // A field starts a line when it lies wholly under the line before.
+            QList<QRect> boxes;
+            for (const QWidget* field : std::as_const(fields)) {
+                const QRect box(field->mapTo(window.get(), QPoint()), field->size());
+                EXPECT_GE(box.width(), field->sizeHint().width()) << field->objectName().toStdString();
+                EXPECT_GE(box.left(), 0) << field->objectName().toStdString();
+                EXPECT_LE(box.right(), window->width()) << field->objectName().toStdString();
+                for (const QRect& before : std::as_const(boxes))
+                    EXPECT_FALSE(before.intersects(box)) << field->objectName().toStdString() << " covers a field";
+                boxes << box;
+            }
+            std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+            int lines = 0;
+            int lineBottom = std::numeric_limits<int>::min();
+            for (const QRect& box : std::as_const(boxes)) {
+                if (box.top() > lineBottom)
+                    ++lines;
+                lineBottom = std::max(lineBottom, box.bottom());
+            }
+            const QWidget* search = test::find<QLineEdit>(page, QStringLiteral("scriptSettingsSearchEdit"));
+            ASSERT_TRUE(search);
+            EXPECT_LE(search->mapTo(window.get(), QPoint(search->width(), 0)).x(), window->width());
+            if (width == 1600) {
+                EXPECT_EQ(lines, 1) << "the wide page keeps its one line";
+                EXPECT_LT(search->mapTo(page, QPoint()).y(), exchange->mapTo(page, QPoint(0, exchange->height())).y())
+                    << "the search stands beside the filters";
+            } else {
+                EXPECT_EQ(lines, 2) << "the filters go on to a second line";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace brakenvale {
 namespace {
 
@@ -146,7 +149,8 @@ std::optional<ChartWindowArgs> ChartWindowArgs::tryParse(const QString& text) {
     const QString businessId = object.contains(QStringLiteral("businessId"))
                                    ? textOf(object.value(QStringLiteral("businessId")))
                                    : QString::fromLatin1(kChart);
-    if (businessId != QLatin1String(kChart) && businessId != QLatin1String(kBinaryTrade))
+    if (std::none_of(std::begin(kKinds), std::end(kKinds),
+                     [&](const char* kind) { return businessId == QLatin1String(kind); }))
         return std::nullopt;
 
     ChartWindowArgs args;

@@ -22,6 +22,8 @@ class ChartWindowArgs {
 public:
     static constexpr auto kChart = "calyxo_chart";
     static constexpr auto kBinaryTrade = "binary_trade";
+    // Every kind of window the arguments open.
+    static constexpr const char* kKinds[] = {kChart, kBinaryTrade};
 
     // The record, or none when the text is not valid arguments. Never fails.
     static std::optional<ChartWindowArgs> tryParse(const QString& text);

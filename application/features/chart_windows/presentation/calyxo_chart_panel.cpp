@@ -145,6 +145,10 @@ void CalyxoChartPanel::buildPro() {
     auto* area = new QVBoxLayout(m_chartArea);
     area->setContentsMargins(0, 0, 0, 0);
     m_chart = createTradingChart(m_cubit.get(), chartInputs(), m_chartArea);
+    // The chart is what the window shows: the keyboard starts on it (a window's first focus is
+    // never a button), and Tab goes from it to SELL, BUY and the zoom controls before coming
+    // round to the header's back button and timeframe chips.
+    m_chart->setFocusPolicy(Qt::StrongFocus);
     attachBinaryOverlay();
     area->addWidget(m_chart);
     m_quickBar = new ChartProQuickTradeBar(ChartProQuickTradeBar::Inputs{}, m_chartArea);

@@ -222,9 +222,19 @@ void ScriptSettingsPage::fitFilterRow() {
         if (page->sizePolicy().horizontalPolicy() != wanted)
             page->setSizePolicy(wanted, QSizePolicy::Preferred);
     }
-    m_filters->updateGeometry();
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right();
+    // Bonus's and Dividend's boxes and Update go under their choices where the line of all of them,
+    // at the widths their fields ask for, is wider than the page: never squeezed over each other.
+    for (QBoxLayout* lines : std::as_const(m_sampleLines)) {
+        int line = 0;
+        for (int i = 0; i < lines->count(); ++i)
+            line += lines->itemAt(i)->sizeHint().width() + (i > 0 ? lines->spacing() : 0);
+        const QBoxLayout::Direction direction = line > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (lines->direction() != direction)
+            lines->setDirection(direction);
+    }
+    m_filters->updateGeometry();
     // The filters, the stretch between and the search, each apart by the row's spacing.
     const int line = (shown ? shown->minimumSizeHint().width() : 0) + 2 * std::max(0, m_filterRow->spacing()) +
                      m_searchBox->minimumSizeHint().width();

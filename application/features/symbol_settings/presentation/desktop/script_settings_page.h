@@ -92,6 +92,9 @@ private:
     QStackedWidget* m_filters = nullptr;
     QBoxLayout* m_filterRow = nullptr;
     QWidget* m_searchBox = nullptr; // the search and the record count after it
+    // Bonus's and Dividend's filters: their choices, then their boxes and Update, on one line or
+    // one under the other.
+    QList<QBoxLayout*> m_sampleLines;
     QStackedWidget* m_bodies = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_recordCount = nullptr;

@@ -97,9 +97,15 @@ QWidget* ScriptSettingsPage::buildSplitFilters() {
 
 QWidget* ScriptSettingsPage::buildSampleFilters(bool bonus) {
     auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Two groups, the choices and then the boxes with Update: side by side, or the second under
+    // the first where the page cannot hold their line (`fitFilterRow`).
+    auto* lines = new QBoxLayout(QBoxLayout::LeftToRight, row);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(16);
+    m_sampleLines.append(lines);
+    auto* layout = new QHBoxLayout;
     layout->setSpacing(16);
+    lines->addLayout(layout);
     const QString prefix = bonus ? QStringLiteral("scriptBonus") : QStringLiteral("scriptDividend");
     layout->addWidget(exchangeDropdown(prefix + QStringLiteral("Exchange"), 130, false));
     auto* symbol = new AppDropdown({.hint = QStringLiteral("Symbol"), .width = 130, .height = 35}, row);
@@ -112,8 +118,12 @@ QWidget* ScriptSettingsPage::buildSampleFilters(bool bonus) {
     side->setItems({QStringLiteral("Buy"), QStringLiteral("Sell")});
     connect(side, &AppDropdown::changed, side, [side](const QString& v) { side->setValue(v); });
     layout->addWidget(side);
+    layout->addStretch(1);
     // An exchange choice on this tab clears its symbol choice.
     connect(m_exchangeChoices.back(), &AppDropdown::changed, symbol, [symbol] { symbol->setValue(std::nullopt); });
+    layout = new QHBoxLayout;
+    layout->setSpacing(16);
+    lines->addLayout(layout);
     for (const QString& hint :
          {bonus ? QStringLiteral("Bonus ratio") : QStringLiteral("Dividend"), QStringLiteral("Close Price")}) {
         CustomInputField::Options box;
@@ -127,6 +137,7 @@ QWidget* ScriptSettingsPage::buildSampleFilters(bool bonus) {
     update->setDisabledLook(true);
     update->setToolTip(notAvailableText());
     layout->addWidget(update);
+    layout->addStretch(1);
     return row;
 }
 
