@@ -25,6 +25,10 @@ void printSlices(const JourneyStallWatch& watch) {
     for (const JourneyStallWatch::Slice& slice : watch.slicesOverAFrame())
         std::printf("[ui slices] over a frame: %s ms in %s, %s\n", qPrintable(ms(slice.ownNs)), qPrintable(slice.step),
                     qPrintable(slice.where));
+    for (const auto& [step, sleep] : watch.longSleeps())
+        std::printf("[ui sleeps] %s ms in %s, in the call %s\n%s%s", qPrintable(ms(sleep.toNs - sleep.fromNs)),
+                    qPrintable(step), sleep.syscall.constData(), sleep.kernelStack.constData(),
+                    qPrintable(sleep.callStack));
     std::fflush(stdout);
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "tests/journeys/journey_harness_support.h"
+#include "tests/journeys/journey_sleep_sampler.h"
+
+#include <QAbstractSocket>
+#include <QSocketNotifier>
 
 #include <sys/resource.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -24,8 +30,10 @@ namespace brakenvale::test {
 // read back from the disk, or through much of which the machine's tasks stalled for memory (the
 // kernel's pressure account): a machine short of memory puts the thread to sleep on its own code
 // and data, or on reclaiming pages for it, which says nothing of the program. Nor is the
-// sandbox's own work on a request: it shares the thread here, where a real server runs elsewhere;
-// nor the harness's own looks at the window while it waits (`conditionLooks`).
+// sandbox's own work on a request, nor its connections' reading and writing (a reply of tens of
+// MB goes out over many turns of the loop, 8-12 ms each at load 25): it shares the thread here,
+// where a real server runs elsewhere; nor the harness's own looks at the window while it waits
+// (`conditionLooks`).
 // The sandbox starts on a request only from the event loop, so its work ends a stretch of the
 // program's: the stretch before it is judged then, and the one after it from its end, when the
 // beat it held up is due at once.
@@ -41,6 +49,7 @@ public:
     // the program's own work while it ran, and the event the thread was handling then.
     struct Step {
         QString name{};
+        qint64 fromNs = 0; // CLOCK_MONOTONIC
         qint64 longestOwnNs = 0;
         QString where{};
     };
@@ -53,6 +62,8 @@ public:
 
     JourneyStallWatch() {
         m_clock.start();
+        if (!qEnvironmentVariableIsEmpty("BV_JOURNEY_SLEEP_STACKS"))
+            m_sampler = std::make_unique<JourneySleepSampler>(pid_t(::syscall(SYS_gettid)));
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(kBeatMs);
         QObject::connect(&m_beat, &QTimer::timeout, this, [this] { beat(); });
@@ -90,14 +101,36 @@ public:
     qint64 longestOwnNs() const { return m_longestOwnNs; }
     const QString& longestOwnWhere() const { return m_longestOwnWhere; }
     // Begins the step `name`: what the watch judges from now on falls in it.
-    void beginStep(const QString& name) { m_steps.push_back(Step{.name = name}); }
+    void beginStep(const QString& name) {
+        m_steps.push_back(Step{.name = name, .fromNs = JourneySleepSampler::nowNs()});
+    }
     // Every step in the order begun (the first one, before any was named, "start"), and every
     // stretch past a frame.
     const std::vector<Step>& steps() const { return m_steps; }
     const std::vector<Slice>& slicesOverAFrame() const { return m_overAFrame; }
     void setWaitLimit(qint64 ns) { m_waitLimitNs = ns; }
-    // The sandbox whose work on requests is left out of the thread's time.
+    // With BV_JOURNEY_SLEEP_STACKS set, every sleep of the UI thread by its own call of 10 ms or
+    // more, with the step it began in (the sandbox's and the harness's among them, which the watch
+    // leaves out of the program's time); otherwise none.
+    std::vector<std::pair<QString, JourneySleepSampler::Sleep>> longSleeps() const {
+        std::vector<std::pair<QString, JourneySleepSampler::Sleep>> out;
+        if (!m_sampler)
+            return out;
+        for (const JourneySleepSampler::Sleep& sleep : m_sampler->sleeps(10'000'000)) {
+            QString step = m_steps.front().name;
+            for (const Step& s : m_steps)
+                if (s.fromNs != 0 && s.fromNs <= sleep.fromNs)
+                    step = s.name;
+            out.emplace_back(step, sleep);
+        }
+        return out;
+    }
+    // The connections served on `port` are the server's: their reading and writing (a reply of
+    // tens of MB goes out over many turns of the event loop) is left out of the thread's time.
+    void leaveOutConnectionsOn(quint16 port) { m_serverPort = port; }
+    // The sandbox whose work on requests, and on its connections, is left out of the thread's time.
     void watchServer(sandbox::SandboxServer* server) {
+        leaveOutConnectionsOn(server->port());
         QObject::disconnect(m_serverWork);
         m_serverWork = QObject::connect(server, &sandbox::SandboxServer::handling, this, [this](bool busy) {
             if (busy) {
@@ -119,6 +152,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::SockAct && !m_inServerSocket && servesTheSandbox(watched)) {
+            // The sandbox writing its replies and pushes out, or reading its requests: its own work,
+            // which the program's stretch ends before and starts again after.
+            judge();
+            m_inServerSocket = true;
+            watched->event(event);
+            m_inServerSocket = false;
+            restart();
+            return true;
+        }
         Seen& seen = m_seen[m_next++ % m_seen.size()];
         seen.at = m_clock.nsecsElapsed();
         seen.className = watched->metaObject()->className();
@@ -136,6 +179,15 @@ private:
         QString parentName;
         QEvent::Type type = QEvent::None;
     };
+
+    // Whether `watched` is the notifier of one of the sandbox's own connections (a socket on the
+    // sandbox's port, under its socket engine), not of the program's.
+    bool servesTheSandbox(QObject* watched) const {
+        if (m_serverPort == 0 || !qobject_cast<QSocketNotifier*>(watched) || !watched->parent())
+            return false;
+        const auto* socket = qobject_cast<const QAbstractSocket*>(watched->parent()->parent());
+        return socket && socket->localPort() == m_serverPort;
+    }
 
     static qint64 threadTimeNs() {
         timespec t{};
@@ -292,6 +344,7 @@ private:
     }
 
     QElapsedTimer m_clock;
+    std::unique_ptr<JourneySleepSampler> m_sampler;
     QTimer m_beat;
     qint64 m_lastWall = 0;
     qint64 m_lastCpu = 0;
@@ -308,6 +361,8 @@ private:
     qint64 m_busyLimitNs = kDefaultBusyLimitNs;
     qint64 m_waitLimitNs = kDefaultWaitLimitNs;
     QMetaObject::Connection m_serverWork;
+    quint16 m_serverPort = 0;
+    bool m_inServerSocket = false;
     qint64 m_lastBeat = 0;
     qint64 m_longestOwnNs = 0;
     QString m_longestOwnWhere;

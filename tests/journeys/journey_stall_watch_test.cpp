@@ -8,11 +8,14 @@
 #include <gtest/gtest-spi.h>
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -115,6 +118,42 @@ TEST(JourneyStallWatchTest, FailsForAWaitOnALockAnotherThreadHolds) {
             });
         },
         "asleep by its own call");
+}
+
+// The sandbox shares the UI thread here, where a real server runs elsewhere: what its connections
+// read and write is its own work, while the same work on the program's connection is the program's.
+TEST(JourneyStallWatchTest, LeavesOutTheServersConnectionsAndNotTheProgramsOwn) {
+    BV_SKIP_UNJUDGED_BUILD();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    // The server's side of a connection works three budgets as a request comes in.
+    const auto serveARequest = [&] {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+        const std::unique_ptr<QTcpSocket> served(server.nextPendingConnection());
+        bool read = false;
+        QObject::connect(served.get(), &QTcpSocket::readyRead, [&] {
+            workFor(3 * kBudgetNs);
+            served->readAll();
+            read = true;
+        });
+        client.write("GET / HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(waitUntil([&] { return read; }));
+        waitUntil([] { return false; }, 100ms);
+    };
+    {
+        TightWatch watch;
+        watch.leaveOutConnectionsOn(server.serverPort());
+        serveARequest();
+        EXPECT_LT(watch.longestOwnNs(), kBudgetNs);
+    }
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TightWatch watch;
+            serveARequest();
+        },
+        "served its event loop");
 }
 
 TEST(JourneyStallWatchTest, LeavesOutTheTimeAnotherTaskHeldTheCore) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -196,11 +197,15 @@ public:
         // False: the loader keeps no copy of the rows (`rows()` stays empty); whoever listens
         // to `onPage` holds them, as a live table does.
         bool keepRows = true;
+        // Whether the loader lays its key sets out for `expectedRows` as the first page comes: for
+        // a list that reads every page, not one read a page at a time as it is scrolled, which
+        // may never come past its first.
+        bool roomForEveryRow = false;
     };
 
     PagedListLoader(Source source, Options options, QObject* owner)
         : m_source(std::move(source)), m_onPage(std::move(options.onPage)), m_queryKey(std::move(options.queryKey)),
-          m_rowKey(std::move(options.rowKey)), m_keepRows(options.keepRows),
+          m_rowKey(std::move(options.rowKey)), m_keepRows(options.keepRows), m_roomForEveryRow(options.roomForEveryRow),
           m_core(new PagedListCore(
               options.pageSize, options.pageCap,
               [this](const PagedListCore::ErasedPage& page, bool replace) { return apply(page, replace); }, owner)) {
@@ -224,6 +229,13 @@ public:
     void cancel() { m_core->cancel(); }
 
     const std::vector<Row>& rows() const { return m_rows; }
+    // How many rows the current query is expected to hold, by the server's count on its first
+    // page, to at most `kExpectedRowsAtMost` (0 without a count): what a holder of the rows of a
+    // list read whole makes room for as the first page comes (`onPage`), so that no later page
+    // lays a key index of tens of thousands of rows out again within one turn of the UI thread.
+    int expectedRows() const { return m_expectedRows; }
+    // Past it (or for a count that is wrong) the rows grow as the pages come.
+    static constexpr int kExpectedRowsAtMost = 1 << 17;
     const PagedListStatus& status() const { return m_core->status(); }
     PagedListCore& core() { return *m_core; }
 
@@ -254,11 +266,15 @@ private:
     int apply(const PagedListCore::ErasedPage& erased, bool replace) {
         const ListPage<Row>& page = *std::static_pointer_cast<ListPage<Row>>(erased.page);
         const std::vector<Row>& rows = page.rows;
-        if (replace)
+        if (replace) {
             letGoOffThreadIfLong(m_seen, std::size_t(m_seen.size()));
+            m_expectedRows = std::clamp(erased.totalCount.value_or(0), 0, kExpectedRowsAtMost);
+        }
         int fresh = erased.count;
         if (page.serverKeys || m_rowKey) {
             fresh = 0;
+            if (replace && m_roomForEveryRow)
+                m_seen.reserve(m_expectedRows);
             auto see = [&](const QString& key) {
                 if (!m_seen.contains(key)) {
                     m_seen.insert(key);
@@ -276,6 +292,11 @@ private:
         if (m_keepRows && replace) {
             letGoOffThreadIfLong(m_rows, m_rows.size());
             letGoOffThreadIfLong(m_kept, std::size_t(m_kept.size()));
+            if (m_roomForEveryRow) {
+                if (m_rowKey)
+                    m_kept.reserve(m_expectedRows);
+                m_rows.reserve(std::size_t(m_expectedRows));
+            }
         }
         if (m_keepRows) {
             // A page read again brings rows already held: each key is kept once.
@@ -297,6 +318,8 @@ private:
     std::function<QString(const Query&)> m_queryKey;
     std::function<QString(const Row&)> m_rowKey;
     bool m_keepRows = true;
+    bool m_roomForEveryRow = false;
+    int m_expectedRows = 0;
     QSet<QString> m_seen; // the keys of this load's records
     QSet<QString> m_kept; // the keys of `m_rows`, when rows have keys
     std::vector<Row> m_rows;

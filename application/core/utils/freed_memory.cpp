@@ -36,6 +36,15 @@ namespace {
 // into the UI thread's heap), and the next large block the UI thread asked for then merged them
 // all first, 20 to 40 ms of the first paint after the close (and the give-back did the same while
 // holding the heap the UI thread allocates from). The per-thread caches keep small blocks fast.
+// The heap grows by this much more than it needs, and gives back its free top only past the
+// threshold (by default 128 KB each, with the mapped size fixed): growing or shrinking a heap is a
+// change of the process's mappings, which waits for every other such change, and a worker's list
+// of 50,000 rows makes and drops mappings by the hundred. At a broker's size on a busy machine the
+// UI thread slept 15 to 70 ms in such a call, or on the lock of a heap that a worker held through
+// one (a worker freeing the UI thread's rows there shrank it). A give-back (`giveBackFreedMemory`)
+// still returns every free page.
+[[maybe_unused]] constexpr int kTopPadBytes = 16 * 1024 * 1024;
+[[maybe_unused]] constexpr int kTrimFromBytes = 64 * 1024 * 1024;
 constexpr int kSettleMs = 1000;
 constexpr int kLaterMs = 4000;
 
@@ -53,6 +62,10 @@ void setUpAllocator() {
         mallopt(M_ARENA_MAX, 2 * std::max(QThread::idealThreadCount(), 1) + kOwnThreads);
     if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
         mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
+    if (qEnvironmentVariableIsEmpty("MALLOC_TOP_PAD_"))
+        mallopt(M_TOP_PAD, kTopPadBytes);
+    if (qEnvironmentVariableIsEmpty("MALLOC_TRIM_THRESHOLD_"))
+        mallopt(M_TRIM_THRESHOLD, kTrimFromBytes);
     if (!qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("mxfast")))
         mallopt(M_MXFAST, 0);
 #endif

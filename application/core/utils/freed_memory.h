@@ -19,9 +19,11 @@ void giveBackFreedMemorySoon();
 // there then holds the UI thread), and a fixed size from which a block is mapped on its own (by
 // default that size grows with every big block freed, so that the next replies and row arrays of
 // many MB come from the heap and leave it in pieces; mapped, they go back to the system as they are
-// freed), and small blocks merged as they are freed (no "fast" lists, whose merging all at once
-// later held the UI thread). A value the environment gives (MALLOC_ARENA_MAX,
-// MALLOC_MMAP_THRESHOLD_, the mxfast tunable) is kept. Called at the start of the program, before
+// freed), small blocks merged as they are freed (no "fast" lists, whose merging all at once
+// later held the UI thread), and each heap grown in large steps and shrunk only when much of it is
+// free at its top (a change of the process's mappings waits for every other thread's). A value
+// the environment gives (MALLOC_ARENA_MAX, MALLOC_MMAP_THRESHOLD_, MALLOC_TOP_PAD_,
+// MALLOC_TRIM_THRESHOLD_, the mxfast tunable) is kept. Called at the start of the program, before
 // any thread.
 void setUpAllocator();
 

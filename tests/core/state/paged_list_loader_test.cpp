@@ -8,6 +8,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <set>
@@ -252,6 +253,45 @@ TEST(PagedListLoaderTest, TheServersTotalFollowsThePagesAndALiveListCanHoldTheRo
     fake.script.push_back(pageOf(1, 1));
     ASSERT_EQ(runTask(loader.loadFirst("b")), true);
     EXPECT_EQ(loader.status().totalCount, std::nullopt) << "another query forgets the old total";
+}
+
+// What a holder makes room for as a first page comes is the server's count, within bounds: a
+// wrong or hostile count lays out no more than a broker's longest list, and a query with no count
+// asks for no room.
+TEST(PagedListLoaderTest, TheRoomForTheRowsFollowsTheServersCountWithinBounds) {
+    struct Case {
+        std::optional<int> serverCount;
+        int expected;
+    };
+    const Case cases[] = {
+        {50'000, 50'000},
+        {std::nullopt, 0},
+        {-3, 0},
+        {std::numeric_limits<int>::max(), Loader::kExpectedRowsAtMost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serverCount.value_or(-1));
+        FakePages fake;
+        Holder owner;
+        Loader::Options o;
+        o.pageSize = 3;
+        o.queryKey = [](const QString& q) { return q; };
+        o.rowKey = [](const int& row) { return QString::number(row); };
+        int seenOnPage = -1;
+        Loader* self = nullptr;
+        o.onPage = [&](const std::vector<int>&, bool replace) {
+            if (replace)
+                seenOnPage = self->expectedRows();
+        };
+        Loader loader([&fake](QString q, int page) { return test::fetchHeld(&fake, q, page); }, o, &owner);
+        self = &loader;
+        IntPage first = pageOf(1, 3);
+        first.totalCount = c.serverCount;
+        fake.script.push_back(first);
+        ASSERT_EQ(runTask(loader.loadFirst("a")), true);
+        EXPECT_EQ(seenOnPage, c.expected) << "as the first page is shown";
+        EXPECT_EQ(loader.rows().size(), 3u);
+    }
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #define BRAKENVALE_GLIBC_HEAP 1
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace brakenvale {
@@ -41,6 +42,40 @@ TEST(FreedMemoryTest, SmallBlocksFreedWaitInNoFastList) {
     for (std::size_t i = 1; i < blocks.size(); i += 2)
         std::free(blocks[i]);
     EXPECT_LE(held, before);
+#endif
+}
+
+// The UI thread's heap changes its mappings (which waits for every other thread's change of them)
+// rarely: grown for many blocks at once, and not shrunk as blocks at its top are freed, only by a
+// give-back. By default each of these blocks grew the heap and each free shrank it again.
+TEST(FreedMemoryTest, TheUiThreadsHeapGrowsForManyBlocksAtOnceAndKeepsItsFreedTop) {
+#if !defined(BRAKENVALE_GLIBC_HEAP)
+    GTEST_SKIP() << "the allocator set-up is glibc's";
+#else
+    if (!qEnvironmentVariableIsEmpty("MALLOC_TOP_PAD_") || !qEnvironmentVariableIsEmpty("MALLOC_TRIM_THRESHOLD_"))
+        GTEST_SKIP() << "the environment sets the heap's steps";
+    setUpAllocator();
+    // Below the size mapped on its own, so that each lies at the heap's top; 16 MB in all.
+    constexpr std::size_t kBlock = 512 * 1024;
+    std::vector<void*> blocks;
+    int grown = 0;
+    for (int i = 0; i < 32; ++i) {
+        const void* end = sbrk(0);
+        blocks.push_back(std::malloc(kBlock));
+        grown += sbrk(0) != end ? 1 : 0;
+    }
+    EXPECT_LE(grown, 2);
+    int shrunk = 0;
+    while (!blocks.empty()) {
+        const void* end = sbrk(0);
+        std::free(blocks.back());
+        blocks.pop_back();
+        shrunk += sbrk(0) != end ? 1 : 0;
+    }
+    EXPECT_EQ(shrunk, 0);
+    const void* end = sbrk(0);
+    giveBackFreedMemory();
+    EXPECT_LT(sbrk(0), end) << "a give-back returns the free top";
 #endif
 }
 

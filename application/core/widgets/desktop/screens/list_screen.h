@@ -466,6 +466,7 @@ private:
         o.pageCap = options.pageCap;
         o.queryKey = [](const ScreenFilters& f) { return f.key(); };
         o.keepRows = false; // the live list holds them
+        o.roomForEveryRow = options.readAllPages;
         o.rowKey = options.rows.rowKey;
         o.onPage = [this](const std::vector<Row>& page, bool replace) { showPage(page, replace); };
         return o;
@@ -475,6 +476,8 @@ private:
             m_removalsSinceFirst = 0;
             m_pageRead.close();
             m_live = std::make_shared<LiveTableRows<Row>>(std::vector<Row>(page), m_fn);
+            if (m_readAllPages)
+                m_live->expectRows(m_loader.expectedRows());
             showRows(m_live);
             replay();
             return;

@@ -137,6 +137,13 @@ void LiveTableRowsBase::reserveSlots(int count) {
     m_arrival.reserve(std::size_t(count));
 }
 
+void LiveTableRowsBase::expectRows(int count) {
+    // A little over the count, for the rows that come live while the pages are read.
+    const int room = count + count / 16 + 64;
+    if (count > 0 && room > m_slotOf.capacity())
+        reserveSlots(room);
+}
+
 int LiveTableRowsBase::claimSlot(const QString& key, bool& isNew, LiveRowPlace place) {
     const auto it = m_slotOf.constFind(key);
     if (it != m_slotOf.constEnd()) {

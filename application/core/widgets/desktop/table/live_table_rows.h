@@ -62,6 +62,9 @@ public:
 
     // Number of rows held (shown or filtered out).
     int size() const { return int(m_slotOf.size()); }
+    // Makes room in the key index for `count` rows at once, when it has less: a list known to
+    // run to tens of thousands of rows is then not laid out again as a later page comes.
+    void expectRows(int count);
     bool contains(const QString& key) const { return m_slotOf.contains(key); }
 
     // Puts the rows in the order of `keys`: an unsorted table shows them so (rows not named
