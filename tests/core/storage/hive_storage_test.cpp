@@ -128,6 +128,55 @@ TEST_F(HiveStorageTest, ADamagedFileMovedAsideAndAFailedWriteAreTold) {
     EXPECT_EQ(store->takeNotices().size(), 1);
 }
 
+// The box is read on a worker: `init` has not ended when it returns. Uses made meanwhile wait for
+// the read, so they see what is stored, and what they write or remove lands after it and wins, in
+// memory and in the file.
+TEST_F(HiveStorageTest, UsesWhileTheBoxIsReadSeeTheStoredValuesAndTheirWritesWin) {
+    seedBox({{QStringLiteral("theme"), QStringLiteral("dark")},
+             {QStringLiteral("server"), QStringLiteral("old.example")},
+             {QStringLiteral("layout"), QStringLiteral("wide")}});
+    {
+        auto store = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{40ms, 40ms, 40ms, 40ms});
+        auto opening = store->init(true, false);
+        ASSERT_FALSE(store->isInitialized()) << "the box is read off the calling thread";
+        EXPECT_EQ(store->read<QString>(QStringLiteral("theme")), QStringLiteral("dark"));
+        auto saving = store->save(QStringLiteral("server"), QStringLiteral("new.example"));
+        auto removing = store->remove(QStringLiteral("layout"));
+        const auto opened = test::runTask(std::move(opening));
+        ASSERT_TRUE(opened && opened->isOk());
+        test::runTask(std::move(saving));
+        test::runTask(std::move(removing));
+        EXPECT_EQ(store->read<QString>(QStringLiteral("server")), QStringLiteral("new.example"));
+        EXPECT_FALSE(store->contains(QStringLiteral("layout")));
+        EXPECT_TRUE(store->takeNotices().isEmpty());
+    }
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->read<QString>(QStringLiteral("theme")), QStringLiteral("dark"));
+    EXPECT_EQ(reopened->read<QString>(QStringLiteral("server")), QStringLiteral("new.example"));
+    EXPECT_FALSE(reopened->contains(QStringLiteral("layout")));
+}
+
+// A damaged file read so is moved aside and told as at any opening; the uses made meanwhile see
+// the records before the damage.
+TEST_F(HiveStorageTest, UsesWhileADamagedBoxIsReadSeeTheRecordsBeforeTheDamage) {
+    seedBox({{QStringLiteral("theme"), QStringLiteral("light")}});
+    seedBox({{QStringLiteral("server"), QStringLiteral("lost.example")}});
+    QByteArray data = fileBytes();
+    data[data.indexOf("lost.example")] = 'X';
+    {
+        QFile file(BoxFile::filePath(folder(), QLatin1String(HiveStorage::kMainBox)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+    }
+    auto damaged = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{40ms, 40ms, 40ms, 40ms});
+    auto opening = damaged->init(true, false);
+    EXPECT_EQ(damaged->read<QString>(QStringLiteral("theme")), QStringLiteral("light"));
+    EXPECT_FALSE(damaged->contains(QStringLiteral("server")));
+    ASSERT_TRUE(test::runTask(std::move(opening)));
+    EXPECT_EQ(damaged->takeNotices().size(), 1);
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.corrupt-*")}).size(), 1);
+}
+
 // On a full disk the session's values still answer from memory for the rest of the run (the
 // sign-in and role that the live screens ask for), a removal holds too, and nothing of it is
 // kept: the next start reads what the disk took.
