@@ -21,6 +21,8 @@ brakenvale_add_library(core_themes
         themes/desktop_chrome.cpp
         themes/desktop_filter_kind_icon.h
         themes/desktop_filter_kind_icon.cpp
+        themes/open_sans.h
+        themes/open_sans.cpp
         themes/text_styles.h
         themes/text_styles.cpp
         utils/responsive_size.h

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/utils/worker_pool.h"
+
 #include <QFile>
 #include <QString>
+#include <QThreadPool>
 
 #ifdef Q_OS_LINUX
 #include <linux/capability.h>
@@ -14,9 +17,13 @@ namespace brakenvale::test {
 // Makes `folder` read-only for this thread for the life of the object: its mode loses every
 // write bit, and a thread of root (which writes whatever the mode says) drops from its effective
 // set the rights that override file modes, keeping them permitted so that they come back after.
+// The program's worker pool is emptied at both ends: the threads it starts meanwhile inherit this
+// thread's rights, so work handed to it (a box opened off the calling thread) meets the same
+// folder, and none of them outlives the object.
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(QString folder) : m_folder(std::move(folder)) {
+        workerPool()->waitForDone();
         m_permissions = QFile::permissions(m_folder);
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                                             QFile::ReadOther | QFile::ExeOther);
@@ -32,6 +39,7 @@ public:
 #endif
     }
     ~ReadOnlyFolder() {
+        workerPool()->waitForDone();
 #ifdef Q_OS_LINUX
         if (m_lowered)
             ::syscall(SYS_capset, &m_header, m_before);

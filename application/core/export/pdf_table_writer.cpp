@@ -1,6 +1,7 @@
 #include "core/export/pdf_table_writer.h"
 
 #include "core/export/paper_colors.h"
+#include "core/themes/open_sans.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -30,6 +31,7 @@ constexpr int kPdfProgressStep = 1000;
 constexpr int kPdfMeasuredRows = 5000;
 
 QFont pointFont(double points, bool bold) {
+    useOpenSans();
     QFont font(QStringLiteral("Open Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);

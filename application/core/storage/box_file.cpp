@@ -328,18 +328,23 @@ Result<std::shared_ptr<BoxFile>> BoxFile::open(const QString& folder, const QStr
     return box;
 }
 
-QCoro::Task<Result<std::shared_ptr<BoxFile>>> BoxFile::openOffThread(QString folderParam, QString nameParam) {
-    const QString folder = folderParam;
-    const QString name = nameParam;
+QFuture<BoxOpenOutcome> BoxFile::openAttempt(QString folder, QString name) {
     QThread* home = QThread::currentThread();
-    auto opening = QtConcurrent::run(workerPool(), [folder, name, home] {
-        Result<std::shared_ptr<BoxFile>> opened = open(folder, name);
-        if (opened)
-            opened.value()->handOverTo(home);
-        return opened;
+    return QtConcurrent::run(workerPool(), [folder, name, home] {
+        bool held = false;
+        Result<std::shared_ptr<BoxFile>> opened = open(folder, name, &held);
+        if (!opened)
+            return BoxOpenOutcome{nullptr, opened.failure().message(), false, held};
+        opened.value()->handOverTo(home);
+        return BoxOpenOutcome{opened.value(), QString(), false, false};
     });
-    Result<std::shared_ptr<BoxFile>> opened = co_await opening;
-    co_return opened;
+}
+
+QCoro::Task<Result<std::shared_ptr<BoxFile>>> BoxFile::openOffThread(QString folderParam, QString nameParam) {
+    BoxOpenOutcome opened = co_await openAttempt(folderParam, nameParam);
+    if (!opened.box)
+        co_return CacheFailure(opened.error);
+    co_return opened.box;
 }
 
 void BoxFile::handOverTo(QThread* thread) {
@@ -349,20 +354,24 @@ void BoxFile::handOverTo(QThread* thread) {
 }
 
 QCoro::Task<BoxOpenOutcome> BoxFile::openWaiting(QString folderParam, QString nameParam,
-                                                 std::chrono::milliseconds timeout) {
+                                                 std::chrono::milliseconds timeout,
+                                                 std::function<void(const QFuture<BoxOpenOutcome>&)> onAttemptParam) {
     // Copied before the first wait: the frame's own values, whatever the caller's temporaries do.
     const QString folder = folderParam;
     const QString name = nameParam;
+    const auto onAttempt = std::move(onAttemptParam);
     const auto started = std::chrono::steady_clock::now();
     for (;;) {
-        bool locked = false;
-        auto opened = open(folder, name, &locked);
-        if (opened)
-            co_return BoxOpenOutcome{opened.value(), QString(), false};
-        if (!locked)
-            co_return BoxOpenOutcome{nullptr, opened.failure().message(), false};
+        QFuture<BoxOpenOutcome> attempt = openAttempt(folder, name);
+        if (onAttempt)
+            onAttempt(attempt);
+        BoxOpenOutcome opened = co_await attempt;
+        if (opened.box || !opened.held)
+            co_return opened;
         if (timeout.count() >= 0 && std::chrono::steady_clock::now() - started >= timeout)
-            co_return BoxOpenOutcome{nullptr, QStringLiteral("Opening box %1 timed out: it is held by another instance").arg(name), true};
+            co_return BoxOpenOutcome{
+                nullptr, QStringLiteral("Opening box %1 timed out: it is held by another instance").arg(name), true,
+                true};
         co_await QCoro::sleepFor(std::chrono::milliseconds(25));
     }
 }
@@ -418,8 +427,8 @@ Result<Unit> BoxFile::load() {
     const bool fresh = bytes.isEmpty() || (bytes.size() < kHeaderSize && kMagic.startsWith(bytes)) ||
                        (bytes.size() <= kHeaderSize && bytes.count('\0') == bytes.size());
     if (fresh) {
-        // Made on the opening thread, which is the UI thread at start: nothing here waits on the
-        // disk; the writer syncs the folder with the first record.
+        // Written unsynced, so that an opening waits on no sync; the writer syncs the folder with
+        // the first record.
         if (auto written = box_format::writeEmpty(path, m_name); !written)
             return written;
         auto opened = openForAppend();

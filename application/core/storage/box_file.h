@@ -8,11 +8,13 @@
 #include <QCborValue>
 #include <QCoroTask>
 #include <QFile>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@ struct BoxOpenOutcome {
     std::shared_ptr<BoxFile> box{};
     QString error{};
     bool timedOut = false; // another live instance held the lock for the whole wait
+    bool held = false;     // one attempt: another live instance holds the lock
 };
 
 // One box of the key-value store: every entry of the box in memory, backed by one
@@ -94,9 +97,17 @@ public:
     static Result<std::shared_ptr<BoxFile>> open(const QString& folder, const QString& name,
                                                  bool* lockedByOther = nullptr);
 
-    // Like open, but waits for a held lock, trying again every 25 ms without blocking the
-    // thread; gives up with a failure after `timeout` (negative: waits as long as it takes).
-    static QCoro::Task<BoxOpenOutcome> openWaiting(QString folder, QString name, std::chrono::milliseconds timeout);
+    // One attempt of open, with the lock, the reading and the checking of the file on a worker:
+    // the thread that asks never waits on the disk. The box is then used on the calling thread,
+    // which must not end before the attempt does.
+    static QFuture<BoxOpenOutcome> openAttempt(QString folder, QString name);
+
+    // Like open, but off the calling thread (openAttempt) and waiting for a held lock, trying
+    // again every 25 ms; gives up with a failure after `timeout` (negative: waits as long as it
+    // takes). `onAttempt` is handed each attempt as it starts, for a caller that may have to
+    // wait for it (blocking) before the task resumes.
+    static QCoro::Task<BoxOpenOutcome> openWaiting(QString folder, QString name, std::chrono::milliseconds timeout,
+                                                   std::function<void(const QFuture<BoxOpenOutcome>&)> onAttempt = {});
 
     // Like open, with the reading and checking of the file on a worker (a box may hold tens of
     // megabytes); the box is then used on the calling thread.

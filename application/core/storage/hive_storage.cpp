@@ -169,7 +169,7 @@ QCoro::Task<Result<Unit>> HiveStorage::openBox(bool allowDestructiveHiveRecovery
     const QString boxFolder = folder.value();
 
     const auto firstWait = allowDestructiveHiveRecovery ? m_timeouts.mainBox : m_timeouts.mainBoxNonDestructive;
-    auto opened = co_await BoxFile::openWaiting(boxFolder, QString::fromLatin1(kMainBox), firstWait);
+    auto opened = co_await BoxFile::openWaiting(boxFolder, QString::fromLatin1(kMainBox), firstWait, watchAttempts());
     if (!self)
         co_return CacheFailure(QStringLiteral("Store closed"));
     if (!opened.box && opened.timedOut) {
@@ -199,7 +199,8 @@ QCoro::Task<Result<Unit>> HiveStorage::openBox(bool allowDestructiveHiveRecovery
 
 QCoro::Task<Result<Unit>> HiveStorage::openSecondary(QString folder) {
     QPointer<HiveStorage> self(this);
-    auto opened = co_await BoxFile::openWaiting(folder, QString::fromLatin1(kSecondaryBox), m_timeouts.secondaryBox);
+    auto opened = co_await BoxFile::openWaiting(folder, QString::fromLatin1(kSecondaryBox), m_timeouts.secondaryBox,
+                                                watchAttempts());
     if (!self)
         co_return CacheFailure(QStringLiteral("Store closed"));
     if (!opened.box) {
@@ -208,7 +209,7 @@ QCoro::Task<Result<Unit>> HiveStorage::openSecondary(QString folder) {
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
         const QString unique = QString::fromLatin1(kMainBox) + QStringLiteral("_chart_") + QString::number(micros);
-        opened = co_await BoxFile::openWaiting(folder, unique, m_timeouts.uniqueBox);
+        opened = co_await BoxFile::openWaiting(folder, unique, m_timeouts.uniqueBox, watchAttempts());
         if (!self)
             co_return CacheFailure(QStringLiteral("Store closed"));
         if (!opened.box)
@@ -237,8 +238,28 @@ void HiveStorage::noteWritten(const Result<Unit>& written) {
                   written.failure().message()));
 }
 
+std::function<void(const QFuture<BoxOpenOutcome>&)> HiveStorage::watchAttempts() {
+    QPointer<HiveStorage> self(this);
+    return [self](const QFuture<BoxOpenOutcome>& attempt) {
+        if (self)
+            self->m_opening = attempt;
+    };
+}
+
+void HiveStorage::awaitOpening() const {
+    if (m_box || !m_opening.isValid())
+        return;
+    // Only a use made before the box's read has ended blocks here, and only as long as the read.
+    m_opening.waitForFinished();
+    const BoxOpenOutcome outcome = m_opening.result();
+    m_opening = {};
+    if (outcome.box)
+        m_box = outcome.box;
+}
+
 QCoro::Task<> HiveStorage::takeBox(std::shared_ptr<BoxFile> box, bool cleanUp) {
     QPointer<HiveStorage> self(this);
+    m_opening = {};
     m_box = std::move(box);
     m_initialized = true;
     m_failure.clear();
@@ -361,6 +382,7 @@ std::optional<QCborValue> HiveStorage::rawValue(const QString& key) const {
         const auto it = m_secrets.constFind(key);
         return it == m_secrets.constEnd() ? std::nullopt : std::optional<QCborValue>(QCborValue(*it));
     }
+    awaitOpening();
     if (!m_box)
         return std::nullopt;
     if (const auto held = m_unkept.constFind(key); held != m_unkept.constEnd())
@@ -437,6 +459,7 @@ QCoro::Task<> HiveStorage::save(QString key, QCborValue value) {
         co_await writeSecret(key, value.toString());
         co_return;
     }
+    awaitOpening();
     if (!m_box)
         co_return;
     QPointer<HiveStorage> self(this);
@@ -477,6 +500,8 @@ QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values)
     std::optional<QCoro::Task<Result<Unit>>> writing;
     QList<std::pair<QString, std::optional<QCborValue>>> sent;
     const quint64 sequence = ++m_writeSequence;
+    if (!plain.isEmpty())
+        awaitOpening();
     if (m_box && !plain.isEmpty()) {
         for (const auto& [key, value] : std::as_const(plain)) {
             m_unkept.remove(key.toString());
@@ -509,6 +534,7 @@ QCoro::Task<Result<Unit>> HiveStorage::remove(QString key) {
         Result<Unit> removed = co_await writeThrough(key);
         co_return removed;
     }
+    awaitOpening();
     if (!m_box)
         co_return Unit{};
     QList<QCborValue> keys;
@@ -528,6 +554,7 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
     auto kept = [&keep](const QString& key) {
         return keep.contains(key) || MarketWatchLocalStorageKeys::shouldPreserveAcrossSessions(key);
     };
+    awaitOpening();
     QStringList doomedSecrets;
     for (auto it = m_secrets.constBegin(); it != m_secrets.constEnd(); ++it) {
         if (!kept(it.key()))
@@ -592,6 +619,7 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
 }
 
 QStringList HiveStorage::keys() const {
+    awaitOpening();
     QStringList out;
     if (m_box) {
         for (const QCborValue& key : m_box->keys()) {

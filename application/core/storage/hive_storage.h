@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/storage/box_file.h"
 
 #include <QCborValue>
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,13 +15,13 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 namespace brakenvale {
 
-class BoxFile;
 class HivePath;
 class SecureStorage;
 
@@ -47,6 +49,11 @@ struct HiveStorageTimeouts {
 // The values of the secret keys never reach the box file: they are kept in memory and written
 // through to the credential store under "<box>/<key>"; `init` loads them from there (and moves
 // any old in-file copy there), so a secret is readable synchronously once `init` has completed.
+//
+// The box is opened and read on a worker (`init` resumes once it is there). A use made while
+// that read is under way waits for it (blocking), so that it sees the stored values and what it
+// writes lands after them and wins; a use made while another instance holds the box, or after the
+// opening failed, finds a store without a box.
 //
 // A store without a box (start-up failed, or constructed without folder and credential
 // store) answers every read with nothing and ignores every write, except the secret keys: a
@@ -124,6 +131,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<Result<Unit>> openBox(bool allowDestructiveHiveRecovery, bool isChartEngine);
     std::optional<QCborValue> rawValue(const QString& key) const;
+    // Waits for the box's read under way, if any, and takes the box it gave for the reads and
+    // writes (`init` still ends the opening).
+    void awaitOpening() const;
+    // Hands each attempt of the box's opening to `awaitOpening`.
+    std::function<void(const QFuture<BoxOpenOutcome>&)> watchAttempts();
     void discardUnreadable(const QString& key, const QString& error);
     QString entryName(const QString& key) const;
 
@@ -146,7 +158,9 @@ private:
     std::shared_ptr<HivePath> m_path;
     std::shared_ptr<SecureStorage> m_secure;
     HiveStorageTimeouts m_timeouts;
-    std::shared_ptr<BoxFile> m_box;
+    // Mutable for the const reads, which wait for the opening under way (`awaitOpening`).
+    mutable std::shared_ptr<BoxFile> m_box;
+    mutable QFuture<BoxOpenOutcome> m_opening{};
     bool m_initialized = false;
     QHash<QString, QString> m_secrets;
     // Secret keys saved or removed by this engine: a later load does not overwrite them.

@@ -1,5 +1,6 @@
 #include "core/themes/text_styles.h"
 
+#include "core/themes/open_sans.h"
 #include "core/themes/theme_colors.h"
 
 namespace brakenvale {
@@ -12,6 +13,7 @@ QFont::Weight fontWeightOf(int cssWeight) {
 TextStyle kNormalTextStyleOpenSans(const OpenSansArgs& args, double textFactor) {
     TextStyle style;
     style.color = args.color;
+    useFontFamily(args.fontFamily);
     style.font.setFamily(args.fontFamily);
     style.font.setPixelSize(qMax(1, qRound(args.fontSize * textFactor)));
     style.font.setWeight(fontWeightOf(args.fontWeight));

@@ -1,9 +1,10 @@
 #include "core/storage/hive_storage.h"
 
 #include "core/security/memory_secure_storage.h"
+#include "core/security/secure_storage.h"
 #include "core/storage/box_file.h"
 #include "core/storage/hive_path.h"
-#include "core/security/secure_storage.h"
+#include "core/utils/worker_pool.h"
 
 #include "tests/support/run_task.h"
 
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,84 @@ TEST_F(HiveStorageTest, ADamagedFileMovedAsideAndAFailedWriteAreTold) {
     EXPECT_TRUE(store->takeNotices().isEmpty());
     savedUnderACap("f");
     EXPECT_EQ(store->takeNotices().size(), 1);
+}
+
+// Keeps every thread of the program's worker pool busy while it lives, so that work handed to the
+// pool waits in its queue: the box's read is then still under way, whatever the machine's speed,
+// until a use waits for it (which takes the queued read and runs it itself).
+class BusyWorkers {
+public:
+    BusyWorkers() : m_count(workerPool()->maxThreadCount()) {
+        QSemaphore started;
+        for (int i = 0; i < m_count; ++i) {
+            workerPool()->start([this, &started] {
+                started.release();
+                m_release.acquire();
+            });
+        }
+        started.acquire(m_count);
+    }
+    ~BusyWorkers() { m_release.release(m_count); }
+    BusyWorkers(const BusyWorkers&) = delete;
+    BusyWorkers& operator=(const BusyWorkers&) = delete;
+
+private:
+    int m_count = 0;
+    QSemaphore m_release;
+};
+
+// The box is read on a worker: `init` has not ended when it returns. Uses made meanwhile wait for
+// the read, so they see what is stored, and what they write or remove lands after it and wins, in
+// memory and in the file.
+TEST_F(HiveStorageTest, UsesWhileTheBoxIsReadSeeTheStoredValuesAndTheirWritesWin) {
+    seedBox({{QStringLiteral("theme"), QStringLiteral("dark")},
+             {QStringLiteral("server"), QStringLiteral("old.example")},
+             {QStringLiteral("layout"), QStringLiteral("wide")}});
+    {
+        auto store = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{40ms, 40ms, 40ms, 40ms});
+        std::optional<BusyWorkers> busy(std::in_place);
+        auto opening = store->init(true, false);
+        ASSERT_FALSE(store->isInitialized()) << "the box is read off the calling thread";
+        EXPECT_EQ(store->read<QString>(QStringLiteral("theme")), QStringLiteral("dark"));
+        auto saving = store->save(QStringLiteral("server"), QStringLiteral("new.example"));
+        auto removing = store->remove(QStringLiteral("layout"));
+        busy.reset();
+        const auto opened = test::runTask(std::move(opening));
+        ASSERT_TRUE(opened && opened->isOk());
+        test::runTask(std::move(saving));
+        test::runTask(std::move(removing));
+        EXPECT_EQ(store->read<QString>(QStringLiteral("server")), QStringLiteral("new.example"));
+        EXPECT_FALSE(store->contains(QStringLiteral("layout")));
+        EXPECT_TRUE(store->takeNotices().isEmpty());
+    }
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->read<QString>(QStringLiteral("theme")), QStringLiteral("dark"));
+    EXPECT_EQ(reopened->read<QString>(QStringLiteral("server")), QStringLiteral("new.example"));
+    EXPECT_FALSE(reopened->contains(QStringLiteral("layout")));
+}
+
+// A damaged file read so is moved aside and told as at any opening; the uses made meanwhile see
+// the records before the damage.
+TEST_F(HiveStorageTest, UsesWhileADamagedBoxIsReadSeeTheRecordsBeforeTheDamage) {
+    seedBox({{QStringLiteral("theme"), QStringLiteral("light")}});
+    seedBox({{QStringLiteral("server"), QStringLiteral("lost.example")}});
+    QByteArray data = fileBytes();
+    data[data.indexOf("lost.example")] = 'X';
+    {
+        QFile file(BoxFile::filePath(folder(), QLatin1String(HiveStorage::kMainBox)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+    }
+    auto damaged = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{40ms, 40ms, 40ms, 40ms});
+    std::optional<BusyWorkers> busy(std::in_place);
+    auto opening = damaged->init(true, false);
+    ASSERT_FALSE(damaged->isInitialized());
+    EXPECT_EQ(damaged->read<QString>(QStringLiteral("theme")), QStringLiteral("light"));
+    EXPECT_FALSE(damaged->contains(QStringLiteral("server")));
+    busy.reset();
+    ASSERT_TRUE(test::runTask(std::move(opening)));
+    EXPECT_EQ(damaged->takeNotices().size(), 1);
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.corrupt-*")}).size(), 1);
 }
 
 // On a full disk the session's values still answer from memory for the rest of the run (the

@@ -2,6 +2,7 @@
 #include "core/themes/box_shadow.h"
 #include "core/themes/color_plt.h"
 #include "core/themes/desktop_chrome.h"
+#include "core/themes/open_sans.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
@@ -136,6 +137,25 @@ TEST(TextStyles, OpenSansDefaults) {
     EXPECT_EQ(style.font.weight(), QFont::Medium);
     EXPECT_EQ(style.font.family(), QStringLiteral("Open Sans"));
     EXPECT_EQ(kNormalTextStyle(12).shadowBlur, 10);
+}
+
+// Open Sans is registered by the first style that names it, once, and by no style of another
+// family; before the fonts are set up (no registration handed in) nothing is registered.
+TEST(TextStyles, OpenSansIsRegisteredOnceByTheFirstStyleNamingIt) {
+    static int registrations = 0;
+    setOpenSansRegistration(nullptr);
+    useOpenSans();
+    setOpenSansRegistration([] { ++registrations; });
+    OpenSansArgs other;
+    other.fontFamily = QStringLiteral("Inter");
+    kNormalTextStyleOpenSans(other);
+    EXPECT_EQ(registrations, 0);
+    kNormalTextStyleOpenSans();
+    EXPECT_EQ(registrations, 1);
+    kNormalTextStyle(12);
+    useOpenSans();
+    EXPECT_EQ(registrations, 1);
+    setOpenSansRegistration(nullptr);
 }
 
 TEST(VisualState, NamesRoundTripAndPickThemeColours) {

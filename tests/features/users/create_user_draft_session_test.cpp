@@ -13,6 +13,7 @@
 #include "tests/support/hand_debounce_timer.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,6 +132,12 @@ TEST(CreateUserDraftSession, MinimiseWritesAtOnceTheChipCountsDownAndTheEndOfThe
     EXPECT_EQ(host->wizard(), wizard) << "kept alive while minimised";
     CreateUserDraftCountdownChip* chip = host->chip();
     EXPECT_TRUE(chip->isVisible());
+    // Its title is dressed when it first shows: the house bold text.
+    const auto* title = chip->findChild<QLabel*>(QStringLiteral("chip_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->font().family(), QStringLiteral("Open Sans"));
+    EXPECT_EQ(title->font().pixelSize(), 12);
+    EXPECT_EQ(title->font().weight(), QFont::Bold);
     h.clock = h.clock.addMSecs(600);
     EXPECT_EQ(chip->remainingText(), "29:59");
     h.clock = h.clock.addSecs(1799);

@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/common/app_fonts.h"
 
+#include "core/themes/open_sans.h"
 #include "core/widgets/desktop/common/first_show.h"
 #include "core/widgets/desktop/common/widgets_logging.h"
 
@@ -26,12 +27,15 @@ namespace brakenvale {
 
 namespace {
 
-const char* const kFontFiles[] = {
+// Registered on first use (`useOpenSans`): no text of the sign-in page is Open Sans.
+const char* const kOpenSansFiles[] = {
     "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf",
     "/usr/share/fonts/truetype/open-sans/OpenSans-Semibold.ttf",
     "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf",
     "/usr/share/fonts/truetype/open-sans/OpenSans-ExtraBold.ttf",
     "/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf",
+};
+const char* const kFontFiles[] = {
     // The Devanagari of the server's Hindi instruction lines (the group import's), which the
     // Latin families above do not cover.
     "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
@@ -70,6 +74,17 @@ int addIfPresent(const QString& path) {
     return QFontDatabase::addApplicationFont(path);
 }
 
+void addFiles(const auto& files) {
+    for (const char* file : files) {
+        if (addIfPresent(QString::fromLatin1(file)) < 0)
+            qCInfo(lcWidgets) << "font not installed, using the default family:" << file;
+    }
+}
+
+void registerOpenSans() {
+    addFiles(kOpenSansFiles);
+}
+
 } // namespace
 
 void AppFonts::readConfigurationAhead() {
@@ -93,10 +108,8 @@ void AppFonts::registerAll() {
     state.done = true;
     configurationReader().finish();
     initWidgetIcons();
-    for (const char* file : kFontFiles) {
-        if (addIfPresent(QString::fromLatin1(file)) < 0)
-            qCInfo(lcWidgets) << "font not installed, using the default family:" << file;
-    }
+    addFiles(kFontFiles);
+    setOpenSansRegistration(&registerOpenSans);
     const int id = addIfPresent(QString::fromLatin1(kIconFontFile));
     const auto families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
     if (!families.isEmpty())

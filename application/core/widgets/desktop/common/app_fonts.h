@@ -34,8 +34,9 @@ enum class IconGlyph : char32_t {
 // not installed is skipped quietly: text falls back to the platform's default family.
 class AppFonts {
 public:
-    // Registers Open Sans and the Material icon font once per process; safe to call again. Waits
-    // for the reading started by readConfigurationAhead, if any.
+    // Registers the Material icon font and the Devanagari fallback once per process, and hands
+    // Open Sans's registration to its first use (`useOpenSans`); safe to call again. Waits for
+    // the reading started by readConfigurationAhead, if any.
     static void registerAll();
 
     // Starts reading the platform's font configuration on a thread of its own (on Linux,

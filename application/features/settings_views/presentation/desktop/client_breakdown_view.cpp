@@ -1,6 +1,7 @@
 #include "features/settings_views/presentation/desktop/client_breakdown_view.h"
 
 #include "core/export/export_file_saver.h"
+#include "core/themes/open_sans.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
@@ -45,6 +46,7 @@ public:
         // At 72 dots an inch a device unit is a point.
         m_width = painter.viewport().width();
         m_height = painter.viewport().height();
+        useOpenSans();
         const QString family = QFontDatabase::families().contains(QStringLiteral("Open Sans"))
                                    ? QStringLiteral("Open Sans")
                                    : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();

@@ -1,5 +1,6 @@
 #include "features/trading_chart/presentation/desktop/chart_controls.h"
 
+#include "core/themes/open_sans.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_follower.h"
@@ -27,6 +28,7 @@ constexpr QColor kCtlFall(0xD6, 0x60, 0x52);
 constexpr QColor kCtlBadge(0x1F, 0x4A, 0x66);
 
 QFont chartControlFont(double pixelSize, int weight) {
+    useOpenSans();
     QFont font(QStringLiteral("Open Sans"));
     font.setPixelSize(int(std::lround(pixelSize)));
     font.setWeight(QFont::Weight(weight));

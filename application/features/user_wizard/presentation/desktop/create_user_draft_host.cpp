@@ -1,6 +1,7 @@
 #include "features/user_wizard/presentation/desktop/create_user_draft_host.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/first_show.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/user_wizard/presentation/create_user_wizard_pages.h"
 #include "features/user_wizard/presentation/desktop/create_user_draft_session.h"
@@ -26,7 +27,11 @@ CreateUserDraftCountdownChip::CreateUserDraftCountdownChip(std::function<QDateTi
     setCursor(Qt::PointingHandCursor);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("chip_title"));
-    m_title->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = 700}).font);
+    // Made when the chip first shows: the session builds it hidden at the start, whose page draws
+    // no Open Sans (its registration waits for its first use).
+    QLabel* title = m_title;
+    whenFirstShown(title,
+                   [title] { title->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = 700}).font); });
     m_title->setGeometry(76, 12, 140, 20);
     auto* hint = new QLabel(QStringLiteral("Tap to continue"), this);
     hint->setGeometry(76, 34, 140, 18);

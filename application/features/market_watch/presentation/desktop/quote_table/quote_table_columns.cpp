@@ -2,6 +2,8 @@
 
 #include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
 
+#include "core/themes/open_sans.h"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -102,6 +104,7 @@ QString TableTextStyleHelper::requestedFamily(const QString& familyName) {
 }
 
 QFont TableTextStyleHelper::getTextStyle(const QString& familyName, int weight, double pixelSize) {
+    useOpenSans(); // the family asked for or its fallback
     QFont font;
     const QString family = requestedFamily(familyName);
     // Fontconfig picks the first installed family of the list: the face asked for, then a
