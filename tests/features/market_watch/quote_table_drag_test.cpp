@@ -138,7 +138,7 @@ TEST_F(QuoteTableDragTest, ARowDroppedInTheGapMovesThere) {
 
 // While a row is dragged the gap stands where the pointer is, after the spacer rows above it (the
 // top ones too), and moves with the pointer; only the dragged row folds, and a drag let go where
-// it started leaves the rows as they were.
+// it started leaves the rows as they were, whatever font came meanwhile.
 TEST_F(QuoteTableDragTest, TheGapFollowsThePointerAndOnlyTheDraggedRowFolds) {
     show({quoteRow("A"), quoteRow("B"), quoteRow("C"), quoteRow("D"), quoteRow("E")}, {{"__top__", 1}, {"B_1", 1}});
     QStringList before;
@@ -185,6 +185,14 @@ TEST_F(QuoteTableDragTest, TheGapFollowsThePointerAndOnlyTheDraggedRowFolds) {
         EXPECT_EQ(keysNow(), withGapBefore(m.gapBefore));
         EXPECT_EQ(heights(), expectedHeights(true));
     }
+    // A new font mid-drag gives every row its new height, and the dragged row stays folded; the
+    // font it had comes back before the release, so that the pointer is over the row it left.
+    const int heightBefore = int(std::lround(table->rowHeight()));
+    for (const int size : {22, font.state().selectedFontSize}) {
+        font.add(SelectFontSizeEvent{size});
+        EXPECT_EQ(heights(), expectedHeights(true)) << size;
+    }
+    EXPECT_EQ(int(std::lround(table->rowHeight())), heightBefore);
     QTest::mouseMove(viewport(), start);
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, start);
     QCoreApplication::processEvents();

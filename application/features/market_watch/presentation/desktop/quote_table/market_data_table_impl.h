@@ -350,8 +350,8 @@ struct MarketDataTable::Impl {
     void refreshLater();
     QuoteRow instrumentRow(const MarketItem& item) const;
     void prepareRow(QuoteRow& row, const QuoteRow* before);
-    // `all`: every row's height is set again (a new default height).
-    void applyRowHeights(bool all = false);
+    // Folds the dragged row and unfolds the one folded before; no other row is visited.
+    void applyRowHeights();
     size_t fitKey() const;
     FitProgress fitStart() const;
     void fitRows(FitProgress& fit, const QList<MarketItem>& items, qsizetype from, qsizetype to) const;
