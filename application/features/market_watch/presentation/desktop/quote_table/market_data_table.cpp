@@ -138,8 +138,8 @@ bool MarketDataTable::Impl::rearrangeRows() {
         }
     }
     // The stripes follow the places on screen; no row is visited.
-    letGoOffThreadIfLong(shown, std::size_t(shown.size())); // may hold the last copy of the rows
-    shown = sorted;
+    letGoOffThreadIfLong(shownRows, std::size_t(shownRows.size())); // may hold the last copy of the rows
+    shownRows = sorted;
     shownPlaces = places;
     rows->arrangeSlots(slots);
     // No spacer rows and no gap: the order shown is the instrument rows' alone.
@@ -438,8 +438,8 @@ void MarketDataTable::Impl::finishBuild() {
     instrumentAt = std::move(layout.instrumentAt);
     arrangeShown(true);
     // The lists replaced may hold the last copies of a long list's rows.
-    letGoOffThreadIfLong(shown, std::size_t(shown.size()));
-    shown = layout.sorted;
+    letGoOffThreadIfLong(shownRows, std::size_t(shownRows.size()));
+    shownRows = layout.sorted;
     shownPlaces = std::move(layout.places);
     shownSlots = std::move(layout.instrumentSlots);
     firstSlotByQuoteKey = std::move(p.firstSlotByQuoteKey);

@@ -262,7 +262,11 @@ struct MarketDataTable::Impl {
 
     MarketWatchData state{};
     bool hasState = false;
-    QList<MarketItem> shown{};      // display order of the last build
+    // The display order of the last build, read through `shown` alone: a write through a
+    // shared list would copy every row on the UI thread (some 14 ms at 100,000 rows) and part it
+    // from the lists it is compared with by identity.
+    QList<MarketItem> shownRows{};
+    const QList<MarketItem>& shown = shownRows;
     std::vector<int> shownPlaces{}; // their places in the state's rows, empty when not known
     // What the rows were last built from: the state's rows and catalogue.
     QList<MarketItem> builtFrom{};
