@@ -136,6 +136,23 @@ TEST_F(QuoteTableDragTest, ARowDroppedInTheGapMovesThere) {
               int(std::lround(h)));
 }
 
+// The drag keeps the rows' ids it read for the next drag only while the same rows show: a
+// second drag after the first one moved a row lands by the new order.
+TEST_F(QuoteTableDragTest, ASecondDragLandsByTheOrderTheFirstMade) {
+    show({quoteRow("A"), quoteRow("B"), quoteRow("C"), quoteRow("D"), quoteRow("E")});
+    const int x = rowCentre(QStringLiteral("parent_A_1")).x();
+    const double h = table->rowHeight();
+    const auto at = [&](double rows) { return QPoint(x, int(rows * h)); };
+    // C over the lower half of D, then over the gap that opened there: C goes after D.
+    dragRow(QStringLiteral("parent_C_1"), {at(2.8), at(3.3)});
+    ASSERT_EQ(idsOf(loaded().filteredItems), (QStringList{"A_1", "B_1", "D_1", "C_1", "E_1"}));
+    clock += 500;
+    // E over the upper half of the third row, then over the gap there: E goes before D, which
+    // the first drag put third.
+    dragRow(QStringLiteral("parent_E_1"), {at(2.2), at(2.3)});
+    EXPECT_EQ(idsOf(loaded().filteredItems), (QStringList{"A_1", "B_1", "E_1", "D_1", "C_1"}));
+}
+
 // While a row is dragged the gap stands where the pointer is, after the spacer rows above it (the
 // top ones too), and moves with the pointer; only the dragged row folds, and a drag let go where
 // it started leaves the rows as they were, whatever font came meanwhile.

@@ -138,8 +138,7 @@ bool MarketDataTable::Impl::rearrangeRows() {
         }
     }
     // The stripes follow the places on screen; no row is visited.
-    letGoOffThreadIfLong(shownRows, std::size_t(shownRows.size())); // may hold the last copy of the rows
-    shownRows = sorted;
+    showRows(sorted);
     shownPlaces = places;
     rows->arrangeSlots(slots);
     // No spacer rows and no gap: the order shown is the instrument rows' alone.
@@ -396,6 +395,15 @@ void MarketDataTable::Impl::arrangeShown(bool rowsTakenIn) {
     table->view().viewport()->update();
 }
 
+void MarketDataTable::Impl::showRows(const QList<MarketItem>& rows) {
+    // The lists replaced may hold the last copies of a long list's rows; the drag's ids of the
+    // rows shown before go with them (a drag under way reads the new ones at its next move).
+    letGoOffThreadIfLong(shownRows, std::size_t(shownRows.size()));
+    shownRows = rows;
+    if (!drag.active())
+        letGoOffThreadIfLong(dragOrderNow, std::size_t(dragOrderNow.ids.size()));
+}
+
 void MarketDataTable::Impl::finishBuild() {
     PendingBuild p = std::move(*pending);
     pending.reset();
@@ -437,9 +445,7 @@ void MarketDataTable::Impl::finishBuild() {
     baseOthers = std::move(layout.others);
     instrumentAt = std::move(layout.instrumentAt);
     arrangeShown(true);
-    // The lists replaced may hold the last copies of a long list's rows.
-    letGoOffThreadIfLong(shownRows, std::size_t(shownRows.size()));
-    shownRows = layout.sorted;
+    showRows(layout.sorted);
     shownPlaces = std::move(layout.places);
     shownSlots = std::move(layout.instrumentSlots);
     firstSlotByQuoteKey = std::move(p.firstSlotByQuoteKey);

@@ -158,7 +158,8 @@ struct MarketDataTable::Impl {
     void takeQuote(int slot, const LiveQuoteMap& quotes);
     QuoteTableDrag drag{};
     // The shown rows' ids and spacer counts as the drag reads them, made once per order shown (a
-    // pointer move over 100,000 rows makes no list of them).
+    // pointer move over 100,000 rows makes no list of them) and kept for the next drag while the
+    // same rows show.
     struct DragOrder {
         QList<MarketItem> of{};
         QMap<QString, int> spacers{};
@@ -267,6 +268,7 @@ struct MarketDataTable::Impl {
     // from the lists it is compared with by identity.
     QList<MarketItem> shownRows{};
     const QList<MarketItem>& shown = shownRows;
+    void showRows(const QList<MarketItem>& rows);
     std::vector<int> shownPlaces{}; // their places in the state's rows, empty when not known
     // What the rows were last built from: the state's rows and catalogue.
     QList<MarketItem> builtFrom{};
