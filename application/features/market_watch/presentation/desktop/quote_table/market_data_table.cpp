@@ -190,6 +190,7 @@ void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInSha
     if (!state.expandedRowCounts.isEmpty())
         p.spacersFrom.assign(std::size_t(p.items.size()) + 1, 0);
     p.firstSlotByQuoteKey.reserve(p.items.size());
+    flashes.reserveRows(p.items.size());
     if (fitInShares && !fitHolds(p.items)) {
         p.fit = fitStart();
         pendingFit.reset(); // the build measures the rows in force
