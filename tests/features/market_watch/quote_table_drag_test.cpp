@@ -136,9 +136,26 @@ TEST_F(QuoteTableDragTest, ARowDroppedInTheGapMovesThere) {
               int(std::lround(h)));
 }
 
+// The drag keeps the rows' ids it read for the next drag only while the same rows show: a
+// second drag after the first one moved a row lands by the new order.
+TEST_F(QuoteTableDragTest, ASecondDragLandsByTheOrderTheFirstMade) {
+    show({quoteRow("A"), quoteRow("B"), quoteRow("C"), quoteRow("D"), quoteRow("E")});
+    const int x = rowCentre(QStringLiteral("parent_A_1")).x();
+    const double h = table->rowHeight();
+    const auto at = [&](double rows) { return QPoint(x, int(rows * h)); };
+    // C over the lower half of D, then over the gap that opened there: C goes after D.
+    dragRow(QStringLiteral("parent_C_1"), {at(2.8), at(3.3)});
+    ASSERT_EQ(idsOf(loaded().filteredItems), (QStringList{"A_1", "B_1", "D_1", "C_1", "E_1"}));
+    clock += 500;
+    // E over the upper half of the third row, then over the gap there: E goes before D, which
+    // the first drag put third.
+    dragRow(QStringLiteral("parent_E_1"), {at(2.2), at(2.3)});
+    EXPECT_EQ(idsOf(loaded().filteredItems), (QStringList{"A_1", "B_1", "E_1", "D_1", "C_1"}));
+}
+
 // While a row is dragged the gap stands where the pointer is, after the spacer rows above it (the
 // top ones too), and moves with the pointer; only the dragged row folds, and a drag let go where
-// it started leaves the rows as they were.
+// it started leaves the rows as they were, whatever font came meanwhile.
 TEST_F(QuoteTableDragTest, TheGapFollowsThePointerAndOnlyTheDraggedRowFolds) {
     show({quoteRow("A"), quoteRow("B"), quoteRow("C"), quoteRow("D"), quoteRow("E")}, {{"__top__", 1}, {"B_1", 1}});
     QStringList before;
@@ -185,6 +202,14 @@ TEST_F(QuoteTableDragTest, TheGapFollowsThePointerAndOnlyTheDraggedRowFolds) {
         EXPECT_EQ(keysNow(), withGapBefore(m.gapBefore));
         EXPECT_EQ(heights(), expectedHeights(true));
     }
+    // A new font mid-drag gives every row its new height, and the dragged row stays folded; the
+    // font it had comes back before the release, so that the pointer is over the row it left.
+    const int heightBefore = int(std::lround(table->rowHeight()));
+    for (const int size : {22, font.state().selectedFontSize}) {
+        font.add(SelectFontSizeEvent{size});
+        EXPECT_EQ(heights(), expectedHeights(true)) << size;
+    }
+    EXPECT_EQ(int(std::lround(table->rowHeight())), heightBefore);
     QTest::mouseMove(viewport(), start);
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, start);
     QCoreApplication::processEvents();

@@ -138,8 +138,7 @@ bool MarketDataTable::Impl::rearrangeRows() {
         }
     }
     // The stripes follow the places on screen; no row is visited.
-    letGoOffThreadIfLong(shown, std::size_t(shown.size())); // may hold the last copy of the rows
-    shown = sorted;
+    showRows(sorted);
     shownPlaces = places;
     rows->arrangeSlots(slots);
     // No spacer rows and no gap: the order shown is the instrument rows' alone.
@@ -191,6 +190,7 @@ void MarketDataTable::Impl::startBuild(const LiveQuoteMap* before, bool fitInSha
     if (!state.expandedRowCounts.isEmpty())
         p.spacersFrom.assign(std::size_t(p.items.size()) + 1, 0);
     p.firstSlotByQuoteKey.reserve(p.items.size());
+    flashes.reserveRows(p.items.size());
     if (fitInShares && !fitHolds(p.items)) {
         p.fit = fitStart();
         pendingFit.reset(); // the build measures the rows in force
@@ -396,6 +396,15 @@ void MarketDataTable::Impl::arrangeShown(bool rowsTakenIn) {
     table->view().viewport()->update();
 }
 
+void MarketDataTable::Impl::showRows(const QList<MarketItem>& rows) {
+    // The lists replaced may hold the last copies of a long list's rows; the drag's ids of the
+    // rows shown before go with them (a drag under way reads the new ones at its next move).
+    letGoOffThreadIfLong(shownRows, std::size_t(shownRows.size()));
+    shownRows = rows;
+    if (!drag.active())
+        letGoOffThreadIfLong(dragOrderNow, std::size_t(dragOrderNow.ids.size()));
+}
+
 void MarketDataTable::Impl::finishBuild() {
     PendingBuild p = std::move(*pending);
     pending.reset();
@@ -437,9 +446,7 @@ void MarketDataTable::Impl::finishBuild() {
     baseOthers = std::move(layout.others);
     instrumentAt = std::move(layout.instrumentAt);
     arrangeShown(true);
-    // The lists replaced may hold the last copies of a long list's rows.
-    letGoOffThreadIfLong(shown, std::size_t(shown.size()));
-    shown = layout.sorted;
+    showRows(layout.sorted);
     shownPlaces = std::move(layout.places);
     shownSlots = std::move(layout.instrumentSlots);
     firstSlotByQuoteKey = std::move(p.firstSlotByQuoteKey);

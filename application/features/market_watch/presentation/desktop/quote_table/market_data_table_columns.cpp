@@ -193,17 +193,22 @@ void MarketDataTable::Impl::onFont() {
     look->markerFont = TableTextStyleHelper::getTextStyle(family, 900, 1.1 * fontSize);
     look->fontSize = fontSize;
     rowHeight = std::clamp(fontSize * 2, 32.0, 48.0);
+    // The header gives every row the new default height, the folded one too; the dragged row
+    // folds again alone, with no row visited.
     table->view().verticalHeader()->setDefaultSectionSize(int(std::lround(rowHeight)));
-    applyRowHeights(true);
+    foldedAt = -1;
+    foldedKey.clear();
+    rowsFolded = true;
+    applyRowHeights();
     fitHash.reset();
     applyColumns(true);
     table->view().viewport()->update();
 }
 
-void MarketDataTable::Impl::applyRowHeights(bool all) {
+void MarketDataTable::Impl::applyRowHeights() {
     // Without a drag every row has the default height: no row is visited.
     const bool folding = drag.active() && drag.draggingSlot() == 0;
-    if (!all && !folding && !rowsFolded)
+    if (!folding && !rowsFolded)
         return;
     rowsFolded = folding;
     auto* header = table->view().verticalHeader();
@@ -217,14 +222,9 @@ void MarketDataTable::Impl::applyRowHeights(bool all) {
         if (r >= 0 && r < header->count() && r != fold && header->sectionSize(r) != h)
             header->resizeSection(r, h);
     };
-    if (all) {
-        for (int r = 0; r < table->model().rowCount(); ++r)
-            unfold(r);
-    } else {
-        unfold(foldedAt);
-        if (!foldedKey.isEmpty())
-            unfold(table->model().displayRowOfKey(foldedKey));
-    }
+    unfold(foldedAt);
+    if (!foldedKey.isEmpty())
+        unfold(table->model().displayRowOfKey(foldedKey));
     if (fold >= 0 && header->sectionSize(fold) != 1)
         header->resizeSection(fold, 1);
     foldedAt = fold;

@@ -158,7 +158,8 @@ struct MarketDataTable::Impl {
     void takeQuote(int slot, const LiveQuoteMap& quotes);
     QuoteTableDrag drag{};
     // The shown rows' ids and spacer counts as the drag reads them, made once per order shown (a
-    // pointer move over 100,000 rows makes no list of them).
+    // pointer move over 100,000 rows makes no list of them) and kept for the next drag while the
+    // same rows show.
     struct DragOrder {
         QList<MarketItem> of{};
         QMap<QString, int> spacers{};
@@ -262,7 +263,12 @@ struct MarketDataTable::Impl {
 
     MarketWatchData state{};
     bool hasState = false;
-    QList<MarketItem> shown{};      // display order of the last build
+    // The display order of the last build, read through `shown` alone: a write through a
+    // shared list would copy every row on the UI thread (some 14 ms at 100,000 rows) and part it
+    // from the lists it is compared with by identity.
+    QList<MarketItem> shownRows{};
+    const QList<MarketItem>& shown = shownRows;
+    void showRows(const QList<MarketItem>& rows);
     std::vector<int> shownPlaces{}; // their places in the state's rows, empty when not known
     // What the rows were last built from: the state's rows and catalogue.
     QList<MarketItem> builtFrom{};
@@ -350,8 +356,8 @@ struct MarketDataTable::Impl {
     void refreshLater();
     QuoteRow instrumentRow(const MarketItem& item) const;
     void prepareRow(QuoteRow& row, const QuoteRow* before);
-    // `all`: every row's height is set again (a new default height).
-    void applyRowHeights(bool all = false);
+    // Folds the dragged row and unfolds the one folded before; no other row is visited.
+    void applyRowHeights();
     size_t fitKey() const;
     FitProgress fitStart() const;
     void fitRows(FitProgress& fit, const QList<MarketItem>& items, qsizetype from, qsizetype to) const;

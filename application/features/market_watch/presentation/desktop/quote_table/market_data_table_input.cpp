@@ -320,7 +320,6 @@ void MarketDataTable::Impl::endDrag() {
     drag.end();
     dragPreview->hide();
     placeGap();
-    letGoOffThreadIfLong(dragOrderNow, std::size_t(dragOrderNow.ids.size()));
 }
 
 bool MarketDataTable::Impl::viewportEvent(QEvent* event) {

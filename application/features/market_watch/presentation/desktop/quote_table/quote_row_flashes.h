@@ -63,6 +63,13 @@ public:
     // The bid, ask and last price flash only while `connected`.
     void compare(const QuoteFlashValues& before, QuoteRow& row, qint64 nowMs, const QList<QuoteFlashColumn>& columns,
                  bool connected, bool suppressed);
+    // Room for the flash ends of `rows` rows, made before a build compares them a share at a
+    // time: a share that grew the index past a power of two would lay every end out again
+    // (some 7 ms at 65,536 rows).
+    void reserveRows(qsizetype rows) {
+        if (m_rowEnds.capacity() < rows)
+            m_rowEnds.reserve(rows);
+    }
     // Drops the row's flashes that ended by `nowMs`; true when one did.
     static bool dropEnded(QuoteRow& row, qint64 nowMs);
     // Reports the rows whose flashes are due by now; the timer calls it, tests call it after
