@@ -22,6 +22,7 @@
 #include "features/users/users_module.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/signal_once.h"
 
 #include <QCoroTimer>
@@ -94,6 +95,23 @@ TEST_F(ExchangeFilterTest, UsersByTypeComeFromTheListOfTheirRole) {
     ASSERT_TRUE(none && none->isFailure());
     EXPECT_EQ(none->failure().message(), "Users are not available.");
     EXPECT_TRUE(server().captured(QStringLiteral("/api/v1/users")).isEmpty());
+}
+
+// A user list of a broker's size (long enough to be converted on a worker) is read whole, in order
+// and trimmed, as a short one is.
+TEST(UserFilterLists, ALongListIsReadWhole) {
+    auto repo = std::make_shared<test::FakeUserRepository>();
+    repo->users = [](const UserFilterParams&) {
+        QList<User> out;
+        for (int i = 1; i <= 3000; ++i)
+            out << test::fixtureUser(QString::number(i), QStringLiteral(" u%1 ").arg(i), "Client");
+        return out;
+    };
+    const auto read = runTask(readFilterUserList(std::make_shared<GetUsersWithFilters>(repo), UserFilterParams{}));
+    ASSERT_TRUE(read && read->isOk());
+    ASSERT_EQ(read->value().size(), 3000);
+    EXPECT_EQ(read->value().first(), (FilterUser{"1", "u1", "Client"}));
+    EXPECT_EQ(read->value().last(), (FilterUser{"3000", "u3000", "Client"}));
 }
 
 TEST_F(ExchangeFilterTest, ExchangesSymbolsPagingAndCaches) {
