@@ -170,7 +170,8 @@ public:
         typeInto(server, QStringLiteral("Sandbox"));
         QWidget* option = nullptr;
         UiStallProbe::pumpUntil(
-            [&] { return (option = visibleNamed<QWidget>(QStringLiteral("server_option_sandbox_primary"))); });
+            [&] { return (option = visibleNamed<QWidget>(QStringLiteral("server_option_sandbox_primary"))); },
+            10'000'000);
         if (!option)
             return nullptr;
         QTest::mouseClick(option, Qt::LeftButton);

@@ -467,6 +467,64 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     waitForStill();
 }
 
+// The big master's day at its books: the 50,000 trades of its clients, read on past their first
+// page as a person turns the wheel, and the list of its 50,000 active clients, read whole; each
+// closed from its chip in the open-pages strip.
+TEST_F(BrokerSizeJourney, AMasterGoesThroughItsDaysTradesAndItsClientsAndClosesThem) {
+    ASSERT_GT(m_seed.trades, 0);
+    ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgmaster")));
+    waitForStill();
+
+    // The page on top, `route`, read from its first rows on to its end with the wheel, and closed
+    // from its chip: success once it has gone. The rows it showed first and at its end.
+    int firstRows = 0;
+    int endRows = 0;
+    const auto readToEndAndClose = [&](const QString& name, const QString& route) {
+        if (!waitUntil(
+                [&] {
+                    QAbstractItemView* table = pageTable();
+                    return topRoute() == route && table && table->model() && table->model()->rowCount() > 0;
+                },
+                kLongWait))
+            return ::testing::AssertionFailure() << name.toStdString() << " showed no rows";
+        waitForStill();
+        beginStep(name + QStringLiteral(" wheeled to its end"));
+        firstRows = pageTable()->model()->rowCount();
+        for (int turn = 0; turn < 3; ++turn) {
+            wheelToEnd(pageTable());
+            waitForStill();
+        }
+        endRows = pageTable()->model()->rowCount();
+        beginStep(name + QStringLiteral(" closed"));
+        QWidget* chip = waitForNamed(QStringLiteral("open_page_chip_") + route);
+        QWidget* close = chip ? chip->findChild<QWidget*>(QStringLiteral("open_page_close_") + route) : nullptr;
+        if (!close)
+            return ::testing::AssertionFailure() << name.toStdString() << " has no chip to close";
+        if (auto closed = clickAt(chip, close->geometry().center()); !closed)
+            return closed;
+        if (!waitUntil([&] { return !visibleNamed(QStringLiteral("open_page_chip_") + route); }))
+            return ::testing::AssertionFailure() << name.toStdString() << " stayed open";
+        waitForStill();
+        return ::testing::AssertionSuccess();
+    };
+
+    beginStep(QStringLiteral("Trades"));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    EXPECT_TRUE(readToEndAndClose(QStringLiteral("Trades"), QStringLiteral("/trades")));
+    EXPECT_GT(endRows, firstRows) << "the wheel read no page past the first " << firstRows << " trades";
+
+    // The user list: every active client of the master.
+    beginStep(QStringLiteral("the user list"));
+    ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}));
+    QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userType"), page), QStringLiteral("Client")));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
+    EXPECT_TRUE(readToEndAndClose(QStringLiteral("the user list"), QStringLiteral("/inactive-user")));
+    EXPECT_EQ(endRows, sandbox::LargeSeedSize{}.clientsOfOneMaster) << "every client of the master";
+}
+
 // The administrator's User Wise Profit & Loss export is the server's file of every client of its
 // downline: it waits for the server to render the whole report, and the file holds each client.
 TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWholeDownline) {

@@ -1,5 +1,6 @@
 #include "features/account_stream/filter_users_hierarchy_source.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/worker_pool.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
@@ -44,10 +45,15 @@ QCoro::Task<Result<QList<FilterUser>>> readFilterUserList(std::shared_ptr<GetUse
     if (!read)
         co_return Failure(ServerFailure(QStringLiteral("Users are not available.")));
     auto reading = (*read)(std::move(params));
-    const Result<QList<User>> users = co_await reading;
+    Result<QList<User>> users = co_await reading;
     if (users.isFailure())
         co_return users.failure();
-    co_return filterUsersOf(users.value());
+    // A broker's list holds 50,000 users: it is converted on a worker, which also lets go of it.
+    QList<User> listed = std::move(users).value();
+    if (listed.size() < qsizetype(kLetGoOffThreadFrom))
+        co_return filterUsersOf(listed);
+    auto converting = QtConcurrent::run(workerPool(), [listed = std::move(listed)] { return filterUsersOf(listed); });
+    co_return co_await converting;
 }
 
 QList<FilterUser> filterUsersOf(const QList<User>& users) {

@@ -1,6 +1,7 @@
 #include "core/di/engine.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/window_context.h"
@@ -20,6 +21,7 @@
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
 #include "features/users/users_module.h"
+#include "sandbox/user_directory.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/signal_once.h"
@@ -28,6 +30,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,29 @@ TEST_F(ExchangeFilterTest, UsersByTypeComeFromTheListOfTheirRole) {
     ASSERT_TRUE(none && none->isFailure());
     EXPECT_EQ(none->failure().message(), "Users are not available.");
     EXPECT_TRUE(server().captured(QStringLiteral("/api/v1/users")).isEmpty());
+}
+
+// A user list of a broker's size (long enough to be converted on a worker) comes whole, in the
+// order it was read and trimmed, as a short one does.
+TEST_F(ExchangeFilterTest, ALongUserListComesWholeAsAShortOneDoes) {
+    sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_NE(directory, nullptr);
+    const auto admin = std::find_if(directory->users().begin(), directory->users().end(),
+                                    [](const sandbox::DirectoryUser& u) { return u.userName == u"admin"; });
+    ASSERT_NE(admin, directory->users().end());
+    const int seeded = int(kLetGoOffThreadFrom) + 100;
+    directory->seedClients(admin->id, seeded, QStringLiteral("long"));
+    auto listed = std::make_shared<GetUsersWithFilters>(std::make_shared<UserRepositoryImpl>(
+        std::make_shared<UserRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    UserFilterParams clients;
+    clients.userType = QStringLiteral("Client");
+    clients.status = QStringLiteral("Active");
+    clients.useAdminEndpoint = true;
+    const auto read = runTask(readFilterUserList(listed, clients));
+    const auto direct = runTask((*listed)(clients));
+    ASSERT_TRUE(read && read->isOk() && direct && direct->isOk());
+    ASSERT_GE(read->value().size(), seeded);
+    EXPECT_EQ(read->value(), filterUsersOf(direct->value()));
 }
 
 TEST_F(ExchangeFilterTest, ExchangesSymbolsPagingAndCaches) {

@@ -162,6 +162,56 @@ TEST(InactiveUserListPage, SwitchShowsASpinnerThenTheMessageOnceAndTheActivatedU
     EXPECT_EQ(rows->cell(rows->slotOfKey("2"), lockedColumn).text, "on");
 }
 
+// A broker's list (here 5,000 users) is taken into the table a share per turn: the first rows show
+// with the reply and the rest follow without a reset; changes made while they still come in (a sort,
+// a user not yet shown locked) are made to the whole list: no user lost, shown twice or shown as it
+// was before the change.
+TEST(InactiveUserListPage, ALongListComesInOverTurnsAndAChangeMeanwhileCoversItWhole) {
+    constexpr int kUsers = 5000;
+    const auto longList = [](const UserFilterParams&) {
+        QList<User> out;
+        for (int i = 1; i <= kUsers; ++i)
+            out << fixtureUser(QString::number(i), QStringLiteral("u%1").arg(i, 5, 10, QLatin1Char('0')), "Client",
+                               "In-Active");
+        return out;
+    };
+    for (const bool sortMeanwhile : {false, true}) {
+        SCOPED_TRACE(sortMeanwhile ? "sorted and locked while the users come in" : "left to come in");
+        PageHarness h;
+        h.repo->users = longList;
+        int firstShown = -1;
+        int resets = 0;
+        QObject::connect(&h.page->bloc(), &StateHolder::stateChanged, [&] {
+            if (firstShown >= 0 || !h.page->bloc().loaded())
+                return;
+            ViewDataTableModel& model = h.page->table()->model();
+            firstShown = model.rowCount();
+            QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+            if (sortMeanwhile) {
+                h.page->bloc().add(SortInactiveByColumnEvent{QStringLiteral("userName"), false});
+                h.page->bloc().add(ToggleInactiveUserLockEvent{QStringLiteral("4000"), true});
+            }
+        });
+        ASSERT_TRUE(waitUntil([&] { return h.page->table() && h.page->table()->model().rowCount() == kUsers; }));
+        drainEvents();
+        const ViewDataTableModel& model = h.page->table()->model();
+        EXPECT_GT(firstShown, 0) << "the first rows show with the reply";
+        EXPECT_LT(firstShown, kUsers);
+        ASSERT_EQ(model.rowCount(), kUsers);
+        EXPECT_EQ(h.page->rows()->size(), kUsers);
+        EXPECT_EQ(resets, 0);
+        QSet<QString> keys;
+        for (int r = 0; r < model.rowCount(); ++r)
+            keys.insert(model.rowKey(r));
+        EXPECT_EQ(keys.size(), kUsers) << "each user once";
+        EXPECT_EQ(model.rowKey(0), sortMeanwhile ? "5000" : "1");
+        EXPECT_EQ(model.rowKey(kUsers - 1), sortMeanwhile ? "1" : "5000");
+        EXPECT_EQ(h.page->recordCount()->count(), kUsers);
+        ASSERT_NE(h.page->rows()->find("4000"), nullptr);
+        EXPECT_EQ(h.page->rows()->find("4000")->isLocked, sortMeanwhile);
+    }
+}
+
 // The shared "Username" list follows the bar's status: the page starts by listing the inactive
 // users, and another status lists that status's users.
 TEST(InactiveUserListPage, UsernameListFollowsTheChosenStatus) {

@@ -1,5 +1,6 @@
 #include "features/user_directory/presentation/inactive_user_list_bloc.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "features/user_directory/presentation/inactive_user_sort.h"
 
 #include <algorithm>
@@ -55,6 +56,14 @@ InactiveUserListBloc::InactiveUserListBloc(InactiveUserListUseCases useCases, QO
     on<FilterInactiveByUserTypeEvent>([](FilterInactiveByUserTypeEvent, E) {});
     on<FilterInactiveByUserStatusEvent>([](FilterInactiveByUserStatusEvent, E) {});
     on<ApplyInactiveFiltersEvent>([](ApplyInactiveFiltersEvent, E) {});
+}
+
+void InactiveUserListBloc::letGoOfListsOffThread() {
+    editState([](InactiveUserListState& state) {
+        letGoOffThreadIfLong(state.allUsers, std::size_t(state.allUsers.size()));
+        letGoOffThreadIfLong(state.filteredUsers, std::size_t(state.filteredUsers.size()));
+        return false;
+    });
 }
 
 QList<User> InactiveUserListBloc::sortedUsers(QList<User> users, const QString& column, bool ascending) {

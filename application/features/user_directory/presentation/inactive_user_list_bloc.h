@@ -94,6 +94,9 @@ public:
     explicit InactiveUserListBloc(InactiveUserListUseCases useCases, QObject* parent = nullptr);
 
     const InactiveUserListState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
+    // Lets go of the lists held on a worker, signalling nothing: for a page that closes with a
+    // broker's 50,000 users, whose release would otherwise hold the UI thread.
+    void letGoOfListsOffThread();
 
     // `users` sorted by a column key; keys outside the table leave every pair equal.
     static QList<User> sortedUsers(QList<User> users, const QString& column, bool ascending);

@@ -11,6 +11,7 @@
 #include <QCoroTimer>
 #include <QHash>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -19,6 +20,9 @@ namespace brakenvale {
 namespace {
 
 using UserListUrl = std::function<QString(int page)>;
+
+// The most users a list makes room for before its pages come in.
+constexpr qint64 kUserListRoomCeiling = 100'000;
 
 // Pages until the server says there is no next one or a page brings nothing; a list still going
 // on after `pageCeiling` pages is no success: it fails, saying how many of how many were read.
@@ -33,7 +37,12 @@ QCoro::Task<Result<QList<User>>> fetchUserListPages(ApiType* api, UserListUrl ur
             co_return read.failure();
         if (read.value().users.isEmpty())
             break;
-        out.append(read.value().users);
+        // Room for the whole list at once, as the server counts it: a broker's 50,000 users would
+        // otherwise be moved whole each time the list outgrows its room, in the turn of a page's
+        // reply. A count past a broker's size is not taken on trust.
+        if (page == 1 && read.value().totalRecords)
+            out.reserve(qsizetype(std::min<qint64>(*read.value().totalRecords, kUserListRoomCeiling)));
+        out.append(std::move(read.value().users));
         if (!read.value().hasNextPage)
             break;
         if (page >= pageCeiling) {

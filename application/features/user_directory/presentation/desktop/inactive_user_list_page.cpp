@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/while_alive.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -18,11 +19,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace {
 
 const QString kInactiveStatus = QStringLiteral("In-Active");
+
+// The users taken into the table in one turn of the event loop: the first share shows at once, and
+// a broker's 50,000 come in over the turns after it, none holding the UI thread past a frame.
+constexpr qsizetype kUsersPerTurn = 2000;
 
 QStringList userIdsOf(const QList<User>& users) {
     QStringList out;
@@ -120,8 +127,15 @@ InactiveUserListPage::InactiveUserListPage(InactiveUserListPageContext context, 
 }
 
 InactiveUserListPage::~InactiveUserListPage() {
-    if (m_bloc)
+    if (m_bloc) {
+        // A broker's list holds 50,000 users: they are let go of on a worker, not as the page closes.
+        disconnect(m_bloc.get(), nullptr, this, nullptr);
+        m_bloc->letGoOfListsOffThread();
         m_bloc->close();
+    }
+    letGoOffThreadIfLong(m_previous.allUsers, std::size_t(m_previous.allUsers.size()));
+    letGoOffThreadIfLong(m_previous.filteredUsers, std::size_t(m_previous.filteredUsers.size()));
+    letGoOffThreadIfLong(m_unfilled, std::size_t(m_unfilled.size()));
     if (m_context.filterOptions)
         m_context.filterOptions->resetUsers();
 }
@@ -250,15 +264,48 @@ void InactiveUserListPage::showFreshTable(const InactiveUserListState& state) {
     fn.cellBuilder = [self, columns](const User& u, const ViewTableColumn& c) {
         return self ? columns.cell(u, c) : CellContent::textCell(QString());
     };
-    m_rows = std::make_shared<LiveTableRows<User>>(
-        std::vector<User>(state.filteredUsers.begin(), state.filteredUsers.end()), std::move(fn));
+    m_unfilled = state.filteredUsers;
+    m_filled = 0;
+    m_rows = std::make_shared<LiveTableRows<User>>(nextShare(kUsersPerTurn), std::move(fn));
     m_table->setRows(m_rows, ++m_generation);
     m_table->setExternalSort(state.sortColumn, state.sortAscending);
+    fillOnNextTurn();
+}
+
+std::vector<User> InactiveUserListPage::nextShare(qsizetype count) {
+    const qsizetype end = std::min(m_unfilled.size(), m_filled + count);
+    std::vector<User> share(m_unfilled.cbegin() + m_filled, m_unfilled.cbegin() + end);
+    m_filled = end;
+    if (m_filled >= m_unfilled.size()) {
+        m_unfilled = {};
+        m_filled = 0;
+    }
+    return share;
+}
+
+void InactiveUserListPage::fillOnNextTurn() {
+    if (m_unfilled.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, generation = m_generation] {
+        // A table made since (another list) takes its own users.
+        if (generation != m_generation || !m_rows || m_unfilled.isEmpty())
+            return;
+        m_rows->appendPage(nextShare(kUsersPerTurn));
+        fillOnNextTurn();
+    });
+}
+
+void InactiveUserListPage::finishFill() {
+    if (m_rows && !m_unfilled.isEmpty())
+        m_rows->appendPage(nextShare(m_unfilled.size()));
 }
 
 void InactiveUserListPage::patchTable(const InactiveUserListState& previous, const InactiveUserListState& state) {
     if (!m_rows)
         return;
+    // A change to the list while its users are still coming in (a sort, a switch turned) is made
+    // to the whole list they came from.
+    finishFill();
     // Rows that left the shown list are removed, changed ones replaced, one by one.
     QSet<QString> shown;
     for (const User& u : state.filteredUsers) {

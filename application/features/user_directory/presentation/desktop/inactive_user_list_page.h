@@ -70,6 +70,10 @@ private:
     void reload();
     void showFreshTable(const InactiveUserListState& state);
     void patchTable(const InactiveUserListState& previous, const InactiveUserListState& state);
+    // The next share of the users still to be taken into the table, and the turns that take them.
+    std::vector<User> nextShare(qsizetype count);
+    void fillOnNextTurn();
+    void finishFill();
     void openDetails(const QString& userId);
 
     std::unique_ptr<InactiveUserListBloc> m_bloc;
@@ -84,6 +88,10 @@ private:
     ViewDataTable* m_table = nullptr;
     std::shared_ptr<LiveTableRows<User>> m_rows;
     quint64 m_generation = 0;
+    // The users of the shown list not yet in the table (from `m_filled` on): a broker's list of
+    // 50,000 is taken in a share per turn of the event loop.
+    QList<User> m_unfilled;
+    qsizetype m_filled = 0;
     InactiveUserListState m_previous;
     // What the switch cells read: the users with a request running.
     QSet<QString> m_lockBusy;
