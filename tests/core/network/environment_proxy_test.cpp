@@ -87,7 +87,8 @@ TEST(EnvironmentProxy, TheSnapshotReadsTheProcesssProxyVariables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ProxyVariables set(c.variables);
-        const QNetworkProxy proxy = EnvironmentProxy::fromProcessEnvironment().proxyFor(QUrl(QString::fromLatin1(c.url)));
+        const QNetworkProxy proxy =
+            EnvironmentProxy::fromProcessEnvironment().proxyFor(QUrl(QString::fromLatin1(c.url)));
         EXPECT_EQ(proxy.type(), c.type);
         if (c.type != QNetworkProxy::NoProxy) {
             EXPECT_EQ(proxy.hostName(), QString::fromLatin1(c.host));
