@@ -7,6 +7,7 @@
 #include "core/platform/app_process_restart.h"
 #include "core/platform/process_control.h"
 #include "core/security/memory_secure_storage.h"
+#include "core/socket/qt_live_session_sources.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/storage/database_helper.h"
@@ -128,6 +129,20 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
     return root;
 }
 
+// What the main window's start holds back until its first page's frame, rather than the start-up
+// view's: the shared pool's threads and the network information's backend (its plugins, the
+// system's network service and the shell's first connectivity check). Every path of the start ends
+// them.
+void beginStartHolds() {
+    SharedPoolHold::begin();
+    holdNetworkInformation();
+}
+
+void endStartHolds() {
+    SharedPoolHold::end();
+    releaseNetworkInformation();
+}
+
 // A start whose page never draws (its window minimised) opens the database after this.
 constexpr std::chrono::milliseconds kFirstPageFrameWait{500};
 
@@ -156,11 +171,11 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
         failure = std::current_exception();
     }
     if (!engine || !view) {
-        SharedPoolHold::end();
+        endStartHolds();
         co_return;
     }
     if (failure) {
-        SharedPoolHold::end();
+        endStartHolds();
         const QString error = describe(failure);
         logStartupWarning(QStringLiteral("Startup failed: ") + error);
         crashReporter->captureStartupFailure(error, QStringLiteral("startup"));
@@ -174,10 +189,10 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
         std::unique_ptr<RootView> root = buildRootView(*engine, inputs.window);
         view->showReady(root.release());
         QWidget* shown = inputs.window ? inputs.window.data() : view.data();
-        runAfterNextFrame(shown, kFirstPageFrameWait, [] { SharedPoolHold::end(); });
+        runAfterNextFrame(shown, kFirstPageFrameWait, [] { endStartHolds(); });
         openStorageAfterFirstPage(engine, shown, inputs.storage);
     } catch (...) {
-        SharedPoolHold::end();
+        endStartHolds();
         const QString error = describe(std::current_exception());
         logStartupWarning(QStringLiteral("Startup failed: ") + error);
         crashReporter->captureStartupFailure(error, QStringLiteral("startup"));
@@ -337,8 +352,8 @@ void startApplication(ApplicationWindow app) {
     crashReporter->start(false);
 
     placeStartupWindow(app.window);
-    // Until the first page's frame, which ends the hold on every path of the start.
-    SharedPoolHold::begin();
+    // Until the first page's frame, which ends the holds on every path of the start.
+    beginStartHolds();
     BootstrapView* view = showBootstrapView(app, QStringLiteral("App failed to start."));
     GlobalDependencyInputs inputs = dependencyInputs(app, envPath, app.secureStorage);
 
@@ -349,7 +364,7 @@ void startApplication(ApplicationWindow app) {
         if (guardView && guardEngine)
             auto running = runMainStartup(guardView, guardEngine, inputs, crashReporter, close);
         else
-            SharedPoolHold::end();
+            endStartHolds();
     });
 }
 

@@ -7,6 +7,7 @@ brakenvale_add_test(core_shell_test
         router/desktop_routes_test.cpp
         router/global_escape_shortcut_test.cpp
         router/route_placeholder_page_test.cpp
+        router/page_first_focus_test.cpp
         observers/route_observers_test.cpp
     DEPENDS core_shell Qt6::Test
 )

@@ -1,17 +1,17 @@
 #include "core/network/environment_proxy.h"
 
 #include <QHostAddress>
-#include <QProcessEnvironment>
+#include <QtGlobal>
 
 namespace brakenvale {
 
 EnvironmentProxy EnvironmentProxy::fromProcessEnvironment() {
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The six variables alone, read where they are: QProcessEnvironment copies and decodes the
+    // whole environment, for each client set up at start.
     QHash<QString, QString> values;
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
-        const QString key = QString::fromLatin1(name);
-        if (environment.contains(key))
-            values.insert(key, environment.value(key));
+        if (qEnvironmentVariableIsSet(name))
+            values.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
     }
     return EnvironmentProxy(std::move(values));
 }

@@ -13,9 +13,13 @@ namespace brakenvale {
 
 namespace {
 
+// The mark is a dynamic property: its name is looked for among those set on each widget, since
+// property() first compares it with every declared property of the widget's classes (about 15,000
+// instructions a widget, paid along every ancestor of every candidate on each placement).
 bool inChrome(const QWidget* widget, const QWidget* page) {
     for (const QWidget* at = widget; at != nullptr && at != page; at = at->parentWidget())
-        if (at->property(PageFirstFocus::kChromeProperty).toBool())
+        if (at->dynamicPropertyNames().contains(PageFirstFocus::kChromeProperty) &&
+            at->property(PageFirstFocus::kChromeProperty).toBool())
             return true;
     return false;
 }

@@ -32,6 +32,15 @@ public:
 
     bool loaded() const { return m_loaded; }
 
+    void hold() { m_held = true; }
+
+    void release() {
+        if (!m_held)
+            return;
+        m_held = false;
+        load();
+    }
+
     void add(QObject* context, std::function<void()> ready) {
         m_waiting.push_back(Waiting{QPointer<QObject>(context), std::move(ready)});
     }
@@ -57,7 +66,7 @@ private:
     }
 
     void load() {
-        if (m_loaded)
+        if (m_loaded || m_held)
             return;
         m_loaded = true;
         QCoreApplication::instance()->removeEventFilter(this);
@@ -72,9 +81,23 @@ private:
     std::vector<Waiting> m_waiting;
     bool m_seen = false;
     bool m_loaded = false;
+    // While held, neither a frame nor the wait loads the backend; the release does.
+    bool m_held = false;
 };
 
 } // namespace
+
+void holdNetworkInformation() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && !QNetworkInformation::instance())
+        NetworkInformationStart::of(*app)->hold();
+}
+
+void releaseNetworkInformation() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        NetworkInformationStart::of(*app)->release();
+}
 
 void whenNetworkInformationLoaded(QObject* context, std::function<void()> ready) {
     QCoreApplication* app = QCoreApplication::instance();

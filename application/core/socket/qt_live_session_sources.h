@@ -16,6 +16,14 @@ namespace brakenvale {
 // `context` lives.
 void whenNetworkInformationLoaded(QObject* context, std::function<void()> ready);
 
+// Holds the backend back past the frames of a start-up view until a start's own first page has
+// drawn: while held, neither a frame nor the half second loads it, and the release loads it at
+// once (the main window's start holds it until the sign-in card's frame, so that the frame before
+// it, the start-up view's, does not put the backend's loading ahead of the sign-in page). Releasing
+// without a hold changes nothing.
+void holdNetworkInformation();
+void releaseNetworkInformation();
+
 // Connectivity from QNetworkInformation when the platform has a backend; without one it
 // reports a single "other" connection and never changes. Made before the backend is loaded, it
 // reports "other" until then and the platform's kinds from then on (a change when they differ).

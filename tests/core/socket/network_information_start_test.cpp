@@ -2,6 +2,8 @@
 #include "tests/support/run_task.h"
 
 #include <QNetworkInformation>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,43 @@ TEST(NetworkInformationStart, AsksOnceAWindowHasDrawnAndTellsOnlyTheAskersStillT
     bool laterHeard = false;
     whenNetworkInformationLoaded(&live, [&] { laterHeard = true; });
     EXPECT_TRUE(laterHeard);
+}
+
+// Runs what the event loop has queued so far, and what that queues in turn, a few rounds deep.
+void runQueuedRounds() {
+    bool done = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        QTimer::singleShot(0, &context, [&] { QTimer::singleShot(0, &context, [&] { done = true; }); });
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+}
+
+// Held, the backend waits past a window's frame (the start-up view's) until the release, which
+// loads it at once; once it was asked for, a hold changes nothing for a new asker.
+TEST(NetworkInformationStart, AHoldKeepsItBackPastAFrameUntilItsRelease) {
+    bool heard = false;
+    QObject asker;
+    holdNetworkInformation();
+    whenNetworkInformationLoaded(&asker, [&] { heard = true; });
+    const bool askedBefore = heard;
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    runQueuedRounds();
+    if (!askedBefore) {
+        EXPECT_FALSE(heard) << "a frame while held loads nothing";
+        EXPECT_EQ(QNetworkInformation::instance(), nullptr);
+    }
+    releaseNetworkInformation();
+    EXPECT_TRUE(heard) << "the release loads it at once";
+
+    bool laterHeard = false;
+    holdNetworkInformation();
+    whenNetworkInformationLoaded(&asker, [&] { laterHeard = true; });
+    EXPECT_TRUE(laterHeard) << "a hold after the loading keeps nothing back";
+    releaseNetworkInformation();
 }
 
 } // namespace
