@@ -59,9 +59,10 @@ TEST(HolderWaitsTest, EveryWaitChecksItsHolderAfterwardsOrTouchesNone) {
         waiting.insert(site.function);
         const auto row = kWaits.constFind(site.function);
         if (row == kWaits.cend()) {
-            ADD_FAILURE() << where << " (" << site.function.toStdString()
-                          << ") waits with no row here: after the wait, check that the holder lives before touching it, "
-                             "and say how";
+            ADD_FAILURE()
+                << where << " (" << site.function.toStdString()
+                << ") waits with no row here: after the wait, check that the holder lives before touching it, "
+                   "and say how";
             continue;
         }
         if (row->guard)
