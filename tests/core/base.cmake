@@ -6,6 +6,7 @@ brakenvale_add_test(core_base_test
         state/page_choices_test.cpp
         state/paged_list_loader_test.cpp
         state/shared_outcome_test.cpp
+        state/holder_waits_test.cpp
         utils/env_file_test.cpp
         errors/result_test.cpp
         errors/error_texts_test.cpp

@@ -65,9 +65,9 @@ protected:
         return shown;
     }
 
-    // As the administrator: the user's Update Access from the active users' list, and each of
-    // `keys` switched off there (`userId` is the user's id in the sandbox).
-    ::testing::AssertionResult switchOffInUpdateAccess(const QString& name, int userId, const QStringList& keys) {
+    // As the administrator: the user's Update Access from the active users' list, open at its
+    // switch `key`.
+    ::testing::AssertionResult openUpdateAccess(const QString& name, const QString& key) {
         if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}); !opened)
             return opened;
         QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
@@ -77,8 +77,16 @@ protected:
             return ::testing::AssertionFailure() << "no Active filter";
         if (auto viewed = clickButton(QStringLiteral("View"), page); !viewed)
             return viewed;
-        if (!updateAccessFromList(name, keys.first()))
+        if (!updateAccessFromList(name, key))
             return ::testing::AssertionFailure() << "no Update Access of " << name.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // As the administrator: the user's Update Access from the active users' list, and each of
+    // `keys` switched off there (`userId` is the user's id in the sandbox).
+    ::testing::AssertionResult switchOffInUpdateAccess(const QString& name, int userId, const QStringList& keys) {
+        if (auto opened = openUpdateAccess(name, keys.first()); !opened)
+            return opened;
         for (const QString& key : keys) {
             auto* toggle = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("update_access_switch_") + key));
             if (!toggle)
@@ -135,6 +143,38 @@ TEST_F(StaffPermissionJourney, AMastersPermissionsTurnedOffAreGoneFromItsNextSig
     EXPECT_FALSE(cancel);
     EXPECT_FALSE(modify);
     EXPECT_FALSE(visibleNamed(QStringLiteral("admin_our_net")));
+}
+
+// The administrator flips a master's P/L switch, then its Add Master while that save is still
+// out, and closes the dialog at once: the second flip was lost. The sandbox ends with both.
+TEST_F(StaffPermissionJourney, ASwitchFlippedWhileASaveWaitsIsSavedThoughTheDialogCloses) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    const QString first = QStringLiteral("show_p_l");
+    const QString second = QStringLiteral("add_master");
+    ASSERT_TRUE(openUpdateAccess(QStringLiteral("master"), first));
+    auto* firstSwitch = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("update_access_switch_") + first));
+    auto* secondSwitch = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("update_access_switch_") + second));
+    ASSERT_TRUE(firstSwitch && secondSwitch);
+    const bool firstWas = firstSwitch->value();
+    const bool secondWas = secondSwitch->value();
+
+    // The first save's answer is held until the dialog has gone.
+    sandbox().setManualReplyClock(true);
+    sandbox().setReplyDelay([](const sandbox::SandboxRequest& request) {
+        return request.method != u"GET" && request.path.endsWith(u"/trigger_settings") ? 1000 : 0;
+    });
+    click(firstSwitch);
+    ASSERT_TRUE(waitUntil([&] { return sandbox().heldReplies() == 1; }));
+    click(secondSwitch);
+    const QString title = QStringLiteral("Update Access (master)");
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitled(title); }));
+    sandbox().setReplyDelay({});
+    sandbox().setManualReplyClock(false);
+
+    EXPECT_TRUE(waitUntil([&] { return applies(3, second) == std::optional<bool>(!secondWas); }))
+        << "the switch flipped while the save before it waited was never saved";
+    EXPECT_EQ(applies(3, first), std::optional<bool>(!firstWas));
 }
 
 // A client whose Cancel Order and Modify Pending Order the staff turned off (its saved trigger

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -16,5 +17,17 @@ QSet<QString> functionsWithLine(const QString& folder, const QRegularExpression&
 // "Class::function" for a member (out of line, or in its class body one step in), else the
 // function's name.
 QSet<QString> columnDescriptionFunctions(const QString& folder);
+
+// One line of the client's sources that a pattern matches, with the function that holds it (named
+// as `functionsWithLine` names it) and the first line of code after the statement that awaits it:
+// the line itself when it awaits, else the next line that does ("auto turn = wait(); co_await
+// turn;"). Lines holding only braces and comment lines are passed over.
+struct AwaitSite {
+    QString function{};
+    QString file{};  // relative to the source tree
+    int line = 0;    // from 1
+    QString after{}; // trimmed; empty when the function ends first
+};
+QList<AwaitSite> awaitSites(const QString& folder, const QRegularExpression& call);
 
 } // namespace brakenvale::test

@@ -192,6 +192,19 @@ TEST_F(ServerDirectoryTest, AVoidedOrSupersededSearchFillsNothing) {
     EXPECT_EQ(holder.state().serverData->first().serverName, "Seven");
 }
 
+// The holder goes, and the directory with it, while the search waits out the typing pause: the
+// search ends without touching either and is never sent.
+TEST_F(ServerDirectoryTest, ASearchWhoseHolderGoesDuringThePauseIsNeverSent) {
+    makeDirectory(1ms);
+    repository.reply = directoryReplyWith(directoryList(QJsonArray{directoryServer(7, "Seven", "")}));
+    auto gone = std::make_unique<Cubit<AuthState>>(AuthState{});
+    QCoro::Task<> waiting = directory->search(SearchServer{"gone", false}, Emitter<AuthState>(gone.get(), live));
+    gone.reset();
+    directory.reset();
+    test::runTask(std::move(waiting));
+    EXPECT_TRUE(repository.queries.isEmpty());
+}
+
 } // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/account_stream/data/ws_wallet_payload_mapper.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/net_position_columns.h"
@@ -751,31 +752,57 @@ protected:
 
 } // namespace
 
-// Each fill of the client's own position moves its row and the realised P&L and brokerage over it
-// in the same step, before the wallet's message: no read of the book shows the row beside totals
-// from before the fill.
-TEST_F(ClientNetPositionLiveTest, AFillMovesTheRowAndTheHeaderTotalsInOneStep) {
+// A client's header totals are its wallet's, set by each snapshot; a fill's position message moves
+// its row only. Whatever order a fill's messages come in (the quote, the position, the wallet, a
+// snapshot given twice), the header ends as the account holds it. The position message moved the
+// totals as well, so a fill whose snapshot came first was counted twice.
+TEST_F(ClientNetPositionLiveTest, TheHeaderIsTheWalletsWhateverOrderAFillsMessagesComeIn) {
     using sandbox::EngineOrderSide;
+    enum class Step { quote, position, wallet };
+    struct Order {
+        const char* name;
+        QList<Step> steps;
+    };
+    const Order orders[] = {
+        {"position, then wallet", {Step::position, Step::wallet}},
+        {"wallet, then position", {Step::wallet, Step::position}},
+        {"quote, wallet, position", {Step::quote, Step::wallet, Step::position}},
+        {"wallet, position, wallet again", {Step::wallet, Step::position, Step::wallet}},
+        {"position, wallet, position again", {Step::position, Step::wallet, Step::position}},
+    };
     place(EngineOrderSide::buy, QStringLiteral("GOLD"), 2);
     window = makeWindow({1400, 700});
-    auto* book = new NetPositionBook(context(true), window.get());
+    NetPositionBookContext c = context(true);
+    c.sessionProfileId = [] { return std::optional<qint64>(5); };
+    auto* book = new NetPositionBook(c, window.get());
     ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->lastResult(); }));
     book->screen()->flushFigures();
     ASSERT_EQ(book->rowKeys(), NetPositionRowKeys::position);
-    ASSERT_EQ(book->lastResult()->positions.size(), 1);
-    ASSERT_EQ(book->screen()->recordCount(), 1);
-    for (const EngineOrderSide side : {EngineOrderSide::sell, EngineOrderSide::buy, EngineOrderSide::sell}) {
+    EngineOrderSide side = EngineOrderSide::sell;
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
         place(side, QStringLiteral("GOLD"));
-        book->handlePositionMessage(test::enginePositionMessage(*engine, *engine->position(5, 1)));
+        side = side == EngineOrderSide::sell ? EngineOrderSide::buy : EngineOrderSide::sell;
+        const sandbox::EngineWallet account = engine->wallet(5);
+        const std::optional<WalletUpdatedStreamMessage> wallet = WsWalletUpdatedPayloadMapper::fromEventMap(
+            QJsonObject{{"data", sandbox::TradingEngine::walletRecord(account)}}, std::nullopt);
+        ASSERT_TRUE(wallet);
+        for (const Step step : order.steps) {
+            if (step == Step::quote) {
+                bids[QStringLiteral("GOLD")] += 10;
+                book->quotesChanged();
+            } else if (step == Step::position) {
+                book->handlePositionMessage(test::enginePositionMessage(*engine, *engine->position(5, 1)));
+            } else {
+                book->handleWalletMessage(*wallet);
+            }
+        }
         book->screen()->flushFigures();
         ASSERT_EQ(book->shownPositions().size(), 1);
         EXPECT_EQ(book->shownPositions()[0].netQty, double(engine->position(5, 1)->netQuantity));
         const NetPositionFormulaFigures now = netPositionFormulaFigures(book->footerInputs());
-        EXPECT_DOUBLE_EQ(now.brokerage, engine->wallet(5).brokerage);
-        EXPECT_DOUBLE_EQ(now.realised, engine->wallet(5).realisedPnl);
-        // The same message twice moves nothing more.
-        book->handlePositionMessage(test::enginePositionMessage(*engine, *engine->position(5, 1)));
-        EXPECT_DOUBLE_EQ(netPositionFormulaFigures(book->footerInputs()).brokerage, engine->wallet(5).brokerage);
+        EXPECT_DOUBLE_EQ(now.brokerage, account.brokerage);
+        EXPECT_DOUBLE_EQ(now.realised, account.realisedPnl);
     }
 }
 

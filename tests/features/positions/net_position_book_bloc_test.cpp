@@ -102,6 +102,49 @@ TEST(NetPositionBookBloc, EachKindOfReadIsTheLatestOfItsKindOrLeft) {
     EXPECT_TRUE(bloc.state().summary);
 }
 
+// A client's header totals are its wallet's: a snapshot that came while a read was out may be
+// newer than the read and stands over it, whichever of the two kinds of read it was; one from
+// before the read began is older and the read stands. The snapshot was dropped when no read was
+// held yet, and the read then showed figures from before it.
+TEST(NetPositionBookBloc, AClientsWalletSnapshotThatCameWhileTheReadWasOutStandsOverIt) {
+    GatedPositions positions;
+    NetPositionBookBloc bloc(&positions);
+    const auto snapshot = [](const char* realised, const char* brokerage) {
+        WalletUpdatedStreamMessage m;
+        m.profileId = 5;
+        m.releasedPnl = QLatin1String(realised);
+        m.brokerage = QLatin1String(brokerage);
+        m.equityRealizedPnl = QStringLiteral("0");
+        m.equityBrokerage = QStringLiteral("0");
+        m.equity = QStringLiteral("1000");
+        return m;
+    };
+    bloc.applyWallet(snapshot("9", "9"), true);
+    runTask(bloc.load(true, {}, 1));
+    ASSERT_TRUE(bloc.state().result);
+    EXPECT_EQ(bloc.state().result->totalBrokerage, 1) << "a snapshot from before the read is older than it";
+
+    positions.held = true;
+    auto loading = bloc.load(true, {}, 1);
+    bloc.applyWallet(snapshot("120.5", "7.25"), true);
+    positions.release(2);
+    runTask(std::move(loading));
+    EXPECT_EQ(bloc.state().result->totalBrokerage, 7.25);
+    EXPECT_EQ(bloc.state().result->totalRealisedPnl, 120.5);
+
+    auto again = bloc.resync(true, {});
+    bloc.applyWallet(snapshot("130", "8"), true);
+    positions.release(3);
+    const auto read = runTask(std::move(again));
+    ASSERT_TRUE(read && read->has_value());
+    bloc.take((*read)->result.value(), (*read)->summary, (*read)->userTotals);
+    EXPECT_EQ(bloc.state().result->totalBrokerage, 8);
+    EXPECT_EQ(bloc.state().result->totalRealisedPnl, 130);
+    ASSERT_TRUE(bloc.state().summary);
+    EXPECT_EQ(bloc.state().summary->totalEquity,
+              positionSummaryWithWallet(PositionSummary(), snapshot("130", "8")).totalEquity);
+}
+
 TEST(NetPositionBookBloc, AReadAndAnActionThatOutliveTheirHolderResumeIntoNothing) {
     GatedPositions positions;
     positions.held = true;

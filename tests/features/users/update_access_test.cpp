@@ -6,8 +6,10 @@
 
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/user_wizard/presentation/desktop/update_access_dialog.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/release_gate.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -54,6 +56,7 @@ struct AccessServer final : TriggerSettingDefinitionsRepository, UserDetailsRepo
     QList<ActingForm::Weak> sentFrom; // the form each save began as a press of
     int running = 0;
     int mostAtOnce = 0;
+    test::ReleaseGate gate{}; // while held, every save waits for its release
 
     QCoro::Task<Result<QList<TriggerSettingDefinition>>> getDefinitions(QString role) override {
         askedRoles.append(role);
@@ -80,6 +83,7 @@ struct AccessServer final : TriggerSettingDefinitionsRepository, UserDetailsRepo
         mostAtOnce = std::max(mostAtOnce, ++running);
         if (script.delayMs > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(script.delayMs));
+        co_await gate.pass();
         --running;
         if (script.fails)
             co_return Failure(FailureKind::server, QStringLiteral("Exception: Save refused"));
@@ -399,6 +403,41 @@ TEST_F(UpdateAccessDialogTest, OneDialogPerUserAFlipShowsTheSpinnerThenOneToastA
     ASSERT_NE(other, content);
     ASSERT_TRUE(waitUntil([&] { return !other->shownError().isEmpty(); }));
     EXPECT_EQ(other->shownError(), QLatin1String(UpdateAccessBloc::kNoDefinitionsMessage));
+}
+
+// Closing the dialog while a save ran dropped the flips made while it waited: they were never
+// sent. They go once that save ends, over what the server holds, and nothing is shown.
+TEST_F(UpdateAccessDialogTest, FlipsWaitingBehindASaveAreStillSentWhenTheDialogCloses) {
+    struct Case {
+        const char* name;
+        bool firstFails;
+        bool betLockStored;
+    };
+    for (const Case& c : {Case{"the first save stores", false, true}, Case{"the first save fails", true, false}}) {
+        SCOPED_TRACE(c.name);
+        server = accessServer();
+        server->cutoffPct = 5;
+        server->scripts = {{0, c.firstFails}};
+        int updated = 0;
+        QPointer<UpdateAccessContent> content = open(QStringLiteral("7"), [&] { ++updated; });
+        ASSERT_TRUE(content);
+        ASSERT_TRUE(waitUntil([&] { return content->rowKeys().size() == 5; }));
+        server->gate.held = true;
+        QTest::mouseClick(content->switchFor(QStringLiteral("bet_lock")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return server->running == 1; }));
+        QTest::mouseClick(content->switchFor(QStringLiteral("view_only")), Qt::LeftButton);
+        ASSERT_TRUE(CommonDialog::closeRecent(window.get()));
+        ASSERT_TRUE(waitUntil([&] { return content.isNull(); }));
+
+        server->gate.held = false;
+        server->gate.release();
+        ASSERT_TRUE(waitUntil([&] { return server->payloads.size() == 2 && server->running == 0; }));
+        EXPECT_TRUE(server->storedValue(QStringLiteral("view_only")));
+        EXPECT_EQ(server->storedValue(QStringLiteral("bet_lock")), c.betLockStored);
+        EXPECT_EQ(server->mostAtOnce, 1);
+        EXPECT_EQ(updated, 0) << "a closed dialog does not tell the opener";
+        EXPECT_EQ(AppToast::current(window.get()), nullptr) << "a closed dialog shows no toast";
+    }
 }
 
 } // namespace

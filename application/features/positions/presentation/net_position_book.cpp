@@ -362,10 +362,12 @@ void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message
                            });
     }
     if (lay) {
-        // The header totals are the read's (a client's also its wallet's): the realised P&L and
-        // brokerage the message moves the row by move them too, in the same step as the row, so
-        // no one reads the row beside totals from before it.
-        if (known)
+        // A staff book's header totals are the read's: the realised P&L and brokerage the message
+        // moves the row by move them too, in the same step as the row, so no one reads the row
+        // beside totals from before it. A client's are its wallet's, set by each snapshot, which
+        // holds the fills before it: a position message moving them too would count a fill twice
+        // when its snapshot came first.
+        if (known && !m_context.isClient())
             moveHeaderTotals(*known, NetPosition::fromStreamRow(message.netPosition));
         LiveChange<NetPosition> change = netPositionChange(message, known, keys);
         if (m_deliver)

@@ -24,6 +24,7 @@ QCoro::Task<Result<ListPage<NetPosition>>> NetPositionBookBloc::load(bool isClie
     if (page > 1)
         co_return ListPage<NetPosition>{{}, false, std::nullopt};
     const RequestTicket ticket = m_loads.begin();
+    const quint64 walletsBefore = m_clientWallets;
     updateState([](NetPositionBookState s) {
         s.status = LoadStatus::loading;
         return s;
@@ -40,7 +41,7 @@ QCoro::Task<Result<ListPage<NetPosition>>> NetPositionBookBloc::load(bool isClie
         co_return Failure(read.result.failure());
     }
     if (ticket.isCurrent())
-        take(read.result.value(), read.summary, read.userTotals);
+        takeRead(read.result.value(), read.summary, read.userTotals, walletsBefore);
     ListPage<NetPosition> out;
     out.rows = netPositionRowsUnder(read.result.value(), filters);
     out.hasNextPage = false;
@@ -49,6 +50,7 @@ QCoro::Task<Result<ListPage<NetPosition>>> NetPositionBookBloc::load(bool isClie
 
 QCoro::Task<std::optional<NetPositionBookRead>> NetPositionBookBloc::resync(bool isClient, ScreenFilters filters) {
     const RequestTicket ticket = m_resyncs.begin();
+    m_resyncWalletsBefore = m_clientWallets;
     auto reading = readNetPositionBook(m_positions, isClient, chosenUser(filters));
     NetPositionBookRead read = co_await reading;
     if (!ticket.isCurrent() || !read.result)
@@ -58,6 +60,14 @@ QCoro::Task<std::optional<NetPositionBookRead>> NetPositionBookBloc::resync(bool
 
 void NetPositionBookBloc::take(const NetPositionsResult& result, std::optional<PositionSummary> summary,
                                std::optional<NetPositionUserTotals> userTotals) {
+    takeRead(result, std::move(summary), std::move(userTotals), m_resyncWalletsBefore);
+}
+
+void NetPositionBookBloc::takeRead(const NetPositionsResult& result, std::optional<PositionSummary> summary,
+                                   std::optional<NetPositionUserTotals> userTotals, quint64 walletsBefore) {
+    // A snapshot that came while the read was out may be newer than what the read holds; one
+    // from before the read began is older, and the read stands.
+    const bool walletSince = m_clientWallet && m_clientWallets != walletsBefore;
     updateState([&](NetPositionBookState s) {
         s.status = LoadStatus::loaded;
         s.errorMessage.reset();
@@ -65,6 +75,10 @@ void NetPositionBookBloc::take(const NetPositionsResult& result, std::optional<P
         s.userTotals = std::move(userTotals);
         if (summary)
             s.summary = std::move(summary);
+        if (walletSince) {
+            applyWalletToNetPositionTotals(*s.result, *m_clientWallet);
+            s.summary = positionSummaryWithWallet(s.summary.value_or(PositionSummary()), *m_clientWallet);
+        }
         return s;
     });
 }
@@ -87,6 +101,10 @@ void NetPositionBookBloc::applyWallet(const WalletUpdatedStreamMessage& message,
     // The same snapshot twice gives the same summary and totals. A client's header totals are
     // its account's, under a filter too (its equity and margins stay the account's); a staff
     // book's are those of every user in reach, which the staff's own wallet does not give.
+    if (isClient) {
+        m_clientWallet = message;
+        ++m_clientWallets;
+    }
     updateState([&](NetPositionBookState s) {
         s.summary = positionSummaryWithWallet(s.summary.value_or(PositionSummary()), message);
         if (s.result && isClient)

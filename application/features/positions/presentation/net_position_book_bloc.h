@@ -56,12 +56,14 @@ public:
     // still wanted; none when the read failed, a newer one began or the holder closed meanwhile.
     QCoro::Task<std::optional<NetPositionBookRead>> resync(bool isClient, ScreenFilters filters);
 
-    // Takes what a read gave (a summary not given keeps the last one).
+    // Takes what a read gave (a summary not given keeps the last one). For a client, a wallet
+    // snapshot that came while the latest read again was out is laid over it.
     void take(const NetPositionsResult& result, std::optional<PositionSummary> summary,
               std::optional<NetPositionUserTotals> userTotals);
     // A staff row moved by a message: the header totals move by its realised P&L and brokerage.
     void moveStaffTotals(double realised, double brokerage);
-    // The session's own wallet snapshot: the summary and, for a client, the header totals.
+    // The session's own wallet snapshot: the summary and, for a client, the header totals, also
+    // over a read that was out when it came (the read may be from before it).
     void applyWallet(const WalletUpdatedStreamMessage& message, bool isClient);
 
     // Closes or rolls the positions by id; a success counts as a change.
@@ -72,7 +74,14 @@ public:
     QCoro::Task<Result<BulkClosePositionsResult>> squareOffAll(QString squareOffFilter);
 
 private:
+    void takeRead(const NetPositionsResult& result, std::optional<PositionSummary> summary,
+                  std::optional<NetPositionUserTotals> userTotals, quint64 walletsBefore);
+
     PositionsRepository* m_positions = nullptr;
+    // A client's latest wallet snapshot and how many came; a read counts them as it begins.
+    std::optional<WalletUpdatedStreamMessage> m_clientWallet{};
+    quint64 m_clientWallets = 0;
+    quint64 m_resyncWalletsBefore = 0;
     RequestGeneration m_loads{this};
     RequestGeneration m_resyncs{this};
 };

@@ -126,7 +126,7 @@ QCoro::Task<Result<QList<TriggerSettingDefinition>>> UpdateAccessBloc::readDefin
 
 QCoro::Task<> UpdateAccessBloc::onLoad(LoadUpdateAccess event, Emitter<UpdateAccessState> emit) {
     const int generation = ++m_loadGeneration;
-    m_pendingFlips.clear();
+    m_saves->flips.clear();
     emit(UpdateAccessState{.status = LoadStatus::loading});
     const std::optional<QString> formType = UserRoles::formUserTypeForEdit(event.userType);
     Result<QList<TriggerSettingDefinition>> loaded =
@@ -194,58 +194,70 @@ QCoro::Task<> UpdateAccessBloc::onFlip(UpdateAccessTriggerSetting event, Emitter
     flipped.settingsByKey.insert(event.key, event.value);
     flipped.updatingKey = event.key;
     emit(flipped);
-    m_pendingFlips.append({event.key, event.value});
-    m_flipForm = emit.form();
-    if (m_saving)
+    // Held by this frame too: the loop below goes on sending after the holder is gone.
+    const std::shared_ptr<UpdateAccessSaveQueue> queue = m_saves;
+    queue->flips.append({event.key, event.value});
+    queue->form = emit.form();
+    if (queue->saving)
         co_return; // the running save's loop sends it next
-    m_saving = true;
+    queue->saving = true;
     const int generation = m_loadGeneration;
-    while (!m_pendingFlips.isEmpty()) {
-        const UpdateAccessState current = emit.state();
-        if (current.status != LoadStatus::loaded)
-            break;
-        m_pendingFlips.clear();
-        const UpdateAccessValues sending = current.settingsByKey;
-        const QString userId = current.userId;
-        UserSectionUpdate update{
-            QStringLiteral("trigger_settings"),
-            UpdateAccessRules::sectionPayload(sending, current.definitions,
-                                              !UpdateAccessRules::definitionsAreAdmin(current.definitions)),
-            UserSectionCheck::trigger};
+    const std::shared_ptr<UpdateUserDetailsSection> save = m_services.updateSection;
+    const UpdateAccessState first = emit.state();
+    const QString userId = first.userId;
+    const QList<TriggerSettingDefinition> definitions = first.definitions;
+    const bool includeLabel = !UpdateAccessRules::definitionsAreAdmin(definitions);
+    UpdateAccessValues confirmed = first.confirmedByKey;
+    UpdateAccessValues sending = first.settingsByKey;
+    while (!queue->flips.isEmpty()) {
+        queue->flips.clear();
+        UserSectionUpdate update{QStringLiteral("trigger_settings"),
+                                 UpdateAccessRules::sectionPayload(sending, definitions, includeLabel),
+                                 UserSectionCheck::trigger};
         Result<Unit> saved{UnknownFailure(QStringLiteral("Failed to update user profile section."))};
-        if (std::shared_ptr<UpdateUserDetailsSection> save = m_services.updateSection) {
+        if (save) {
             UpdateUserDetailsSectionParams params{userId, std::move(update)};
             // A flip made while the save before it ran goes later, still as its own press.
             QCoro::Task<Result<Unit>> task =
-                ActingForm::sendFrom(m_flipForm, [&] { return (*save)(std::move(params)); });
+                ActingForm::sendFrom(queue->form, [&] { return (*save)(std::move(params)); });
             saved = co_await std::move(task);
         }
-        if (!emit.isActive())
-            co_return; // the dialog went: nothing more is shown or sent
+        if (saved.isOk())
+            confirmed = sending;
+        if (!emit.isActive()) {
+            // The dialog went while this save ran. The flips made meanwhile are still the person's:
+            // they go next, over what the server holds, and nothing more is shown.
+            sending = confirmed;
+            for (const auto& [key, value] : std::as_const(queue->flips))
+                sending.insert(key, value);
+            continue;
+        }
         if (generation != m_loadGeneration)
             break;
         UpdateAccessState done = emit.state();
         if (done.status != LoadStatus::loaded)
             break;
         if (saved.isOk()) {
-            done.confirmedByKey = sending;
+            done.confirmedByKey = confirmed;
             done.feedbackMessage = QLatin1String(kSavedMessage);
             done.feedbackTone = SnackBarTone::success;
         } else {
             // What the server holds, with the flips made since this save went still on: they go next.
             done.settingsByKey = done.confirmedByKey;
-            for (const auto& [key, value] : std::as_const(m_pendingFlips))
+            for (const auto& [key, value] : std::as_const(queue->flips))
                 done.settingsByKey.insert(key, value);
             done.feedbackMessage =
                 updateAccessFailureText(saved.failure(), QStringLiteral("Failed to update user profile section."));
             done.feedbackTone = SnackBarTone::error;
         }
-        if (m_pendingFlips.isEmpty())
+        if (queue->flips.isEmpty())
             done.updatingKey.reset();
         ++done.feedbackSerial;
         emit(done);
+        confirmed = done.confirmedByKey;
+        sending = done.settingsByKey;
     }
-    m_saving = false;
+    queue->saving = false;
 }
 
 } // namespace brakenvale

@@ -79,11 +79,21 @@ public:
                                       const QList<TriggerSettingDefinition>& definitions, bool includeLabel);
 };
 
+// The flips since the running save was sent, in order, with the form of the latest (the save
+// that carries it goes as its press); a save runs while `saving`. Shared with the running save,
+// which outlives a holder closed with its dialog and still sends the flips made while it waited.
+struct UpdateAccessSaveQueue {
+    QList<std::pair<QString, bool>> flips{};
+    ActingForm::Weak form{};
+    bool saving = false;
+};
+
 // The state holder of the "Update Access" dialog: loads the switches of one user and saves the
 // whole trigger section when one flips. Saves never overlap: a flip while a save runs waits, and
 // the next save carries every flip made meanwhile. A failed save shows the map the server last
 // confirmed with the flips made after that save still on, and those are sent next; so the
-// switches always end as the server holds them.
+// switches always end as the server holds them. Closing the dialog does not stop the save that
+// runs: the flips waiting behind it are sent after it, and nothing more is shown.
 class UpdateAccessBloc final : public Bloc<UpdateAccessState, LoadUpdateAccess, UpdateAccessTriggerSetting> {
     Q_OBJECT
 public:
@@ -98,11 +108,7 @@ private:
     QCoro::Task<Result<QList<TriggerSettingDefinition>>> readDefinitions(QString role);
 
     UpdateAccessServices m_services;
-    // The flips since the running save was sent, in order; a save runs while `m_saving`.
-    QList<std::pair<QString, bool>> m_pendingFlips;
-    // The form of the latest flip: the save that carries it goes as its press.
-    ActingForm::Weak m_flipForm;
-    bool m_saving = false;
+    std::shared_ptr<UpdateAccessSaveQueue> m_saves = std::make_shared<UpdateAccessSaveQueue>();
     int m_loadGeneration = 0;
 };
 
