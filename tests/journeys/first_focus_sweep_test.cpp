@@ -9,6 +9,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/journeys/journey_harness_support.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -127,12 +128,39 @@ protected:
         return SweepPart{"client", false,
                          qstrcmp(GetParam(), ChartWindowArgs::kBinaryTrade) == 0 ? kBinaryWindows : kChartWindows, 1};
     }
+
+    // Empty when the widget that has the keyboard in `window` wears a focus ring, read from the
+    // window's pixels: its edge as drawn while it has the keyboard against the same edge once Tab
+    // has taken the keyboard on, at 3:1; Shift+Tab brings the keyboard back. Else what is wrong.
+    // (The window's other look comes only from its own theme switch, which the main window lies
+    // over here; the chart's tests read the ring in both looks.)
+    QStringList focusRingFaults(QWidget* window) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window)
+            return {QStringLiteral("the keyboard is not in the window")};
+        const QRect box(focus->mapTo(window, QPoint(0, 0)), focus->size());
+        const QImage focused = window->grab().toImage();
+        pressKey(Qt::Key_Tab);
+        settleScreen();
+        if (QApplication::focusWidget() == focus)
+            return {QStringLiteral("Tab keeps the keyboard on %1").arg(journeyDescribe(focus))};
+        QStringList faults;
+        const QString shortfall = test::focusRingShortfall(focused, window->grab().toImage(), box);
+        if (!shortfall.isEmpty())
+            faults << QStringLiteral("%1 shows %2").arg(journeyDescribe(focus), shortfall);
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        settleScreen();
+        if (QApplication::focusWidget() != focus)
+            faults << QStringLiteral("Shift+Tab does not bring the keyboard back to %1").arg(journeyDescribe(focus));
+        return faults;
+    }
 };
 
 // Every kind of window the program opens beside the main one, opened from the market watch as a
 // person opens it, for each role that opens it: the keyboard starts on what the window shows (a
 // field of the binary ticket, the chart), never on its frame (whose first Tab gives the back
-// button) nor on a button.
+// button) nor on a button; and the chart, which has no caret nor outline of its own, shows that it
+// holds the keyboard by its focus ring.
 TEST_P(WindowFirstFocusSweepTest, EveryWindowOpensWithTheKeyboardOnWhatItShows) {
     const QString kind = QString::fromLatin1(GetParam());
     QStringList faults;
@@ -147,6 +175,10 @@ TEST_P(WindowFirstFocusSweepTest, EveryWindowOpensWithTheKeyboardOnWhatItShows) 
         if (!misplaced.isEmpty())
             faults << QStringLiteral("%1's %2 window opens with the keyboard on %3")
                           .arg(QString::fromLatin1(account), kind, misplaced);
+        // The chart holds the keyboard with nothing else to mark it: it shows a ring of its own.
+        else if (kind == QLatin1String(ChartWindowArgs::kChart))
+            for (const QString& fault : focusRingFaults(opened))
+                faults << QStringLiteral("%1's %2 window: %3").arg(QString::fromLatin1(account), kind, fault);
         ASSERT_TRUE(signOut());
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace brakenvale::test {
@@ -83,6 +84,65 @@ double contrastRatio(const QColor& a, const QColor& b) {
     const double la = contrastLuminance(a);
     const double lb = contrastLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString focusRingShortfall(const QImage& focused, const QImage& unfocused, const QRect& box, int depth, double minimum,
+                           double share) {
+    const QImage on = focused.convertToFormat(QImage::Format_RGB32);
+    const QImage off = unfocused.convertToFormat(QImage::Format_RGB32);
+    if (on.size() != off.size())
+        return QStringLiteral("the two drawings differ in size");
+    const double ratio = on.devicePixelRatio();
+    const QRect area(QPoint(qRound(box.x() * ratio), qRound(box.y() * ratio)),
+                     QSize(qRound(box.width() * ratio), qRound(box.height() * ratio)));
+    const int band = std::max(1, qRound(depth * ratio));
+    if (!on.rect().contains(area) || area.width() < 4 * band || area.height() < 4 * band)
+        return QStringLiteral("the box %1,%2 %3x%4 lies outside the drawing or is too small")
+            .arg(box.x())
+            .arg(box.y())
+            .arg(box.width())
+            .arg(box.height());
+    const auto shows = [&](QPoint edge, QPoint inward) {
+        for (int d = 0; d < band; ++d) {
+            const QPoint at = edge + inward * d;
+            if (contrastRatio(on.pixelColor(at), off.pixelColor(at)) >= minimum)
+                return true;
+        }
+        return false;
+    };
+    // Per side: the points read, the points without the ring, and the first of those.
+    struct Side {
+        const char* name;
+        int points = 0;
+        int missing = 0;
+        QPoint first{};
+    };
+    std::array<Side, 4> sides{Side{"top"}, Side{"bottom"}, Side{"left"}, Side{"right"}};
+    const auto read = [&](Side& side, QPoint edge, QPoint inward) {
+        ++side.points;
+        if (!shows(edge, inward) && side.missing++ == 0)
+            side.first = edge;
+    };
+    const int step = std::max(1, qRound(4 * ratio));
+    for (int x = area.left() + 2 * band; x <= area.right() - 2 * band; x += step) {
+        read(sides[0], QPoint(x, area.top()), QPoint(0, 1));
+        read(sides[1], QPoint(x, area.bottom()), QPoint(0, -1));
+    }
+    for (int y = area.top() + 2 * band; y <= area.bottom() - 2 * band; y += step) {
+        read(sides[2], QPoint(area.left(), y), QPoint(1, 0));
+        read(sides[3], QPoint(area.right(), y), QPoint(-1, 0));
+    }
+    QStringList faults;
+    for (const Side& side : sides)
+        if (side.missing > side.points * (1 - share))
+            faults << QStringLiteral("no focus ring at %1 of %2 points of the %3 edge, first at %4,%5 (needs %6:1)")
+                          .arg(side.missing)
+                          .arg(side.points)
+                          .arg(QLatin1String(side.name))
+                          .arg(side.first.x())
+                          .arg(side.first.y())
+                          .arg(minimum);
+    return faults.join(QStringLiteral("; "));
 }
 
 MeasuredText measureText(const QImage& picture, const QRect& area) {

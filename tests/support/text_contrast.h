@@ -39,6 +39,16 @@ MeasuredText measureText(const QImage& picture, const QRect& area);
 // area lies inside the fill, its edge clear of the text.
 MeasuredText measureTextOnFill(const QImage& picture, const QRect& area);
 
+// Where a focus indicator fails to show along the edge of `box`: `focused` and `unfocused` are the
+// same drawing of a window with and without the keyboard on the widget at `box` (in the window's
+// coordinates). At points along each side, clear of the corners, the band of `depth` pixels inside
+// the edge is read, and the ring shows at a point when some pixel of the band changes by `minimum`
+// or more between the two drawings. Empty when it shows at `share` of the points of every side (a
+// mark of the widget's own that reaches its edge, an axis label, may stand under a few); else, per
+// side that falls short, how many points lack it and the first of them.
+QString focusRingShortfall(const QImage& focused, const QImage& unfocused, const QRect& box, int depth = 4,
+                           double minimum = 3, double share = 0.9);
+
 // The visible texts of `subtree` (labels, buttons, line and text edits with their text or
 // placeholder, group titles) and the rows a painted list publishes as its `paintedRowTexts` and
 // `paintedRowHeight` properties, in the coordinates of `window`, each named by its object name

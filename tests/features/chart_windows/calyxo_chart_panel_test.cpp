@@ -15,9 +15,11 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/symbol_glyphs.h"
+#include "tests/support/text_contrast.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 #include <QToolButton>
@@ -313,6 +315,49 @@ TEST_F(CalyxoChartPanelTest, FollowsOnlyItsOwnSymbolsQuotesAndTradesWithThem) {
     settle();
     test::GalleryShots shots;
     EXPECT_TRUE(shots.save(panel.get(), QStringLiteral("chart_panel_pro_dark")));
+}
+
+// The pro layout's chart takes the keyboard; while it holds it, and only then, it wears the
+// theme's focus ring along its edge, at 3:1 against what shows there without it, in both looks;
+// the ring changes nothing else, and nothing stays once the chart lets the keyboard go.
+TEST_F(CalyxoChartPanelTest, TheChartWearsTheFocusRingOnlyWhileItHasTheKeyboard) {
+    std::unique_ptr<CalyxoChartPanel> panel(make(QStringLiteral("DEMO"), true));
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->cubit()->state().candles.isEmpty(); }));
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    auto* chart = panel->findChild<TradingChartView*>();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->focusPolicy(), Qt::StrongFocus);
+    const QRect box(chart->mapTo(panel.get(), QPoint(0, 0)), chart->size());
+    constexpr int kBand = 4;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (panel->proDarkMode() != dark)
+            QTest::mouseClick(panel->findChild<ChartThemeToggle*>(), Qt::LeftButton);
+        ASSERT_EQ(panel->proDarkMode(), dark);
+        settle();
+        // No turn of the event loop between the drawings: the live parts do not move.
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        const QImage before = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        chart->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(chart->hasFocus());
+        const QImage focused = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        chart->clearFocus();
+        const QImage after = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        EXPECT_EQ(test::focusRingShortfall(focused, before, box, kBand), QString());
+        EXPECT_TRUE(after == before) << "the ring leaves a mark once the chart lets the keyboard go";
+        const double ratio = focused.devicePixelRatio();
+        const QRect inner = QRect(box.topLeft() * ratio, box.size() * ratio).adjusted(kBand, kBand, -kBand, -kBand);
+        const QRect outer(box.topLeft() * ratio, box.size() * ratio);
+        int changedElsewhere = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                if (focused.pixel(x, y) != before.pixel(x, y) && (!outer.contains(x, y) || inner.contains(x, y)))
+                    ++changedElsewhere;
+        EXPECT_EQ(changedElsewhere, 0) << "pixels the ring changes away from the chart's edge";
+    }
 }
 
 TEST_F(CalyxoChartPanelTest, PlainLayoutGallery) {

@@ -4,6 +4,7 @@
 #include "chart/helpers/chart_animation.h"
 #include "chart/indicators/moving_average.h"
 #include "chart/series/ohlc_painters.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/trading_chart/domain/trading_chart_cubit.h"
 #include "features/trading_chart/presentation/desktop/chart_controls.h"
 #include "features/trading_chart/presentation/trading_chart_layers.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -29,6 +31,27 @@ bool usableChartSize(QSize size) {
 }
 
 } // namespace
+
+// The ring that marks the chart while it holds the keyboard: the theme's focus ring along the
+// chart's edge, over the engine and every overlay, and gone (drawing nothing) otherwise.
+class TradingChartFocusRing final : public QWidget {
+public:
+    explicit TradingChartFocusRing(const TradingChart* chart, QWidget* parent) : QWidget(parent), m_chart(chart) {
+        setObjectName(QStringLiteral("chart_focus_ring"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        widget_tokens::paintFocusRing(painter, QRectF(rect()), 0, m_chart->inputs().palette);
+    }
+
+private:
+    const TradingChart* m_chart = nullptr;
+};
 
 TradingChart::TradingChart(TradingChartCubit* cubit, TradingChartInputs inputs, Options options, QWidget* parent)
     : TradingChartView(parent), m_cubit(cubit), m_inputs(std::move(inputs)), m_options(std::move(options)) {
@@ -61,6 +84,7 @@ TradingChart::TradingChart(TradingChartCubit* cubit, TradingChartInputs inputs, 
     m_countdown->hide();
     m_zoom = new ChartZoomControls(ChartZoomControls::Inputs{}, this);
     m_zoom->hide();
+    m_focusRing = new TradingChartFocusRing(this, this);
     setMouseTracking(true);
 
     m_overlayTicker.setInterval(64);
@@ -104,7 +128,10 @@ void TradingChart::setInputs(TradingChartInputs inputs) {
     const auto oldSpans = m_inputs.binaryTradeSpans.size();
     const auto oldResults = m_inputs.binaryTradeResults.size();
     const bool oldMovingAverage = m_inputs.showMovingAverage;
+    const bool themeChanged = m_inputs.palette != inputs.palette;
     m_inputs = std::move(inputs);
+    if (themeChanged)
+        m_focusRing->update();
     if (m_inputs.crosshairTargetEnabled && *m_inputs.crosshairTargetEnabled != m_targetOn) {
         m_targetOn = *m_inputs.crosshairTargetEnabled;
         if (!m_targetOn) {
@@ -257,9 +284,31 @@ void TradingChart::build() {
     placeOverlays();
 }
 
-void TradingChart::placeOverlays() {
-    if (!m_engine || !m_engine->isVisible() || m_message->isVisible())
+void TradingChart::placeFocusRing() {
+    if (!hasFocus()) {
+        m_focusRing->hide();
         return;
+    }
+    m_focusRing->setGeometry(rect());
+    m_focusRing->show();
+    m_focusRing->raise();
+}
+
+void TradingChart::focusInEvent(QFocusEvent* event) {
+    TradingChartView::focusInEvent(event);
+    placeFocusRing();
+}
+
+void TradingChart::focusOutEvent(QFocusEvent* event) {
+    TradingChartView::focusOutEvent(event);
+    placeFocusRing();
+}
+
+void TradingChart::placeOverlays() {
+    if (!m_engine || !m_engine->isVisible() || m_message->isVisible()) {
+        placeFocusRing();
+        return;
+    }
     const TradingChartState empty;
     const TradingChartState& s = m_cubit ? m_cubit->state() : empty;
     if (m_targetOn && m_crosshairPosition) {
@@ -332,6 +381,7 @@ void TradingChart::placeOverlays() {
     } else {
         m_zoom->hide();
     }
+    placeFocusRing();
 }
 
 void TradingChart::addOverlayLayer(QWidget* layer) {
@@ -342,6 +392,7 @@ void TradingChart::addOverlayLayer(QWidget* layer) {
     layer->show();
     m_layers.append(layer);
     m_zoom->raise();
+    placeFocusRing();
 }
 
 void TradingChart::syncMovingAverage() {
@@ -575,6 +626,7 @@ void TradingChart::resizeEvent(QResizeEvent* event) {
     if (m_engine)
         m_engine->setGeometry(rect());
     m_message->setGeometry(rect());
+    placeFocusRing();
     const bool wasUsable = usableChartSize(event->oldSize());
     if (wasUsable != usableChartSize(event->size()) || !m_engine)
         scheduleBuild();

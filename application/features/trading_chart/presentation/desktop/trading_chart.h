@@ -30,6 +30,7 @@ class ChartCrosshairTargetOverlay;
 class ChartZoomControls;
 class ChartBinaryCandleCloseTimer;
 class OrderGuideDragHandle;
+class TradingChartFocusRing;
 
 // The application's candle chart: the cubit's candles through the chart engine, with the price
 // lines, the crosshair target, the order guide handle, the candle-close countdown and the zoom
@@ -87,12 +88,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void onState();
     void scheduleBuild();
     void build();
     void placeOverlays();
+    // Shows the focus ring over everything while the chart has the keyboard, and hides it otherwise.
+    void placeFocusRing();
     void syncMovingAverage();
     void syncOverlayTimer();
     bool needsOverlaySync() const;
@@ -126,6 +131,7 @@ private:
     OrderGuideDragHandle* m_handle = nullptr;
     ChartBinaryCandleCloseTimer* m_countdown = nullptr;
     ChartZoomControls* m_zoom = nullptr;
+    TradingChartFocusRing* m_focusRing = nullptr;
     QList<QPointer<QWidget>> m_layers;
 
     // What the last state said of the chart's subject; a copy of the state itself would share
