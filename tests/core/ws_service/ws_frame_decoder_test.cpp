@@ -207,11 +207,10 @@ TEST(WsFrameBatchPool, ABatchIsReusedOnlyWhenNoOneElseHoldsIt) {
     EXPECT_EQ(held[0].tick.bidLevels, (QList<WsDepthLevel>{{6, 1}}));
     EXPECT_EQ(third[0].tick.bidLevels, (QList<WsDepthLevel>{{7, 1}}));
 
-    // A batch larger than the decoder makes is let go.
-    WsFrameBatch large(WsFrameBatchPool::kMaxFrames + 1);
-    const WsFrame* const largeData = large.constData();
-    pool.giveBack(std::move(large));
-    EXPECT_NE(pool.take(1).constData(), largeData);
+    // A batch larger than the decoder makes is let go: the next batch taken is a new one, not the
+    // large one cut down (its address says nothing, as a new block may take the freed one's place).
+    pool.giveBack(WsFrameBatch(WsFrameBatchPool::kMaxFrames + 1));
+    EXPECT_LE(pool.take(1).capacity(), WsFrameBatchPool::kMaxFrames);
 }
 
 // The receiver gives every batch back as soon as it has looked at it, while the decoding thread
