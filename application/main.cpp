@@ -202,7 +202,7 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
 
 // The window's fonts, tooltips and theme, and the start-up view in its page area.
 BootstrapView* showBootstrapView(ApplicationWindow& app, const QString& failureTitle) {
-    AppFonts::registerAll();
+    AppFonts::prepareFirstScreen();
     installToolTipLook();
     installEnterPressesButtons();
     installActingFormWatch();

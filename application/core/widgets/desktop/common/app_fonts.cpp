@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <mutex>
 #include <thread>
 
 #if defined(Q_OS_LINUX)
@@ -43,6 +44,7 @@ const char* const kFontFiles[] = {
 const char kIconFontFile[] = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
 struct Registered {
+    bool prepared = false;
     bool done = false;
     QString iconFamily;
 };
@@ -81,8 +83,28 @@ void addFiles(const auto& files) {
     }
 }
 
+// The Devanagari fallback comes with the Latin family it completes (or with the icon font, should
+// that be first): the sign-in page's texts are Latin and draw in the platform's family. Once,
+// from whichever thread comes first, as Open Sans's first use may be off the UI thread.
+void registerFallbacks() {
+    static std::once_flag once;
+    std::call_once(once, [] { addFiles(kFontFiles); });
+}
+
 void registerOpenSans() {
     addFiles(kOpenSansFiles);
+    registerFallbacks();
+}
+
+// The configuration read ahead is done and Open Sans waits for its first use; the rest of the
+// registration (the icon font, the fallback) comes with whichever is first used.
+void prepare(Registered& state) {
+    if (state.prepared)
+        return;
+    state.prepared = true;
+    configurationReader().finish();
+    initWidgetIcons();
+    setOpenSansRegistration(&registerOpenSans);
 }
 
 } // namespace
@@ -95,7 +117,7 @@ void AppFonts::readConfigurationAhead() {
     using ReadConfiguration = int (*)();
     const auto read = reinterpret_cast<ReadConfiguration>(dlsym(RTLD_DEFAULT, "FcInit"));
     ConfigurationReader& reader = configurationReader();
-    if (!read || reader.thread.joinable() || registered().done)
+    if (!read || reader.thread.joinable() || registered().prepared)
         return;
     reader.thread = std::thread([read] { read(); });
 #endif
@@ -106,16 +128,18 @@ void AppFonts::registerAll() {
     if (state.done)
         return;
     state.done = true;
-    configurationReader().finish();
-    initWidgetIcons();
-    addFiles(kFontFiles);
-    setOpenSansRegistration(&registerOpenSans);
+    prepare(state);
+    registerFallbacks();
     const int id = addIfPresent(QString::fromLatin1(kIconFontFile));
     const auto families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
     if (!families.isEmpty())
         state.iconFamily = families.first();
     else
         qCInfo(lcWidgets) << "icon font not installed; icons fall back to drawn shapes";
+}
+
+void AppFonts::prepareFirstScreen() {
+    prepare(registered());
 }
 
 bool AppFonts::hasIconFont() {

@@ -30,14 +30,21 @@ enum class IconGlyph : char32_t {
     radioButtonChecked = 0xE837,
 };
 
-// The application's fonts, taken from the system's font packages at start-up. A font that is
-// not installed is skipped quietly: text falls back to the platform's default family.
+// The application's fonts, taken from the system's font packages at their first use. A font that
+// is not installed is skipped quietly: text falls back to the platform's default family.
 class AppFonts {
 public:
     // Registers the Material icon font and the Devanagari fallback once per process, and hands
     // Open Sans's registration to its first use (`useOpenSans`); safe to call again. Waits for
-    // the reading started by readConfigurationAhead, if any.
+    // the reading started by readConfigurationAhead, if any. The icon font's users call it.
     static void registerAll();
+
+    // What a first screen that draws only the platform's family needs: waits for the reading
+    // started by readConfigurationAhead and hands Open Sans and its Devanagari fallback to
+    // Open Sans's first use (`useOpenSans`), and the icon font to its first use, so that no font
+    // file is read before that screen is painted (each is a FreeType query of the file). Safe
+    // to call again, and before or after registerAll.
+    static void prepareFirstScreen();
 
     // Starts reading the platform's font configuration on a thread of its own (on Linux,
     // fontconfig's files and caches: several milliseconds that the first registration and the

@@ -1,6 +1,9 @@
+#include "core/themes/open_sans.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/first_show.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QStackedWidget>
@@ -33,6 +36,55 @@ TEST(AppFontsReadAhead, AStartEndsCleanlyAndRegistersTheFontsWithOrWithoutIt) {
     };
     EXPECT_EXIT(registered(false), ::testing::ExitedWithCode(AppFonts::hasIconFont() ? 10 : 11), "");
     EXPECT_EXIT(registered(true), ::testing::ExitedWithCode(AppFonts::hasIconFont() ? 10 : 11), "");
+}
+
+// The families registered from font files so far (ids are handed out from 0, one per file).
+QStringList registeredFamilies() {
+    QStringList families;
+    for (int id = 0; id < 16; ++id)
+        families += QFontDatabase::applicationFontFamilies(id);
+    return families;
+}
+
+// The first screen draws only the platform's family, so preparing it reads no font file; the
+// Devanagari fallback comes with Open Sans's first use, and the icon font with its own. Each case
+// in a fresh process, as the registrations are once per process.
+TEST(AppFontsFirstScreen, PreparingTheFirstScreenReadsNoFontFileAndEachFamilyComesWithItsFirstUse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto installed = [](const char* path) { return QFile::exists(QString::fromLatin1(path)); };
+    const bool devanagari = installed("/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf");
+    const bool openSans = installed("/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf");
+    const bool icons = installed("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+    // Exit code: 1 for a wrong registration, else 0.
+    const auto check = [](bool condition) {
+        if (!condition)
+            std::exit(1);
+    };
+    EXPECT_EXIT(
+        {
+            AppFonts::readConfigurationAhead();
+            AppFonts::prepareFirstScreen();
+            check(registeredFamilies().isEmpty());
+            useOpenSans();
+            const QStringList afterText = registeredFamilies();
+            check(afterText.contains(QStringLiteral("Open Sans")) == openSans);
+            check(afterText.contains(QStringLiteral("Lohit Devanagari")) == devanagari);
+            check(!afterText.contains(QStringLiteral("Material Icons")));
+            check(AppFonts::hasIconFont() == icons);
+            check(registeredFamilies().count(QStringLiteral("Lohit Devanagari")) == (devanagari ? 1 : 0));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            AppFonts::prepareFirstScreen();
+            check(AppFonts::hasIconFont() == icons);
+            const QStringList afterIcons = registeredFamilies();
+            check(afterIcons.contains(QStringLiteral("Lohit Devanagari")) == devanagari);
+            check(!afterIcons.contains(QStringLiteral("Open Sans")));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A widget's held-back dress is put on once, at its first show, before that show paints: never
