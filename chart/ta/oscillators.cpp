@@ -593,21 +593,46 @@ std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntr
                                               });
 }
 
+namespace {
+
+double taPointOf(const PriceFieldIndicator* source, std::int64_t index) {
+    return source->fieldValue(index);
+}
+
+double taPointOf(Indicator* source, std::int64_t index) {
+    return source->value(index);
+}
+
+// The population standard deviation of `source` over the `period` entries up to i, about `mean`'s
+// value at i.
+template <class Source>
+std::function<double(std::int64_t)> taDeviationFormula(Source* source, Indicator* mean, std::int64_t period) {
+    return [source, mean, period](std::int64_t i) {
+        const double average = mean->value(i);
+        double sum = 0;
+        for (std::int64_t k = i - period + 1; k <= i; ++k) {
+            const double d = taPointOf(source, k) - average;
+            sum += d * d;
+        }
+        return std::sqrt(sum / static_cast<double>(period));
+    };
+}
+
+} // namespace
+
 std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period) {
     auto mean = makeSimpleAverage(source, period);
     Indicator* x = source.get();
     Indicator* m = mean.get();
     const std::int64_t leading = period < 1 ? kOscNoLeading : mean->leading();
+    std::function<double(std::int64_t)> formula;
+    // A price field (the usual source) is read without a virtual call per point of the window.
+    if (const auto* field = dynamic_cast<const PriceFieldIndicator*>(x))
+        formula = taDeviationFormula(field, m, period);
+    else
+        formula = taDeviationFormula(x, m, period);
     return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source, mean},
-                                              leading, "StandardDeviation", period, [x, m, period](std::int64_t i) {
-                                                  const double average = m->value(i);
-                                                  double sum = 0;
-                                                  for (std::int64_t k = i - period + 1; k <= i; ++k) {
-                                                      const double d = x->value(k) - average;
-                                                      sum += d * d;
-                                                  }
-                                                  return std::sqrt(sum / static_cast<double>(period));
-                                              });
+                                              leading, "StandardDeviation", period, std::move(formula));
 }
 
 std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period) {
