@@ -604,9 +604,9 @@ double taPointOf(Indicator* source, std::int64_t index) {
 }
 
 // The population standard deviation of `source` over the `period` entries up to i, about `mean`'s
-// value at i.
+// value at i (a cached average: its final value() is called directly).
 template <class Source>
-std::function<double(std::int64_t)> taDeviationFormula(Source* source, Indicator* mean, std::int64_t period) {
+std::function<double(std::int64_t)> taDeviationFormula(Source* source, CachedIndicator* mean, std::int64_t period) {
     return [source, mean, period](std::int64_t i) {
         const double average = mean->value(i);
         double sum = 0;
@@ -623,7 +623,7 @@ std::function<double(std::int64_t)> taDeviationFormula(Source* source, Indicator
 std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period) {
     auto mean = makeSimpleAverage(source, period);
     Indicator* x = source.get();
-    Indicator* m = mean.get();
+    CachedIndicator* m = mean.get();
     const std::int64_t leading = period < 1 ? kOscNoLeading : mean->leading();
     std::function<double(std::int64_t)> formula;
     // A price field (the usual source) is read without a virtual call per point of the window.
