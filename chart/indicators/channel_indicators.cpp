@@ -226,7 +226,10 @@ BollingerBandSeries::BollingerBandSeries(std::shared_ptr<ta::Indicator> field, I
                                          std::shared_ptr<const BollingerBandsOptions> options)
     : CompositeIndicatorSeries(QStringLiteral("BollingerBollingerBandsOptions"), nullptr), m_options(options) {
     auto middle = MASeries::getMAIndicator(field, *options);
-    auto deviation = ta::makeStandardDeviation(field, options->period);
+    // A simple middle line is the deviation's own mean: one average for both.
+    auto deviation = options->type == MovingAverageType::simple
+                         ? ta::makeStandardDeviation(field, middle, options->period)
+                         : ta::makeStandardDeviation(field, options->period);
     ta::Indicator* m = middle.get();
     ta::Indicator* d = deviation.get();
     const double k = options->standardDeviationFactor;

@@ -622,6 +622,11 @@ std::function<double(std::int64_t)> taDeviationFormula(Source* source, CachedInd
 
 std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period) {
     auto mean = makeSimpleAverage(source, period);
+    return makeStandardDeviation(std::move(source), std::move(mean), period);
+}
+
+std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source,
+                                                       std::shared_ptr<CachedIndicator> mean, std::int64_t period) {
     Indicator* x = source.get();
     CachedIndicator* m = mean.get();
     const std::int64_t leading = period < 1 ? kOscNoLeading : mean->leading();
@@ -631,8 +636,10 @@ std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator
         formula = taDeviationFormula(field, m, period);
     else
         formula = taDeviationFormula(x, m, period);
-    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source, mean},
-                                              leading, "StandardDeviation", period, std::move(formula));
+    const std::size_t size = source->size();
+    return std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{std::move(source), std::move(mean)}, leading, "StandardDeviation",
+        period, std::move(formula));
 }
 
 std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period) {

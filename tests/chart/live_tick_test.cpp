@@ -334,6 +334,13 @@ TEST(LiveTicks, EachIndicatorThroughATableOfTicksEqualsAFullComputation) {
     };
     const std::pair<const char*, std::function<std::shared_ptr<const IndicatorConfig>()>> kinds[] = {
         {"bollinger", [] { return std::make_shared<BollingerBandsIndicatorConfig>(); }},
+        // Its deviation keeps a mean of its own: the middle line is no simple average.
+        {"bollinger about an exponential middle",
+         [] {
+             auto config = std::make_shared<BollingerBandsIndicatorConfig>();
+             config->movingAverageType = MovingAverageType::exponential;
+             return config;
+         }},
         {"ichimoku", [] { return std::make_shared<IchimokuCloudIndicatorConfig>(); }},
         {"rsi", [] { return std::make_shared<RSIIndicatorConfig>(); }},
         {"macd", [] { return std::make_shared<MACDIndicatorConfig>(); }},
