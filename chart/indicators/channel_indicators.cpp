@@ -230,8 +230,8 @@ BollingerBandSeries::BollingerBandSeries(std::shared_ptr<ta::Indicator> field, I
     auto deviation = options->type == MovingAverageType::simple
                          ? ta::makeStandardDeviation(field, middle, options->period)
                          : ta::makeStandardDeviation(field, options->period);
-    ta::Indicator* m = middle.get();
-    ta::Indicator* d = deviation.get();
+    ta::CachedIndicator* m = middle.get();
+    ta::CachedIndicator* d = deviation.get();
     const double k = options->standardDeviationFactor;
     auto band = [&](double sign, const char* tag) -> std::shared_ptr<ta::CachedIndicator> {
         return std::make_shared<ta::FormulaIndicator>(

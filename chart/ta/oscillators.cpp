@@ -652,8 +652,9 @@ std::shared_ptr<CachedIndicator> makeIchimokuLine(std::shared_ptr<Indicator> hig
     const std::size_t size = high->size();
     auto highest = makeHighest(std::move(high), period);
     auto lowest = makeLowest(std::move(low), period);
-    Indicator* h = highest.get();
-    Indicator* l = lowest.get();
+    // Cached lines: their final value() is called directly.
+    CachedIndicator* h = highest.get();
+    CachedIndicator* l = lowest.get();
     return std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{highest, lowest},
                                               std::max(highest->leading(), lowest->leading()), "IchimokuLine", period,
                                               [h, l](std::int64_t i) { return (h->value(i) + l->value(i)) / 2; });
