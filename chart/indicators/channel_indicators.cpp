@@ -226,9 +226,12 @@ BollingerBandSeries::BollingerBandSeries(std::shared_ptr<ta::Indicator> field, I
                                          std::shared_ptr<const BollingerBandsOptions> options)
     : CompositeIndicatorSeries(QStringLiteral("BollingerBollingerBandsOptions"), nullptr), m_options(options) {
     auto middle = MASeries::getMAIndicator(field, *options);
-    auto deviation = ta::makeStandardDeviation(field, options->period);
-    ta::Indicator* m = middle.get();
-    ta::Indicator* d = deviation.get();
+    // A simple middle line is the deviation's own mean: one average for both.
+    auto deviation = options->type == MovingAverageType::simple
+                         ? ta::makeStandardDeviation(field, middle, options->period)
+                         : ta::makeStandardDeviation(field, options->period);
+    ta::CachedIndicator* m = middle.get();
+    ta::CachedIndicator* d = deviation.get();
     const double k = options->standardDeviationFactor;
     auto band = [&](double sign, const char* tag) -> std::shared_ptr<ta::CachedIndicator> {
         return std::make_shared<ta::FormulaIndicator>(

@@ -108,8 +108,8 @@ IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuClo
     auto base = ta::makeIchimokuLine(high, low, options->baseLinePeriod);
     auto conversion = ta::makeIchimokuLine(high, low, options->conversionLinePeriod);
     auto spanB = ta::makeIchimokuLine(high, low, options->spanBPeriod);
-    ta::Indicator* b = base.get();
-    ta::Indicator* v = conversion.get();
+    ta::CachedIndicator* b = base.get();
+    ta::CachedIndicator* v = conversion.get();
     auto spanA = std::make_shared<ta::FormulaIndicator>(
         input.size(), std::vector<std::shared_ptr<ta::Indicator>>{conversion, base},
         std::max(conversion->leading(), base->leading()), "IchimokuSpanA",

@@ -9,6 +9,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -16,6 +17,34 @@
 namespace brakenvale::chart {
 
 using namespace indicator_json;
+
+namespace {
+
+// The lines of one series and their predecessors, paired by position and gathered on the stack, to
+// ask once whether their shared input continues the previous one. Lines past the first few ask for
+// themselves.
+class ContinuationPairs {
+public:
+    void add(AbstractSingleIndicatorSeries* line, const AbstractSingleIndicatorSeries* predecessor) {
+        if (m_count == kLines)
+            return;
+        m_lines[m_count] = line;
+        m_predecessors[m_count] = predecessor;
+        ++m_count;
+    }
+    void share() const {
+        AbstractSingleIndicatorSeries::shareInputContinuation({m_lines.data(), m_count},
+                                                              {m_predecessors.data(), m_count});
+    }
+
+private:
+    static constexpr std::size_t kLines = 8;
+    std::array<AbstractSingleIndicatorSeries*, kLines> m_lines{};
+    std::array<const AbstractSingleIndicatorSeries*, kLines> m_predecessors{};
+    std::size_t m_count = 0;
+};
+
+} // namespace
 
 // ---- MACD
 
@@ -118,6 +147,13 @@ ChartResult<std::shared_ptr<Series>> MACDIndicatorConfig::getSuccessorSeries(con
 
 bool MACDSeries::didUpdate(const ChartData* oldData) {
     const auto* old = castLike<MACDSeries>(oldData, static_cast<const ChartData&>(*this));
+    if (old) {
+        ContinuationPairs pairs;
+        pairs.add(m_macd.get(), old->m_macd.get());
+        pairs.add(m_signal.get(), old->m_signal.get());
+        pairs.add(m_histogram.get(), old->m_histogram.get());
+        pairs.share();
+    }
     // Always all three, each with its counterpart by position.
     const bool a = m_macd->didUpdate(old ? old->m_macd.get() : nullptr);
     const bool b = m_signal->didUpdate(old ? old->m_signal.get() : nullptr);
@@ -270,11 +306,10 @@ void CompositeIndicatorSeries::handOnParts(CompositeIndicatorSeries& predecessor
 bool CompositeIndicatorSeries::didUpdate(const ChartData* oldData) {
     const auto* old = castLike<CompositeIndicatorSeries>(oldData, static_cast<const ChartData&>(*this));
     if (old && old->m_parts.size() == m_parts.size()) {
-        std::vector<const AbstractSingleIndicatorSeries*> predecessors;
-        predecessors.reserve(old->m_parts.size());
-        for (const auto& part : old->m_parts)
-            predecessors.push_back(part.get());
-        AbstractSingleIndicatorSeries::shareInputContinuation(m_parts, predecessors);
+        ContinuationPairs pairs;
+        for (std::size_t i = 0; i < m_parts.size(); ++i)
+            pairs.add(m_parts[i].get(), old->m_parts[i].get());
+        pairs.share();
     }
     bool changed = false;
     for (std::size_t i = 0; i < m_parts.size(); ++i) {
@@ -503,6 +538,13 @@ ChartResult<std::shared_ptr<Series>> ADXIndicatorConfig::getSuccessorSeries(cons
 
 bool ADXSeries::didUpdate(const ChartData* oldData) {
     const auto* old = castLike<ADXSeries>(oldData, static_cast<const ChartData&>(*this));
+    if (old) {
+        ContinuationPairs pairs;
+        for (std::size_t i = 0; i < 3; ++i)
+            pairs.add(m_parts[i].get(), old->m_parts[i].get());
+        pairs.add(m_histogram.get(), old->m_histogram.get());
+        pairs.share();
+    }
     bool changed = false;
     for (std::size_t i = 0; i < 3; ++i)
         changed = m_parts[i]->didUpdate(old ? old->m_parts[i].get() : nullptr) || changed;

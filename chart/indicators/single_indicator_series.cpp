@@ -181,15 +181,15 @@ bool sameEntryStorage(const ta::IndicatorEntries& a, const ta::IndicatorEntries&
 } // namespace
 
 void AbstractSingleIndicatorSeries::shareInputContinuation(
-    const std::vector<std::shared_ptr<SingleIndicatorSeries>>& lines,
-    const std::vector<const AbstractSingleIndicatorSeries*>& predecessors) {
+    std::span<AbstractSingleIndicatorSeries* const> lines,
+    std::span<const AbstractSingleIndicatorSeries* const> predecessors) {
     if (lines.size() < 2 || predecessors.size() < lines.size() || !lines[0] || !predecessors[0])
         return;
     const AbstractSingleIndicatorSeries& first = *lines[0];
     const AbstractSingleIndicatorSeries& firstOld = *predecessors[0];
     const bool continues = first.continuesInputOf(firstOld);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        AbstractSingleIndicatorSeries* line = lines[i].get();
+        AbstractSingleIndicatorSeries* line = lines[i];
         const AbstractSingleIndicatorSeries* old = predecessors[i];
         if (!line || !old || !sameEntryStorage(line->m_input.entries, first.m_input.entries) ||
             !sameEntryStorage(old->m_input.entries, firstOld.m_input.entries))

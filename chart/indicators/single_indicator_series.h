@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <variant>
 
 namespace brakenvale::chart {
@@ -73,8 +74,9 @@ public:
     // The lines of one composite series over one input: whether each line's input continues its
     // predecessor's is asked once, of the first line, and handed to the others whose inputs are
     // that same list (and their predecessors' the first predecessor's), for their next update.
-    static void shareInputContinuation(const std::vector<std::shared_ptr<SingleIndicatorSeries>>& lines,
-                                       const std::vector<const AbstractSingleIndicatorSeries*>& predecessors);
+    // `lines` and `predecessors` pair by position; a missing one (null) asks for itself.
+    static void shareInputContinuation(std::span<AbstractSingleIndicatorSeries* const> lines,
+                                       std::span<const AbstractSingleIndicatorSeries* const> predecessors);
 
 private:
     using FirstEntry = std::variant<std::monostate, Tick, Candle>;

@@ -593,21 +593,53 @@ std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntr
                                               });
 }
 
+namespace {
+
+double taPointOf(const PriceFieldIndicator* source, std::int64_t index) {
+    return source->fieldValue(index);
+}
+
+double taPointOf(Indicator* source, std::int64_t index) {
+    return source->value(index);
+}
+
+// The population standard deviation of `source` over the `period` entries up to i, about `mean`'s
+// value at i (a cached average: its final value() is called directly).
+template <class Source>
+std::function<double(std::int64_t)> taDeviationFormula(Source* source, CachedIndicator* mean, std::int64_t period) {
+    return [source, mean, period](std::int64_t i) {
+        const double average = mean->value(i);
+        double sum = 0;
+        for (std::int64_t k = i - period + 1; k <= i; ++k) {
+            const double d = taPointOf(source, k) - average;
+            sum += d * d;
+        }
+        return std::sqrt(sum / static_cast<double>(period));
+    };
+}
+
+} // namespace
+
 std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period) {
     auto mean = makeSimpleAverage(source, period);
+    return makeStandardDeviation(std::move(source), std::move(mean), period);
+}
+
+std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source,
+                                                       std::shared_ptr<CachedIndicator> mean, std::int64_t period) {
     Indicator* x = source.get();
-    Indicator* m = mean.get();
+    CachedIndicator* m = mean.get();
     const std::int64_t leading = period < 1 ? kOscNoLeading : mean->leading();
-    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source, mean},
-                                              leading, "StandardDeviation", period, [x, m, period](std::int64_t i) {
-                                                  const double average = m->value(i);
-                                                  double sum = 0;
-                                                  for (std::int64_t k = i - period + 1; k <= i; ++k) {
-                                                      const double d = x->value(k) - average;
-                                                      sum += d * d;
-                                                  }
-                                                  return std::sqrt(sum / static_cast<double>(period));
-                                              });
+    std::function<double(std::int64_t)> formula;
+    // A price field (the usual source) is read without a virtual call per point of the window.
+    if (const auto* field = dynamic_cast<const PriceFieldIndicator*>(x))
+        formula = taDeviationFormula(field, m, period);
+    else
+        formula = taDeviationFormula(x, m, period);
+    const std::size_t size = source->size();
+    return std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{std::move(source), std::move(mean)}, leading, "StandardDeviation",
+        period, std::move(formula));
 }
 
 std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period) {
@@ -620,8 +652,9 @@ std::shared_ptr<CachedIndicator> makeIchimokuLine(std::shared_ptr<Indicator> hig
     const std::size_t size = high->size();
     auto highest = makeHighest(std::move(high), period);
     auto lowest = makeLowest(std::move(low), period);
-    Indicator* h = highest.get();
-    Indicator* l = lowest.get();
+    // Cached lines: their final value() is called directly.
+    CachedIndicator* h = highest.get();
+    CachedIndicator* l = lowest.get();
     return std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{highest, lowest},
                                               std::max(highest->leading(), lowest->leading()), "IchimokuLine", period,
                                               [h, l](std::int64_t i) { return (h->value(i) + l->value(i)) / 2; });

@@ -103,5 +103,9 @@ std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntr
 
 // The population standard deviation (divided by N) of the last `period` source values.
 std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period);
+// The same about `mean`, which must be the simple average of `source` over `period` (a band's middle
+// line, when it is that average, computed once for both).
+std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source,
+                                                       std::shared_ptr<CachedIndicator> mean, std::int64_t period);
 
 } // namespace brakenvale::chart::ta

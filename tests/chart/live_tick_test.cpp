@@ -164,6 +164,18 @@ std::vector<std::vector<Tick>> liveValuesOf(const Series& series) {
     return out;
 }
 
+// Every line of `carried` against a fresh build of `config` over `input`.
+void expectSameAsFreshBuild(const Series& carried, const IndicatorConfig& config, const IndicatorInput& input,
+                            const std::string& what) {
+    auto fresh = config.getSeries(input).value();
+    fresh->didUpdate(nullptr);
+    const auto carriedValues = liveValuesOf(carried);
+    const auto expected = liveValuesOf(*fresh);
+    ASSERT_EQ(carriedValues.size(), expected.size()) << what;
+    for (std::size_t line = 0; line < expected.size(); ++line)
+        expectSameTicks(carriedValues[line], expected[line], what + " line " + std::to_string(line));
+}
+
 struct LiveKind {
     const char* name;
     std::function<std::shared_ptr<const IndicatorConfig>()> make;
@@ -248,14 +260,8 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
                     EXPECT_EQ(previousLines[line]->resultIndicator() == nullptr, successor)
                         << what << " step " << step << " line " << line;
                 }
-                auto fresh = config->getSeries(IndicatorInput{list, minute}).value();
-                fresh->didUpdate(nullptr);
-                const auto carried = liveValuesOf(*next);
-                const auto expected = liveValuesOf(*fresh);
-                ASSERT_EQ(carried.size(), expected.size()) << what;
-                for (std::size_t line = 0; line < expected.size(); ++line)
-                    expectSameTicks(carried[line], expected[line],
-                                    what + " step " + std::to_string(step) + " line " + std::to_string(line));
+                expectSameAsFreshBuild(*next, *config, IndicatorInput{list, minute},
+                                       what + " step " + std::to_string(step));
                 if (unchanged) {
                     // Nothing to show anew: every line hands its previous list on.
                     for (std::size_t line = 0; line < nextLines.size(); ++line)
@@ -269,6 +275,104 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
                 ASSERT_EQ(firstAfter[line].size(), firstValues[line].size()) << what;
                 for (std::size_t i = 0; i < firstValues[line].size(); ++i)
                     ASSERT_TRUE(firstAfter[line][i].isSame(firstValues[line][i])) << what << " line " << line;
+            }
+        }
+    }
+}
+
+// Each of the five, as successors, through a table of live ticks in turn (twice over, so each also
+// lands on a bar just opened): after each, every line equals a fresh build over the same candles.
+// The lines of a series ask once whether their input continues the previous one; the re-read
+// history is where a shared answer that went stale would keep values it must recompute.
+TEST(LiveTicks, EachIndicatorThroughATableOfTicksEqualsAFullComputation) {
+    constexpr Epoch minute = 60'000;
+    const auto highest = [](const CandleList& list) {
+        double high = list[0].high;
+        for (std::size_t i = 1; i < list.size(); ++i)
+            high = std::max(high, list[i].high);
+        return high;
+    };
+    const auto lowest = [](const CandleList& list) {
+        double low = list[0].low;
+        for (std::size_t i = 1; i < list.size(); ++i)
+            low = std::min(low, list[i].low);
+        return low;
+    };
+    struct TableTick {
+        const char* name;
+        std::function<CandleList(const CandleList&)> apply;
+        bool repeated = false;
+    };
+    const TableTick ticks[] = {
+        {"a new high",
+         [&](const CandleList& list) {
+             const Candle& c = list.back();
+             const double high = highest(list) + 2;
+             return list.withLastReplaced(Candle(c.epoch, high, c.low, c.open, high - 0.1, c.epoch));
+         }},
+        {"a new low",
+         [&](const CandleList& list) {
+             const Candle& c = list.back();
+             const double low = lowest(list) - 2;
+             return list.withLastReplaced(Candle(c.epoch, c.high, low, c.open, low + 0.1, c.epoch));
+         }},
+        {"a repeated price", [](const CandleList& list) { return list.withLastReplaced(list.back()); }, true},
+        {"a new bar",
+         [](const CandleList& list) {
+             const Candle& c = list.back();
+             return list.appended(
+                 Candle(c.epoch + minute, c.close + 0.3, c.close - 0.3, c.close, c.close + 0.1, c.epoch + minute));
+         }},
+        {"the history read again with an earlier candle otherwise",
+         [](const CandleList& list) {
+             std::vector<Candle> reread = list.toVector();
+             Candle& earlier = reread[reread.size() - 20];
+             earlier = Candle(earlier.epoch, earlier.high + 3, earlier.low - 3, earlier.open, earlier.close + 1,
+                              earlier.epoch);
+             return CandleList(reread);
+         }},
+    };
+    const std::pair<const char*, std::function<std::shared_ptr<const IndicatorConfig>()>> kinds[] = {
+        {"bollinger", [] { return std::make_shared<BollingerBandsIndicatorConfig>(); }},
+        // Its deviation keeps a mean of its own: the middle line is no simple average.
+        {"bollinger about an exponential middle",
+         [] {
+             auto config = std::make_shared<BollingerBandsIndicatorConfig>();
+             config->movingAverageType = MovingAverageType::exponential;
+             return config;
+         }},
+        {"ichimoku", [] { return std::make_shared<IchimokuCloudIndicatorConfig>(); }},
+        {"rsi", [] { return std::make_shared<RSIIndicatorConfig>(); }},
+        {"macd", [] { return std::make_shared<MACDIndicatorConfig>(); }},
+        {"adx", [] { return std::make_shared<ADXIndicatorConfig>(); }},
+    };
+    for (const auto& [kindName, make] : kinds) {
+        std::mt19937 random(5);
+        std::vector<Candle> candles;
+        double around = 100;
+        for (int i = 0; i < 200; ++i) {
+            candles.push_back(liveRandomCandle(random, i * minute, around));
+            around = candles.back().close;
+        }
+        CandleList list(candles);
+        const auto config = make();
+        std::shared_ptr<Series> previous = config->getSeries(IndicatorInput{list, minute}).value();
+        previous->didUpdate(nullptr);
+        for (int round = 0; round < 2; ++round) {
+            for (const TableTick& tick : ticks) {
+                const std::string what = std::string(kindName) + ", round " + std::to_string(round) + ", " + tick.name;
+                list = tick.apply(list);
+                auto next = config->getSuccessorSeries(IndicatorInput{list, minute}, *previous).value();
+                next->didUpdate(previous.get());
+                expectSameAsFreshBuild(*next, *config, IndicatorInput{list, minute}, what);
+                if (tick.repeated) {
+                    const auto nextLines = liveLinesOf(*next);
+                    const auto previousLines = liveLinesOf(*previous);
+                    for (std::size_t line = 0; line < nextLines.size(); ++line)
+                        EXPECT_TRUE(nextLines[line]->entries()->sharesStorageWith(*previousLines[line]->entries()))
+                            << what << ", line " << line;
+                }
+                previous = std::move(next);
             }
         }
     }
