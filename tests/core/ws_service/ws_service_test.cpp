@@ -1,3 +1,4 @@
+#include "core/ws_service/ws_frame_decoder.h"
 #include "core/ws_service/ws_service.h"
 
 #include "tests/core/socket/socket_test_support.h"
@@ -369,7 +370,7 @@ TEST_F(WSServiceTest, PriceTicksBeforeALossAllArrive) {
     EXPECT_EQ(frames.last().tick.bid, double(kCount - 1));
 }
 
-// However the connection ends while a burst is still being read, its decoding thread ends with
+// However the connection ends while a burst is still being read, its decoding threads end with
 // it, nothing more is delivered, and what was queued is freed (the sanitizer build checks that).
 TEST_F(WSServiceTest, EndingWhileTicksAreInFlightEndsTheDecodingThread) {
     enum class Ending { dispose, destroy, workerThreadQuits };
@@ -379,7 +380,7 @@ TEST_F(WSServiceTest, EndingWhileTicksAreInFlightEndsTheDecodingThread) {
         int delivered = 0;
         QObject::connect(connection.get(), &WSService::frameReceived, [&](const WsFrame&) { ++delivered; });
         ASSERT_TRUE(runTask(connection->connect()));
-        ASSERT_TRUE(waitUntil([] { return threadsNamed("ws_market_decod") == 1; }));
+        ASSERT_TRUE(waitUntil([] { return threadsNamed("ws_market_decod") == WsFrameDecoder::kMaxThreads; }));
         QWebSocket* peer = server().sockets(QString::fromLatin1(SandboxServer::kMarketStreamPath)).last();
         constexpr int kCount = 20000;
         for (int i = 0; i < kCount; ++i)
