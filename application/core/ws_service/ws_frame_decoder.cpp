@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace {
@@ -53,31 +55,64 @@ WsFrameBatch WsFrameBatchPool::take(qsizetype count) {
 }
 
 WsFrameDecoder::WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver deliver,
-                               std::shared_ptr<WsFrameBatchPool> pool)
-    : m_name(std::move(name)), m_deliver(std::move(deliver)), m_pool(std::move(pool)), m_reader(mode),
-      m_inbox(std::make_unique<QObject>()) {
-    m_thread.setObjectName(QStringLiteral("ws_%1_decoder").arg(m_name));
-    m_inbox->moveToThread(&m_thread);
-    m_thread.start();
+                               std::shared_ptr<WsFrameBatchPool> pool, int threads)
+    : m_name(std::move(name)), m_deliver(std::move(deliver)), m_pool(std::move(pool)) {
+    const int count = std::clamp(threads, 1, kMaxThreads);
+    for (int i = 0; i < count; ++i) {
+        auto lane = std::make_unique<Lane>(mode);
+        lane->thread.setObjectName(count == 1 ? QStringLiteral("ws_%1_decoder").arg(m_name)
+                                              : QStringLiteral("ws_%1_decoder%2").arg(m_name).arg(i + 1));
+        lane->inbox = std::make_unique<QObject>();
+        lane->inbox->moveToThread(&lane->thread);
+        lane->thread.start();
+        m_lanes.push_back(std::move(lane));
+    }
 }
 
 WsFrameDecoder::~WsFrameDecoder() {
-    m_thread.quit();
-    m_thread.wait();
-    // Its thread has ended: the inbox goes here, and with it every batch still queued to it.
-    m_inbox.reset();
+    {
+        // A thread waiting for the turn of a batch that will never be read gives up.
+        const QMutexLocker lock(&m_turnLock);
+        m_stopping = true;
+        m_turnTaken.wakeAll();
+    }
+    for (const auto& lane : m_lanes)
+        lane->thread.quit();
+    for (const auto& lane : m_lanes)
+        lane->thread.wait();
+    // Their threads have ended: the inboxes go here, and with them every batch still queued.
+    for (const auto& lane : m_lanes)
+        lane->inbox.reset();
 }
 
 void WsFrameDecoder::post(WsTextBatch texts) {
     m_room.acquire();
+    const quint64 sequence = m_posted++;
+    Lane* const lane = m_lanes[size_t(sequence % m_lanes.size())].get();
     QMetaObject::invokeMethod(
-        m_inbox.get(),
-        [this, texts = std::move(texts)]() mutable {
-            readBatch(texts);
+        lane->inbox.get(),
+        [this, lane, sequence, texts = std::move(texts)]() mutable {
+            WsFrameBatch frames = readBatch(lane->reader, texts);
             keepRoom(std::move(texts));
+            deliverInTurn(sequence, std::move(frames));
             m_room.release();
         },
         Qt::QueuedConnection);
+}
+
+void WsFrameDecoder::deliverInTurn(quint64 sequence, WsFrameBatch frames) {
+    {
+        QMutexLocker lock(&m_turnLock);
+        while (m_delivered != sequence && !m_stopping)
+            m_turnTaken.wait(&m_turnLock);
+        if (m_delivered != sequence)
+            return; // taken down before the batches ahead of this one were delivered
+    }
+    // Only this thread may deliver now: the next batch waits until the count moves on.
+    m_deliver(std::move(frames));
+    const QMutexLocker lock(&m_turnLock);
+    ++m_delivered;
+    m_turnTaken.wakeAll();
 }
 
 void WsFrameDecoder::keepRoom(WsTextBatch texts) {
@@ -107,16 +142,16 @@ void WsFrameDecoder::drain() {
     m_room.release(kBatchesInFlight);
 }
 
-void WsFrameDecoder::readBatch(const WsTextBatch& texts) {
+WsFrameBatch WsFrameDecoder::readBatch(WsFrameReader& reader, const WsTextBatch& texts) {
     // One clock read for the batch: its frames came off the socket together.
     const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
-    m_reader.startBatch();
+    reader.startBatch();
     WsFrameBatch frames = m_pool ? m_pool->take(texts.size()) : WsFrameBatch(texts.size());
     WsFrame* const out = frames.data();
     qsizetype unreadable = 0;
     qsizetype firstUnreadable = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        m_reader.readInto(texts.text(i), out[i]);
+        reader.readInto(texts.text(i), out[i]);
         if (out[i].isTick())
             out[i].tick.arrived.value = arrived;
         // Passed on as text all the same: what follows it in the batch is read as usual.
@@ -127,7 +162,7 @@ void WsFrameDecoder::readBatch(const WsTextBatch& texts) {
         qCWarning(lcWs).noquote() << "WS frame is not JSON (" << m_name << "):" << unreadable << "of" << texts.size()
                                   << "frames of a batch, the first:" << excerptOf(texts.text(firstUnreadable));
     }
-    m_deliver(std::move(frames));
+    return frames;
 }
 
 } // namespace brakenvale

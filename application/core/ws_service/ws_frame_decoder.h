@@ -9,9 +9,11 @@
 #include <QString>
 #include <QStringView>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace brakenvale {
 
@@ -61,29 +63,34 @@ private:
     QList<WsFrameBatch> m_spare; // under m_lock
 };
 
-// Reads a connection's frame texts into frames on a thread of its own, so that the connection's
+// Reads a connection's frame texts into frames on threads of its own, so that the connection's
 // worker only takes the frames off the socket: on a busy price stream the reading cost as much
 // as the socket itself, and one thread doing both fell well behind what the socket delivers.
 //
-// The worker hands over its texts in batches (post); each batch is read in order, on the one
-// decoding thread, and reported whole through `deliver`, called on that thread. So the frames
-// keep the socket's order (per symbol and across symbols) and the newest tick comes last.
+// The worker hands over its texts in batches (post). With one decoding thread each batch is read
+// and reported in turn; with two, the batches are read by the threads in alternation, and each
+// is reported whole through `deliver`, called on the thread that read it, only once the batch
+// posted before it was: so the frames keep the socket's order (per symbol and across symbols),
+// the newest tick comes last and a report after the frames follows all of them.
 // At most kBatchesInFlight batches wait at a time: post blocks the worker while they do, so a
 // reader that falls behind holds the socket back instead of growing a queue without bound.
 //
 // Used by one worker thread only (post, drain and the destructor); `deliver` must be safe to
-// call from the decoding thread (a queued signal is).
+// call from the decoding threads (a queued signal is).
 class WsFrameDecoder {
 public:
     using Deliver = std::function<void(WsFrameBatch frames)>;
 
     static constexpr int kBatchesInFlight = 16;
+    static constexpr int kMaxThreads = 2;
 
     // With a pool the decoded batches are taken from it; its receiver gives them back there.
+    // `threads` (1 or kMaxThreads) decoding threads read the batches.
     WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver deliver,
-                   std::shared_ptr<WsFrameBatchPool> pool = nullptr);
-    // Ends the decoding thread after the batch it is reading; batches still waiting are freed
-    // unread (drain first to have them delivered).
+                   std::shared_ptr<WsFrameBatchPool> pool = nullptr, int threads = 1);
+    // Ends the decoding threads after the batches they are reading; a batch being read is still
+    // delivered when every batch before it was, the others are freed unread (drain first to have
+    // them delivered). Nothing is delivered once the destructor has returned.
     ~WsFrameDecoder();
     WsFrameDecoder(const WsFrameDecoder&) = delete;
     WsFrameDecoder& operator=(const WsFrameDecoder&) = delete;
@@ -100,7 +107,18 @@ public:
     void drain();
 
 private:
-    void readBatch(const WsTextBatch& texts);
+    // One decoding thread and the reader only it uses.
+    struct Lane {
+        explicit Lane(WsFrameReader::Mode mode) : reader(mode) {}
+        WsFrameReader reader{};
+        QThread thread{};
+        std::unique_ptr<QObject> inbox{}; // lives on `thread`; the batches are queued calls to it
+    };
+
+    WsFrameBatch readBatch(WsFrameReader& reader, const WsTextBatch& texts);
+    // Delivers the batch posted as number `sequence` once every batch before it was; drops it
+    // when the decoder is taken down before its turn.
+    void deliverInTurn(quint64 sequence, WsFrameBatch frames);
     // Keeps a read batch's room for emptyBatch: a few of them, none larger than kSpareChars.
     void keepRoom(WsTextBatch texts);
 
@@ -110,12 +128,15 @@ private:
     QString m_name;
     Deliver m_deliver;
     std::shared_ptr<WsFrameBatchPool> m_pool;
-    WsFrameReader m_reader; // on the decoding thread only
     QSemaphore m_room{kBatchesInFlight};
     QMutex m_spareLock;
     QList<WsTextBatch> m_spare; // read batches, their texts still in them; under m_spareLock
-    QThread m_thread;
-    std::unique_ptr<QObject> m_inbox; // lives on m_thread; the batches are queued calls to it
+    quint64 m_posted = 0;       // on the worker's thread only
+    QMutex m_turnLock;
+    QWaitCondition m_turnTaken;
+    quint64 m_delivered = 0; // batches delivered so far; under m_turnLock
+    bool m_stopping = false; // under m_turnLock
+    std::vector<std::unique_ptr<Lane>> m_lanes{};
 };
 
 } // namespace brakenvale

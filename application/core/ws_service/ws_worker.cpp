@@ -46,10 +46,11 @@ WsWorker::~WsWorker() {
 void WsWorker::start() {
     m_network = WsNetworkSettings::fromProcessEnvironment();
     if (readsPriceTicks(m_name) && !m_decoder) {
-        // Delivered on the decoding thread: the signal is queued to the service's thread.
+        // Delivered on the decoding threads, one batch at a time in the order posted: the signal is
+        // queued to the service's thread.
         m_decoder = std::make_unique<WsFrameDecoder>(
             m_name, WsFrameReader::Mode::priceTicks, [this](WsFrameBatch frames) { Q_EMIT framesReceived(frames); },
-            m_framePool);
+            m_framePool, WsFrameDecoder::kMaxThreads);
     }
     // The worker itself is deleted on the UI thread once its thread has ended; what holds timers
     // (its own, a socket still closing, Qt's timers inside a socket) goes here, on the thread

@@ -27,7 +27,7 @@ using WsHeaders = QHash<QString, QString>;
 // last report go out together as one batch (one wake-up of the UI thread for all of them),
 // always before any other report, so the order of what arrived on the socket is kept. The
 // "market" connection reads price ticks straight into WsTick values
-// (WsFrameReader::Mode::priceTicks) on a decoding thread of its own (WsFrameDecoder), so that
+// (WsFrameReader::Mode::priceTicks) on two decoding threads of its own (WsFrameDecoder), so that
 // this thread only takes frames off the socket; the others decode here.
 //
 // Every command (connectTo, closeSocket, shutdown) opens a new generation; an attempt reports

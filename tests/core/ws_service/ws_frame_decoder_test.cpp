@@ -1,5 +1,6 @@
 #include "core/ws_service/ws_frame_decoder.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSemaphore>
@@ -118,7 +119,11 @@ WsTextBatch tickBatch(int batch, int ticks, int symbols) {
 // unread, none arrives once the decoder is gone, and the ticks delivered keep their symbols after
 // the decoder and its reader are gone. The take-down races the end of the delivery, so the test
 // is looped under the sanitizer to reach every order of the two.
-TEST(WsFrameDecoder, ATakeDownMidBatchDeliversWholeBatchesInOrderAndNothingAfter) {
+// Run with one decoding thread and with two: with two, the batch after the one being delivered
+// may be read already and waiting for its turn when the take-down comes.
+class WsFrameDecoderThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(WsFrameDecoderThreads, ATakeDownMidBatchDeliversWholeBatchesInOrderAndNothingAfter) {
     constexpr int kBatches = 6;
     constexpr int kTicks = 64;
     constexpr int kSymbols = 5;
@@ -143,7 +148,8 @@ TEST(WsFrameDecoder, ATakeDownMidBatchDeliversWholeBatchesInOrderAndNothingAfter
             go.acquire();
         }
     };
-    auto decoder = std::make_unique<WsFrameDecoder>(QStringLiteral("market"), WsFrameReader::Mode::priceTicks, deliver);
+    auto decoder = std::make_unique<WsFrameDecoder>(QStringLiteral("market"), WsFrameReader::Mode::priceTicks, deliver,
+                                                    nullptr, GetParam());
     for (int b = 0; b < kBatches; ++b)
         decoder->post(tickBatch(b, kTicks, kSymbols));
     entered.acquire(); // the decoding thread is inside the first batch's delivery
@@ -216,7 +222,7 @@ TEST(WsFrameBatchPool, ABatchIsReusedOnlyWhenNoOneElseHoldsIt) {
 // The receiver gives every batch back as soon as it has looked at it, while the decoding thread
 // reads the next texts into the batches it gets back: every frame arrives once, in order, with
 // its own figures and book.
-TEST(WsFrameDecoder, BatchesGivenBackKeepEveryFrameAndItsBook) {
+TEST_P(WsFrameDecoderThreads, BatchesGivenBackKeepEveryFrameAndItsBook) {
     constexpr int kBatches = 300;
     constexpr int kPerBatch = 23;
     const auto pool = std::make_shared<WsFrameBatchPool>();
@@ -236,7 +242,7 @@ TEST(WsFrameDecoder, BatchesGivenBackKeepEveryFrameAndItsBook) {
             }
             pool->giveBack(std::move(frames));
         },
-        pool);
+        pool, GetParam());
     QStringList expected;
     for (int b = 0; b < kBatches; ++b) {
         WsTextBatch batch = decoder.emptyBatch();
@@ -254,6 +260,56 @@ TEST(WsFrameDecoder, BatchesGivenBackKeepEveryFrameAndItsBook) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(seen, expected);
 }
+
+// Two decoding threads reading many batches in which the same few symbols repeat, the delivery of
+// some batches held up so that the thread reading the next one finishes first: the batches still
+// arrive in the order posted, one at a time, so every symbol's newest tick is the last delivered
+// for it and a drain returns only after the last batch.
+TEST(WsFrameDecoder, TwoThreadsDeliverBatchesInTheOrderPosted) {
+    constexpr int kBatches = 400;
+    constexpr int kSymbols = 7;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlapping{0};
+    QMutex lock;
+    QList<double> bids; // every tick's bid, in the order delivered
+    QHash<QString, double> newest;
+    WsFrameDecoder decoder(
+        QStringLiteral("market"), WsFrameReader::Mode::priceTicks,
+        [&](WsFrameBatch frames) {
+            if (inside.fetch_add(1) != 0)
+                ++overlapping;
+            // Every third batch is slow to hand on: the other thread reads the next meanwhile.
+            if (int(frames.first().tick.bid) / 1000 % 3 == 0)
+                QThread::yieldCurrentThread();
+            {
+                const QMutexLocker locked(&lock);
+                for (const WsFrame& frame : std::as_const(frames)) {
+                    bids.append(frame.tick.bid);
+                    newest.insert(frame.tick.symbol, frame.tick.bid);
+                }
+            }
+            inside.fetch_sub(1);
+        },
+        nullptr, WsFrameDecoder::kMaxThreads);
+    QList<double> expected;
+    QHash<QString, double> expectedNewest;
+    for (int b = 0; b < kBatches; ++b) {
+        // Sizes that change from batch to batch, so that the two threads rarely finish together.
+        const int ticks = 1 + (b * 37) % 90;
+        decoder.post(tickBatch(b, ticks, kSymbols));
+        for (int i = 0; i < ticks; ++i) {
+            expected.append(double(b * 1000 + i));
+            expectedNewest.insert(QStringLiteral("SYM%1").arg(i % kSymbols), double(b * 1000 + i));
+        }
+    }
+    decoder.drain();
+    const QMutexLocker locked(&lock);
+    EXPECT_EQ(overlapping.load(), 0) << "one batch is delivered at a time";
+    EXPECT_EQ(bids, expected);
+    EXPECT_EQ(newest, expectedNewest);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwo, WsFrameDecoderThreads, ::testing::Values(1, WsFrameDecoder::kMaxThreads));
 
 } // namespace
 } // namespace brakenvale

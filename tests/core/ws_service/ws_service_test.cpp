@@ -1,3 +1,4 @@
+#include "core/ws_service/ws_frame_decoder.h"
 #include "core/ws_service/ws_service.h"
 
 #include "tests/core/socket/socket_test_support.h"
@@ -17,6 +18,8 @@
 #include <QWebSocket>
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 namespace brakenvale::test {
 namespace {
@@ -292,17 +295,17 @@ TEST_F(WSServiceTest, BatchedFramesKeepTheirOrder) {
     }
 }
 
-// Threads of this process whose name starts with `prefix` (the kernel keeps 15 characters). A
-// thread names itself once it runs.
-int threadsNamed(const QByteArray& prefix) {
-    int count = 0;
+// The ids of the threads of this process whose name starts with `prefix` (the kernel keeps 15
+// characters). A thread names itself once it runs.
+QStringList threadsNamed(const QByteArray& prefix) {
+    QStringList ids;
     for (const QFileInfo& task :
          QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(task.filePath() + QStringLiteral("/comm"));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
-            ++count;
+            ids.append(task.fileName());
     }
-    return count;
+    return ids;
 }
 
 // The price stream's frames are read on a thread of their own, yet reach the service in the
@@ -369,7 +372,7 @@ TEST_F(WSServiceTest, PriceTicksBeforeALossAllArrive) {
     EXPECT_EQ(frames.last().tick.bid, double(kCount - 1));
 }
 
-// However the connection ends while a burst is still being read, its decoding thread ends with
+// However the connection ends while a burst is still being read, its decoding threads end with
 // it, nothing more is delivered, and what was queued is freed (the sanitizer build checks that).
 TEST_F(WSServiceTest, EndingWhileTicksAreInFlightEndsTheDecodingThread) {
     enum class Ending { dispose, destroy, workerThreadQuits };
@@ -379,7 +382,11 @@ TEST_F(WSServiceTest, EndingWhileTicksAreInFlightEndsTheDecodingThread) {
         int delivered = 0;
         QObject::connect(connection.get(), &WSService::frameReceived, [&](const WsFrame&) { ++delivered; });
         ASSERT_TRUE(runTask(connection->connect()));
-        ASSERT_TRUE(waitUntil([] { return threadsNamed("ws_market_decod") == 1; }));
+        QStringList decoders;
+        ASSERT_TRUE(waitUntil([&] {
+            decoders = threadsNamed("ws_market_decod");
+            return decoders.size() == WsFrameDecoder::kMaxThreads;
+        }));
         QWebSocket* peer = server().sockets(QString::fromLatin1(SandboxServer::kMarketStreamPath)).last();
         constexpr int kCount = 20000;
         for (int i = 0; i < kCount; ++i)
@@ -401,7 +408,12 @@ TEST_F(WSServiceTest, EndingWhileTicksAreInFlightEndsTheDecodingThread) {
         }
         }
         const int atEnd = delivered;
-        EXPECT_TRUE(waitUntil([&] { return threadsNamed("ws_market_decod") == 0; }));
+        // The connection's own decoding threads: a reconnect after the worker's end makes new ones.
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList running = threadsNamed("ws_market_decod");
+            return std::none_of(decoders.begin(), decoders.end(),
+                                [&](const QString& id) { return running.contains(id); });
+        }));
         QCoreApplication::processEvents();
         EXPECT_EQ(delivered, atEnd);
         EXPECT_LE(delivered, kCount);
