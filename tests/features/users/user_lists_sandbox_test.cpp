@@ -1,3 +1,4 @@
+#include "core/utils/let_go_off_thread.h"
 #include "features/hierarchy/user_records.h"
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
@@ -129,6 +130,32 @@ TEST_F(UserListsSandboxTest, PagesStopOnTheServersPageOrAnEmptyPageAndACutListFa
                                                                "read. Narrow the search to see the rest."));
     }
     server().clearScripts();
+}
+
+// A list without a type of a broker's size (its two parts merged on a worker) leads with its
+// masters and lists each user once, as a short one does.
+TEST_F(UserListsSandboxTest, ALongListWithoutATypeLeadsWithItsMastersAsAShortOneDoes) {
+    signIn(QStringLiteral("admin"));
+    directory().seedClients(3, int(kLetGoOffThreadFrom) + 100);
+    UserFilterParams both;
+    both.status = QStringLiteral("Active");
+    UserFilterParams masters = both;
+    masters.userType = QStringLiteral("Master");
+    UserFilterParams clients = both;
+    clients.userType = QStringLiteral("Client");
+    const Result<QList<User>> merged = list(both);
+    const Result<QList<User>> masterList = list(masters);
+    const Result<QList<User>> clientList = list(clients);
+    ASSERT_TRUE(merged.isOk() && masterList.isOk() && clientList.isOk());
+    const auto ids = [](const QList<User>& users) {
+        QStringList out;
+        for (const User& user : users)
+            out.append(user.id);
+        return out;
+    };
+    ASSERT_FALSE(masterList.value().isEmpty());
+    ASSERT_GE(std::size_t(clientList.value().size()), kLetGoOffThreadFrom);
+    EXPECT_EQ(ids(merged.value()), ids(masterList.value()) + ids(clientList.value()));
 }
 
 TEST_F(UserListsSandboxTest, RolesStatusesOrderAndFailures) {

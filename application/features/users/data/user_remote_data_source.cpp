@@ -3,13 +3,17 @@
 #include "core/network/api_type.h"
 #include "core/network/user_tree_endpoints.h"
 #include "core/utils/cut_short_text.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/user_roles.h"
+#include "core/utils/worker_pool.h"
 #include "features/hierarchy/user_records.h"
 #include "features/users/data/user_list_replies.h"
 #include "features/users/data/users_endpoints.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -146,7 +150,17 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersWithFilters(U
     Result<QList<User>> masters = co_await readingMasters;
     if (masters.isFailure())
         co_return masters;
-    co_return mergeMastersAndClients(masters.value(), clients.value());
+    QList<User> masterList = std::move(masters).value();
+    QList<User> clientList = std::move(clients).value();
+    if (std::size_t(masterList.size() + clientList.size()) < kLetGoOffThreadFrom)
+        co_return mergeMastersAndClients(masterList, clientList);
+    // A broker's 50,000 clients: indexing and copying them took the UI thread 60 to 75 ms in the
+    // turn of the masters' reply on a busy machine; the worker also lets go of the two lists.
+    auto merging =
+        QtConcurrent::run(workerPool(), [masterList = std::move(masterList), clientList = std::move(clientList)] {
+            return mergeMastersAndClients(masterList, clientList);
+        });
+    co_return co_await merging;
 }
 
 QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersByServerId(qint64 serverId) {
