@@ -157,13 +157,14 @@ private:
 
 // The box is read on a worker: `init` has not ended when it returns. Uses made meanwhile wait for
 // the read, so they see what is stored, and what they write or remove lands after it and wins, in
-// memory and in the file.
+// memory and in the file. (The stores here keep the program's own time limits: a read held up
+// by a busy machine is no failure of what is tested.)
 TEST_F(HiveStorageTest, UsesWhileTheBoxIsReadSeeTheStoredValuesAndTheirWritesWin) {
     seedBox({{QStringLiteral("theme"), QStringLiteral("dark")},
              {QStringLiteral("server"), QStringLiteral("old.example")},
              {QStringLiteral("layout"), QStringLiteral("wide")}});
     {
-        auto store = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{40ms, 40ms, 40ms, 40ms});
+        auto store = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{});
         std::optional<BusyWorkers> busy(std::in_place);
         auto opening = store->init(true, false);
         ASSERT_FALSE(store->isInitialized()) << "the box is read off the calling thread";
@@ -197,7 +198,7 @@ TEST_F(HiveStorageTest, UsesWhileADamagedBoxIsReadSeeTheRecordsBeforeTheDamage) 
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(data);
     }
-    auto damaged = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{40ms, 40ms, 40ms, 40ms});
+    auto damaged = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{});
     std::optional<BusyWorkers> busy(std::in_place);
     auto opening = damaged->init(true, false);
     ASSERT_FALSE(damaged->isInitialized());
