@@ -14,6 +14,7 @@
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
+#include "core/utils/after_start_holds.h"
 #include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -130,9 +131,9 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
 }
 
 // What the main window's start holds back until its first page's frame, rather than the start-up
-// view's: the shared pool's threads and the network information's backend (its plugins, the
-// system's network service and the shell's first connectivity check). Every path of the start ends
-// them.
+// view's: the shared pool's threads, the network information's backend (its plugins, the system's
+// network service and the shell's first connectivity check) and the steps held for it
+// (`runAfterStartHolds`: the single-instance guard's socket). Every path of the start ends them.
 void beginStartHolds() {
     SharedPoolHold::begin();
     holdNetworkInformation();
@@ -141,6 +142,7 @@ void beginStartHolds() {
 void endStartHolds() {
     SharedPoolHold::end();
     releaseNetworkInformation();
+    endHeldSteps();
 }
 
 // A start whose page never draws (its window minimised) opens the database after this.

@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include "core/utils/after_start_holds.h"
 #include "core/utils/logging.h"
 #include "core/utils/worker_pool.h"
 #include "host/channels/app_restart_channel.h"
@@ -147,6 +148,11 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
     SingleInstanceGuard instance(folder);
     switch (instance.claim()) {
     case SingleInstanceGuard::Claim::primary:
+        // The socket's set-up waits for the first page's frame; a later start asks again meanwhile.
+        runAfterStartHolds([guard = QPointer<SingleInstanceGuard>(&instance)] {
+            if (guard)
+                guard->listen();
+        });
         break;
     case SingleInstanceGuard::Claim::alreadyRunning: {
         logSecondInstance(QStringLiteral("Brakenvale is already running for %1; bringing its window to the front")

@@ -14,6 +14,8 @@
 #include <QCoroLocalSocket>
 #include <QCoroTimer>
 
+#include <algorithm>
+
 namespace brakenvale::host {
 namespace {
 
@@ -67,11 +69,12 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim() {
         return Claim::unavailable;
     }
     m_lock = std::move(lock);
-    listen();
     return Claim::primary;
 }
 
 void SingleInstanceGuard::listen() {
+    if (m_server || !m_lock || !m_lock->isLocked())
+        return;
     const QString name = serverNameFor(m_folder);
     // Holding the lock, any socket of that name is a crashed run's leftover.
     QLocalServer::removeServer(name);
@@ -103,6 +106,10 @@ void SingleInstanceGuard::acceptConnections() {
     }
 }
 
+namespace {
+constexpr std::chrono::milliseconds kConnectAttemptLimit{250};
+} // namespace
+
 QCoro::Task<bool> SingleInstanceGuard::raiseRunningInstance(std::chrono::milliseconds timeout) {
     const QString name = serverNameFor(m_folder);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -112,7 +119,10 @@ QCoro::Task<bool> SingleInstanceGuard::raiseRunningInstance(std::chrono::millise
     };
     for (;;) {
         QLocalSocket socket;
-        auto connecting = qCoro(socket).connectToServer(name, QIODevice::ReadWrite, remaining());
+        // A socket nobody listens on yet fails at once but is only told at the attempt's end: each
+        // attempt is short, so that an instance that listens meanwhile is reached.
+        auto connecting =
+            qCoro(socket).connectToServer(name, QIODevice::ReadWrite, std::min(remaining(), kConnectAttemptLimit));
         const bool connected = co_await std::move(connecting);
         if (connected) {
             socket.write(kRaiseRequest.data(), kRaiseRequest.size());

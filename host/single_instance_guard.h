@@ -16,9 +16,9 @@ class HeldLockFile;
 namespace brakenvale::host {
 
 // One main instance of the program per user and data folder. The first process to claim the
-// folder holds its instance lock for its lifetime and listens on a local socket named after
-// the folder; a later start finds the lock held by a live process, asks the running instance
-// to bring its window to the front and ends. The lock is stale only when its holder's process
+// folder holds its instance lock for its lifetime and, once it listens, takes requests on a
+// local socket named after the folder; a later start finds the lock held by a live process, asks
+// the running instance to bring its window to the front and ends. The lock is stale only when its holder's process
 // is gone, so a crashed run never blocks the next start. One per process.
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
@@ -36,6 +36,10 @@ public:
 
     // Takes the folder's instance lock at once (no waiting).
     Claim claim();
+    // After `primary`: takes raise requests from later starts from now on. The host listens once
+    // its window has drawn its first frame, which the socket's set-up would otherwise delay; a
+    // later start meanwhile asks again until its timeout. Listening again changes nothing.
+    void listen();
     // After `alreadyRunning`: hands the running instance a raise request; true once it has
     // confirmed, false when it could not be reached within `timeout`.
     QCoro::Task<bool> raiseRunningInstance(std::chrono::milliseconds timeout = std::chrono::seconds(3));
@@ -50,7 +54,6 @@ Q_SIGNALS:
     void raiseRequested();
 
 private:
-    void listen();
     void acceptConnections();
 
     QString m_folder;

@@ -62,6 +62,8 @@ brakenvale_add_library(core_base
         utils/checked_number.cpp
         utils/lock_file_takeover.h
         utils/lock_file_takeover.cpp
+        utils/after_start_holds.h
+        utils/after_start_holds.cpp
         utils/decimal_amount.h
         utils/decimal_amount.cpp
         utils/marked_up_price.h

@@ -13,6 +13,7 @@ brakenvale_add_test(core_base_test
         utils/json_readers_test.cpp
         utils/checked_number_test.cpp
         utils/lock_file_takeover_test.cpp
+        utils/after_start_holds_test.cpp
         utils/freed_memory_test.cpp
         utils/decimal_amount_test.cpp
         utils/number_readers_test.cpp

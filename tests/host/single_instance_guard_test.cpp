@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ TEST(SingleInstanceGuardTest, ASecondStartOnTheSameFolderRaisesTheFirst) {
     QObject::connect(&first, &SingleInstanceGuard::raiseRequested, [&raised] { ++raised; });
     ASSERT_EQ(first.claim(), Claim::primary);
     EXPECT_EQ(first.claim(), Claim::primary) << "claiming again keeps the lock";
+    first.listen();
+    first.listen(); // listening again keeps the socket
 
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE(start);
@@ -42,6 +45,24 @@ TEST(SingleInstanceGuardTest, ASecondStartOnTheSameFolderRaisesTheFirst) {
     // Another folder is another instance.
     SingleInstanceGuard elsewhere(dir.filePath(QStringLiteral("other")));
     EXPECT_EQ(elsewhere.claim(), Claim::primary);
+}
+
+// The first start listens only once its first page is drawn: a later start that asks before then
+// is answered once it does, within its time.
+TEST(SingleInstanceGuardTest, ALaterStartAskingBeforeTheFirstListensIsAnsweredOnceItDoes) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    SingleInstanceGuard first(folder);
+    ASSERT_EQ(first.claim(), Claim::primary);
+    bool raised = false;
+    QObject::connect(&first, &SingleInstanceGuard::raiseRequested, [&raised] { raised = true; });
+    QTimer::singleShot(200ms, &first, [&first] { first.listen(); });
+    SingleInstanceGuard later(folder);
+    ASSERT_EQ(later.claim(), Claim::alreadyRunning);
+    const auto delivered = ::brakenvale::test::runTask(later.raiseRunningInstance(30s));
+    ASSERT_TRUE(delivered);
+    EXPECT_TRUE(*delivered);
+    EXPECT_TRUE(raised);
 }
 
 TEST(SingleInstanceGuardTest, TheFolderIsFreeOnceTheHolderEndsAndALeftoverSocketIsReplaced) {
@@ -59,6 +80,7 @@ TEST(SingleInstanceGuardTest, TheFolderIsFreeOnceTheHolderEndsAndALeftoverSocket
     }
     SingleInstanceGuard next(folder);
     ASSERT_EQ(next.claim(), Claim::primary);
+    next.listen();
     bool raised = false;
     QObject::connect(&next, &SingleInstanceGuard::raiseRequested, [&raised] { raised = true; });
     SingleInstanceGuard later(folder);
