@@ -97,6 +97,10 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/acting_form_watch.cpp
         widgets/desktop/common/first_show.h
         widgets/desktop/common/first_show.cpp
+        widgets/desktop/common/box_outline.h
+        widgets/desktop/common/box_outline.cpp
+        widgets/desktop/common/thin_scroll_bar.h
+        widgets/desktop/common/thin_scroll_bar.cpp
     DEPENDS core_mobile_widgets core_themes core_base
 )
 # Qt's SVG renderer loads with the first SVG icon drawn, not at start: a module beside the

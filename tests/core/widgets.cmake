@@ -16,5 +16,6 @@ brakenvale_add_test(core_widgets_test
         widgets/common/animation_beat_test.cpp
         widgets/desktop/common/svg_icon_test.cpp
         widgets/desktop/common/app_fonts_test.cpp
+        widgets/desktop/common/drawn_looks_test.cpp
     DEPENDS core_widgets Qt6::Test
 )

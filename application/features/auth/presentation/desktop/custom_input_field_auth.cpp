@@ -73,13 +73,7 @@ CustomInputFieldAuth::CustomInputFieldAuth(Options options, QWidget* parent)
     palette.setColor(QPalette::Base, signInColor(ColorRole::transparent));
     palette.setColor(QPalette::Text, signInColor(ColorRole::primaryText));
     palette.setColor(QPalette::PlaceholderText, signInColor(ColorRole::mutedText));
-    // A selection in the style's own colours, whatever the window's theme: the sign-in card
-    // always draws its fields so.
-    const QPalette standard = m_field->style()->standardPalette();
-    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            palette.setBrush(group, role, standard.brush(group, role));
-    }
+    useStandardSelection(palette, *m_field->style());
     m_field->setPalette(palette);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     applySemantics(m_field, m_options.identifier, m_options.label);

@@ -9,7 +9,7 @@
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
-#include "core/widgets/desktop/common/first_show.h"
+#include "core/widgets/desktop/common/box_outline.h"
 #include "core/widgets/desktop/common/semantic_identifiers.h"
 #include "core/widgets/mobile/bv_text_field_dropdown.h"
 #include "features/auth/presentation/desktop/app_version_tile.h"
@@ -33,6 +33,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -60,17 +62,51 @@ protected:
     }
 };
 
-// The server field's end icon, drawn inside the field's frame.
+// The server field's outline, which its list of servers repeats.
+constexpr double kServerFieldRadius = 12;
+constexpr double kServerFieldBorder = 1.2;
+
+// The server field: a filled box with rounded corners, outlined at rest in the field border that
+// finds it on the white card (3:1 there) and in the accent twice as thick while it has the focus,
+// with its end icon inside; the text keeps 8 pixels from the outline on the left.
 class ServerField : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    ServerField() {
+        setFrame(false);
+        followFocus();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            paintBoxOutline(painter, rect(),
+                            {.border = outlineWidth(),
+                             .radius = int(kServerFieldRadius),
+                             .borderColour = hasFocus() ? signInColor(ColorRole::accent)
+                                                        : ThemePalette(false).role(VisualRole::fieldBorder),
+                             .fill = signInColor(ColorRole::hoverFill)});
+        }
         QLineEdit::paintEvent(event);
         QPainter painter(this);
         paintAuthGlyph(painter, QRectF(width() - 34, (height() - 20) / 2.0, 20, 20), AuthGlyph::server,
                        signInColor(ColorRole::accent));
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        followFocus();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        followFocus();
+    }
+
+private:
+    int outlineWidth() const { return hasFocus() ? 2 : 1; }
+    // The text lies inside the outline, 8 pixels in from its left edge and clear of the end icon.
+    void followFocus() {
+        const int outline = outlineWidth();
+        setTextMargins(6 + outline + 8, outline, 30 + outline, outline);
     }
 };
 
@@ -79,33 +115,59 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold, ColorRole colou
                           parent);
 }
 
-// Whether a link's look (its style sheet) is made at once or when it first appears: a link on a
-// card that the first frame does not show waits, so the first frame parses no sheet for it.
-enum class LinkLook { now, whenShown };
+// A link drawn as its text alone, centred 2 pixels inside its edges in the colour of its palette's
+// button text; while it has the focus a 1-pixel outline of that colour with corners of 4 pixels,
+// and the keyboard's ring once the keys have moved the focus.
+class LinkButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override {
+        ensurePolished();
+        return fontMetrics().size(Qt::TextShowMnemonic, text()) + QSize(2 * kPadding, 2 * kPadding);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const bool focused = option.state & QStyle::State_HasFocus;
+        const QColor colour = option.palette.color(QPalette::ButtonText);
+        if (focused)
+            paintBoxOutline(painter, rect(), {.border = 1, .radius = 4, .borderColour = colour});
+        const int inset = kPadding + (focused ? 1 : 0);
+        int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
+            flags |= Qt::TextHideMnemonic;
+        style()->drawItemText(&painter, rect().adjusted(inset, inset, -inset, -inset), flags, option.palette,
+                              isEnabled(), text(), QPalette::ButtonText);
+        if (focused) {
+            QStyleOptionFocusRect ring;
+            ring.QStyleOption::operator=(option);
+            ring.rect = rect();
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &ring, &painter, this);
+        }
+    }
+
+private:
+    static constexpr int kPadding = 2;
+};
 
 // A legal link; without a configured address it is plain muted text that does nothing.
-QPushButton* linkButton(const QString& text, const QString& identifier, bool configured, QWidget* parent,
-                        LinkLook look = LinkLook::now) {
-    auto* button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
+QPushButton* linkButton(const QString& text, const QString& identifier, bool configured, QWidget* parent) {
+    auto* button = new LinkButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     applySemantics(button, identifier, text);
     button->setFlat(true);
     button->setCursor(configured ? Qt::PointingHandCursor : Qt::ArrowCursor);
     button->setEnabled(configured);
     button->setFocusPolicy(configured ? Qt::StrongFocus : Qt::NoFocus);
-    const QColor colour = signInColor(configured ? ColorRole::accent : ColorRole::mutedText);
-    const QString sheet = QStringLiteral("QPushButton { border: none; padding: 2px; color: %1; }"
-                                         " QPushButton:focus { border: 1px solid %1; border-radius: 4px; }")
-                              .arg(colour.name());
-    if (look == LinkLook::whenShown)
-        whenFirstShown(button, [button, sheet] { button->setStyleSheet(sheet); });
-    else
-        button->setStyleSheet(sheet);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, signInColor(configured ? ColorRole::accent : ColorRole::mutedText));
+    button->setPalette(palette);
     return button;
 }
-
-// The server field's outline, which its list of servers repeats.
-constexpr double kServerFieldRadius = 12;
-constexpr double kServerFieldBorder = 1.2;
 
 } // namespace
 
@@ -188,7 +250,6 @@ QWidget* LoginDesktop::buildForm() {
     m_serverField = new ServerField;
     m_serverField->setPlaceholderText(QStringLiteral("Select Server"));
     m_serverField->setFixedHeight(45);
-    m_serverField->setTextMargins(6, 0, 30, 0);
     QFont serverFont = m_serverField->font();
     serverFont.setPixelSize(14);
     serverFont.setWeight(QFont::DemiBold);
@@ -198,17 +259,9 @@ QWidget* LoginDesktop::buildForm() {
     QPalette serverPalette = m_serverField->palette();
     serverPalette.setColor(QPalette::Text, signInColor(ColorRole::primaryText));
     serverPalette.setColor(QPalette::PlaceholderText, signInColor(ColorRole::mutedText));
+    serverPalette.setColor(QPalette::Base, signInColor(ColorRole::transparent));
+    useStandardSelection(serverPalette, *m_serverField->style());
     m_serverField->setPalette(serverPalette);
-    // At rest, the outline that finds the field on the white card: 3:1 there.
-    m_serverField->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border: %4px solid %2; border-radius: %5px;"
-                       " padding-left: 8px; font-size: 14px; font-weight: 600; }"
-                       "QLineEdit:focus { border: 1.8px solid %3; }")
-            .arg(signInColor(ColorRole::hoverFill).name(QColor::HexArgb),
-                 ThemePalette(false).role(VisualRole::fieldBorder).name(QColor::HexArgb),
-                 signInColor(ColorRole::accent).name(QColor::HexArgb))
-            .arg(kServerFieldBorder)
-            .arg(kServerFieldRadius));
     BvTextFieldDropdownOptions picker;
     picker.variant = BvTextFieldDropdownVariant::desktop;
     picker.panelMaxHeight = 220;
@@ -309,8 +362,7 @@ QWidget* LoginDesktop::buildMfaCard() {
                                        .color = signInColor(ColorRole::accent),
                                        .identifier = QStringLiteral("mfa_verify_button")});
     connect(m_verifyButton, &QAbstractButton::clicked, this, &LoginDesktop::handleMfaVerify);
-    auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), true, nullptr,
-                            LinkLook::whenShown);
+    auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), true, nullptr);
     connect(back, &QPushButton::clicked, this, [this] { m_deps.actions->cancelMfaLogin(); });
     m_backButton = back;
     m_mfaStep = new LoginMfaStep(true, m_verifyButton, back, card);

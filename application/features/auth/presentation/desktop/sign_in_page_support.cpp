@@ -1,7 +1,7 @@
 #include "features/auth/presentation/desktop/sign_in_page_support.h"
 
 #include "core/widgets/desktop/common/failure_words.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/common/thin_scroll_bar.h"
 #include "features/auth/presentation/desktop/sign_in_colors.h"
 
 #include "core/network/api_environment_state.h"
@@ -112,7 +112,7 @@ QScrollArea* makeSignInScrollArea() {
     scroll->viewport()->setPalette(clear);
     scroll->viewport()->setAutoFillBackground(false);
     // A thin drawn bar over the backdrop, never the platform's wide one.
-    scroll->verticalScrollBar()->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
+    useThinScrollBar(scroll->verticalScrollBar(), ThemePalette(false));
     return scroll;
 }
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include "core/widgets/common/network_image_cache.h"
@@ -519,6 +520,22 @@ TEST_F(SignInPageTest, ASmallWindowScrollsTheCardUnderAThinBar) {
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_LE(bar->sizeHint().width(), 8);
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+}
+
+// A style sheet anywhere on the first frame makes Qt build its style-sheet style and polish every
+// widget under it: the page draws from palettes and its own painting, its links live too.
+TEST_F(SignInPageTest, TheFirstFrameDrawsWithoutAnyStyleSheet) {
+    build(QStringLiteral("TERMS_URL=https://example.test/terms\nPRIVACY_URL=https://example.test/privacy\n"));
+    settle();
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    QList<QWidget*> widgets = page->findChildren<QWidget*>();
+    widgets.append(page.get());
+    for (const QWidget* widget : widgets) {
+        EXPECT_TRUE(widget->styleSheet().isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        EXPECT_STRNE(widget->style()->metaObject()->className(), "QStyleSheetStyle")
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
 }
 
 } // namespace
