@@ -713,6 +713,11 @@ QCoro::Task<Result<Unit>> BoxFile::queueCompact() {
         return writeDone();
     if (!m_writer)
         return writeRefused(CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name)));
+    // A file without a dead record would be rewritten as it is, synced twice on a writer thread
+    // started for nothing (the store asks at every start). With writes under way the count is
+    // not known yet, so the compaction is queued behind them.
+    if (m_inFlight.empty() && deadRecords() == 0)
+        return writeDone();
     return awaitWrite(submit(BoxWriteJob::Kind::compact, BoxOperations(), true));
 }
 

@@ -312,6 +312,34 @@ TEST_F(BoxFileTest, CompactionKeepsEveryLiveEntryAndDropsDeadBytes) {
     EXPECT_FALSE(QFile::exists(BoxFile::compactPath(m_dir.path(), QStringLiteral("box"))));
 }
 
+TEST_F(BoxFileTest, AQueuedCompactionRewritesOnlyAFileWithDeadRecords) {
+    // The store asks for one at every start: a file holding only live records stays as it is,
+    // with no sync, while one that holds an overwritten value loses it.
+    {
+        auto box = open();
+        ASSERT_TRUE(box->put(QStringLiteral("a"), 1));
+        ASSERT_TRUE(box->put(QStringLiteral("b"), QStringLiteral("kept")));
+    }
+    auto box = open();
+    ASSERT_EQ(box->deadRecords(), 0);
+    const QByteArray clean = bytes();
+    const int before = test::syncsOnAnyThread();
+    ASSERT_TRUE(test::runTask(box->queueCompact()).value_or(CacheFailure(QStringLiteral("never ended"))));
+    EXPECT_EQ(bytes(), clean);
+    EXPECT_EQ(test::syncsOnAnyThread(), before);
+
+    ASSERT_TRUE(box->put(QStringLiteral("b"), QStringLiteral("dropped")));
+    ASSERT_TRUE(box->put(QStringLiteral("b"), QStringLiteral("last")));
+    ASSERT_EQ(box->deadRecords(), 2);
+    ASSERT_TRUE(test::runTask(box->queueCompact()).value_or(CacheFailure(QStringLiteral("never ended"))));
+    EXPECT_EQ(box->deadRecords(), 0);
+    EXPECT_FALSE(bytes().contains("dropped"));
+    box.reset();
+    box = open();
+    EXPECT_EQ(box->value(QStringLiteral("a"))->toInteger(), 1);
+    EXPECT_EQ(box->value(QStringLiteral("b"))->toString(), QStringLiteral("last"));
+}
+
 TEST_F(BoxFileTest, LiveHolderKeepsTheBoxAndDeadHoldersLockIsTaken) {
     auto holder = open();
     ASSERT_TRUE(holder->put(QStringLiteral("kept"), true));
