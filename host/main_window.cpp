@@ -1,20 +1,23 @@
 #include "host/main_window.h"
 
 #include <QCloseEvent>
-#include <QLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace brakenvale::host {
 namespace {
 const char mainWindowProperty[] = "brakenvaleMainWindow";
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_pageArea(new QWidget(this)) {
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_pageArea(new QWidget(this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setProperty(mainWindowProperty, true);
     setWindowTitle(QStringLiteral("Brakenvale"));
     m_pageArea->setObjectName(QStringLiteral("pageArea"));
-    setCentralWidget(m_pageArea);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    fill->addWidget(m_pageArea);
     setGeometry(QRect(defaultOrigin, defaultSize));
 }
 
@@ -34,7 +37,7 @@ void MainWindow::showWhenReady() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    QMainWindow::closeEvent(event);
+    QWidget::closeEvent(event);
     if (event->isAccepted())
         Q_EMIT closed();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QMainWindow>
+#include <QWidget>
 
 namespace brakenvale::host {
 
 // The one main window: titled "Brakenvale", 1280 x 720 logical pixels at (10, 10) (Qt scales
 // logical pixels to the monitor), with a page area that the main engine's application fills.
-// Closing it ends the program, whatever chart windows are open.
-class MainWindow : public QMainWindow {
+// Closing it ends the program, whatever chart windows are open. A plain widget whose page area
+// fills it: the window has no menus, tool bars or docks, and Qt's main-window layout would bring
+// its own code, and four geometry animations, into the start.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr QPoint defaultOrigin{10, 10};

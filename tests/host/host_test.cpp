@@ -36,11 +36,13 @@ TEST(MainWindowTest, TitleSizeAndPageArea) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Brakenvale"));
     EXPECT_EQ(window.geometry(), QRect(10, 10, 1280, 720));
     ASSERT_NE(window.pageArea(), nullptr);
-    EXPECT_EQ(window.centralWidget(), window.pageArea());
+    EXPECT_EQ(window.pageArea()->parentWidget(), &window);
     EXPECT_TRUE(MainWindow::isMainWindow(&window));
     EXPECT_FALSE(window.isVisible());
     window.showWhenReady();
     EXPECT_TRUE(brakenvale::test::waitUntil([&] { return window.isVisible(); }));
+    // The page area fills the whole window, edge to edge.
+    EXPECT_EQ(window.pageArea()->geometry(), window.rect());
 }
 
 QStringList allPlugins() {

@@ -116,15 +116,24 @@ void CreateUserDraftCountdownChip::paintEvent(QPaintEvent*) {
 CreateUserDraftHost::CreateUserDraftHost(CreateUserDraftSession& session, QWidget* window)
     : QWidget(window), m_session(session) {
     setObjectName(QStringLiteral("create_user_draft_host"));
-    m_chip = new CreateUserDraftCountdownChip([s = &session] { return s->now(); }, window);
-    m_chip->hide();
-    connect(m_chip, &CreateUserDraftCountdownChip::tapped, &session, &CreateUserDraftSession::restore);
-    connect(m_chip, &CreateUserDraftCountdownChip::cancelled, &session, &CreateUserDraftSession::discard);
-    connect(m_chip, &CreateUserDraftCountdownChip::expired, &session, &CreateUserDraftSession::discard);
     connect(&session, &CreateUserDraftSession::changed, this, &CreateUserDraftHost::sync);
     window->installEventFilter(this);
     hide();
     sync();
+}
+
+// The session's host is built at the start, before any page is shown; the chip (a tool button
+// among its parts) only once a wizard is minimised.
+CreateUserDraftCountdownChip* CreateUserDraftHost::madeChip() {
+    if (m_chip)
+        return m_chip;
+    QWidget* window = parentWidget();
+    m_chip = new CreateUserDraftCountdownChip([s = &m_session] { return s->now(); }, window);
+    m_chip->hide();
+    connect(m_chip, &CreateUserDraftCountdownChip::tapped, &m_session, &CreateUserDraftSession::restore);
+    connect(m_chip, &CreateUserDraftCountdownChip::cancelled, &m_session, &CreateUserDraftSession::discard);
+    connect(m_chip, &CreateUserDraftCountdownChip::expired, &m_session, &CreateUserDraftSession::discard);
+    return m_chip;
 }
 
 bool CreateUserDraftHost::eventFilter(QObject* watched, QEvent* event) {
@@ -159,7 +168,8 @@ void CreateUserDraftHost::place() {
         const QSize size = UserFormDialogs::sizeFor(state.userType, window->size(), m_wide);
         m_wizard->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
     }
-    m_chip->move(window->width() - 20 - m_chip->width(), window->height() - 100 - m_chip->height());
+    if (m_chip)
+        m_chip->move(window->width() - 20 - m_chip->width(), window->height() - 100 - m_chip->height());
 }
 
 void CreateUserDraftHost::sync() {
@@ -167,7 +177,8 @@ void CreateUserDraftHost::sync() {
         delete m_wizard;
         m_wizardKey = 0;
         hide();
-        m_chip->hide();
+        if (m_chip)
+            m_chip->hide();
         return;
     }
     if (!m_wizard || m_wizardKey != m_session.wizardKey()) {
@@ -184,21 +195,23 @@ void CreateUserDraftHost::sync() {
                 [session](const UserFormState& state) { session->completeSuccessfully(state); });
         connect(m_session.bloc().get(), &StateHolder::stateChanged, this, &CreateUserDraftHost::place);
     }
+    CreateUserDraftCountdownChip* chip = m_session.isMinimized() ? madeChip() : m_chip;
     place();
     if (m_session.isMinimized()) {
         // Kept alive, but hidden and out of the focus chain.
         hide();
         if (m_session.expiry())
-            m_chip->setDraft(m_session.title(), *m_session.expiry());
-        m_chip->show();
-        m_chip->raise();
+            chip->setDraft(m_session.title(), *m_session.expiry());
+        chip->show();
+        chip->raise();
         QTimer::singleShot(0, this, [this] {
             if (m_wizard && m_wizard->isAncestorOf(QApplication::focusWidget()))
                 QApplication::focusWidget()->clearFocus();
         });
         return;
     }
-    m_chip->hide();
+    if (chip)
+        chip->hide();
     show();
     raise();
     m_wizard->show();

@@ -61,6 +61,7 @@ public:
     CreateUserDraftHost(CreateUserDraftSession& session, QWidget* window);
 
     UserFormWizard* wizard() const { return m_wizard; }
+    // Made when the wizard is first minimised; none before.
     CreateUserDraftCountdownChip* chip() const { return m_chip; }
 
 protected:
@@ -70,6 +71,7 @@ protected:
 private:
     void sync();
     void place();
+    CreateUserDraftCountdownChip* madeChip();
 
     CreateUserDraftSession& m_session;
     QPointer<UserFormWizard> m_wizard;
