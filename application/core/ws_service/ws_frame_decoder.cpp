@@ -6,8 +6,14 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brakenvale {
 
@@ -19,12 +25,78 @@ bool isUnreadable(const WsFrame& frame) {
 }
 
 // The start of a frame's text, for a log line.
-QString excerptOf(QStringView text) {
+QString excerptOf(QByteArrayView utf8) {
     constexpr qsizetype kShown = 120;
-    return text.size() <= kShown ? text.toString() : text.first(kShown).toString() + QStringLiteral("…");
+    const QString text = QString::fromUtf8(utf8);
+    return text.size() <= kShown ? text : text.first(kShown) + QStringLiteral("…");
+}
+
+// Copies the ASCII characters at the start of `in` (`count` UTF-16 units) to `out`, one byte
+// each; returns how many it copied, `count` when all of them are ASCII.
+qsizetype narrowAscii(const char16_t* in, qsizetype count, char* out) {
+    qsizetype done = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(qint16(0xff80));
+    for (; count - done >= 16; done += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 8));
+        const __m128i high = _mm_and_si128(_mm_or_si128(first, second), nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xffff)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; done < count && in[done] < 0x80; ++done)
+        out[done] = char(in[done]);
+    return done;
+}
+
+// The same the other way: the ASCII bytes at the start of `in`, widened to UTF-16 units.
+qsizetype widenAscii(const char* in, qsizetype count, char16_t* out) {
+    qsizetype done = 0;
+#if defined(__SSE2__)
+    for (; count - done >= 16; done += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
+#endif
+    for (; done < count && uchar(in[done]) < 0x80; ++done)
+        out[done] = char16_t(uchar(in[done]));
+    return done;
+}
+
+// A text as UTF-16 in `room`, whose memory is kept for the next one.
+QStringView utf16Into(QString& room, QByteArrayView utf8) {
+    // Every byte makes at most one UTF-16 unit.
+    if (room.size() < utf8.size())
+        room.resize(utf8.size());
+    char16_t* const begin = reinterpret_cast<char16_t*>(room.data());
+    const qsizetype ascii = widenAscii(utf8.data(), utf8.size(), begin);
+    if (ascii == utf8.size())
+        return QStringView(begin, ascii);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar* const end = decoder.appendToBuffer(reinterpret_cast<QChar*>(begin) + ascii, utf8.sliced(ascii));
+    return QStringView(begin, reinterpret_cast<char16_t*>(end) - begin);
 }
 
 } // namespace
+
+void WsTextBatch::append(QStringView text) {
+    const qsizetype at = bytes.size();
+    bytes.resize(at + text.size());
+    const qsizetype ascii = narrowAscii(text.utf16(), text.size(), bytes.data() + at);
+    if (ascii < text.size()) {
+        // Every UTF-16 unit makes at most three bytes; the room not written is given up again.
+        bytes.resize(at + ascii + 3 * (text.size() - ascii));
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char* const begin = bytes.data();
+        bytes.resize(encoder.appendToBuffer(begin + at + ascii, text.sliced(ascii)) - begin);
+    }
+    ends.append(bytes.size());
+}
 
 void WsFrameBatchPool::giveBack(WsFrameBatch frames) {
     if (frames.capacity() > kMaxFrames)
@@ -92,7 +164,7 @@ void WsFrameDecoder::post(WsTextBatch texts) {
     QMetaObject::invokeMethod(
         lane->inbox.get(),
         [this, lane, sequence, texts = std::move(texts)]() mutable {
-            WsFrameBatch frames = readBatch(lane->reader, texts);
+            WsFrameBatch frames = readBatch(*lane, texts);
             keepRoom(std::move(texts));
             deliverInTurn(sequence, std::move(frames));
             m_room.release();
@@ -116,7 +188,7 @@ void WsFrameDecoder::deliverInTurn(quint64 sequence, WsFrameBatch frames) {
 }
 
 void WsFrameDecoder::keepRoom(WsTextBatch texts) {
-    if (texts.chars.capacity() > kSpareChars)
+    if (texts.bytes.capacity() > kSpareBytes)
         return; // a burst of very long frames: its room is not kept for the batches after it
     const QMutexLocker lock(&m_spareLock);
     if (m_spare.size() < kSpareBatches)
@@ -131,7 +203,7 @@ WsTextBatch WsFrameDecoder::emptyBatch() {
             batch = m_spare.takeLast();
     }
     // Emptied with its room kept: resize keeps what a string or list holds, clear frees it.
-    batch.chars.resize(0);
+    batch.bytes.resize(0);
     batch.ends.resize(0);
     return batch;
 }
@@ -142,7 +214,8 @@ void WsFrameDecoder::drain() {
     m_room.release(kBatchesInFlight);
 }
 
-WsFrameBatch WsFrameDecoder::readBatch(WsFrameReader& reader, const WsTextBatch& texts) {
+WsFrameBatch WsFrameDecoder::readBatch(Lane& lane, const WsTextBatch& texts) {
+    WsFrameReader& reader = lane.reader;
     // One clock read for the batch: its frames came off the socket together.
     const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
     reader.startBatch();
@@ -151,7 +224,7 @@ WsFrameBatch WsFrameDecoder::readBatch(WsFrameReader& reader, const WsTextBatch&
     qsizetype unreadable = 0;
     qsizetype firstUnreadable = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        reader.readInto(texts.text(i), out[i]);
+        reader.readInto(utf16Into(lane.text, texts.text(i)), out[i]);
         if (out[i].isTick())
             out[i].tick.arrived.value = arrived;
         // Passed on as text all the same: what follows it in the batch is read as usual.

@@ -199,10 +199,10 @@ void WsWorker::flushFrames() {
     if (m_decoder && !m_texts.isEmpty()) {
         // The next batch starts with at least the room this one took: a steady stream fills it
         // without growing it step by step.
-        const qsizetype chars = m_texts.chars.size();
+        const qsizetype bytes = m_texts.bytes.size();
         const qsizetype frames = m_texts.size();
         m_decoder->post(std::exchange(m_texts, m_decoder->emptyBatch()));
-        m_texts.chars.reserve(chars);
+        m_texts.bytes.reserve(bytes);
         m_texts.ends.reserve(frames);
     }
     if (m_batch.isEmpty())
