@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -51,51 +50,42 @@ qsizetype narrowAscii(const char16_t* in, qsizetype count, char* out) {
     return done;
 }
 
-// The same the other way: the ASCII bytes at the start of `in`, widened to UTF-16 units.
-qsizetype widenAscii(const char* in, qsizetype count, char16_t* out) {
-    qsizetype done = 0;
-#if defined(__SSE2__)
-    for (; count - done >= 16; done += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-        if (_mm_movemask_epi8(bytes) != 0)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-    }
-#endif
-    for (; done < count && uchar(in[done]) < 0x80; ++done)
-        out[done] = char16_t(uchar(in[done]));
-    return done;
-}
+} // namespace
 
-// A text as UTF-16 in `room`, whose memory is kept for the next one.
-QStringView utf16Into(QString& room, QByteArrayView utf8) {
-    // Every byte makes at most one UTF-16 unit.
-    if (room.size() < utf8.size())
-        room.resize(utf8.size());
-    char16_t* const begin = reinterpret_cast<char16_t*>(room.data());
-    const qsizetype ascii = widenAscii(utf8.data(), utf8.size(), begin);
-    if (ascii == utf8.size())
-        return QStringView(begin, ascii);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QChar* const end = decoder.appendToBuffer(reinterpret_cast<QChar*>(begin) + ascii, utf8.sliced(ascii));
-    return QStringView(begin, reinterpret_cast<char16_t*>(end) - begin);
+namespace {
+
+// Writes the text's UTF-8 form at the end of `to`.
+void appendUtf8(QByteArray& to, QStringView text) {
+    const qsizetype at = to.size();
+    to.resize(at + text.size());
+    const qsizetype ascii = narrowAscii(text.utf16(), text.size(), to.data() + at);
+    if (ascii < text.size()) {
+        // Every UTF-16 unit makes at most three bytes; the room not written is given up again.
+        to.resize(at + ascii + 3 * (text.size() - ascii));
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char* const begin = to.data();
+        to.resize(encoder.appendToBuffer(begin + at + ascii, text.sliced(ascii)) - begin);
+    }
 }
 
 } // namespace
 
 void WsTextBatch::append(QStringView text) {
-    const qsizetype at = bytes.size();
-    bytes.resize(at + text.size());
-    const qsizetype ascii = narrowAscii(text.utf16(), text.size(), bytes.data() + at);
-    if (ascii < text.size()) {
-        // Every UTF-16 unit makes at most three bytes; the room not written is given up again.
-        bytes.resize(at + ascii + 3 * (text.size() - ascii));
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        char* const begin = bytes.data();
-        bytes.resize(encoder.appendToBuffer(begin + at + ascii, text.sliced(ascii)) - begin);
-    }
+    appendUtf8(bytes, text);
     ends.append(bytes.size());
+}
+
+void WsTextBatch::appendStaged(QStringView text, QByteArray& staged) {
+    appendUtf8(staged, text);
+    ends.append(bytes.size() + staged.size());
+    if (staged.size() >= kStagedBytes)
+        takeStaged(staged);
+}
+
+void WsTextBatch::takeStaged(QByteArray& staged) {
+    // Copied as bytes: appended whole to an empty array, `staged` would be shared, not copied.
+    bytes.append(staged.constData(), staged.size());
+    staged.resize(0);
 }
 
 void WsFrameBatchPool::giveBack(WsFrameBatch frames) {
@@ -164,7 +154,7 @@ void WsFrameDecoder::post(WsTextBatch texts) {
     QMetaObject::invokeMethod(
         lane->inbox.get(),
         [this, lane, sequence, texts = std::move(texts)]() mutable {
-            WsFrameBatch frames = readBatch(*lane, texts);
+            WsFrameBatch frames = readBatch(lane->reader, texts);
             keepRoom(std::move(texts));
             deliverInTurn(sequence, std::move(frames));
             m_room.release();
@@ -214,8 +204,7 @@ void WsFrameDecoder::drain() {
     m_room.release(kBatchesInFlight);
 }
 
-WsFrameBatch WsFrameDecoder::readBatch(Lane& lane, const WsTextBatch& texts) {
-    WsFrameReader& reader = lane.reader;
+WsFrameBatch WsFrameDecoder::readBatch(WsFrameReader& reader, const WsTextBatch& texts) {
     // One clock read for the batch: its frames came off the socket together.
     const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
     reader.startBatch();
@@ -224,7 +213,7 @@ WsFrameBatch WsFrameDecoder::readBatch(Lane& lane, const WsTextBatch& texts) {
     qsizetype unreadable = 0;
     qsizetype firstUnreadable = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        reader.readInto(utf16Into(lane.text, texts.text(i)), out[i]);
+        reader.readInto(texts.text(i), out[i]);
         if (out[i].isTick())
             out[i].tick.arrived.value = arrived;
         // Passed on as text all the same: what follows it in the batch is read as usual.

@@ -31,6 +31,16 @@ struct WsTextBatch {
     QList<qsizetype> ends{};
 
     void append(QStringView text);
+    // The same by way of `staged`, a block the worker keeps, moved into the batch a few
+    // kilobytes at a time (and by takeStaged before the batch is handed on). The batch's block
+    // was last read on another core: each line of it the worker writes is first fetched back
+    // from there, and written frame by frame, one frame's fetches were waited for before the
+    // next frame was taken off the socket; copied in large pieces, many of them are under way
+    // at once.
+    void appendStaged(QStringView text, QByteArray& staged);
+    void takeStaged(QByteArray& staged);
+    static constexpr qsizetype kStagedBytes = 16 * 1024;
+
     qsizetype size() const { return ends.size(); }
     bool isEmpty() const { return ends.isEmpty(); }
     QByteArrayView text(qsizetype i) const {
@@ -113,12 +123,11 @@ private:
     struct Lane {
         explicit Lane(WsFrameReader::Mode mode) : reader(mode) {}
         WsFrameReader reader{};
-        QString text{}; // the frame being read, as UTF-16; its room is kept from frame to frame
         QThread thread{};
         std::unique_ptr<QObject> inbox{}; // lives on `thread`; the batches are queued calls to it
     };
 
-    WsFrameBatch readBatch(Lane& lane, const WsTextBatch& texts);
+    WsFrameBatch readBatch(WsFrameReader& reader, const WsTextBatch& texts);
     // Delivers the batch posted as number `sequence` once every batch before it was; drops it
     // when the decoder is taken down before its turn.
     void deliverInTurn(quint64 sequence, WsFrameBatch frames);

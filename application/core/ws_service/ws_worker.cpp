@@ -64,6 +64,7 @@ void WsWorker::start() {
 void WsWorker::releaseDecoder() {
     m_decoder.reset();
     m_texts = WsTextBatch();
+    m_staged.clear();
 }
 
 void WsWorker::releaseOnThreadEnd() {
@@ -177,7 +178,7 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
         return;
     qsizetype waiting = 0;
     if (m_decoder) {
-        m_texts.append(text);
+        m_texts.appendStaged(text, m_staged);
         waiting = m_texts.size();
     } else {
         m_batch.append(m_reader.read(text));
@@ -197,6 +198,7 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
 void WsWorker::flushFrames() {
     m_flushPosted = false;
     if (m_decoder && !m_texts.isEmpty()) {
+        m_texts.takeStaged(m_staged);
         // The next batch starts with at least the room this one took: a steady stream fills it
         // without growing it step by step.
         const qsizetype bytes = m_texts.bytes.size();

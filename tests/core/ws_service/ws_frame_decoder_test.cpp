@@ -112,6 +112,31 @@ TEST(WsFrameDecoder, ReadsEveryTextAsTheSocketGaveIt) {
     }
 }
 
+// Texts collected by way of the worker's staging block hold, once it is taken in, what
+// appending each text to the batch itself holds: in order, across the moves of the staging block
+// into the batch (texts of every length up to past one move, so that moves fall before, inside
+// and after frames), with the batch's own room reused the next time.
+TEST(WsTextBatch, StagedTextsAreTheTextsAppended) {
+    QStringList texts;
+    for (int i = 0; i < 400; ++i)
+        texts.append(tickText(QString(i * 97 % (WsTextBatch::kStagedBytes + 50), QChar(u'A' + i % 26)), i));
+    texts.append(QStringLiteral("é€😀"));
+    WsTextBatch direct;
+    for (const QString& text : std::as_const(texts))
+        direct.append(text);
+    QByteArray staged;
+    for (int round = 0; round < 2; ++round) {
+        WsTextBatch batch;
+        for (const QString& text : std::as_const(texts))
+            batch.appendStaged(text, staged);
+        batch.takeStaged(staged);
+        EXPECT_TRUE(staged.isEmpty());
+        EXPECT_EQ(batch.ends, direct.ends);
+        EXPECT_EQ(batch.bytes, direct.bytes);
+        EXPECT_EQ(QString::fromUtf8(batch.text(texts.size() - 1)), texts.last());
+    }
+}
+
 // A worker thread collecting texts into handed-back batches while the decoding thread still
 // reads the ones before: every frame arrives once, in the order posted, with its own text.
 TEST(WsFrameDecoder, HandedBackBatchesKeepEveryFrameInOrder) {
