@@ -275,16 +275,20 @@ BENCHMARK(BM_UiThreadCostPerTick)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// Reads each text in turn (as the socket hands it over) into a frame; every one must be settled
-// by the on-demand reader. Reported beside the time: plain_share, the share of frames read
-// straight from their characters, without the parser.
+// Reads each text in turn into a frame, from its UTF-8 bytes as the decoding threads are handed
+// them; every one must be settled by the on-demand reader. Reported beside the time:
+// plain_share, the share of frames read straight from their characters, without the parser.
 void runWorkerDecode(benchmark::State& state, const QStringList& texts) {
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
-    qsizetype i = 0;
+    std::vector<QByteArray> bytes;
+    for (const QString& text : texts)
+        bytes.push_back(text.toUtf8());
+    size_t i = 0;
     for (auto _ : state) {
-        WsFrame frame = reader.read(texts[i]);
+        WsFrame frame;
+        reader.readInto(QByteArrayView(bytes[i]), frame);
         benchmark::DoNotOptimize(frame);
-        i = (i + 1) % texts.size();
+        i = (i + 1) % bytes.size();
     }
     if (reader.fastReads() != quint64(state.iterations()))
         state.SkipWithError("a tick frame missed the on-demand reader");

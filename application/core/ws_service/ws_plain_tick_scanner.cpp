@@ -45,6 +45,21 @@ inline void skipSpace(PlainCursor<Char>& c) {
 // escape. The same bytes as its UTF-8 form, so the slot holds what the parser would give.
 template <class Char>
 inline bool scanText(PlainCursor<Char>& c, std::string_view& text) {
+    if constexpr (std::is_same_v<Char, char>) {
+        // UTF-8 bytes already are that form: the text is left where it is, in the frame.
+        const char* const start = c.at;
+        for (; c.at < c.end; ++c.at) {
+            const unsigned ch = unitOf(*c.at);
+            if (ch == '"') {
+                text = std::string_view(start, size_t(c.at - start));
+                ++c.at;
+                return true;
+            }
+            if (ch < 0x20 || ch > 0x7e || ch == '\\')
+                return false;
+        }
+        return false;
+    }
     char* const begin = c.out;
     while (c.at < c.end) {
         const unsigned ch = unitOf(*c.at++);
