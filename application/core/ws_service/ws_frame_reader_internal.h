@@ -379,7 +379,8 @@ enum class NestedData { none, object, notObject };
 // into; it is made as long as the frame's text.
 bool scanPlainTick(QStringView text, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data);
 // The same over the frame's UTF-8 bytes: a byte of 0x80 and above (in a text or anywhere else)
-// makes it no plain form.
+// makes it no plain form. The slots' texts point into `utf8` itself, which must outlive them;
+// `scratch` holds only the numbers read again from their tokens.
 bool scanPlainTick(QByteArrayView utf8, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data);
 
 // A field of a book key ("depth", or "buy", "sell", "bids", "asks" when it is a list) read into
