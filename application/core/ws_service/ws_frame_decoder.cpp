@@ -75,17 +75,21 @@ void WsTextBatch::append(QStringView text) {
     ends.append(bytes.size());
 }
 
-void WsTextBatch::appendStaged(QStringView text, QByteArray& staged) {
-    appendUtf8(staged, text);
-    ends.append(bytes.size() + staged.size());
-    if (staged.size() >= kStagedBytes)
+void WsTextBatch::appendStaged(QStringView text, Staged& staged) {
+    appendUtf8(staged.bytes, text);
+    staged.ends.append(bytes.size() + staged.bytes.size());
+    if (staged.bytes.size() >= kStagedBytes || staged.ends.size() >= kStagedTexts)
         takeStaged(staged);
 }
 
-void WsTextBatch::takeStaged(QByteArray& staged) {
-    // Copied as bytes: appended whole to an empty array, `staged` would be shared, not copied.
-    bytes.append(staged.constData(), staged.size());
-    staged.resize(0);
+void WsTextBatch::takeStaged(Staged& staged) {
+    // Copied as they are: appended whole to an empty array or list, `staged` would be shared.
+    bytes.append(staged.bytes.constData(), staged.bytes.size());
+    const qsizetype at = ends.size();
+    ends.resize(at + staged.ends.size());
+    std::copy(staged.ends.cbegin(), staged.ends.cend(), ends.begin() + at);
+    staged.bytes.resize(0);
+    staged.ends.resize(0);
 }
 
 void WsFrameBatchPool::giveBack(WsFrameBatch frames) {

@@ -31,15 +31,20 @@ struct WsTextBatch {
     QList<qsizetype> ends{};
 
     void append(QStringView text);
-    // The same by way of `staged`, a block the worker keeps, moved into the batch a few
-    // kilobytes at a time (and by takeStaged before the batch is handed on). The batch's block
-    // was last read on another core: each line of it the worker writes is first fetched back
-    // from there, and written frame by frame, one frame's fetches were waited for before the
-    // next frame was taken off the socket; copied in large pieces, many of them are under way
-    // at once.
-    void appendStaged(QStringView text, QByteArray& staged);
-    void takeStaged(QByteArray& staged);
+    // Texts the worker gathered and has not moved into its batch yet, in memory it keeps.
+    struct Staged {
+        QByteArray bytes{};
+        QList<qsizetype> ends{}; // where each text ends in the batch's block, once moved there
+    };
+    // The same by way of `staged`, moved into the batch a few kilobytes at a time (and by
+    // takeStaged before the batch is handed on). The batch's block and list were last read on
+    // another core: each line of them the worker writes is first fetched back from there, and
+    // written frame by frame, one frame's fetches were waited for before the next frame was
+    // taken off the socket; copied in large pieces, many of them are under way at once.
+    void appendStaged(QStringView text, Staged& staged);
+    void takeStaged(Staged& staged);
     static constexpr qsizetype kStagedBytes = 16 * 1024;
+    static constexpr qsizetype kStagedTexts = 256;
 
     qsizetype size() const { return ends.size(); }
     bool isEmpty() const { return ends.isEmpty(); }

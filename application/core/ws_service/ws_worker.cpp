@@ -64,7 +64,7 @@ void WsWorker::start() {
 void WsWorker::releaseDecoder() {
     m_decoder.reset();
     m_texts = WsTextBatch();
-    m_staged.clear();
+    m_staged = WsTextBatch::Staged();
 }
 
 void WsWorker::releaseOnThreadEnd() {
@@ -179,7 +179,7 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
     qsizetype waiting = 0;
     if (m_decoder) {
         m_texts.appendStaged(text, m_staged);
-        waiting = m_texts.size();
+        waiting = m_texts.size() + m_staged.ends.size();
     } else {
         m_batch.append(m_reader.read(text));
         waiting = m_batch.size();
@@ -197,8 +197,9 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
 
 void WsWorker::flushFrames() {
     m_flushPosted = false;
-    if (m_decoder && !m_texts.isEmpty()) {
+    if (m_decoder)
         m_texts.takeStaged(m_staged);
+    if (m_decoder && !m_texts.isEmpty()) {
         // The next batch starts with at least the room this one took: a steady stream fills it
         // without growing it step by step.
         const qsizetype bytes = m_texts.bytes.size();

@@ -120,17 +120,20 @@ TEST(WsTextBatch, StagedTextsAreTheTextsAppended) {
     QStringList texts;
     for (int i = 0; i < 400; ++i)
         texts.append(tickText(QString(i * 97 % (WsTextBatch::kStagedBytes + 50), QChar(u'A' + i % 26)), i));
+    for (int i = 0; i < 2 * WsTextBatch::kStagedTexts; ++i)
+        texts.append(tickText(QStringLiteral("S"), i)); // short texts: moved for their number
     texts.append(QStringLiteral("é€😀"));
     WsTextBatch direct;
     for (const QString& text : std::as_const(texts))
         direct.append(text);
-    QByteArray staged;
+    WsTextBatch::Staged staged;
     for (int round = 0; round < 2; ++round) {
         WsTextBatch batch;
         for (const QString& text : std::as_const(texts))
             batch.appendStaged(text, staged);
         batch.takeStaged(staged);
-        EXPECT_TRUE(staged.isEmpty());
+        EXPECT_TRUE(staged.bytes.isEmpty());
+        EXPECT_TRUE(staged.ends.isEmpty());
         EXPECT_EQ(batch.ends, direct.ends);
         EXPECT_EQ(batch.bytes, direct.bytes);
         EXPECT_EQ(QString::fromUtf8(batch.text(texts.size() - 1)), texts.last());
