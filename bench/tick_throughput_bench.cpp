@@ -275,16 +275,20 @@ BENCHMARK(BM_UiThreadCostPerTick)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// Reads each text in turn (as the socket hands it over) into a frame; every one must be settled
-// by the on-demand reader. Reported beside the time: plain_share, the share of frames read
-// straight from their characters, without the parser.
+// Reads each text in turn into a frame, from its UTF-8 bytes as the decoding threads are handed
+// them; every one must be settled by the on-demand reader. Reported beside the time:
+// plain_share, the share of frames read straight from their characters, without the parser.
 void runWorkerDecode(benchmark::State& state, const QStringList& texts) {
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
-    qsizetype i = 0;
+    std::vector<QByteArray> bytes;
+    for (const QString& text : texts)
+        bytes.push_back(text.toUtf8());
+    size_t i = 0;
     for (auto _ : state) {
-        WsFrame frame = reader.read(texts[i]);
+        WsFrame frame;
+        reader.readInto(QByteArrayView(bytes[i]), frame);
         benchmark::DoNotOptimize(frame);
-        i = (i + 1) % texts.size();
+        i = (i + 1) % bytes.size();
     }
     if (reader.fastReads() != quint64(state.iterations()))
         state.SkipWithError("a tick frame missed the on-demand reader");
@@ -663,10 +667,21 @@ std::map<int, qint64> threadCpuNanos() {
     return out;
 }
 
-// What the threads ran between two counts, per tick: all of them, and the busiest one alone.
+// The name a thread of the process was given (as the system keeps it, cut to 15 characters).
+QByteArray threadName(int tid) {
+    QFile file(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+// What the threads ran between two counts, per tick: all of them, the busiest one alone, and the
+// threads that bound a side by name: the market connection's socket worker, the busiest of its
+// decoding threads, the bare transport's client.
 struct CpuPerTick {
     double total = 0;
     double busiest = 0;
+    double socketWorker = 0;
+    double decoder = 0;
+    double bareClient = 0;
 };
 
 CpuPerTick cpuPerTick(const std::map<int, qint64>& before, const std::map<int, qint64>& after, int ticks) {
@@ -676,6 +691,13 @@ CpuPerTick cpuPerTick(const std::map<int, qint64>& before, const std::map<int, q
         const double ran = double(nanos - (it == before.end() ? 0 : it->second)) / ticks;
         out.total += ran;
         out.busiest = std::max(out.busiest, ran);
+        const QByteArray name = threadName(tid);
+        double* const named = name.startsWith("ws_market_work")   ? &out.socketWorker
+                              : name.startsWith("ws_market_deco") ? &out.decoder
+                              : name == "bare_client"             ? &out.bareClient
+                                                                  : nullptr;
+        if (named)
+            *named = std::max(*named, ran);
     }
     return out;
 }
@@ -686,7 +708,9 @@ CpuPerTick cpuPerTick(const std::map<int, qint64>& before, const std::map<int, q
 // and throughput_ratio, the live path's over the transport's; and, as the machine's load moves
 // the throughput a lot, each side's median CPU time per tick of all its threads (live_cpu_ns,
 // transport_cpu_ns) and of its busiest thread (live_busiest_ns, transport_busiest_ns), which on
-// shared cores decides how fast a side can go.
+// shared cores decides how fast a side can go; which thread that is shows beside it: the live
+// path's socket worker (live_socket_worker_ns) and busiest decoding thread (live_decoder_ns), and
+// the bare transport's client (transport_client_ns), which does the socket's share alone.
 void BM_TickThroughputRatioToTransport(benchmark::State& state) {
     const QStringList ticks = state.range(0) == 0 ? tickTexts(1000) : depthTickTexts(1000);
     LivePath path(ticks);
@@ -722,6 +746,9 @@ void BM_TickThroughputRatioToTransport(benchmark::State& state) {
     state.counters["transport_cpu_ns"] = median(transportCpu, &CpuPerTick::total);
     state.counters["live_busiest_ns"] = median(liveCpu, &CpuPerTick::busiest);
     state.counters["transport_busiest_ns"] = median(transportCpu, &CpuPerTick::busiest);
+    state.counters["live_socket_worker_ns"] = median(liveCpu, &CpuPerTick::socketWorker);
+    state.counters["live_decoder_ns"] = median(liveCpu, &CpuPerTick::decoder);
+    state.counters["transport_client_ns"] = median(transportCpu, &CpuPerTick::bareClient);
 }
 BENCHMARK(BM_TickThroughputRatioToTransport)
     ->ArgName("book")

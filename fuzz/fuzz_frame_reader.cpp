@@ -52,10 +52,16 @@ const std::vector<std::string_view> kFrameWords =
 BV_FUZZ_TARGET(data) {
     // One reader for the whole run, as a worker keeps one: its buffers and symbol texts are reused.
     static WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    // And one given the frames' UTF-8 bytes, as the decoding threads are, malformed ones too.
+    static WsFrameReader bytesReader(WsFrameReader::Mode::priceTicks);
     const std::string json = fuzzJsonText(data, kFrameWords, true);
     const QString text = QString::fromUtf8(json.data(), qsizetype(json.size()));
     const WsFrame fast = reader.read(text);
     const WsFrame general = generalFrame(text);
     BV_FUZZ_CHECK(fast == general);
     BV_FUZZ_CHECK(!fast.isTick() || tickBits(fast.tick) == tickBits(general.tick));
+    WsFrame fromBytes;
+    bytesReader.readInto(QByteArrayView(json.data(), qsizetype(json.size())), fromBytes);
+    BV_FUZZ_CHECK(fromBytes == general);
+    BV_FUZZ_CHECK(!fromBytes.isTick() || tickBits(fromBytes.tick) == tickBits(general.tick));
 }

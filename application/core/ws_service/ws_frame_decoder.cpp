@@ -6,8 +6,13 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
+#include <QStringEncoder>
 
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brakenvale {
 
@@ -19,12 +24,73 @@ bool isUnreadable(const WsFrame& frame) {
 }
 
 // The start of a frame's text, for a log line.
-QString excerptOf(QStringView text) {
+QString excerptOf(QByteArrayView utf8) {
     constexpr qsizetype kShown = 120;
-    return text.size() <= kShown ? text.toString() : text.first(kShown).toString() + QStringLiteral("…");
+    const QString text = QString::fromUtf8(utf8);
+    return text.size() <= kShown ? text : text.first(kShown) + QStringLiteral("…");
+}
+
+// Copies the ASCII characters at the start of `in` (`count` UTF-16 units) to `out`, one byte
+// each; returns how many it copied, `count` when all of them are ASCII.
+qsizetype narrowAscii(const char16_t* in, qsizetype count, char* out) {
+    qsizetype done = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(qint16(0xff80));
+    for (; count - done >= 16; done += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done + 8));
+        const __m128i high = _mm_and_si128(_mm_or_si128(first, second), nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xffff)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; done < count && in[done] < 0x80; ++done)
+        out[done] = char(in[done]);
+    return done;
 }
 
 } // namespace
+
+namespace {
+
+// Writes the text's UTF-8 form at the end of `to`.
+void appendUtf8(QByteArray& to, QStringView text) {
+    const qsizetype at = to.size();
+    to.resize(at + text.size());
+    const qsizetype ascii = narrowAscii(text.utf16(), text.size(), to.data() + at);
+    if (ascii < text.size()) {
+        // Every UTF-16 unit makes at most three bytes; the room not written is given up again.
+        to.resize(at + ascii + 3 * (text.size() - ascii));
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char* const begin = to.data();
+        to.resize(encoder.appendToBuffer(begin + at + ascii, text.sliced(ascii)) - begin);
+    }
+}
+
+} // namespace
+
+void WsTextBatch::append(QStringView text) {
+    appendUtf8(bytes, text);
+    ends.append(bytes.size());
+}
+
+void WsTextBatch::appendStaged(QStringView text, Staged& staged) {
+    appendUtf8(staged.bytes, text);
+    staged.ends.append(bytes.size() + staged.bytes.size());
+    if (staged.bytes.size() >= kStagedBytes || staged.ends.size() >= kStagedTexts)
+        takeStaged(staged);
+}
+
+void WsTextBatch::takeStaged(Staged& staged) {
+    // Copied as they are: appended whole to an empty array or list, `staged` would be shared.
+    bytes.append(staged.bytes.constData(), staged.bytes.size());
+    const qsizetype at = ends.size();
+    ends.resize(at + staged.ends.size());
+    std::copy(staged.ends.cbegin(), staged.ends.cend(), ends.begin() + at);
+    staged.bytes.resize(0);
+    staged.ends.resize(0);
+}
 
 void WsFrameBatchPool::giveBack(WsFrameBatch frames) {
     if (frames.capacity() > kMaxFrames)
@@ -116,7 +182,7 @@ void WsFrameDecoder::deliverInTurn(quint64 sequence, WsFrameBatch frames) {
 }
 
 void WsFrameDecoder::keepRoom(WsTextBatch texts) {
-    if (texts.chars.capacity() > kSpareChars)
+    if (texts.bytes.capacity() > kSpareBytes)
         return; // a burst of very long frames: its room is not kept for the batches after it
     const QMutexLocker lock(&m_spareLock);
     if (m_spare.size() < kSpareBatches)
@@ -131,7 +197,7 @@ WsTextBatch WsFrameDecoder::emptyBatch() {
             batch = m_spare.takeLast();
     }
     // Emptied with its room kept: resize keeps what a string or list holds, clear frees it.
-    batch.chars.resize(0);
+    batch.bytes.resize(0);
     batch.ends.resize(0);
     return batch;
 }

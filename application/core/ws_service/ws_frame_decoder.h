@@ -3,6 +3,8 @@
 #include "core/ws_service/ws_frame.h"
 #include "core/ws_service/ws_frame_reader.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QMutex>
 #include <QSemaphore>
@@ -17,23 +19,38 @@
 
 namespace brakenvale {
 
-// Frame texts as the worker collects them: one after the other in one block, each ending where
-// `ends` says. The socket's own text of each frame is freed on the worker's thread right after it
-// was copied, so the allocator hands the same memory out again for the next frame, instead of
-// every text being freed on the decoding thread while the worker allocates ever new ones.
+// Frame texts as the worker collects them: one after the other in one block, as UTF-8, each
+// ending where `ends` says. The socket's own text of each frame is freed on the worker's thread
+// right after it was copied, so the allocator hands the same memory out again for the next frame,
+// instead of every text being freed on the decoding thread while the worker allocates ever new
+// ones. The block is written on the worker and read on a decoding thread, so each of its lines
+// moves between two cores; a price stream's frames are ASCII, and one byte a character moves half
+// the lines their UTF-16 form would.
 struct WsTextBatch {
-    QString chars{};
+    QByteArray bytes{};
     QList<qsizetype> ends{};
 
-    void append(const QString& text) {
-        chars.append(text);
-        ends.append(chars.size());
-    }
+    void append(QStringView text);
+    // Texts the worker gathered and has not moved into its batch yet, in memory it keeps.
+    struct Staged {
+        QByteArray bytes{};
+        QList<qsizetype> ends{}; // where each text ends in the batch's block, once moved there
+    };
+    // The same by way of `staged`, moved into the batch a few kilobytes at a time (and by
+    // takeStaged before the batch is handed on). The batch's block and list were last read on
+    // another core: each line of them the worker writes is first fetched back from there, and
+    // written frame by frame, one frame's fetches were waited for before the next frame was
+    // taken off the socket; copied in large pieces, many of them are under way at once.
+    void appendStaged(QStringView text, Staged& staged);
+    void takeStaged(Staged& staged);
+    static constexpr qsizetype kStagedBytes = 16 * 1024;
+    static constexpr qsizetype kStagedTexts = 256;
+
     qsizetype size() const { return ends.size(); }
     bool isEmpty() const { return ends.isEmpty(); }
-    QStringView text(qsizetype i) const {
+    QByteArrayView text(qsizetype i) const {
         const qsizetype begin = i == 0 ? 0 : ends[i - 1];
-        return QStringView(chars).sliced(begin, ends[i] - begin);
+        return QByteArrayView(bytes).sliced(begin, ends[i] - begin);
     }
 };
 
@@ -119,11 +136,11 @@ private:
     // Delivers the batch posted as number `sequence` once every batch before it was; drops it
     // when the decoder is taken down before its turn.
     void deliverInTurn(quint64 sequence, WsFrameBatch frames);
-    // Keeps a read batch's room for emptyBatch: a few of them, none larger than kSpareChars.
+    // Keeps a read batch's room for emptyBatch: a few of them, none larger than kSpareBytes.
     void keepRoom(WsTextBatch texts);
 
     static constexpr int kSpareBatches = 4;
-    static constexpr qsizetype kSpareChars = qsizetype(1) << 21;
+    static constexpr qsizetype kSpareBytes = qsizetype(1) << 21;
 
     QString m_name;
     Deliver m_deliver;

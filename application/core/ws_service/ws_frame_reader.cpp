@@ -274,17 +274,32 @@ struct WsFrameReader::Impl {
     // undecided: the general decoder and readWsTick decide.
     enum class Fast { tick, notTick, undecided };
 
-    Fast readTick(QStringView text, WsTick& tick);
-    // The UTF-8 form of `text`, the text readTick was given last: made by then when the parser
-    // read it, else made here.
+    // `Text` is QStringView (UTF-16) or QByteArrayView (UTF-8).
+    template <class Text>
+    Fast readTick(Text text, WsTick& tick);
+    // The UTF-8 form of `text`, the text readTick was given last, with the parser's padding
+    // behind it: made by then when the parser read it, else made here.
     QByteArrayView utf8Of(QStringView text);
+    QByteArrayView utf8Of(QByteArrayView text);
     // Fills the slots with the parser; false when it does not settle the frame.
-    bool walkWithParser(QStringView text, NestedData& data);
+    template <class Text>
+    bool walkWithParser(Text text, NestedData& data);
     Symbol& symbolOf(std::string_view raw);
     // The text a tick of `symbol` carries: the kept one, or for its ticks after the first in a
     // batch the batch's own copy.
     const QString& textOf(Symbol& symbol);
     WsSymbolId idOf(const QString& text);
+    // Reads a frame of the price stream, counting what the on-demand reader settled.
+    template <class Text>
+    void readFrame(Text text, WsFrame& frame, quint64& fastReads, quint64& plainReads);
+    // The general decoder's frame, from the UTF-8 form the on-demand reader made, not a second
+    // one; bytes are read as their UTF-16 form, malformed ones as replacement characters.
+    WsFrame decodeGeneral(QStringView text) { return WsFrame::decode(text, utf8Of(text)); }
+    WsFrame decodeGeneral(QByteArrayView utf8) {
+        const QString text = QString::fromUtf8(utf8);
+        utf8Made = false;
+        return decodeGeneral(QStringView(text));
+    }
 };
 
 WsSymbolId WsFrameReader::Impl::idOf(const QString& text) {
@@ -336,7 +351,20 @@ QByteArrayView WsFrameReader::Impl::utf8Of(QStringView text) {
     return QByteArrayView(utf8.data(), utf8Length);
 }
 
-bool WsFrameReader::Impl::walkWithParser(QStringView text, NestedData& data) {
+QByteArrayView WsFrameReader::Impl::utf8Of(QByteArrayView text) {
+    if (!utf8Made) {
+        const qsizetype room = text.size() + qsizetype(simdjson::SIMDJSON_PADDING);
+        if (qsizetype(utf8.size()) < room)
+            utf8.resize(size_t(room));
+        std::copy(text.begin(), text.end(), utf8.begin());
+        utf8Length = text.size();
+        utf8Made = true;
+    }
+    return QByteArrayView(utf8.data(), utf8Length);
+}
+
+template <class Text>
+bool WsFrameReader::Impl::walkWithParser(Text text, NestedData& data) {
     const QByteArrayView bytes = utf8Of(text);
     sj::document document;
     sj::object outer;
@@ -350,7 +378,8 @@ bool WsFrameReader::Impl::walkWithParser(QStringView text, NestedData& data) {
            document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
-WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(QStringView text, WsTick& tick) {
+template <class Text>
+WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(Text text, WsTick& tick) {
     utf8Made = false;
     outerSlots.startOver();
     nestedSlots.startOver();
@@ -454,19 +483,31 @@ void WsFrameReader::readInto(QStringView text, WsFrame& frame) {
         frame = WsFrame::decode(text.toString());
         return;
     }
-    frame.kind = WsFrame::Kind::tick;
-    const Impl::Fast fast = d->readTick(text, frame.tick);
-    if (fast == Impl::Fast::tick) {
-        ++m_fastReads;
-        if (d->scanned)
-            ++m_plainReads;
+    d->readFrame(text, frame, m_fastReads, m_plainReads);
+}
+
+void WsFrameReader::readInto(QByteArrayView utf8, WsFrame& frame) {
+    if (m_mode == Mode::frames) {
+        frame = WsFrame::decode(QString::fromUtf8(utf8));
         return;
     }
-    // The general decoder reads the UTF-8 form the on-demand reader made, not a second one.
-    frame = WsFrame::decode(text, d->utf8Of(text));
-    if (fast == Impl::Fast::undecided && frame.isObject() && isPriceTickFrame(frame.object)) {
+    d->readFrame(utf8, frame, m_fastReads, m_plainReads);
+}
+
+template <class Text>
+void WsFrameReader::Impl::readFrame(Text text, WsFrame& frame, quint64& fastReads, quint64& plainReads) {
+    frame.kind = WsFrame::Kind::tick;
+    const Fast fast = readTick(text, frame.tick);
+    if (fast == Fast::tick) {
+        ++fastReads;
+        if (scanned)
+            ++plainReads;
+        return;
+    }
+    frame = decodeGeneral(text);
+    if (fast == Fast::undecided && frame.isObject() && isPriceTickFrame(frame.object)) {
         if (std::optional<WsTick> tick = readWsTick(frame.object)) {
-            tick->symbolId = d->idOf(tick->symbol);
+            tick->symbolId = idOf(tick->symbol);
             frame = WsFrame::fromTick(std::move(*tick));
         }
     }

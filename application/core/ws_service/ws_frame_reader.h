@@ -2,6 +2,7 @@
 
 #include "core/ws_service/ws_frame.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -33,6 +34,8 @@ public:
     // or one reset by WsFrame::resetKeepingRoom: a tick is written where it is handed on from,
     // not moved there.
     void readInto(QStringView text, WsFrame& frame);
+    // The same from the frame's UTF-8 bytes (malformed ones read as replacement characters).
+    void readInto(QByteArrayView utf8, WsFrame& frame);
 
     // From here on a symbol's ticks after its first share a copy of its text made for this batch,
     // not the text every batch shares. A batch handed to another thread whole thus carries

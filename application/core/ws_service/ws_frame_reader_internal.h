@@ -5,6 +5,7 @@
 // SIMDJSON_THREADS_ENABLED (socket.cmake).
 #include "core/ws_service/ws_frame.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QStringView>
 
@@ -377,6 +378,10 @@ enum class NestedData { none, object, notObject };
 // filled and the caller starts over with the parser. `scratch` holds the texts the slots point
 // into; it is made as long as the frame's text.
 bool scanPlainTick(QStringView text, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data);
+// The same over the frame's UTF-8 bytes: a byte of 0x80 and above (in a text or anywhere else)
+// makes it no plain form. The slots' texts point into `utf8` itself, which must outlive them;
+// `scratch` holds only the numbers read again from their tokens.
+bool scanPlainTick(QByteArrayView utf8, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data);
 
 // A field of a book key ("depth", or "buy", "sell", "bids", "asks" when it is a list) read into
 // the slots' books. Kept out of the walk's own loop, so that plain ticks run the loop as tight

@@ -4,42 +4,70 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 
 namespace brakenvale::ws_tick {
 
 namespace {
 
-// The frame's characters still to read, and where the next text or number token is copied to.
+// The frame's characters still to read (UTF-16 units or UTF-8 bytes), and where the next text
+// or number token is copied to.
+template <class Char>
 struct PlainCursor {
-    const char16_t* at;
-    const char16_t* end;
+    const Char* at;
+    const Char* end;
     char* out;
 };
 
-inline bool isJsonSpace(char16_t c) {
-    return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
+// A character as a number from 0: a byte of 0x80 and above is no ASCII either way.
+template <class Char>
+inline unsigned unitOf(Char c) {
+    return unsigned(std::make_unsigned_t<Char>(c));
 }
 
-inline bool isDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
+template <class Char>
+inline bool isJsonSpace(Char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-inline void skipSpace(PlainCursor& c) {
+template <class Char>
+inline bool isDigit(Char c) {
+    return c >= '0' && c <= '9';
+}
+
+template <class Char>
+inline void skipSpace(PlainCursor<Char>& c) {
     while (c.at < c.end && isJsonSpace(*c.at))
         ++c.at;
 }
 
 // A text after its opening quote, copied as it is into the scratch: printable ASCII only, no
 // escape. The same bytes as its UTF-8 form, so the slot holds what the parser would give.
-inline bool scanText(PlainCursor& c, std::string_view& text) {
+template <class Char>
+inline bool scanText(PlainCursor<Char>& c, std::string_view& text) {
+    if constexpr (std::is_same_v<Char, char>) {
+        // UTF-8 bytes already are that form: the text is left where it is, in the frame.
+        const char* const start = c.at;
+        for (; c.at < c.end; ++c.at) {
+            const unsigned ch = unitOf(*c.at);
+            if (ch == '"') {
+                text = std::string_view(start, size_t(c.at - start));
+                ++c.at;
+                return true;
+            }
+            if (ch < 0x20 || ch > 0x7e || ch == '\\')
+                return false;
+        }
+        return false;
+    }
     char* const begin = c.out;
     while (c.at < c.end) {
-        const char16_t ch = *c.at++;
-        if (ch == u'"') {
+        const unsigned ch = unitOf(*c.at++);
+        if (ch == '"') {
             text = std::string_view(begin, size_t(c.out - begin));
             return true;
         }
-        if (ch < 0x20 || ch > 0x7e || ch == u'\\')
+        if (ch < 0x20 || ch > 0x7e || ch == '\\')
             return false;
         *c.out++ = char(ch);
     }
@@ -53,9 +81,10 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // A number token by JSON's grammar, read as the on-demand reader settles one (readFrameNumber):
 // its correctly rounded double, every zero +0; false for one beyond the doubles' range or one not
 // zero that rounds to zero, which the general decoder refuses.
-inline bool scanNumber(PlainCursor& c, double& out) {
-    const char16_t* const token = c.at;
-    const char16_t* p = c.at;
+template <class Char>
+inline bool scanNumber(PlainCursor<Char>& c, double& out) {
+    const Char* const token = c.at;
+    const Char* p = c.at;
     // The digits as one whole number while it stays exact in a double, and the power of ten it
     // is to be scaled by (kept only while no digit was dropped).
     quint64 digits = 0;
@@ -63,41 +92,41 @@ inline bool scanNumber(PlainCursor& c, double& out) {
     int scale = 0;
     constexpr quint64 kExactLimit = quint64(1) << 53;
     auto readDigits = [&] {
-        const char16_t* const first = p;
+        const Char* const first = p;
         for (; p < c.end && isDigit(*p); ++p) {
             if (digits < kExactLimit / 10 + 1)
-                digits = digits * 10 + quint64(*p - u'0');
+                digits = digits * 10 + quint64(*p - '0');
             else
                 ++dropped;
         }
         return int(p - first);
     };
-    const bool negative = p < c.end && *p == u'-';
+    const bool negative = p < c.end && *p == '-';
     p += negative ? 1 : 0;
     if (p == c.end || !isDigit(*p))
         return false;
-    if (*p == u'0') {
+    if (*p == '0') {
         ++p;
         if (p < c.end && isDigit(*p))
             return false; // a leading zero
     } else {
         readDigits();
     }
-    if (p < c.end && *p == u'.') {
+    if (p < c.end && *p == '.') {
         ++p;
         const int read = readDigits();
         if (read == 0)
             return false;
         scale -= read;
     }
-    if (p < c.end && (*p == u'e' || *p == u'E')) {
+    if (p < c.end && (*p == 'e' || *p == 'E')) {
         ++p;
-        const bool negativeExponent = p < c.end && *p == u'-';
-        p += p < c.end && (*p == u'+' || *p == u'-') ? 1 : 0;
-        const char16_t* const first = p;
+        const bool negativeExponent = p < c.end && *p == '-';
+        p += p < c.end && (*p == '+' || *p == '-') ? 1 : 0;
+        const Char* const first = p;
         int exponent = 0;
         for (; p < c.end && isDigit(*p); ++p)
-            exponent = std::min(exponent * 10 + int(*p - u'0'), 100000);
+            exponent = std::min(exponent * 10 + int(*p - '0'), 100000);
         if (p == first)
             return false;
         scale += negativeExponent ? -exponent : exponent;
@@ -119,41 +148,48 @@ inline bool scanNumber(PlainCursor& c, double& out) {
     // Any other: its token read in full.
     char* const begin = c.out;
     char* end = begin;
-    for (const char16_t* q = token; q < p; ++q)
+    for (const Char* q = token; q < p; ++q)
         *end++ = char(*q);
     const auto [stop, error] = std::from_chars(begin, end, out);
     return error == std::errc() && stop == end && std::isfinite(out) && out != 0;
 }
 
-inline bool scanWord(PlainCursor& c, std::u16string_view word) {
-    if (size_t(c.end - c.at) < word.size() || std::u16string_view(c.at, word.size()) != word)
+// `word` (ASCII) next in the frame, passed over; false, with the cursor where it was, otherwise.
+template <class Char>
+inline bool scanWord(PlainCursor<Char>& c, std::string_view word) {
+    if (size_t(c.end - c.at) < word.size())
         return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (unitOf(c.at[i]) != unitOf(word[i]))
+            return false;
+    }
     c.at += word.size();
     return true;
 }
 
 // One value that is no object and no list, into `slot` as captureTickValue fills it.
-inline bool scanValue(PlainCursor& c, TickSlot& slot) {
+template <class Char>
+inline bool scanValue(PlainCursor<Char>& c, TickSlot& slot) {
     if (c.at == c.end)
         return false;
     switch (*c.at) {
-    case u'"':
+    case '"':
         ++c.at;
         slot.state = TickSlot::State::text;
         return scanText(c, slot.text);
-    case u't':
+    case 't':
         slot.state = TickSlot::State::boolean;
         slot.number = 1;
-        return scanWord(c, u"true");
-    case u'f':
+        return scanWord(c, "true");
+    case 'f':
         slot.state = TickSlot::State::boolean;
         slot.number = 0;
-        return scanWord(c, u"false");
-    case u'n':
+        return scanWord(c, "false");
+    case 'n':
         slot.state = TickSlot::State::null;
-        return scanWord(c, u"null");
-    case u'{':
-    case u'[':
+        return scanWord(c, "null");
+    case '{':
+    case '[':
         return false;
     default:
         slot.state = TickSlot::State::number;
@@ -165,7 +201,8 @@ inline bool scanValue(PlainCursor& c, TickSlot& slot) {
 // object or list (`close`, passed over), or anything else, which is not JSON.
 enum class After { next, closed, bad };
 
-inline After afterMember(PlainCursor& c, char16_t close) {
+template <class Char>
+inline After afterMember(PlainCursor<Char>& c, char close) {
     skipSpace(c);
     if (c.at == c.end)
         return After::bad;
@@ -173,21 +210,21 @@ inline After afterMember(PlainCursor& c, char16_t close) {
         ++c.at;
         return After::closed;
     }
-    return *c.at++ == u',' ? After::next : After::bad;
+    return *c.at++ == ',' ? After::next : After::bad;
 }
 
 // The fields of an object after its opening brace: `field(key)` reads each field's value from the
 // cursor. The key is in the scratch where the value's own texts go: `field` looks it up first.
-template <class Field>
-inline bool scanFields(PlainCursor& c, Field&& field) {
+template <class Char, class Field>
+inline bool scanFields(PlainCursor<Char>& c, Field&& field) {
     skipSpace(c);
-    if (c.at < c.end && *c.at == u'}') {
+    if (c.at < c.end && *c.at == '}') {
         ++c.at;
         return true;
     }
     for (;;) {
         skipSpace(c);
-        if (c.at == c.end || *c.at != u'"')
+        if (c.at == c.end || *c.at != '"')
             return false;
         ++c.at;
         char* const mark = c.out;
@@ -196,19 +233,20 @@ inline bool scanFields(PlainCursor& c, Field&& field) {
             return false;
         c.out = mark;
         skipSpace(c);
-        if (c.at == c.end || *c.at != u':')
+        if (c.at == c.end || *c.at != ':')
             return false;
         ++c.at;
         skipSpace(c);
         if (c.at == c.end || !field(key))
             return false;
-        if (const After after = afterMember(c, u'}'); after != After::next)
+        if (const After after = afterMember(c, '}'); after != After::next)
             return after == After::closed;
     }
 }
 
 // A value that is read only to be passed over; its texts leave nothing in the scratch.
-inline bool skipValue(PlainCursor& c) {
+template <class Char>
+inline bool skipValue(PlainCursor<Char>& c) {
     char* const mark = c.out;
     TickSlot unread;
     const bool read = scanValue(c, unread);
@@ -220,14 +258,15 @@ inline bool skipValue(PlainCursor& c) {
 // integer token exactly, a real as its integer when whole and within 64 bits (`whole`, `value`).
 // False for JSON that is not valid, and for an integer token too long to be sure of in a double,
 // which is the parser's.
-inline bool scanQuantityNumber(PlainCursor& c, double& number, bool& whole, qint64& value) {
-    const char16_t* const token = c.at;
+template <class Char>
+inline bool scanQuantityNumber(PlainCursor<Char>& c, double& number, bool& whole, qint64& value) {
+    const Char* const token = c.at;
     if (!scanNumber(c, number))
         return false;
-    const std::u16string_view written(token, size_t(c.at - token));
-    if (written.find_first_of(u".eE") != std::u16string_view::npos)
+    const bool real = std::any_of(token, c.at, [](Char ch) { return ch == '.' || ch == 'e' || ch == 'E'; });
+    if (real)
         whole = isWholeInt64(number);
-    else if (written.size() > 15) // with its sign: every integer of 15 digits is exact in a double
+    else if (c.at - token > 15) // with its sign: every integer of 15 digits is exact in a double
         return false;
     else
         whole = true;
@@ -235,7 +274,8 @@ inline bool scanQuantityNumber(PlainCursor& c, double& number, bool& whole, qint
     return true;
 }
 
-inline bool scanLevelQuantity(PlainCursor& c, LevelSlots& level, int key) {
+template <class Char>
+inline bool scanLevelQuantity(PlainCursor<Char>& c, LevelSlots& level, int key) {
     double number = 0;
     bool whole = false;
     qint64 value = 0;
@@ -248,14 +288,15 @@ inline bool scanLevelQuantity(PlainCursor& c, LevelSlots& level, int key) {
 // A level as the feed writes it, {"price":<number>,"quantity":<number>} with no space, after its
 // opening brace, read without looking its keys up. False for any other level, with the cursor
 // where it was: the caller reads that one field by field.
-inline bool scanFeedLevel(PlainCursor& c, WsDepthLevel& level) {
-    const char16_t* const start = c.at;
+template <class Char>
+inline bool scanFeedLevel(PlainCursor<Char>& c, WsDepthLevel& level) {
+    const Char* const start = c.at;
     double price = 0;
     double number = 0;
     bool whole = false;
     qint64 quantity = 0;
-    if (scanWord(c, u"\"price\":") && c.at < c.end && *c.at != u'"' && scanNumber(c, price) &&
-        scanWord(c, u",\"quantity\":") && scanQuantityNumber(c, number, whole, quantity) && scanWord(c, u"}")) {
+    if (scanWord(c, "\"price\":") && c.at < c.end && *c.at != '"' && scanNumber(c, price) &&
+        scanWord(c, ",\"quantity\":") && scanQuantityNumber(c, number, whole, quantity) && scanWord(c, "}")) {
         level = WsDepthLevel{price, quantity};
         return true;
     }
@@ -267,7 +308,8 @@ inline bool scanFeedLevel(PlainCursor& c, WsDepthLevel& level) {
 constexpr qsizetype kUsualLevels = 5;
 
 // A level object after its opening brace, field by field.
-bool scanLevelFields(PlainCursor& c, WsDepthLevel& out) {
+template <class Char>
+bool scanLevelFields(PlainCursor<Char>& c, WsDepthLevel& out) {
     char* const mark = c.out;
     LevelSlots level;
     const bool read = scanFields(c, [&](std::string_view key) {
@@ -276,8 +318,8 @@ bool scanLevelFields(PlainCursor& c, WsDepthLevel& out) {
             return skipValue(c);
         if (!level.take(index))
             return false;
-        const char16_t first = *c.at;
-        if (index >= LevelSlots::quantity && (first == u'-' || isDigit(first)))
+        const Char first = *c.at;
+        if (index >= LevelSlots::quantity && (first == '-' || isDigit(first)))
             return scanLevelQuantity(c, level, index);
         return scanValue(c, level.slots[size_t(index)]);
     });
@@ -289,9 +331,10 @@ bool scanLevelFields(PlainCursor& c, WsDepthLevel& out) {
 
 // A level list after its opening bracket: each object a level, any other value passed over (a
 // list in it is the parser's).
-bool scanLevels(PlainCursor& c, TickLevels& levels) {
+template <class Char>
+bool scanLevels(PlainCursor<Char>& c, TickLevels& levels) {
     skipSpace(c);
-    if (c.at < c.end && *c.at == u']') {
+    if (c.at < c.end && *c.at == ']') {
         ++c.at;
         return true;
     }
@@ -299,7 +342,7 @@ bool scanLevels(PlainCursor& c, TickLevels& levels) {
         skipSpace(c);
         if (c.at == c.end)
             return false;
-        if (*c.at == u'{') {
+        if (*c.at == '{') {
             ++c.at;
             WsDepthLevel level;
             if (!scanFeedLevel(c, level) && !scanLevelFields(c, level))
@@ -310,15 +353,16 @@ bool scanLevels(PlainCursor& c, TickLevels& levels) {
         } else if (!skipValue(c)) {
             return false;
         }
-        if (const After after = afterMember(c, u']'); after != After::next)
+        if (const After after = afterMember(c, ']'); after != After::next)
             return after == After::closed;
     }
 }
 
 // A level list's key and its value, into `book` as the parser's walk keeps it: a list is the
 // side's levels, any other value is passed over.
-inline bool scanLevelField(PlainCursor& c, TickBook& book, int list) {
-    if (*c.at != u'[')
+template <class Char>
+inline bool scanLevelField(PlainCursor<Char>& c, TickBook& book, int list) {
+    if (*c.at != '[')
         return skipValue(c);
     ++c.at;
     book.seen |= quint8(1U << list);
@@ -327,7 +371,8 @@ inline bool scanLevelField(PlainCursor& c, TickBook& book, int list) {
 
 // The "depth" object after its opening brace: its four lists; any other key's value is passed
 // over (an object or a list there is the parser's).
-bool scanDepth(PlainCursor& c, TickBook& book) {
+template <class Char>
+bool scanDepth(PlainCursor<Char>& c, TickBook& book) {
     quint8 lists = 0;
     return scanFields(c, [&](std::string_view key) {
         const int list = levelListOf(tickKeyIndex(key));
@@ -342,13 +387,14 @@ bool scanDepth(PlainCursor& c, TickBook& book) {
 
 // The fields of one object after its opening brace, as walkTickObject keeps them: `nested` and
 // `data` are given for the frame's own object only.
-bool scanObject(PlainCursor& c, TickSlots& slots, TickSlots* nested, NestedData* data) {
+template <class Char>
+bool scanObject(PlainCursor<Char>& c, TickSlots& slots, TickSlots* nested, NestedData* data) {
     return scanFields(c, [&](std::string_view key) {
         const int index = tickKeyIndex(key);
         if (index == tkData && nested) {
             if (*data != NestedData::none)
                 return false;
-            if (*c.at == u'{') {
+            if (*c.at == '{') {
                 ++c.at;
                 *data = NestedData::object;
                 return scanObject(c, *nested, nullptr, nullptr);
@@ -366,12 +412,12 @@ bool scanObject(PlainCursor& c, TickSlots& slots, TickSlots* nested, NestedData*
         // otherwise being a price).
         if (index == tkDepth) {
             slot.state = TickSlot::State::other;
-            if (*c.at != u'{')
+            if (*c.at != '{')
                 return skipValue(c);
             ++c.at;
             return scanDepth(c, slots.ensureBooks().depth);
         }
-        if (const int list = levelListOf(index); list >= 0 && *c.at == u'[') {
+        if (const int list = levelListOf(index); list >= 0 && *c.at == '[') {
             slot.state = TickSlot::State::other;
             return scanLevelField(c, slots.ensureBooks().levels, list);
         }
@@ -379,22 +425,32 @@ bool scanObject(PlainCursor& c, TickSlots& slots, TickSlots* nested, NestedData*
     });
 }
 
-} // namespace
-
-bool scanPlainTick(QStringView text, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data) {
+template <class Char>
+bool scanPlainTickOf(const Char* begin, qsizetype size, std::string& scratch, TickSlots& outer, TickSlots& nested,
+                     NestedData& data) {
     // Every character copied took one of the frame's: the scratch never grows while the slots
     // point into it.
-    if (qsizetype(scratch.size()) < text.size())
-        scratch.resize(size_t(text.size()));
-    PlainCursor c{text.utf16(), text.utf16() + text.size(), scratch.data()};
+    if (qsizetype(scratch.size()) < size)
+        scratch.resize(size_t(size));
+    PlainCursor<Char> c{begin, begin + size, scratch.data()};
     skipSpace(c);
-    if (c.at == c.end || *c.at != u'{')
+    if (c.at == c.end || *c.at != '{')
         return false;
     ++c.at;
     if (!scanObject(c, outer, &nested, &data))
         return false;
     skipSpace(c);
     return c.at == c.end;
+}
+
+} // namespace
+
+bool scanPlainTick(QStringView text, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data) {
+    return scanPlainTickOf(text.utf16(), text.size(), scratch, outer, nested, data);
+}
+
+bool scanPlainTick(QByteArrayView utf8, std::string& scratch, TickSlots& outer, TickSlots& nested, NestedData& data) {
+    return scanPlainTickOf(utf8.data(), utf8.size(), scratch, outer, nested, data);
 }
 
 } // namespace brakenvale::ws_tick

@@ -64,6 +64,7 @@ void WsWorker::start() {
 void WsWorker::releaseDecoder() {
     m_decoder.reset();
     m_texts = WsTextBatch();
+    m_staged = WsTextBatch::Staged();
 }
 
 void WsWorker::releaseOnThreadEnd() {
@@ -177,8 +178,8 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
         return;
     qsizetype waiting = 0;
     if (m_decoder) {
-        m_texts.append(text);
-        waiting = m_texts.size();
+        m_texts.appendStaged(text, m_staged);
+        waiting = m_texts.size() + m_staged.ends.size();
     } else {
         m_batch.append(m_reader.read(text));
         waiting = m_batch.size();
@@ -196,13 +197,15 @@ void WsWorker::handleText(quint64 generation, const QString& text) {
 
 void WsWorker::flushFrames() {
     m_flushPosted = false;
+    if (m_decoder)
+        m_texts.takeStaged(m_staged);
     if (m_decoder && !m_texts.isEmpty()) {
         // The next batch starts with at least the room this one took: a steady stream fills it
         // without growing it step by step.
-        const qsizetype chars = m_texts.chars.size();
+        const qsizetype bytes = m_texts.bytes.size();
         const qsizetype frames = m_texts.size();
         m_decoder->post(std::exchange(m_texts, m_decoder->emptyBatch()));
-        m_texts.chars.reserve(chars);
+        m_texts.bytes.reserve(bytes);
         m_texts.ends.reserve(frames);
     }
     if (m_batch.isEmpty())

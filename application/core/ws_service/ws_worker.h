@@ -85,6 +85,7 @@ private:
     const std::shared_ptr<WsFrameBatchPool> m_framePool;
     std::unique_ptr<WsFrameDecoder> m_decoder;
     WsTextBatch m_texts;
+    WsTextBatch::Staged m_staged{}; // the last texts of m_texts, not yet moved into it
     bool m_flushPosted = false;
     QTimer* m_handshakeTimer; // children, so that they move to the worker's thread with it
     QTimer* m_connectionTimer;

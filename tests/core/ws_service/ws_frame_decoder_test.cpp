@@ -51,14 +51,14 @@ TEST(WsFrameDecoder, AReadBatchsRoomComesBackEmpty) {
     WsTextBatch first = decoder.emptyBatch();
     for (int i = 0; i < 100; ++i)
         first.append(tickText(QStringLiteral("LONG_SYMBOL_NAME_%1").arg(i), i));
-    const qsizetype room = first.chars.capacity();
+    const qsizetype room = first.bytes.capacity();
     decoder.post(std::move(first));
     decoder.drain();
 
     WsTextBatch second = decoder.emptyBatch();
     EXPECT_TRUE(second.isEmpty());
-    EXPECT_TRUE(second.chars.isEmpty());
-    EXPECT_GE(second.chars.capacity(), room);
+    EXPECT_TRUE(second.bytes.isEmpty());
+    EXPECT_GE(second.bytes.capacity(), room);
     second.append(tickText(QStringLiteral("GOLD"), 1));
     second.append(tickText(QStringLiteral("SILVER"), 2));
     decoder.post(std::move(second));
@@ -68,12 +68,76 @@ TEST(WsFrameDecoder, AReadBatchsRoomComesBackEmpty) {
     EXPECT_EQ(symbols.mid(100), (QStringList{QStringLiteral("GOLD"), QStringLiteral("SILVER")}));
 
     WsTextBatch huge = decoder.emptyBatch();
-    huge.chars.reserve(qsizetype(4) << 20);
+    huge.bytes.reserve(qsizetype(4) << 20);
     huge.append(tickText(QStringLiteral("GOLD"), 3));
     decoder.post(std::move(huge));
     decoder.drain();
     // The batch kept last is the small one; the huge one was freed.
-    EXPECT_LT(decoder.emptyBatch().chars.capacity(), qsizetype(4) << 20);
+    EXPECT_LT(decoder.emptyBatch().bytes.capacity(), qsizetype(4) << 20);
+}
+
+// Whatever a frame's text holds, the decoding thread reads it as the socket gave it: ASCII and
+// any other character (two-byte, three-byte, a pair of surrogates, the replacement character),
+// before, inside and after the runs of 16 characters read at once, in ticks and in texts that
+// are no JSON, each frame beside ones of other lengths.
+TEST(WsFrameDecoder, ReadsEveryTextAsTheSocketGaveIt) {
+    const QString others[] = {QStringLiteral("é"), QStringLiteral("€"), QStringLiteral("😀"), QString(QChar(0xfffd)),
+                              QString(QChar(0x7f))};
+    QStringList texts;
+    for (const QString& other : others) {
+        for (int at = 0; at < 40; ++at) {
+            QString symbol = QStringLiteral("S%1_").arg(at).leftJustified(40, u'x');
+            symbol.replace(at, 1, other);
+            texts.append(tickText(symbol, at));
+            texts.append(QStringLiteral("not json ") + symbol);
+        }
+    }
+    for (int length = 0; length < 40; ++length)
+        texts.append(tickText(QString(length, u'A'), length));
+    Delivered delivered;
+    WsFrameDecoder decoder(QStringLiteral("market"), WsFrameReader::Mode::priceTicks, delivered.sink());
+    WsTextBatch batch = decoder.emptyBatch();
+    for (const QString& text : std::as_const(texts))
+        batch.append(text);
+    decoder.post(std::move(batch));
+    decoder.drain();
+
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    ASSERT_EQ(delivered.batches.size(), 1);
+    const WsFrameBatch& frames = delivered.batches.first();
+    ASSERT_EQ(frames.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        EXPECT_EQ(frames[i], reader.read(texts[i]));
+    }
+}
+
+// Texts collected by way of the worker's staging block hold, once it is taken in, what
+// appending each text to the batch itself holds: in order, across the moves of the staging block
+// into the batch (texts of every length up to past one move, so that moves fall before, inside
+// and after frames), with the batch's own room reused the next time.
+TEST(WsTextBatch, StagedTextsAreTheTextsAppended) {
+    QStringList texts;
+    for (int i = 0; i < 400; ++i)
+        texts.append(tickText(QString(i * 97 % (WsTextBatch::kStagedBytes + 50), QChar(u'A' + i % 26)), i));
+    for (int i = 0; i < 2 * WsTextBatch::kStagedTexts; ++i)
+        texts.append(tickText(QStringLiteral("S"), i)); // short texts: moved for their number
+    texts.append(QStringLiteral("é€😀"));
+    WsTextBatch direct;
+    for (const QString& text : std::as_const(texts))
+        direct.append(text);
+    WsTextBatch::Staged staged;
+    for (int round = 0; round < 2; ++round) {
+        WsTextBatch batch;
+        for (const QString& text : std::as_const(texts))
+            batch.appendStaged(text, staged);
+        batch.takeStaged(staged);
+        EXPECT_TRUE(staged.bytes.isEmpty());
+        EXPECT_TRUE(staged.ends.isEmpty());
+        EXPECT_EQ(batch.ends, direct.ends);
+        EXPECT_EQ(batch.bytes, direct.bytes);
+        EXPECT_EQ(QString::fromUtf8(batch.text(texts.size() - 1)), texts.last());
+    }
 }
 
 // A worker thread collecting texts into handed-back batches while the decoding thread still

@@ -21,6 +21,30 @@ WsFrame generalRead(const QString& text) {
     return frame;
 }
 
+std::string exactFrameText(const WsFrame& frame);
+
+// Reads each text in both the forms a reader is given (its UTF-16 text, and its UTF-8 bytes as
+// the decoding threads get them), each with a reader of its own: both give the same frame, to the
+// bit, and settle it the same way (straight from the characters, by the parser, or neither).
+struct BothForms {
+    WsFrameReader utf16{WsFrameReader::Mode::priceTicks};
+    WsFrameReader utf8{WsFrameReader::Mode::priceTicks};
+
+    WsFrame read(const QString& text) {
+        const WsFrame wide = utf16.read(text);
+        const QByteArray bytes = text.toUtf8();
+        WsFrame narrow;
+        utf8.readInto(QByteArrayView(bytes), narrow);
+        EXPECT_EQ(narrow, wide);
+        EXPECT_EQ(exactFrameText(narrow), exactFrameText(wide));
+        EXPECT_EQ(utf8.fastReads(), utf16.fastReads());
+        EXPECT_EQ(utf8.plainReads(), utf16.plainReads());
+        return wide;
+    }
+    quint64 fastReads() const { return utf16.fastReads(); }
+    quint64 plainReads() const { return utf16.plainReads(); }
+};
+
 struct ReaderCase {
     const char* name;
     const char* text;
@@ -120,7 +144,7 @@ const ReaderCase kReaderCases[] = {
 };
 
 TEST(WsFrameReader, PriceStreamReaderAgreesWithTheGeneralDecoder) {
-    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    BothForms reader;
     for (const ReaderCase& c : kReaderCases) {
         SCOPED_TRACE(c.name);
         const QString text = QString::fromUtf8(c.text);
@@ -244,7 +268,7 @@ TEST(WsFrameReader, ReadsEveryNumberAsTheGeneralDecoder) {
         R"({"symbol":"GOLD","bid":N})", R"({"s":"GOLD","data":{"bp":1,"ltp":N , "cp":N}})",
         R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":N,"quantity":N}],"sell":[{"p":1,"size":N}]}})",
         R"({"symbol":"GOLD","bid":1,"tbq":N,"buy_qty":N})", R"({"symbol":"GOLD","bid":1,"note":[N,{"x":N}]})"};
-    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    BothForms reader;
     for (const std::string& number : numbers) {
         for (std::string frame : frames) {
             for (size_t at = frame.find('N'); at != std::string::npos; at = frame.find('N'))
@@ -263,7 +287,7 @@ TEST(WsFrameReader, ReadsEveryNumberAsTheGeneralDecoder) {
 TEST(WsFrameReader, ReadsAnyDecimalAsTheGeneralDecoder) {
     std::mt19937 random(20260101);
     auto below = [&random](int n) { return int(random() % unsigned(n)); };
-    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    BothForms reader;
     for (int i = 0; i < 4000; ++i) {
         std::string digits(size_t(1 + below(20)), '0');
         for (char& digit : digits)
@@ -326,7 +350,7 @@ TEST(WsFrameReader, ScansThePlainFormsAndLeavesTheRestToTheParser) {
         {R"({"symbol":"GOLD","bid":1}})", false},
         {R"({"symbol":"GOLD","bid":1} {"s":"A"})", false},
     };
-    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    BothForms reader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
@@ -407,7 +431,7 @@ TEST(WsFrameReader, ScansTicksWithTheirBook) {
         {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price" 1}]}})"), false},
         {QStringLiteral(R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1}}})"), false},
     };
-    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    BothForms reader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const quint64 before = reader.plainReads();
