@@ -13,8 +13,8 @@
 # start ran, one mangled name per line, sorted by name. Two more starts under valgrind's lackey
 # give the read-only data the start reads (the meta-object tables and names of the classes it
 # makes, its constants and type names): each named object of `.rodata` read (or, for a read of
-# unnamed constants, the object named just before them, which shares their section) joins the
-# list, and the linker places the sections holding them first in `.rodata`, instead of
+# unnamed constants, the objects named just before and after them, one of which shares their
+# section) joins the list, and the linker places the sections holding them first in `.rodata`, instead of
 # leaving each where its unit's data lies (every scattered read mapped 64 kB of the file). The
 # string literals, which the linker merges into pools of their own, stay where they are. Callgrind lists functions in no set order
 # (it differs from run to run), and every function listed runs before the first paint, so their
@@ -82,8 +82,8 @@ EOF
 chmod +x "$data_tracer"
 BRAKENVALE_PROBE_NO_ANCHOR=1 BRAKENVALE_PROBE_TIMEOUT=900 "$root/bench/startup_probe.sh" 1 "$build" "$data_tracer" >/dev/null
 
-# The named objects of `.rodata` those lines fall in (from `nm -S`), or the one named last
-# before an unnamed constant within a page. The loader reads the executable's `.init_array`
+# The named objects of `.rodata` those lines fall in (from `nm -S`), or the ones named next to
+# an unnamed constant within a page. The loader reads the executable's `.init_array`
 # to run its initialisers, so a trace with no line there was not read at the load address
 # assumed above, and nothing is listed from it.
 data_names() {
@@ -123,9 +123,13 @@ for line in lines:
             names.add(symbols[i][2])
             covered = True
         i -= 1
+    # Unnamed constants (a switch's jump table, for one) share their unit's section with the
+    # objects named around them: the one named last before them and the one named first after.
     before = bisect.bisect_right(starts, line) - 1
     if not covered and before >= 0 and line - starts[before] < 4096:
         names.add(symbols[before][2])
+    if not covered and before + 1 < len(symbols) and starts[before + 1] - line < 4096:
+        names.add(symbols[before + 1][2])
 print("\n".join(sorted(names)))
 PY
 }
