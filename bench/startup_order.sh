@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The order in which the linker lays out the executable's code (host/startup_order.txt): the
-# functions the program runs from launch to the painted sign-in card come first, side by side, so
-# that starting touches a few hundred kB of the executable instead of pages scattered over all of
-# it (the kernel maps a file's cached pages in 64 kB blocks around each one touched, and all of
-# them count as the process's memory).
+# The order in which the linker lays out the executable's code and read-only data
+# (host/startup_order.txt): the functions the program runs from launch to the painted sign-in
+# card, and the data it reads, come first, side by side, so that starting touches a few hundred
+# kB of the executable instead of pages scattered over all of it (the kernel maps a file's cached
+# pages in 64 kB blocks around each one touched, and all of them count as the process's memory).
 #
 #   bench/startup_order.sh [build folder]          writes host/startup_order.txt afresh
 #   bench/startup_order.sh --check [executable]    fails when the list has gone stale
@@ -14,12 +14,12 @@
 # give the read-only data the start reads (the meta-object tables and names of the classes it
 # makes, its constants and type names): each named object of `.rodata` read (or, for a read of
 # unnamed constants, the objects named just before and after them, one of which shares their
-# section) joins the list, and the linker places the sections holding them first in `.rodata`, instead of
-# leaving each where its unit's data lies (every scattered read mapped 64 kB of the file). The
-# string literals, which the linker merges into pools of their own, stay where they are. Callgrind lists functions in no set order
-# (it differs from run to run), and every function listed runs before the first paint, so their
-# order among themselves touches no more of the executable: sorted, the same start gives the
-# same list, and the file changes only when the code that starts does. Names that no longer
+# section) joins the list, and the linker places the sections holding them first in `.rodata`,
+# instead of leaving each where its unit's data lies (every scattered read mapped 64 kB of the
+# file). The string literals, which the linker merges into pools of its own, stay where they are.
+# Callgrind lists functions in no set order (it differs from run to run), and every name listed
+# is run or read before the first paint, so their order among themselves touches no more of the
+# executable: sorted, the same start gives the same list, and the file changes only when the code that starts does. Names that no longer
 # exist are skipped by the linker, so a list ages gracefully; --check (run by the test suite)
 # fails once more than a tenth of its names are gone, and the remedy is to run this script and
 # commit the new list.
@@ -112,13 +112,15 @@ for row in listing.splitlines():
         symbols.append((int(fields[0], 16), int(fields[1], 16), fields[3]))
 symbols.sort()
 starts = [start for start, _, _ in symbols]
+largest = max(size for _, size, _ in symbols)
 names = set()
 for line in lines:
     if not rodata[0] <= line < rodata[1]:
         continue
+    # Every object overlapping the line's 16 bytes.
     covered = False
     i = bisect.bisect_right(starts, line + 15) - 1
-    while i >= 0 and starts[i] + 4096 > line:
+    while i >= 0 and starts[i] + largest > line:
         if symbols[i][0] + symbols[i][1] > line:
             names.add(symbols[i][2])
             covered = True
