@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <sys/resource.h>
@@ -97,6 +98,53 @@ void writeProbeMappings() {
         out.write(QByteArray::number(kb) + ' ' + path + '\n');
 }
 
+// With BRAKENVALE_STARTUP_PROBE_PAGES naming a file, the executable's pages resident in this
+// process at the first paint go there, one line per page: its address in the executable as
+// linked (hexadecimal, as `nm` and the link map give them) and the mapping's permissions. A page
+// counts when /proc/self/pagemap has its present bit, which a page of the file's cache mapped in
+// around a touched one (fault-around) has too: these are the pages the process is charged for.
+void writeProbePages() {
+    const QByteArray target = qgetenv("BRAKENVALE_STARTUP_PROBE_PAGES");
+    if (target.isEmpty())
+        return;
+    char executable[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    QFile out(QString::fromLocal8Bit(target));
+    if (length <= 0 || !maps.open(QIODevice::ReadOnly) || !pagemap.open(QIODevice::ReadOnly) ||
+        !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const QByteArray path(executable, length);
+    const quint64 pageSize = quint64(sysconf(_SC_PAGESIZE));
+    quint64 base = 0;
+    bool haveBase = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.mid(5).join(' ') != path)
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        const quint64 start = range.value(0).toULongLong(nullptr, 16);
+        const quint64 end = range.value(1).toULongLong(nullptr, 16);
+        // The first mapping (file offset 0) sits at the executable's link address 0.
+        if (!haveBase) {
+            base = start - fields[2].toULongLong(nullptr, 16);
+            haveBase = true;
+        }
+        const quint64 pages = (end - start) / pageSize;
+        QByteArray entries(qsizetype(pages * 8), '\0');
+        if (!pagemap.seek(qint64(start / pageSize * 8)) ||
+            pagemap.read(entries.data(), entries.size()) != entries.size())
+            continue;
+        for (quint64 page = 0; page < pages; ++page) {
+            quint64 entry = 0;
+            std::memcpy(&entry, entries.constData() + page * 8, sizeof entry);
+            if (entry & (quint64(1) << 63))
+                out.write(QByteArray::number(start + page * pageSize - base, 16) + ' ' + fields[1] + '\n');
+        }
+    }
+}
+
 } // namespace
 
 void StartupProbe::installIfRequested(QCoreApplication& app) {
@@ -145,6 +193,7 @@ void StartupProbe::report() {
                 static_cast<long long>(probeStatusKb(status, "RssShmem")), m_launchEpochNs > 0 ? "launch" : "kernel");
     std::fflush(stdout);
     writeProbeMappings();
+    writeProbePages();
     QCoreApplication::exit(0);
 }
 

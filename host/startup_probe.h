@@ -22,7 +22,9 @@ namespace brakenvale::host {
 // anon, file and shmem split the resident memory: heap, mapped libraries and files, shared
 // memory such as the window's image on an X display).
 // With BRAKENVALE_STARTUP_PROBE_MAPS naming a file as well, the resident memory of every mapped
-// file at that moment goes there, largest first ("<kB> <path>" lines).
+// file at that moment goes there, largest first ("<kB> <path>" lines); with
+// BRAKENVALE_STARTUP_PROBE_PAGES, the executable's resident pages ("<address> <permissions>"
+// lines, the address as linked).
 class StartupProbe : public QObject {
 public:
     // Installs the probe on the application when the variable is set; otherwise does nothing.
