@@ -142,17 +142,24 @@ public:
             workerPool()->start([this, &started] {
                 started.release();
                 m_release.acquire();
+                m_left.release();
             });
         }
         started.acquire(m_count);
     }
-    ~BusyWorkers() { m_release.release(m_count); }
+    // Waits until every task has come out of its wait: a semaphore destroyed while a woken waiter
+    // is still inside it leaves that worker stuck, and the program's end then waits on it.
+    ~BusyWorkers() {
+        m_release.release(m_count);
+        m_left.acquire(m_count);
+    }
     BusyWorkers(const BusyWorkers&) = delete;
     BusyWorkers& operator=(const BusyWorkers&) = delete;
 
 private:
     int m_count = 0;
     QSemaphore m_release;
+    QSemaphore m_left;
 };
 
 // The box is read on a worker: `init` has not ended when it returns. Uses made meanwhile wait for
