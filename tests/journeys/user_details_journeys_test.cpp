@@ -477,6 +477,31 @@ TEST_F(UserDetailsJourney, AMasterWalksItsSubMastersUserListToAUsersEdit) {
     EXPECT_TRUE(waitForNamed(QStringLiteral("user_form_wizard"))) << dialogTitles().join(u',').toStdString();
 }
 
+// The client's name as the sandbox keeps it.
+QString storedClientName(sandbox::SandboxServer& server) {
+    for (const sandbox::DirectoryUser& u : sandbox::userDirectory(server)->users())
+        if (u.userName == u"client")
+            return u.sections.value(u"personal_details").toObject().value(u"name").toString();
+    return QString();
+}
+
+// Next, pressed whenever it can be, until the sandbox keeps `name` as the client's (Next saves
+// the page it leaves).
+::testing::AssertionResult nextUntilClientNamed(sandbox::SandboxServer& server, const QString& name) {
+    const bool saved = waitUntil([&] {
+        if (storedClientName(server) == name)
+            return true;
+        auto* next = qobject_cast<QAbstractButton*>(JourneyTest::visibleNamed(QStringLiteral("wizard_next")));
+        if (next && next->property("pressable").toBool())
+            JourneyTest::click(next);
+        JourneyTest::settle();
+        return false;
+    });
+    if (saved)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the name saved is " << storedClientName(server).toStdString();
+}
+
 // The master's User list has shown its tree; the client is renamed in its edit from the In-Active
 // User list. The master's User list, opened again in the same session and after a new sign-in,
 // shows the client by its new name, as the server holds it.
@@ -508,28 +533,46 @@ TEST_F(UserDetailsJourney, ARenamedClientShowsByItsNewNameInTheUserTree) {
     const auto nameField = [this] { return visibleNamedAs<QLineEdit>(QStringLiteral("name_input")); };
     ASSERT_TRUE(waitUntil([&] { return nameField() && !nameField()->text().isEmpty(); })) << "the client's name";
     ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Renu Varma")));
-    const auto storedName = [this] {
-        for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
-            if (u.userName == u"client")
-                return u.sections.value(u"personal_details").toObject().value(u"name").toString();
-        return QString();
-    };
-    // Next saves the page it leaves.
-    ASSERT_TRUE(waitUntil([&] {
-        if (storedName() == u"Renu Varma")
-            return true;
-        auto* next = qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("wizard_next")));
-        if (next && next->property("pressable").toBool())
-            click(next);
-        settle();
-        return false;
-    })) << "the name is not saved";
+    ASSERT_TRUE(nextUntilClientNamed(sandbox(), QStringLiteral("Renu Varma")));
     ASSERT_TRUE(closeEveryDialog());
 
     EXPECT_TRUE(treeOfMasterShows(QStringLiteral("Renu Varma"))) << "in the same session";
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     EXPECT_TRUE(treeOfMasterShows(QStringLiteral("Renu Varma"))) << "after a new sign-in";
+}
+
+// The edit's form shows once the user's details are read; the exchanges' groups and the trigger
+// definitions are still being read then. A name typed before those replies land is the one Next
+// saves: a late load merges into the form as it is, it does not put back the name it read.
+TEST_F(UserDetailsJourney, ANameTypedBeforeTheEditsLateLoadsLandIsTheOneSaved) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    // Every reply from the wizard's own read of the client's details on waits for the test (the
+    // details dialog's read is the first).
+    int detailsReads = 0;
+    sandbox().setManualReplyClock(true);
+    sandbox().setReplyDelay([&detailsReads](const sandbox::SandboxRequest& request) {
+        if (request.method == u"GET" && request.path.endsWith(u"/users/5/details"))
+            ++detailsReads;
+        return detailsReads >= 2 ? 1 : 0;
+    });
+    ASSERT_TRUE(openUserEdit(QStringLiteral("client")));
+    const auto nameField = [this] {
+        auto* field = visibleNamedAs<QLineEdit>(QStringLiteral("name_input"));
+        return field && !field->text().isEmpty() ? field : nullptr;
+    };
+    // The replies go one round at a time until the form shows.
+    while (!nameField()) {
+        ASSERT_TRUE(waitUntil([&] { return nameField() || sandbox().heldReplies() > 0; })) << "the edit stalls";
+        if (!nameField())
+            sandbox().advanceReplyClock(1);
+    }
+    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Renu Varma")));
+    ASSERT_GT(sandbox().heldReplies(), 0) << "no load was still out when the name was typed";
+    sandbox().setReplyDelay({});
+    sandbox().setManualReplyClock(false);
+
+    EXPECT_TRUE(nextUntilClientNamed(sandbox(), QStringLiteral("Renu Varma")));
 }
 
 } // namespace
