@@ -533,6 +533,8 @@ TEST_F(UserDetailsJourney, ARenamedClientShowsByItsNewNameInTheUserTree) {
     const auto nameField = [this] { return visibleNamedAs<QLineEdit>(QStringLiteral("name_input")); };
     ASSERT_TRUE(waitUntil([&] { return nameField() && !nameField()->text().isEmpty(); })) << "the client's name";
     ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Renu Varma")));
+    // What was typed is what the field shows, before Next is pressed.
+    ASSERT_EQ(fieldText(QStringLiteral("name_input")), QStringLiteral("Renu Varma"));
     ASSERT_TRUE(nextUntilClientNamed(sandbox(), QStringLiteral("Renu Varma")));
     ASSERT_TRUE(closeEveryDialog());
 
