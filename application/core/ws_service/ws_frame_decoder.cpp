@@ -50,10 +50,6 @@ qsizetype narrowAscii(const char16_t* in, qsizetype count, char* out) {
     return done;
 }
 
-} // namespace
-
-namespace {
-
 // Writes the text's UTF-8 form at the end of `to`.
 void appendUtf8(QByteArray& to, QStringView text) {
     const qsizetype at = to.size();

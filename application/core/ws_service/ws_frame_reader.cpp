@@ -297,6 +297,10 @@ struct WsFrameReader::Impl {
     WsFrame decodeGeneral(QStringView text) { return WsFrame::decode(text, utf8Of(text)); }
     WsFrame decodeGeneral(QByteArrayView utf8) {
         const QString text = QString::fromUtf8(utf8);
+        // Well-formed bytes already are the text's UTF-8 form; only malformed ones are made anew
+        // from the text, as the replacement characters read.
+        if (simdjson::validate_utf8(utf8.data(), size_t(utf8.size())))
+            return WsFrame::decode(text, utf8Of(utf8));
         utf8Made = false;
         return decodeGeneral(QStringView(text));
     }
