@@ -2,7 +2,6 @@
 
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
-#include "core/network/environment_proxy.h"
 #include "core/network/request_layer.h"
 #include "core/platform/app_process_restart.h"
 #include "core/platform/process_control.h"
@@ -37,20 +36,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QNetworkProxyFactory>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace brakenvale {
 namespace {
-
-// Every HTTP client and socket of the process takes its proxy from the environment, answered at
-// once (Qt's system lookup makes the asking thread wait on a thread of its own); certificates are
-// always verified (no handler relaxes them).
-void installDesktopNetworkOverrides() {
-    QNetworkProxyFactory::setApplicationProxyFactory(new EnvironmentProxyFactory);
-}
 
 StorageStartup platformStorage(std::shared_ptr<SecureStorage> secure) {
     auto path = std::make_shared<HivePath>();
@@ -323,7 +314,6 @@ void startChartWindow(ApplicationWindow& app, ChartWindowArgs args, const QStrin
 
 void startApplication(ApplicationWindow app) {
     Engine& engine = app.engine;
-    installDesktopNetworkOverrides();
 
     auto environment = std::make_shared<ApiEnvironmentState>();
     const QString envPath = QDir(app.programFolder).filePath(QStringLiteral(".env"));

@@ -41,5 +41,5 @@ brakenvale_add_library(core_request
         request/hive_session_value_store.cpp
         network/held_with_layer.h
         network/made_over_layer.h
-    DEPENDS core_storage core_network core_base
+    DEPENDS core_storage core_network core_base core_wire
 )

@@ -54,7 +54,7 @@ brakenvale_add_library(core_socket
         security/vpn_gate_overlay.cpp
         ws_service/ws_tick_book_reader.cpp
         ws_service/ws_plain_tick_scanner.cpp
-    DEPENDS core_network core_base core_platform
+    DEPENDS core_network core_base core_platform core_wire
 )
 
 # The on-demand JSON parser reads the price stream's frames in the worker. Only the frame reader's

@@ -2,7 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_environment_state.h"
-#include "core/network/environment_proxy.h"
+#include "core/network/wire/environment_proxy.h"
 
 namespace brakenvale {
 

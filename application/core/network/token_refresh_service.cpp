@@ -1,6 +1,6 @@
 #include "core/network/token_refresh_service.h"
 
-#include "core/network/environment_proxy.h"
+#include "core/network/wire/environment_proxy.h"
 
 #include "core/network/api.h"
 #include "core/network/auth_handler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/environment_proxy.h"
+#include "core/network/wire/environment_proxy.h"
 
 #include <QHash>
 #include <QNetworkProxy>

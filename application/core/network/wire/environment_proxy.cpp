@@ -1,4 +1,4 @@
-#include "core/network/environment_proxy.h"
+#include "core/network/wire/environment_proxy.h"
 
 #include <QHostAddress>
 #include <QtGlobal>

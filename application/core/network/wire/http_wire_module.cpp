@@ -1,0 +1,9 @@
+#include "core/network/wire/wire_parts.h"
+
+namespace brakenvale::wire {
+
+HttpFunctions httpFunctions() {
+    return HttpFunctions{};
+}
+
+} // namespace brakenvale::wire
