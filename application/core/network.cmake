@@ -58,7 +58,9 @@ add_library(core_wire STATIC
     network/wire/http_wire_module.cpp
     network/wire/socket_wire_module.cpp
     network/wire/host_wire_module.cpp
-    network/wire/link_wire_module.cpp)
+    network/wire/link_wire_module.cpp
+    network/wire/socket_network_settings.h
+    network/wire/socket_network_settings.cpp)
 target_link_libraries(core_wire PUBLIC brakenvale_options Qt6::Network Qt6::WebSockets QCoro6::Network
     QCoro6::WebSockets)
 set_target_properties(core_wire PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden

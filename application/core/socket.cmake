@@ -9,8 +9,6 @@ brakenvale_add_library(core_socket
         ws_service/ws_frame_reader_internal.h
         ws_service/ws_options.h
         ws_service/ws_options.cpp
-        ws_service/ws_network_settings.h
-        ws_service/ws_network_settings.cpp
         ws_service/ws_logging.h
         ws_service/ws_logging.cpp
         ws_service/ws_completion.h
@@ -54,7 +52,7 @@ brakenvale_add_library(core_socket
         security/vpn_gate_overlay.cpp
         ws_service/ws_tick_book_reader.cpp
         ws_service/ws_plain_tick_scanner.cpp
-    DEPENDS core_network core_base core_platform core_wire
+    DEPENDS core_network core_base core_platform
 )
 
 # The on-demand JSON parser reads the price stream's frames in the worker. Only the frame reader's

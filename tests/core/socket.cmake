@@ -14,5 +14,5 @@ brakenvale_add_test(core_socket_test
         socket/trade_sound_player_test.cpp
         security/vpn_gate_test.cpp
         socket/network_information_start_test.cpp
-    DEPENDS core_socket
+    DEPENDS core_socket core_wire
 )

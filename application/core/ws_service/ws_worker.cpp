@@ -1,10 +1,9 @@
 #include "core/ws_service/ws_worker.h"
 
+#include "core/network/network_wire.h"
 #include "core/ws_service/ws_logging.h"
 
-#include <QNetworkRequest>
 #include <QThread>
-#include <QWebSocket>
 
 namespace brakenvale {
 
@@ -37,14 +36,11 @@ WsWorker::WsWorker(QString name, WsTimings timings)
 }
 
 WsWorker::~WsWorker() {
-    // The socket is a child and goes with the worker; it must not report into a dying object.
-    if (m_socket)
-        m_socket->disconnect(this);
+    // The socket is a child and goes with the worker, telling nothing more.
     releaseDecoder();
 }
 
 void WsWorker::start() {
-    m_network = WsNetworkSettings::fromProcessEnvironment();
     if (readsPriceTicks(m_name) && !m_decoder) {
         // Delivered on the decoding threads, one batch at a time in the order posted: the signal is
         // queued to the service's thread.
@@ -94,42 +90,29 @@ void WsWorker::tearDown() {
     m_connectionTimer->disconnect(this);
     m_open = false;
     m_pongPending = false;
-    QWebSocket* socket = std::exchange(m_socket, nullptr);
-    if (!socket)
-        return;
     // Nothing of this socket reports any more; it closes with 1000 and is aborted when the
     // peer does not answer within the tear-down limit.
-    socket->disconnect(this);
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        socket->deleteLater();
-        return;
-    }
-    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(m_timings.teardown, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    socket->close(QWebSocketProtocol::CloseCodeNormal);
+    if (wire::Socket* socket = std::exchange(m_socket, nullptr))
+        socket->release(wire::SocketCloseCode::normal, m_timings.teardown);
 }
 
 void WsWorker::connectTo(const QUrl& url, const WsHeaders& headers) {
     const quint64 generation = ++m_generation;
     tearDown();
 
-    QNetworkRequest request(url);
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_socket = socket;
-    m_network.applyTo(*socket, url);
+    const wire::Functions* network = wire::networkFunctions();
+    if (!network) {
+        failAttempt(generation, wire::networkModuleFailure());
+        return;
+    }
+    wire::SocketCallbacks callbacks;
     // The opening request is written once the TCP (and TLS) connection stands: that ends the
     // connection limit; the handshake limit runs on.
-    QObject::connect(socket, &QWebSocket::bytesWritten, this, [this, generation] {
+    callbacks.bytesWritten = [this, generation] {
         if (generation == m_generation)
             m_connectionTimer->stop();
-    });
-    QObject::connect(socket, &QWebSocket::connected, this, [this, generation] {
+    };
+    callbacks.connected = [this, generation] {
         if (generation != m_generation)
             return;
         m_handshakeTimer->stop();
@@ -138,30 +121,31 @@ void WsWorker::connectTo(const QUrl& url, const WsHeaders& headers) {
         m_pongPending = false;
         m_pingTimer->start(m_timings.ping);
         Q_EMIT opened();
-    });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, this,
-                     [this, generation](const QString& text) { handleText(generation, text); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [this, generation](const QByteArray& data) {
+    };
+    callbacks.textMessage = [this, generation](const QString& text) { handleText(generation, text); };
+    callbacks.binaryMessage = [this, generation](const QByteArray& data) {
         // Malformed UTF-8 becomes replacement characters.
         handleText(generation, QString::fromUtf8(data));
-    });
-    QObject::connect(socket, &QWebSocket::pong, this, [this] { m_pongPending = false; });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, generation, socket](QAbstractSocket::SocketError) {
-        const QString error = socket->errorString();
+    };
+    callbacks.pong = [this] { m_pongPending = false; };
+    callbacks.error = [this, generation] {
+        const QString error = m_socket->errorString();
         if (m_open) {
             qCWarning(lcWs).noquote() << "worker stream error (" << m_name << "):" << error;
             loseSocket(generation);
         } else {
             failAttempt(generation, error);
         }
-    });
-    QObject::connect(socket, &QWebSocket::disconnected, this, [this, generation, socket] {
-        if (m_open)
+    };
+    callbacks.disconnected = [this, generation] {
+        if (m_open) {
             loseSocket(generation);
-        else
-            failAttempt(generation, socket->closeReason().isEmpty() ? QStringLiteral("socket closed during handshake")
-                                                                    : socket->closeReason());
-    });
+            return;
+        }
+        const QString reason = m_socket->closeReason();
+        failAttempt(generation, reason.isEmpty() ? QStringLiteral("socket closed during handshake") : reason);
+    };
+    m_socket = network->socket.make(this, std::move(callbacks));
     QObject::connect(m_handshakeTimer, &QTimer::timeout, this, [this, generation] {
         failAttempt(generation, QStringLiteral("opening handshake timed out"));
     });
@@ -170,7 +154,7 @@ void WsWorker::connectTo(const QUrl& url, const WsHeaders& headers) {
     });
     m_handshakeTimer->start(m_timings.handshake);
     m_connectionTimer->start(std::min(m_timings.connection, m_timings.handshake));
-    socket->open(request);
+    m_socket->open(url, headers);
 }
 
 void WsWorker::handleText(quint64 generation, const QString& text) {
@@ -246,7 +230,7 @@ void WsWorker::sendText(const QString& text) {
         qCInfo(lcWs).noquote() << "worker send error (" << m_name << "): no open socket, message lost";
         return;
     }
-    if (m_socket->sendTextMessage(text) < 0)
+    if (m_socket->sendText(text) < 0)
         qCInfo(lcWs).noquote() << "worker send error (" << m_name << "):" << m_socket->errorString();
 }
 

@@ -3,7 +3,6 @@
 #include "core/ws_service/ws_frame.h"
 #include "core/ws_service/ws_frame_decoder.h"
 #include "core/ws_service/ws_frame_reader.h"
-#include "core/ws_service/ws_network_settings.h"
 #include "core/ws_service/ws_options.h"
 
 #include <QHash>
@@ -14,19 +13,21 @@
 
 #include <memory>
 
-class QWebSocket;
-
 namespace brakenvale {
+
+namespace wire {
+class Socket;
+}
 
 using WsHeaders = QHash<QString, QString>;
 
-// The socket side of one WSService. Lives in the service's own thread and owns its QWebSocket;
-// the service reaches it only through queued calls of the command slots, and it answers only
-// through its signals, each carrying plain values. Frames are decoded off the UI thread, so a
-// busy stream costs the UI thread only the copy of a decoded value: the frames read since the
-// last report go out together as one batch (one wake-up of the UI thread for all of them),
-// always before any other report, so the order of what arrived on the socket is kept. The
-// "market" connection reads price ticks straight into WsTick values
+// The socket side of one WSService. Lives in the service's own thread and owns its WebSocket (the
+// network module's wire::Socket); the service reaches it only through queued calls of the command
+// slots, and it answers only through its signals, each carrying plain values. Frames are decoded
+// off the UI thread, so a busy stream costs the UI thread only the copy of a decoded value: the
+// frames read since the last report go out together as one batch (one wake-up of the UI thread
+// for all of them), always before any other report, so the order of what arrived on the socket
+// is kept. The "market" connection reads price ticks straight into WsTick values
 // (WsFrameReader::Mode::priceTicks) on two decoding threads of its own (WsFrameDecoder), so that
 // this thread only takes frames off the socket; the others decode here.
 //
@@ -39,9 +40,10 @@ public:
     WsWorker(QString name, WsTimings timings);
     ~WsWorker() override;
 
-    // Commands; call only through queued invocation from the owning service. start() first
-    // installs the worker's network settings: the proxy from the environment of
-    // the process as it is then, verified certificates, the connection limit.
+    // Commands; call only through queued invocation from the owning service. Each attempt of
+    // connectTo goes through the proxy the process environment names then, verifies the server's
+    // certificate and ends at the connection limit; without the network module it fails with
+    // the module's reason.
     void start();
     void connectTo(const QUrl& url, const WsHeaders& headers);
     void sendText(const QString& text);
@@ -74,11 +76,10 @@ private:
 
     QString m_name;
     WsTimings m_timings;
-    QWebSocket* m_socket = nullptr;
+    wire::Socket* m_socket = nullptr; // a child, until released
     bool m_open = false;
     bool m_pongPending = false;
     quint64 m_generation = 0;
-    WsNetworkSettings m_network;
     WsFrameReader m_reader;
     WsFrameBatch m_batch;
     // The price stream's: its texts since the last report wait in m_texts, not in m_batch.

@@ -1,4 +1,4 @@
-#include "core/ws_service/ws_network_settings.h"
+#include "core/network/wire/socket_network_settings.h"
 #include "core/ws_service/ws_service.h"
 
 #include "tests/core/socket/socket_test_support.h"
@@ -20,10 +20,10 @@ using namespace std::chrono_literals;
 using sandbox::SandboxServer;
 
 QNetworkProxy proxyFor(const char* url, QHash<QString, QString> environment) {
-    return WsNetworkSettings(std::move(environment)).proxyFor(QUrl(QString::fromLatin1(url)));
+    return SocketNetworkSettings(std::move(environment)).proxyFor(QUrl(QString::fromLatin1(url)));
 }
 
-TEST(WsNetworkSettings, ProxyFromTheEnvironment) {
+TEST(SocketNetworkSettings, ProxyFromTheEnvironment) {
     const QHash<QString, QString> env{
         {QStringLiteral("http_proxy"), QStringLiteral("http://proxy.corp:3128/")},
         {QStringLiteral("HTTPS_PROXY"), QStringLiteral("secure.corp")},
@@ -62,7 +62,7 @@ TEST(WsNetworkSettings, ProxyFromTheEnvironment) {
     EXPECT_EQ(proxyFor("ws://api.example.com/x", {}).type(), QNetworkProxy::NoProxy);
     EXPECT_EQ(proxyFor("ws://api.example.com/x", {{QStringLiteral("http_proxy"), QStringLiteral("  ")}}).type(),
               QNetworkProxy::NoProxy);
-    EXPECT_EQ(WsNetworkSettings::sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
+    EXPECT_EQ(SocketNetworkSettings::sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
 }
 
 // Sets an environment variable for one test and puts the old value back.
