@@ -1,5 +1,8 @@
+#include "core/network/network_wire.h"
 #include "core/network/wire/socket_network_settings.h"
+#include "core/utils/deferred_module.h"
 #include "core/ws_service/ws_service.h"
+#include "core/ws_service/ws_worker.h"
 
 #include "tests/core/socket/socket_test_support.h"
 #include "tests/support/run_task.h"
@@ -9,9 +12,13 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace brakenvale::test {
 namespace {
@@ -223,6 +230,34 @@ TEST(WsConnectionLimit, OnceConnectedOnlyTheHandshakeLimitRuns) {
         [] { return standardHeaders(); }, limitedOptions(200ms, 1200ms));
     const auto elapsed = timeToFailure(service);
     EXPECT_GE(elapsed, 1000ms);
+}
+
+TEST(WsWithoutTheNetworkModule, AnAttemptFailsWithTheModulesReasonAndTheServiceTriesAgainLater) {
+    // In a process of its own, where nothing has loaded the module yet, and it is not found.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QTemporaryDir empty;
+            DeferredModule::setModuleFolder(empty.path());
+            WsWorker worker(QStringLiteral("market"), fastTimings());
+            QSignalSpy failed(&worker, &WsWorker::connectFailed);
+            worker.start();
+            worker.connectTo(QUrl(QStringLiteral("ws://127.0.0.1:9/x")), {});
+            const QString reason = failed.count() == 1 ? failed[0][0].toString() : QString();
+
+            WSService service(
+                QStringLiteral("market"), [] { return QUrl(QStringLiteral("ws://127.0.0.1:9/x")); },
+                [] { return standardHeaders(); }, limitedOptions(1s, 1s));
+            QSignalSpy scheduled(&service, &WSService::reconnectScheduled);
+            const bool ended = runTask(service.connect(), 30s).has_value();
+            std::fprintf(stderr, "reason: %s; connect ended: %d; connected: %d; reconnects scheduled: %d\n",
+                         qPrintable(reason), ended, service.isConnected(), int(scheduled.count()));
+            std::fflush(stderr);
+            const bool sound = !reason.isEmpty() && reason == wire::networkModuleFailure() && ended &&
+                               !service.isConnected() && scheduled.count() == 1;
+            std::_Exit(sound ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "reason: [^;]*brakenvale_network");
 }
 
 } // namespace
