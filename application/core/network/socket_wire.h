@@ -26,7 +26,7 @@ struct SocketCallbacks {
     std::function<void(const QByteArray&)> binaryMessage{};
     std::function<void()> pong{};
     std::function<void()> error{};        // `errorString()` says what went wrong
-    std::function<void()> bytesWritten{}; // the first of them: the opening request went out
+    std::function<void()> bytesWritten{}; // bytes went out; the first time, the opening request
 };
 
 // One WebSocket client, made by the module and used only on the thread that made it. It lives
