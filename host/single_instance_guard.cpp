@@ -1,26 +1,28 @@
 #include "host/single_instance_guard.h"
 
+#include "core/network/network_wire.h"
 #include "core/utils/lock_file_takeover.h"
 #include "host/host_logging.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
 
-#include <QCoroLocalSocket>
+#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace brakenvale::host {
 namespace {
 
 constexpr QByteArrayView kRaiseRequest("raise\n");
 constexpr QByteArrayView kRaiseConfirmed("raised\n");
+// Nothing else is ever sent: a peer that sends more than a short line goes.
+constexpr qint64 kLineLimit = 64;
 
 void logInstanceWarning(const QString& text) { qCWarning(lcHost).noquote() << text; }
 
@@ -30,8 +32,7 @@ SingleInstanceGuard::SingleInstanceGuard(QString dataFolder, QObject* parent)
     : QObject(parent), m_folder(QDir::cleanPath(QDir(dataFolder).absolutePath())) {}
 
 SingleInstanceGuard::~SingleInstanceGuard() {
-    if (m_server)
-        m_server->close();
+    m_server.reset();
     if (m_lock)
         m_lock->unlock();
 }
@@ -75,42 +76,57 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim() {
 void SingleInstanceGuard::listen() {
     if (m_server || !m_lock || !m_lock->isLocked())
         return;
+    const wire::Functions* functions = wire::networkFunctions();
+    if (!functions) {
+        logInstanceWarning(
+            QStringLiteral("Later starts cannot reach this instance: %1").arg(wire::networkModuleFailure()));
+        return;
+    }
     const QString name = serverNameFor(m_folder);
     // Holding the lock, any socket of that name is a crashed run's leftover.
-    QLocalServer::removeServer(name);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    functions->link.removeLocalServer(name);
+    m_server.reset(
+        functions->link.makeLocalServer(kLineLimit, [this](const QByteArray& line) { return answerTo(line); }));
     if (!m_server->listen(name)) {
         logInstanceWarning(QStringLiteral("Later starts cannot reach this instance: %1").arg(m_server->errorString()));
         return;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptConnections);
 }
 
-void SingleInstanceGuard::acceptConnections() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine(64);
-                if (line != kRaiseRequest)
-                    continue;
-                socket->write(kRaiseConfirmed.data(), kRaiseConfirmed.size());
-                socket->flush();
-                Q_EMIT raiseRequested();
-            }
-            // Nothing else is ever sent: a peer that sends more than a short line goes.
-            if (socket->bytesAvailable() > 64)
-                socket->disconnectFromServer();
-        });
-    }
+QByteArray SingleInstanceGuard::answerTo(const QByteArray& line) {
+    if (line != kRaiseRequest)
+        return {};
+    Q_EMIT raiseRequested();
+    return kRaiseConfirmed.toByteArray();
 }
 
 namespace {
+
 constexpr std::chrono::milliseconds kConnectAttemptLimit{250};
+
+// Carries one exchange's outcome to the coroutine waiting for it.
+class ExchangeWaiter final : public QObject {
+    Q_OBJECT
+public:
+    std::optional<wire::LocalExchange> outcome{};
+    void finish(const wire::LocalExchange& exchange) {
+        outcome = exchange;
+        Q_EMIT finished();
+    }
+Q_SIGNALS:
+    void finished();
+};
+
 } // namespace
 
 QCoro::Task<bool> SingleInstanceGuard::raiseRunningInstance(std::chrono::milliseconds timeout) {
+    const wire::Functions* functions = wire::networkFunctions();
+    if (!functions) {
+        logInstanceWarning(
+            QStringLiteral("The running instance cannot be reached: %1").arg(wire::networkModuleFailure()));
+        co_return false;
+    }
+    const auto exchangeWithServer = functions->link.exchangeWithLocalServer;
     const QString name = serverNameFor(m_folder);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto remaining = [deadline] {
@@ -118,24 +134,18 @@ QCoro::Task<bool> SingleInstanceGuard::raiseRunningInstance(std::chrono::millise
         return std::max(left, std::chrono::milliseconds(1));
     };
     for (;;) {
-        QLocalSocket socket;
         // A socket nobody listens on yet fails at once but is only told at the attempt's end: each
         // attempt is short, so that an instance that listens meanwhile is reached.
-        auto connecting =
-            qCoro(socket).connectToServer(name, QIODevice::ReadWrite, std::min(remaining(), kConnectAttemptLimit));
-        const bool connected = co_await std::move(connecting);
-        if (connected) {
-            socket.write(kRaiseRequest.data(), kRaiseRequest.size());
-            QByteArray answer;
-            while (!answer.endsWith('\n') && std::chrono::steady_clock::now() < deadline &&
-                   socket.state() == QLocalSocket::ConnectedState) {
-                auto reading = qCoro(socket).readLine(64, remaining());
-                const QByteArray part = co_await std::move(reading);
-                answer += part;
-            }
-            if (answer == kRaiseConfirmed)
-                co_return true;
+        ExchangeWaiter waiter;
+        exchangeWithServer(name, kRaiseRequest.toByteArray(), std::min(remaining(), kConnectAttemptLimit), remaining(),
+                           kLineLimit, &waiter,
+                           [&waiter](const wire::LocalExchange& exchange) { waiter.finish(exchange); });
+        if (!waiter.outcome) {
+            auto exchanged = qCoro(&waiter, &ExchangeWaiter::finished);
+            co_await exchanged;
         }
+        if (waiter.outcome->connected && waiter.outcome->answer == kRaiseConfirmed)
+            co_return true;
         // The running instance may be between taking its lock and listening.
         if (std::chrono::steady_clock::now() >= deadline)
             co_return false;
@@ -145,3 +155,5 @@ QCoro::Task<bool> SingleInstanceGuard::raiseRunningInstance(std::chrono::millise
 }
 
 } // namespace brakenvale::host
+
+#include "single_instance_guard.moc"

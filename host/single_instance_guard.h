@@ -7,10 +7,12 @@
 #include <chrono>
 #include <memory>
 
-class QLocalServer;
-
 namespace brakenvale {
 class HeldLockFile;
+}
+
+namespace brakenvale::wire {
+class LocalServer;
 }
 
 namespace brakenvale::host {
@@ -37,11 +39,13 @@ public:
     // Takes the folder's instance lock at once (no waiting).
     Claim claim();
     // After `primary`: takes raise requests from later starts from now on. The host listens once
-    // its window has drawn its first frame, which the socket's set-up would otherwise delay; a
-    // later start meanwhile asks again until its timeout. Listening again changes nothing.
+    // its window has drawn its first frame, which the socket's set-up (and the network module's
+    // loading) would otherwise delay; a later start meanwhile asks again until its timeout.
+    // Listening again changes nothing. Without the network module it logs why and takes none.
     void listen();
     // After `alreadyRunning`: hands the running instance a raise request; true once it has
-    // confirmed, false when it could not be reached within `timeout`.
+    // confirmed, false when it could not be reached within `timeout` (at once without the network
+    // module, which says why in the log).
     QCoro::Task<bool> raiseRunningInstance(std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
     QString error() const { return m_error; }
@@ -54,11 +58,11 @@ Q_SIGNALS:
     void raiseRequested();
 
 private:
-    void acceptConnections();
+    QByteArray answerTo(const QByteArray& line);
 
     QString m_folder;
     std::unique_ptr<HeldLockFile> m_lock{};
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<wire::LocalServer> m_server{};
     QString m_error;
 };
 

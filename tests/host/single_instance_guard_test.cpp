@@ -1,10 +1,13 @@
 #include "host/single_instance_guard.h"
 
+#include "core/utils/deferred_module.h"
+#include "tests/support/child_test.h"
 #include "tests/support/read_only_folder.h"
 #include "tests/support/run_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,6 +142,40 @@ TEST(SingleInstanceGuardTest, AReadOnlyFolderIsToldByItsCauseNotAsAnotherCopyRun
         EXPECT_TRUE(start.error().contains(QStringLiteral("cannot write to its data folder")))
             << start.error().toStdString();
     }
+}
+
+// Without the network module the first start keeps its lock and runs on without its socket, and a
+// later start is told that nobody answers, each saying why; neither crashes. In a process of its
+// own: this one has loaded the module already.
+TEST(SingleInstanceGuardTest, WithoutTheNetworkModuleBothStartsRunOnAndSayWhy) {
+    const auto run = ::brakenvale::test::runChildTest(
+        QStringLiteral("SingleInstanceGuardChild.WithoutTheNetworkModule"), QStringLiteral("BRAKENVALE_GUARD_CHILD"));
+    const QString& output = run.output;
+    EXPECT_TRUE(run.passed) << output.toStdString();
+    for (const QString& line : {QStringLiteral("Later starts cannot reach this instance: "),
+                                QStringLiteral("The running instance cannot be reached: ")}) {
+        const qsizetype at = output.indexOf(line);
+        ASSERT_GE(at, 0) << output.toStdString();
+        EXPECT_TRUE(output.mid(at, output.indexOf(u'\n', at) - at).contains(QStringLiteral("brakenvale_network")))
+            << "the line gives the module's reason: " << output.toStdString();
+    }
+}
+
+TEST(SingleInstanceGuardChild, WithoutTheNetworkModule) {
+    if (qEnvironmentVariableIsEmpty("BRAKENVALE_GUARD_CHILD"))
+        GTEST_SKIP() << "runs in the child process of WithoutTheNetworkModuleBothStartsRunOnAndSayWhy";
+    QTemporaryDir noModules;
+    DeferredModule::setModuleFolder(noModules.path());
+    QTemporaryDir dir;
+    SingleInstanceGuard first(dir.path());
+    ASSERT_EQ(first.claim(), Claim::primary);
+    first.listen();
+    EXPECT_FALSE(QFileInfo::exists(SingleInstanceGuard::serverNameFor(dir.path())));
+    SingleInstanceGuard later(dir.path());
+    ASSERT_EQ(later.claim(), Claim::alreadyRunning) << "the lock needs no network";
+    const auto delivered = ::brakenvale::test::runTask(later.raiseRunningInstance(3s));
+    ASSERT_TRUE(delivered);
+    EXPECT_FALSE(*delivered);
 }
 
 TEST(SingleInstanceGuardTest, BringingToFrontShowsAHiddenOrMinimisedWindow) {

@@ -1,9 +1,11 @@
 #include "core/socket/qt_live_session_sources.h"
 
+#include "core/network/network_wire.h"
+#include "core/socket/socket_logging.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QNetworkInformation>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +20,14 @@ namespace {
 
 // When no window draws (minimised, or none shown), the backend is asked for after this.
 constexpr std::chrono::milliseconds kNetworkInformationWait{500};
+
+// Whether the backend was asked for in this process: before that, nothing loads the network
+// module to read it. Read and written on the UI thread only.
+bool networkInformationAsked = false;
+
+const wire::Functions* networkModuleOnceAsked() {
+    return networkInformationAsked ? wire::networkFunctions() : nullptr;
+}
 
 // Waits for the first paint pass of any window of the program, then for what that pass queued,
 // and loads the backend; lives with the application.
@@ -69,9 +79,12 @@ private:
         if (m_loaded || m_held)
             return;
         m_loaded = true;
+        networkInformationAsked = true;
         QCoreApplication::instance()->removeEventFilter(this);
-        if (!QNetworkInformation::instance())
-            QNetworkInformation::loadDefaultBackend();
+        if (const wire::Functions* functions = wire::networkFunctions())
+            functions->link.loadNetworkInformation();
+        else
+            qCWarning(lcSocket).noquote() << "No network information:" << wire::networkModuleFailure();
         for (Waiting& waiting : std::exchange(m_waiting, {})) {
             if (waiting.context)
                 waiting.ready();
@@ -89,7 +102,7 @@ private:
 
 void holdNetworkInformation() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && !QNetworkInformation::instance())
+    if (app && !networkInformationAsked)
         NetworkInformationStart::of(*app)->hold();
 }
 
@@ -102,38 +115,50 @@ void releaseNetworkInformation() {
 void whenNetworkInformationLoaded(QObject* context, std::function<void()> ready) {
     QCoreApplication* app = QCoreApplication::instance();
     NetworkInformationStart* start = app ? NetworkInformationStart::of(*app) : nullptr;
-    if (QNetworkInformation::instance() || !start || start->loaded()) {
+    if (networkInformationAsked || !start || start->loaded()) {
         ready();
         return;
     }
     start->add(context, std::move(ready));
 }
 
-QtConnectivitySource::QtConnectivitySource(QObject* parent) : ConnectivitySource(parent) {
-    whenNetworkInformationLoaded(this, [this] {
-        QNetworkInformation* info = QNetworkInformation::instance();
-        if (!info)
+wire::NetworkState currentNetworkState() {
+    const wire::Functions* functions = networkModuleOnceAsked();
+    return functions ? functions->link.networkState() : wire::NetworkState{};
+}
+
+void followNetworkState(QObject* owner, std::function<void(bool atStart)> report) {
+    whenNetworkInformationLoaded(owner, [owner, report = std::move(report)] {
+        const wire::Functions* functions = networkModuleOnceAsked();
+        if (!functions || !functions->link.followNetworkInformation(owner, [report] { report(false); }))
             return;
-        const auto report = [this] { Q_EMIT changed(current()); };
-        QObject::connect(info, &QNetworkInformation::reachabilityChanged, this, report);
-        QObject::connect(info, &QNetworkInformation::transportMediumChanged, this, report);
+        report(true);
+    });
+}
+
+QtConnectivitySource::QtConnectivitySource(QObject* parent) : ConnectivitySource(parent) {
+    followNetworkState(this, [this](bool atStart) {
         const QList<ConnectionKind> kinds = current();
-        if (kinds != QList<ConnectionKind>{ConnectionKind::other})
+        if (!atStart || kinds != QList<ConnectionKind>{ConnectionKind::other})
             Q_EMIT changed(kinds);
     });
 }
 
 QList<ConnectionKind> QtConnectivitySource::current() const {
-    QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info)
+    const wire::NetworkState state = currentNetworkState();
+    if (!state.available)
         return {ConnectionKind::other};
-    if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
+    if (state.reachability == wire::Reachability::disconnected)
         return {ConnectionKind::none};
-    switch (info->transportMedium()) {
-    case QNetworkInformation::TransportMedium::WiFi: return {ConnectionKind::wifi};
-    case QNetworkInformation::TransportMedium::Ethernet: return {ConnectionKind::ethernet};
-    case QNetworkInformation::TransportMedium::Cellular: return {ConnectionKind::mobile};
-    case QNetworkInformation::TransportMedium::Bluetooth: return {ConnectionKind::bluetooth};
+    switch (state.medium) {
+    case wire::TransportMedium::wifi:
+        return {ConnectionKind::wifi};
+    case wire::TransportMedium::ethernet:
+        return {ConnectionKind::ethernet};
+    case wire::TransportMedium::cellular:
+        return {ConnectionKind::mobile};
+    case wire::TransportMedium::bluetooth:
+        return {ConnectionKind::bluetooth};
     default: return {ConnectionKind::other};
     }
 }

@@ -1,7 +1,10 @@
 #include "core/socket/qt_live_session_sources.h"
+#include "core/utils/deferred_module.h"
+#include "tests/support/child_test.h"
 #include "tests/support/run_task.h"
 
 #include <QNetworkInformation>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -78,6 +81,39 @@ TEST(NetworkInformationStart, AHoldKeepsItBackPastAFrameUntilItsRelease) {
     whenNetworkInformationLoaded(&asker, [&] { laterHeard = true; });
     EXPECT_TRUE(laterHeard) << "a hold after the loading keeps nothing back";
     releaseNetworkInformation();
+}
+
+// Without the network module the platform's connectivity is "other", as without a backend, before
+// the information is asked for and after, with no change reported; the log says why. In a process
+// of its own: this one has loaded the module already.
+TEST(NetworkInformationStart, WithoutTheNetworkModuleItAnswersAsWithoutABackend) {
+    const auto run = test::runChildTest(QStringLiteral("NetworkInformationChild.WithoutTheNetworkModule"),
+                                        QStringLiteral("BRAKENVALE_NETWORK_INFORMATION_CHILD"));
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    const qsizetype at = run.output.indexOf(QStringLiteral("No network information: "));
+    ASSERT_GE(at, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.mid(at, run.output.indexOf(u'\n', at) - at).contains(QStringLiteral("brakenvale_network")))
+        << "the line gives the module's reason: " << run.output.toStdString();
+}
+
+TEST(NetworkInformationChild, WithoutTheNetworkModule) {
+    if (qEnvironmentVariableIsEmpty("BRAKENVALE_NETWORK_INFORMATION_CHILD"))
+        GTEST_SKIP() << "runs in the child process of WithoutTheNetworkModuleItAnswersAsWithoutABackend";
+    QTemporaryDir noModules;
+    DeferredModule::setModuleFolder(noModules.path());
+    QtConnectivitySource source;
+    int reports = 0;
+    QObject::connect(&source, &ConnectivitySource::changed, [&reports] { ++reports; });
+    EXPECT_EQ(source.current(), QList<ConnectionKind>{ConnectionKind::other});
+    bool asked = false;
+    whenNetworkInformationLoaded(&source, [&asked] { asked = true; });
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return asked; }));
+    EXPECT_EQ(source.current(), QList<ConnectionKind>{ConnectionKind::other});
+    EXPECT_EQ(currentNetworkState().available, false);
+    EXPECT_EQ(reports, 0);
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "features/market_watch/data/connectivity_repository.h"
 
+#include "core/network/network_wire.h"
 #include "core/socket/qt_live_session_sources.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkInformation>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
@@ -13,6 +12,8 @@
 namespace brakenvale {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcConnectivity, "connectivity")
 
 // Carries one look-up's answer to the coroutine waiting for it.
 class HostLookupWaiter final : public QObject {
@@ -31,13 +32,13 @@ Q_SIGNALS:
     void finished();
 };
 
-NetworkConnectionKind kindOfMedium(QNetworkInformation::TransportMedium medium) {
+NetworkConnectionKind kindOfMedium(wire::TransportMedium medium) {
     switch (medium) {
-    case QNetworkInformation::TransportMedium::WiFi:
+    case wire::TransportMedium::wifi:
         return NetworkConnectionKind::wifi;
-    case QNetworkInformation::TransportMedium::Ethernet:
+    case wire::TransportMedium::ethernet:
         return NetworkConnectionKind::ethernet;
-    case QNetworkInformation::TransportMedium::Cellular:
+    case wire::TransportMedium::cellular:
         return NetworkConnectionKind::mobile;
     default:
         return NetworkConnectionKind::other;
@@ -49,16 +50,21 @@ NetworkConnectionKind kindOfMedium(QNetworkInformation::TransportMedium medium) 
 QCoro::Task<bool> lookUpHostWithin(QString host, std::chrono::milliseconds timeout) {
     if (host.trimmed().isEmpty())
         co_return false;
+    const wire::Functions* functions = wire::networkFunctions();
+    if (!functions) {
+        qCWarning(lcConnectivity).noquote() << "No host look-up:" << wire::networkModuleFailure();
+        co_return false;
+    }
+    const wire::LinkFunctions& link = functions->link;
     auto waiter = std::make_unique<HostLookupWaiter>();
     QPointer<HostLookupWaiter> target(waiter.get());
-    const int id = QHostInfo::lookupHost(host.trimmed(), waiter.get(), [target](const QHostInfo& info) {
+    const int id = link.lookUpHost(host.trimmed(), waiter.get(), [target](const wire::HostLookup& lookup) {
         if (!target)
             return;
-        const QList<QHostAddress> addresses = info.addresses();
-        target->finish(info.error() == QHostInfo::NoError && !addresses.isEmpty() && !addresses.first().isNull());
+        target->finish(lookup.found && !lookup.addresses.isEmpty() && !lookup.addresses.first().isEmpty());
     });
-    QTimer::singleShot(timeout, waiter.get(), [target, id] {
-        QHostInfo::abortHostLookup(id);
+    QTimer::singleShot(timeout, waiter.get(), [target, id, abort = link.abortHostLookup] {
+        abort(id);
         if (target)
             target->finish(false);
     });
@@ -70,26 +76,20 @@ QCoro::Task<bool> lookUpHostWithin(QString host, std::chrono::milliseconds timeo
 }
 
 QtNetworkKindsSource::QtNetworkKindsSource(QObject* parent) : NetworkKindsSource(parent) {
-    whenNetworkInformationLoaded(this, [this] {
-        QNetworkInformation* info = QNetworkInformation::instance();
-        if (!info)
-            return;
-        auto report = [this] { Q_EMIT kindsChanged(currentKinds()); };
-        QObject::connect(info, &QNetworkInformation::reachabilityChanged, this, report);
-        QObject::connect(info, &QNetworkInformation::transportMediumChanged, this, report);
+    followNetworkState(this, [this](bool atStart) {
         const QList<NetworkConnectionKind> kinds = currentKinds();
-        if (kinds != QList<NetworkConnectionKind>{NetworkConnectionKind::other})
+        if (!atStart || kinds != QList<NetworkConnectionKind>{NetworkConnectionKind::other})
             Q_EMIT kindsChanged(kinds);
     });
 }
 
 QList<NetworkConnectionKind> QtNetworkKindsSource::currentKinds() const {
-    QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info)
+    const wire::NetworkState state = currentNetworkState();
+    if (!state.available)
         return {NetworkConnectionKind::other}; // no facility: the internet check decides
-    if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
+    if (state.reachability == wire::Reachability::disconnected)
         return {NetworkConnectionKind::none};
-    return {kindOfMedium(info->transportMedium())};
+    return {kindOfMedium(state.medium)};
 }
 
 ConnectivityRepositoryImpl::ConnectivityRepositoryImpl(NetworkKindsSource& kinds, Options options, QObject* parent)
