@@ -1,11 +1,10 @@
 #include "core/network/device_identity.h"
 
+#include "core/network/host_network.h"
 #include "core/network/token_refresh_service.h"
 
 #include <QCoroSignal>
 #include <QFile>
-#include <QHostAddress>
-#include <QNetworkInterface>
 #include <QPointer>
 #include <QSysInfo>
 
@@ -42,17 +41,25 @@ QString SystemDevicePlatform::productName() const {
 
 QString SystemDevicePlatform::hostName() const { return QSysInfo::machineHostName(); }
 
-QList<NetworkInterfaceAddresses> SystemDevicePlatform::ipv4Interfaces() const {
+QList<NetworkInterfaceAddresses> ipv4InterfaceAddresses(const Result<QList<wire::HostInterface>>& listed) {
     QList<NetworkInterfaceAddresses> out;
-    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
-        NetworkInterfaceAddresses entry{interface.name(), {}};
-        for (const QNetworkAddressEntry& address : interface.addressEntries())
-            if (address.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                entry.ipv4.append(address.ip().toString());
+    if (listed.isFailure()) {
+        logWarning(QStringLiteral("resolveLocalIpAddress failed: ") + listed.failure().message());
+        return out;
+    }
+    for (const wire::HostInterface& interface : listed.value()) {
+        NetworkInterfaceAddresses entry{interface.name, {}};
+        for (const wire::HostAddress& address : interface.addresses)
+            if (address.protocol == wire::AddressProtocol::ipv4)
+                entry.ipv4.append(address.text);
         if (!entry.ipv4.isEmpty())
             out.append(entry);
     }
     return out;
+}
+
+QList<NetworkInterfaceAddresses> SystemDevicePlatform::ipv4Interfaces() const {
+    return ipv4InterfaceAddresses(listHostInterfaces());
 }
 
 DeviceIdentity::DeviceIdentity(SessionValueStore* store, std::unique_ptr<DevicePlatform> platform, Clock clock,
@@ -123,7 +130,7 @@ QString DeviceIdentity::resolveLocalIpAddress() const {
                                name.contains(QLatin1String("rmnet"));
         for (const QString& raw : interface.ipv4) {
             const QString address = raw.trimmed();
-            if (address.isEmpty() || address.startsWith(QLatin1String("169.254.")) || QHostAddress(address).isLoopback())
+            if (address.isEmpty() || address.startsWith(QLatin1String("169.254.")) || readHostAddress(address).loopback)
                 continue;
             if (preferred)
                 return address;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/network/api_response.h"
+#include "core/network/host_wire.h"
 #include "core/network/session_value_store.h"
 
 #include <QCoroTask>
@@ -38,6 +40,8 @@ struct LoginDeviceDetails {
 struct NetworkInterfaceAddresses {
     QString name{};
     QStringList ipv4{};
+
+    bool operator==(const NetworkInterfaceAddresses&) const = default;
 };
 
 // The readings of the machine the identity is made from. The system implementation reads the
@@ -50,6 +54,10 @@ public:
     virtual QString hostName() const = 0;
     virtual QList<NetworkInterfaceAddresses> ipv4Interfaces() const = 0;
 };
+
+// The interfaces of `listed` that have an IPv4 address, with those addresses as text. None when
+// the listing failed (logged), as on a machine without an address.
+QList<NetworkInterfaceAddresses> ipv4InterfaceAddresses(const Result<QList<wire::HostInterface>>& listed);
 
 class SystemDevicePlatform final : public DevicePlatform {
 public:

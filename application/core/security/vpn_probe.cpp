@@ -1,13 +1,14 @@
 #include "core/security/vpn_probe.h"
 
+#include "core/network/host_network.h"
 #include "core/security/vpn_gate.h"
 #include "core/ws_service/ws_completion.h"
 
-#include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <exception>
 
 namespace brakenvale {
@@ -67,30 +68,36 @@ bool isSystemUtun(const QString& name) {
     return lower == QLatin1String("utun") || utun.match(lower).hasMatch();
 }
 
+namespace {
+
+bool beginsLinkLocal(const QString& lower) {
+    return lower.startsWith(QLatin1String("169.254.")) || lower.startsWith(QLatin1String("fe80:"));
+}
+
+} // namespace
+
 bool isLinkLocalOrLoopback(const QString& address) {
     const QString lower = address.trimmed().toLower();
-    if (lower.startsWith(QLatin1String("169.254.")) || lower.startsWith(QLatin1String("fe80:")))
+    if (beginsLinkLocal(lower))
         return true;
-    const QHostAddress parsed(lower.section(u'%', 0, 0));
-    return !parsed.isNull() && (parsed.isLoopback() || parsed.isLinkLocal());
+    const wire::HostAddress parsed = readHostAddress(lower.section(u'%', 0, 0));
+    return parsed.valid && (parsed.loopback || parsed.linkLocal);
 }
 
-bool isLinkLocalOrLoopback(const QHostAddress& address) {
-    if (address.isLoopback() || address.isLinkLocal())
-        return true;
-    return isLinkLocalOrLoopback(address.toString());
+bool isLinkLocalOrLoopback(const wire::HostAddress& address) {
+    return address.loopback || address.linkLocal || beginsLinkLocal(address.text.trimmed().toLower());
 }
 
-bool hasRoutableAddress(const QList<QHostAddress>& addresses) {
-    for (const QHostAddress& address : addresses)
-        if (!address.isNull() && !isLinkLocalOrLoopback(address))
+bool hasRoutableAddress(const QList<wire::HostAddress>& addresses) {
+    for (const wire::HostAddress& address : addresses)
+        if (address.valid && !isLinkLocalOrLoopback(address))
             return true;
     return false;
 }
 
-bool hasRoutableIpv4(const QList<QHostAddress>& addresses) {
-    for (const QHostAddress& address : addresses)
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !isLinkLocalOrLoopback(address))
+bool hasRoutableIpv4(const QList<wire::HostAddress>& addresses) {
+    for (const wire::HostAddress& address : addresses)
+        if (address.protocol == wire::AddressProtocol::ipv4 && !isLinkLocalOrLoopback(address))
             return true;
     return false;
 }
@@ -112,7 +119,7 @@ bool isVpnLikeInterfaceName(const QString& name) {
     return false;
 }
 
-bool shouldTreatInterfaceAsActiveVpn(const QString& name, const QList<QHostAddress>& addresses) {
+bool shouldTreatInterfaceAsActiveVpn(const QString& name, const QList<wire::HostAddress>& addresses) {
     if (!hasRoutableAddress(addresses))
         return false;
     if (isSystemUtun(name))
@@ -122,27 +129,35 @@ bool shouldTreatInterfaceAsActiveVpn(const QString& name, const QList<QHostAddre
 
 } // namespace desktop_vpn_detection
 
-QHash<QString, QList<QHostAddress>> groupByLowerCaseName(const QList<NetworkInterfaceEntry>& interfaces) {
-    QHash<QString, QList<QHostAddress>> grouped;
+QHash<QString, QList<wire::HostAddress>> groupByLowerCaseName(const QList<NetworkInterfaceEntry>& interfaces) {
+    QHash<QString, QList<wire::HostAddress>> grouped;
     for (const NetworkInterfaceEntry& entry : interfaces)
         grouped[entry.name.toLower()].append(entry.addresses);
     return grouped;
 }
 
-QList<NetworkInterfaceEntry> systemNetworkInterfaces() {
+QList<NetworkInterfaceEntry> probedInterfaces(const Result<QList<wire::HostInterface>>& listed) {
     QList<NetworkInterfaceEntry> out;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& interface : interfaces) {
-        const auto flags = interface.flags();
-        if (flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::IsUp))
+    if (listed.isFailure()) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            qCWarning(lcDeviceSecurity).noquote()
+                << "DeviceSecurityService sees no VPN interface: " + listed.failure().message();
+        return out;
+    }
+    for (const wire::HostInterface& interface : listed.value()) {
+        if (interface.loopback || !interface.up)
             continue;
         NetworkInterfaceEntry entry;
-        entry.name = interface.humanReadableName().isEmpty() ? interface.name() : interface.humanReadableName();
-        for (const QNetworkAddressEntry& address : interface.addressEntries())
-            entry.addresses.append(address.ip());
+        entry.name = interface.humanReadableName.isEmpty() ? interface.name : interface.humanReadableName;
+        entry.addresses = interface.addresses;
         out.append(entry);
     }
     return out;
+}
+
+QList<NetworkInterfaceEntry> systemNetworkInterfaces() {
+    return probedInterfaces(listHostInterfaces());
 }
 
 namespace {
@@ -202,7 +217,7 @@ InterfaceVpnProbe::InterfaceVpnProbe(InterfaceLister interfaces, std::shared_ptr
 
 namespace {
 
-bool anyInterfaceShowsVpn(const QHash<QString, QList<QHostAddress>>& grouped) {
+bool anyInterfaceShowsVpn(const QHash<QString, QList<wire::HostAddress>>& grouped) {
     for (auto it = grouped.cbegin(); it != grouped.cend(); ++it)
         if (desktop_vpn_detection::shouldTreatInterfaceAsActiveVpn(it.key(), it.value()))
             return true;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/errors/result.h"
+#include "core/network/host_wire.h"
+
 #include <QCoroTask>
 #include <QHash>
-#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,16 +31,17 @@ bool nmcliReportsActiveVpn(const QString& output, int exitCode);
 // "utun" or "utun" followed by digits (trimmed, any case).
 bool isSystemUtun(const QString& name);
 // Loopback or link-local, or text starting "169.254." or "fe80:" (trimmed, any case).
-bool isLinkLocalOrLoopback(const QHostAddress& address);
+// The text is read through the network module; without it only the text's beginning counts.
+bool isLinkLocalOrLoopback(const wire::HostAddress& address);
 bool isLinkLocalOrLoopback(const QString& address);
-bool hasRoutableAddress(const QList<QHostAddress>& addresses);
-bool hasRoutableIpv4(const QList<QHostAddress>& addresses);
+bool hasRoutableAddress(const QList<wire::HostAddress>& addresses);
+bool hasRoutableIpv4(const QList<wire::HostAddress>& addresses);
 // One of the 18 words, or one of the 6 tunnel prefixes alone or directly followed by a digit;
 // never an empty or a system utun name.
 bool isVpnLikeInterfaceName(const QString& name);
 // A routable address, and either a system utun name with a routable IPv4 address or a
 // VPN-like name.
-bool shouldTreatInterfaceAsActiveVpn(const QString& name, const QList<QHostAddress>& addresses);
+bool shouldTreatInterfaceAsActiveVpn(const QString& name, const QList<wire::HostAddress>& addresses);
 
 const QStringList& vpnNameWords();
 const QStringList& tunnelPrefixes();
@@ -48,14 +51,18 @@ const QStringList& tunnelPrefixes();
 // One network interface as the probe sees it.
 struct NetworkInterfaceEntry {
     QString name{};
-    QList<QHostAddress> addresses{};
+    QList<wire::HostAddress> addresses{};
 };
 
 // The addresses of the interfaces grouped by the interface name in lower case.
-QHash<QString, QList<QHostAddress>> groupByLowerCaseName(const QList<NetworkInterfaceEntry>& interfaces);
+QHash<QString, QList<wire::HostAddress>> groupByLowerCaseName(const QList<NetworkInterfaceEntry>& interfaces);
 
-// The interfaces that are up, from QNetworkInterface, with every address (link-local ones
-// included); loopback interfaces are left out.
+// The listed interfaces that are up, each under its friendly name, with every address
+// (link-local ones included); loopback interfaces are left out. None when the listing failed:
+// no interface then shows a VPN, and the log says why (once, since a module that did not load
+// is not tried again).
+QList<NetworkInterfaceEntry> probedInterfaces(const Result<QList<wire::HostInterface>>& listed);
+// `probedInterfaces` of this machine's interfaces.
 QList<NetworkInterfaceEntry> systemNetworkInterfaces();
 
 // What one run of a child program gave.

@@ -1,3 +1,4 @@
+#include "core/network/host_network.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,27 @@ TEST(DeviceIdentityTest, LocalAddressPrefersNamedInterfacesInPlatformOrder) {
         platform.interfaces = c.interfaces;
         EXPECT_EQ(identity(nullptr, platform).resolveLocalIpAddress(), c.expected) << c.name;
     }
+}
+
+// The machine's listing as the system platform reads it: its IPv4 addresses only, and none
+// when the listing failed (the network module did not load), so the address is empty then.
+TEST(DeviceIdentityTest, TheLocalAddressComesFromTheListedIpv4Addresses) {
+    const auto address = [](const char* text) { return readHostAddress(QString::fromLatin1(text)); };
+    const QList<wire::HostInterface> listed{
+        {"lo", "", true, true, {address("127.0.0.1"), address("::1")}},
+        {"eth0", "", true, false, {address("fe80::1%eth0")}},
+        {"tun0", "", true, false, {address("2001:db8::9"), address("10.8.0.2")}},
+        {"wlan0", "", true, false, {address("192.168.0.9")}},
+    };
+    FakePlatform platform;
+    platform.interfaces = ipv4InterfaceAddresses(listed);
+    EXPECT_EQ(platform.interfaces, (QList<NetworkInterfaceAddresses>{
+                                       {"lo", {"127.0.0.1"}}, {"tun0", {"10.8.0.2"}}, {"wlan0", {"192.168.0.9"}}}));
+    EXPECT_EQ(identity(nullptr, platform).resolveLocalIpAddress(), QStringLiteral("192.168.0.9"));
+
+    platform.interfaces = ipv4InterfaceAddresses(listHostInterfaces(nullptr));
+    EXPECT_TRUE(platform.interfaces.isEmpty());
+    EXPECT_EQ(identity(nullptr, platform).resolveLocalIpAddress(), QString());
 }
 
 TEST(DeviceIdentityTest, CurrentSessionIsReadFromTheToken) {

@@ -1,3 +1,4 @@
+#include "core/network/host_network.h"
 #include "core/security/vpn_gate.h"
 #include "core/security/vpn_gate_overlay.h"
 #include "core/security/vpn_probe.h"
@@ -28,10 +29,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace rules = desktop_vpn_detection;
 
-QList<QHostAddress> addresses(std::initializer_list<const char*> texts) {
-    QList<QHostAddress> out;
+// Read as the probe's listing reads them: through the network module.
+QList<wire::HostAddress> addresses(std::initializer_list<const char*> texts) {
+    QList<wire::HostAddress> out;
     for (const char* text : texts)
-        out.append(QHostAddress(QString::fromLatin1(text)));
+        out.append(readHostAddress(QString::fromLatin1(text)));
     return out;
 }
 
@@ -104,12 +106,15 @@ TEST(DesktopVpnDetection, InterfaceNames) {
 }
 
 TEST(DesktopVpnDetection, AddressesAndTheInterfaceRule) {
-    EXPECT_TRUE(rules::isLinkLocalOrLoopback(QHostAddress(QStringLiteral("169.254.3.4"))));
-    EXPECT_TRUE(rules::isLinkLocalOrLoopback(QHostAddress(QStringLiteral("fe80::1"))));
-    EXPECT_TRUE(rules::isLinkLocalOrLoopback(QHostAddress(QStringLiteral("127.0.0.1"))));
-    EXPECT_TRUE(rules::isLinkLocalOrLoopback(QHostAddress(QStringLiteral("::1"))));
+    EXPECT_TRUE(rules::isLinkLocalOrLoopback(readHostAddress(QStringLiteral("169.254.3.4"))));
+    EXPECT_TRUE(rules::isLinkLocalOrLoopback(readHostAddress(QStringLiteral("fe80::1"))));
+    EXPECT_TRUE(rules::isLinkLocalOrLoopback(readHostAddress(QStringLiteral("127.0.0.1"))));
+    EXPECT_TRUE(rules::isLinkLocalOrLoopback(readHostAddress(QStringLiteral("::1"))));
     EXPECT_TRUE(rules::isLinkLocalOrLoopback(QStringLiteral(" FE80::abcd%eth0 ")));
-    EXPECT_FALSE(rules::isLinkLocalOrLoopback(QHostAddress(QStringLiteral("10.0.0.2"))));
+    EXPECT_TRUE(rules::isLinkLocalOrLoopback(QStringLiteral(" 127.0.0.1 "))) << "a text is read as an address";
+    EXPECT_FALSE(rules::isLinkLocalOrLoopback(QStringLiteral("10.0.0.2")));
+    EXPECT_FALSE(rules::hasRoutableAddress(addresses({"not-an-address", "fe80::1"})));
+    EXPECT_FALSE(rules::isLinkLocalOrLoopback(readHostAddress(QStringLiteral("10.0.0.2"))));
     EXPECT_TRUE(rules::hasRoutableAddress(addresses({"fe80::1", "2001:db8::5"})));
     EXPECT_FALSE(rules::hasRoutableIpv4(addresses({"fe80::1", "2001:db8::5"})));
     EXPECT_TRUE(rules::hasRoutableIpv4(addresses({"169.254.1.1", "100.64.0.9"})));
@@ -253,6 +258,28 @@ TEST(LinuxVpnProbe, NetworkManagerWhenPresentAndTheInterfaceRule) {
                         {QStringLiteral("tunnel"), addresses({"10.0.0.9"})}};
     EXPECT_FALSE(setup.check(probe));
     setup.interfaces.append({QStringLiteral("wireguard tunnel"), addresses({"10.0.0.2"})});
+    EXPECT_TRUE(setup.check(probe));
+}
+
+TEST(LinuxVpnProbe, TheListingKeepsTheInterfacesUpUnderTheirFriendlyNames) {
+    const QList<wire::HostInterface> listed{
+        {"lo", "", true, true, addresses({"127.0.0.1"})},
+        {"wg0", "WireGuard Tunnel", true, false, addresses({"10.0.0.2", "fe80::1%wg0"})},
+        {"tun0", "", false, false, addresses({"10.8.0.6"})},
+        {"eth0", "", true, false, addresses({"192.168.1.20"})},
+    };
+    const QList<NetworkInterfaceEntry> probed = probedInterfaces(listed);
+    ASSERT_EQ(probed.size(), 2);
+    EXPECT_EQ(probed[0].name, QStringLiteral("WireGuard Tunnel"));
+    EXPECT_EQ(probed[0].addresses, addresses({"10.0.0.2", "fe80::1%wg0"})) << "link-local addresses are listed too";
+    EXPECT_EQ(probed[1].name, QStringLiteral("eth0"));
+
+    // Without the network module no interface is listed: only the operating system's answer counts.
+    ProbeSetup setup;
+    LinuxVpnProbe probe([] { return probedInterfaces(listHostInterfaces(nullptr)); }, setup.runner);
+    EXPECT_FALSE(setup.check(probe));
+    setup.runner->present = {QStringLiteral("nmcli")};
+    setup.runner->answers[QStringLiteral("nmcli")] = FakeRunner::output("vpn:activated\n");
     EXPECT_TRUE(setup.check(probe));
 }
 

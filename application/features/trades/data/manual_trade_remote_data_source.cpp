@@ -1,10 +1,9 @@
 #include "features/trades/data/manual_trade_remote_data_source.h"
 
 #include "core/network/api_type.h"
+#include "core/network/host_network.h"
 #include "core/utils/api_json_helpers.h"
 #include "features/trades/data/trades_endpoints.h"
-
-#include <QHostAddress>
 
 #include <algorithm>
 
@@ -29,7 +28,7 @@ QCoro::Task<Result<QString>> ManualTradeRemoteDataSourceImpl::placeManualTrade(P
         headers.set(QStringLiteral("X-Device-Id"), deviceId);
     if (manualTradeHeaderValueSafe(deviceType))
         headers.set(QStringLiteral("X-Device-Type"), deviceType);
-    if (manualTradeHeaderValueSafe(ip) && !QHostAddress(ip).isNull())
+    if (manualTradeHeaderValueSafe(ip) && readHostAddress(ip).valid)
         headers.set(QStringLiteral("X-Forwarded-For"), ip);
     auto request =
         m_api.postApi(TradesEndpoints(m_endpoints).adminManualTrades(), QJsonValue(params.toJson()), headers);
