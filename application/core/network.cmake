@@ -40,6 +40,8 @@ brakenvale_add_library(core_network
         network/socket_wire.h
         network/host_wire.h
         network/link_wire.h
+        network/http_network.h
+        network/http_network.cpp
     DEPENDS core_base
 )
 
