@@ -188,8 +188,9 @@ public:
 
     // Whether the program has no request out (and had none for a moment).
     bool quiet() {
-        QNetworkAccessManager& network = m_host->mainEngine().registry().get<RequestLayer>()->network();
-        if (!m_quiet.isValid() || !network.findChildren<QNetworkReply*>().isEmpty())
+        auto* network = qobject_cast<QNetworkAccessManager*>(
+            m_host->mainEngine().registry().get<RequestLayer>()->network().manager());
+        if (!m_quiet.isValid() || (network && !network->findChildren<QNetworkReply*>().isEmpty()))
             m_quiet.restart();
         return m_quiet.elapsed() >= 500;
     }

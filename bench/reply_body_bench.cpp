@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -113,7 +112,7 @@ void BM_ReplyBodyThroughTransport(benchmark::State& state) {
             probe.begin();
         };
     BodyServer server(jsonBody(state.range(0)), busyTurn);
-    QNetworkAccessManager network;
+    HttpNetwork network;
     const ApiTransport transport(network, NetworkConfig{});
     bool answered = true;
     for (auto _ : state) {

@@ -42,6 +42,8 @@ brakenvale_add_library(core_network
         network/link_wire.h
         network/host_network.h
         network/host_network.cpp
+        network/http_network.h
+        network/http_network.cpp
     DEPENDS core_base
 )
 

@@ -3,7 +3,6 @@
 brakenvale_add_library(core_request
     SOURCES
         network/network_config.h
-        network/network_config.cpp
         network/api_response.h
         network/api_response.cpp
         network/one_get_source.h
@@ -41,5 +40,5 @@ brakenvale_add_library(core_request
         request/hive_session_value_store.cpp
         network/held_with_layer.h
         network/made_over_layer.h
-    DEPENDS core_storage core_network core_base core_wire
+    DEPENDS core_storage core_network core_base
 )

@@ -214,7 +214,7 @@ TEST_P(SessionScopeWalkTest, NothingOfOneSessionReachesTheNext) {
         runTask(values->write({{QString(SessionKeys::authToken), bearer.mid(7)}}));
     };
     // Every reply has landed, and what the ended sessions held while theirs were out is gone.
-    QNetworkAccessManager& network = sl.get<RequestLayer>()->network();
+    QNetworkAccessManager& network = test::accessManager(sl.get<RequestLayer>()->network());
     // What the signed-in window reads of itself (the market watch, its watchlists, the rail) is
     // not a module's read, nor the walk's to wait for.
     auto windowReads = std::make_shared<QSet<QString>>();

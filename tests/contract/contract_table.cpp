@@ -476,7 +476,7 @@ void ContractFixture::freshSandbox() {
     // thread saw it close, is lost (the client sends a write once, and the new sandbox knows
     // nothing of it). The connections go with the old sandbox, so every request after reaches the
     // new one on a connection of its own.
-    layer().network().clearConnectionCache();
+    accessManager(layer().network()).clearConnectionCache();
     if (m_raw)
         m_raw->clearConnectionCache();
     ASSERT_TRUE(restartServer());

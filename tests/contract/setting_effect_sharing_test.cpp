@@ -90,7 +90,7 @@ TEST_F(SettingEffect, TheSavedSharingIsTheNextReportsShare) {
                               60.0 * 25 / 100, 0},
          }) {
         // Each row on a fresh sandbox, reached on fresh connections.
-        requests().network().clearConnectionCache();
+        test::accessManager(requests().network()).clearConnectionCache();
         ASSERT_TRUE(restartServer());
         check(row);
     }

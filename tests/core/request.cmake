@@ -10,6 +10,7 @@ brakenvale_add_test(core_request_test
         request/tls_test.cpp
         request/acting_request_test.cpp
         request/proxy_test.cpp
+        request/http_network_test.cpp
         request/one_get_source_test.cpp
     DEPENDS core_request
 )

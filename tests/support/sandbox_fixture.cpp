@@ -42,6 +42,17 @@ void finishRequestsInFlight(QNetworkAccessManager& network) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void finishRequestsInFlight(HttpNetwork& network) {
+    finishRequestsInFlight(accessManager(network));
+}
+
+QNetworkAccessManager& accessManager(HttpNetwork& network) {
+    auto* manager = qobject_cast<QNetworkAccessManager*>(network.manager());
+    if (!manager)
+        qFatal("the network module did not load: %s", qPrintable(network.failure()));
+    return *manager;
+}
+
 void SandboxFixture::SetUp() {
     m_server = std::make_unique<sandbox::SandboxServer>();
     sandbox::registerAllRoutes(*m_server);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/http_network.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QNetworkAccessManager>
@@ -15,6 +16,11 @@ namespace brakenvale::test {
 // destroyed with its manager never finishes, so whatever awaits it would wait for ever and its
 // frames would leak.
 void finishRequestsInFlight(QNetworkAccessManager& network);
+void finishRequestsInFlight(HttpNetwork& network);
+
+// The access manager of an engine's HTTP access (made if it is not yet): its replies in flight
+// are its children. The network module must load.
+QNetworkAccessManager& accessManager(HttpNetwork& network);
 
 // A concrete path for a route pattern of the sandbox's table, for tests that walk the table: "{id}"
 // becomes `id` (by default an id nobody holds, so that no walk changes a seeded user), "{key}" a

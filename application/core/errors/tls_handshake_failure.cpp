@@ -23,8 +23,8 @@ bool TlsHandshakeFailure::matchesText(const QString& text) {
            lower.contains(QLatin1String("bad certificate"));
 }
 
-bool TlsHandshakeFailure::fromClientError(QNetworkReply::NetworkError code, const QString& errorString) {
-    return code == QNetworkReply::SslHandshakeFailedError || matchesText(errorString);
+bool TlsHandshakeFailure::fromClientError(bool handshakeFailed, const QString& errorString) {
+    return handshakeFailed || matchesText(errorString);
 }
 
 } // namespace brakenvale

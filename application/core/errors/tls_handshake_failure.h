@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QNetworkReply>
 #include <QString>
 
 #include <exception>
@@ -14,9 +13,9 @@ public:
     static bool matches(const std::exception_ptr& error);
     // The text rule alone, for errors known only by their text.
     static bool matchesText(const QString& text);
-    // An error of the HTTP client: its TLS handshake (bad certificate) error, or an error whose
-    // text matches.
-    static bool fromClientError(QNetworkReply::NetworkError code, const QString& errorString);
+    // An error of the HTTP client: one it reports as a failed TLS handshake (a bad certificate),
+    // or one whose text matches.
+    static bool fromClientError(bool handshakeFailed, const QString& errorString);
 };
 
 } // namespace brakenvale

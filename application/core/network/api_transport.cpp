@@ -7,19 +7,17 @@
 #include "core/utils/worker_pool.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace brakenvale {
@@ -104,36 +102,6 @@ QByteArray ApiTransport::multipartBoundary(const ApiFormData& form) {
 
 namespace {
 
-// A request body that can be read once and never rewound. Qt's HTTP stack sends a request again
-// on a fresh connection when the first closed without an answer, rewinding the body first; a
-// request that acts must not be carried out twice, so its body refuses the rewind and the reply
-// ends with ContentReSendError instead.
-class OneShotBody : public QIODevice {
-public:
-    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes)) {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return m_read >= m_bytes.size() && QIODevice::bytesAvailable() == 0; }
-
-protected:
-    qint64 readData(char* data, qint64 size) override {
-        const qint64 n = std::min<qint64>(size, m_bytes.size() - m_read);
-        if (n <= 0)
-            return m_read >= m_bytes.size() ? -1 : 0;
-        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
-        m_read += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_read = 0;
-};
-
 // A made-up response: status and data, and a request that holds only the URL.
 ApiResponse madeUp(const QString& url, int status, QJsonValue data) {
     ApiResponse response;
@@ -159,7 +127,7 @@ struct ArrivingBody {
 
     // Takes one slice; whether more is waiting. An aborted reply is closed and still counts what
     // it held, which it no longer gives: nothing is waiting there.
-    bool takeSlice(QNetworkReply& reply) {
+    bool takeSlice(QIODevice& reply) {
         const qint64 available = reply.isOpen() ? reply.bytesAvailable() : 0;
         if (available <= 0)
             return false;
@@ -172,13 +140,14 @@ struct ArrivingBody {
     }
 
     // Takes a slice now and the rest a slice a turn.
-    static void takeFrom(QNetworkReply* reply, const std::shared_ptr<ArrivingBody>& body) {
-        if (!body->takeSlice(*reply) || body->takingSoon)
+    static void takeFrom(HttpCall* call, const std::shared_ptr<ArrivingBody>& body) {
+        QIODevice* reply = call->body();
+        if (!reply || !body->takeSlice(*reply) || body->takingSoon)
             return;
         body->takingSoon = true;
-        QTimer::singleShot(0, reply, [reply, body] {
+        QTimer::singleShot(0, call, [call, body] {
             body->takingSoon = false;
-            takeFrom(reply, body);
+            takeFrom(call, body);
         });
     }
 };
@@ -204,62 +173,62 @@ QCoro::Task<QByteArray> joinedBody(QList<QByteArray> pieces, qsizetype size) {
 
 } // namespace
 
-bool ApiTransport::brokenMidAnswer(QNetworkReply::NetworkError code) {
-    using E = QNetworkReply::NetworkError;
+bool ApiTransport::brokenMidAnswer(wire::HttpError code) {
+    using E = wire::HttpError;
     switch (code) {
-    case E::RemoteHostClosedError:
-    case E::TimeoutError:
-    case E::OperationCanceledError:
-    case E::TemporaryNetworkFailureError:
-    case E::NetworkSessionFailedError:
-    case E::ProxyConnectionClosedError:
-    case E::UnknownNetworkError:
+    case E::remoteHostClosed:
+    case E::timeout:
+    case E::operationCanceled:
+    case E::temporaryNetworkFailure:
+    case E::networkSessionFailed:
+    case E::proxyConnectionClosed:
+    case E::unknownNetwork:
         return true;
     default:
         return false;
     }
 }
 
-TransportFailureText ApiTransport::failureText(QNetworkReply::NetworkError code, const QString& errorString) {
-    using E = QNetworkReply::NetworkError;
+TransportFailureText ApiTransport::failureText(wire::HttpError code, const QString& errorString) {
+    using E = wire::HttpError;
     static const QString tls = QStringLiteral("Secure connection could not be established.");
     static const QString connection = QStringLiteral("Could not connect to the server. Please check your network.");
-    if (TlsHandshakeFailure::fromClientError(code, errorString))
+    if (TlsHandshakeFailure::fromClientError(code == E::sslHandshakeFailed, errorString))
         return {tls, ApiFailureLabel::tlsHandshake, true};
     switch (code) {
-    case E::TimeoutError:
+    case E::timeout:
         return {QStringLiteral("Request timed out. Check your connection and try again."), ApiFailureLabel::timeout, true};
-    case E::OperationCanceledError:
+    case E::operationCanceled:
         // Nothing but the client's transfer time-out aborts a reply here (the overall timer's
         // abort is flagged before this point, and a layer that goes away reports cancelled).
         return {QStringLiteral("Request timed out. Check your connection and try again."), ApiFailureLabel::timeout, true};
-    case E::ConnectionRefusedError:
+    case E::connectionRefused:
         return {QStringLiteral("Connection refused. The server may be unreachable or not accepting connections."),
                 ApiFailureLabel::connectionRefused, true};
-    case E::TemporaryNetworkFailureError:
-    case E::NetworkSessionFailedError:
+    case E::temporaryNetworkFailure:
+    case E::networkSessionFailed:
         return {QStringLiteral("Network unreachable. Please check your connection."), ApiFailureLabel::connectionError,
                 true};
-    case E::UnknownNetworkError:
-    case E::RemoteHostClosedError:
-    case E::HostNotFoundError:
-    case E::BackgroundRequestNotAllowedError:
-    case E::TooManyRedirectsError:
-    case E::InsecureRedirectError:
-    case E::ProxyConnectionRefusedError:
-    case E::ProxyConnectionClosedError:
-    case E::ProxyNotFoundError:
-    case E::ProxyTimeoutError:
-    case E::ProxyAuthenticationRequiredError:
-    case E::UnknownProxyError:
+    case E::unknownNetwork:
+    case E::remoteHostClosed:
+    case E::hostNotFound:
+    case E::backgroundRequestNotAllowed:
+    case E::tooManyRedirects:
+    case E::insecureRedirect:
+    case E::proxyConnectionRefused:
+    case E::proxyConnectionClosed:
+    case E::proxyNotFound:
+    case E::proxyTimeout:
+    case E::proxyAuthenticationRequired:
+    case E::unknownProxy:
         // Qt reports an unreachable host or network as a network error whose text says so.
         if (errorString.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
             return {QStringLiteral("Network unreachable. Please check your connection."),
                     ApiFailureLabel::connectionError, true};
         return {connection, ApiFailureLabel::connectionError, true};
-    case E::SslHandshakeFailedError:
+    case E::sslHandshakeFailed:
         return {tls, ApiFailureLabel::tlsHandshake, true};
-    case E::ContentReSendError:
+    case E::contentReSend:
         // The connection closed before an answer and the request may not be sent twice.
         return {connection, ApiFailureLabel::connectionError, true};
     default:
@@ -285,40 +254,41 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         co_return outcome;
     }
 
-    QNetworkRequest request{QUrl(attempt.url)};
+    wire::HttpRequest request;
+    request.method = attempt.method.toUtf8();
+    request.url = QUrl(attempt.url);
     for (const auto& [key, value] : attempt.headers.entries())
-        request.setRawHeader(key.toUtf8(), value.toUtf8());
-    request.setTransferTimeout(int(attempt.transferTimeout.count()));
-    request.setSslConfiguration(m_config.sslConfiguration());
-
-    QNetworkReply* raw = nullptr;
-    const QByteArray verb = attempt.method.toUtf8();
+        request.headers.append({key.toUtf8(), value.toUtf8()});
+    request.transferTimeoutMs = int(attempt.transferTimeout.count());
+    request.extraAuthoritiesPem = m_config.extraCaCertificates;
     if (actsOnServer(attempt.method)) {
         // A form goes as one body too: Qt's own multipart device rewinds, and Qt would send it
         // again on a fresh connection.
-        QByteArray bytes;
         if (const auto* form = std::get_if<ApiFormData>(&attempt.body)) {
             const QByteArray boundary = multipartBoundary(*form);
-            bytes = multipartBody(*form, boundary);
-            request.setHeader(QNetworkRequest::ContentTypeHeader,
-                              QByteArray("multipart/form-data; boundary=" + boundary));
+            request.bodyBytes = multipartBody(*form, boundary);
+            request.headers.append({"Content-Type", "multipart/form-data; boundary=" + boundary});
         } else if (const auto* json = std::get_if<QJsonValue>(&attempt.body)) {
-            bytes = bodyBytes(*json);
+            request.bodyBytes = bodyBytes(*json);
         }
-        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto* body = new OneShotBody(std::move(bytes), nullptr);
-        raw = m_network->sendCustomRequest(request, verb, body);
-        body->setParent(raw);
+        request.body = wire::HttpRequest::Body::oneShot;
     } else if (const auto* json = std::get_if<QJsonValue>(&attempt.body)) {
-        raw = m_network->sendCustomRequest(request, verb, bodyBytes(*json));
-    } else {
-        raw = m_network->sendCustomRequest(request, verb);
+        request.bodyBytes = bodyBytes(*json);
+        request.body = wire::HttpRequest::Body::bytes;
     }
-    QPointer<QNetworkReply> reply(raw);
-    // Shared with the connection: the reply may outlive this call when the call is dropped.
+
+    HttpCallHandle call = m_network->start(std::move(request));
+    if (!call) {
+        outcome.end = TransportEnd::transport;
+        outcome.label = ApiFailureLabel::connectionError;
+        outcome.errorText = httpUnavailableText(m_network->failure());
+        outcome.response = madeUp(attempt.url, 0, errorBody(outcome.errorText));
+        co_return outcome;
+    }
+    HttpCall* const raw = call.get();
+    // Shared with the connection's timer: a slice may be taken on a later turn.
     auto arriving = std::make_shared<ArrivingBody>();
-    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, arriving] { ArrivingBody::takeFrom(raw, arriving); });
+    QObject::connect(raw, &HttpCall::readyRead, raw, [raw, arriving] { ArrivingBody::takeFrom(raw, arriving); });
 
     // Our own overall limit: the flag tells its abort apart from the client's own time-out.
     auto overallFired = std::make_shared<bool>(false);
@@ -332,27 +302,27 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         overall.start(*attempt.overallTimeout);
     }
 
-    if (!reply->isFinished())
-        co_await qCoro(raw).waitForFinished();
+    if (!raw->isFinished()) {
+        auto finished = qCoro(raw, &HttpCall::done);
+        co_await finished;
+    }
     overall.stop();
     outcome.elapsedMs = stopwatch.elapsed();
     // What is still in the reply is taken a slice a turn; the reply may go meanwhile.
-    while (reply && arriving->takeSlice(*reply)) {
+    while (raw->body() && arriving->takeSlice(*raw->body())) {
         auto turn = nextTurn();
         co_await turn;
     }
 
-    if (!reply) {
+    if (!raw->body()) {
         outcome.end = TransportEnd::transport;
         outcome.label = ApiFailureLabel::cancelled;
         outcome.errorText = QStringLiteral("Request was cancelled.");
         outcome.response = madeUp(attempt.url, 0, errorBody(outcome.errorText));
         co_return outcome;
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply.data(),
-                                                                  [](QNetworkReply* r) { r->deleteLater(); });
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const wire::HttpHead head = raw->head();
     if (*overallFired) {
         outcome.end = TransportEnd::overallTimeout;
         outcome.label = ApiFailureLabel::timeout;
@@ -362,9 +332,9 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
     }
     // A connection that broke after the head arrived leaves a status beside a body cut short: the
     // answer did not arrive, however its first line read.
-    if (!status.isValid() || brokenMidAnswer(reply->error())) {
-        const TransportFailureText text = failureText(reply->error(), reply->errorString());
-        outcome.errorText = reply->errorString();
+    if (!head.statusValid || brokenMidAnswer(raw->error())) {
+        const TransportFailureText text = failureText(raw->error(), raw->errorString());
+        outcome.errorText = raw->errorString();
         outcome.label = text.label;
         if (text.noAnswer) {
             outcome.end = TransportEnd::transport;
@@ -377,12 +347,12 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
     }
 
     ApiResponse& response = outcome.response;
-    response.statusCode = status.toInt();
-    response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    response.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    for (const auto& [name, value] : reply->rawHeaderPairs())
+    response.statusCode = head.status;
+    response.statusMessage = head.reason;
+    response.redirectTarget = head.redirectTarget;
+    for (const auto& [name, value] : head.headers)
         response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
-    owned.reset();
+    call.reset();
     QList<QByteArray> pieces = std::exchange(arriving->pieces, {});
 
     if (attempt.mode == BodyMode::bytes) {

@@ -2,11 +2,10 @@
 
 #include "core/network/api_diagnostics.h"
 #include "core/network/api_response.h"
+#include "core/network/http_network.h"
 #include "core/network/network_config.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 
 #include <chrono>
@@ -41,7 +40,7 @@ struct TransportFailureText {
     bool noAnswer; // status 0; otherwise an unclassified client error (status 500)
 };
 
-// Sends one request over the engine's QNetworkAccessManager and turns whatever happens into an
+// Sends one request over the engine's HTTP access and turns whatever happens into an
 // outcome: it never throws. TLS is verified against the configured trust; every status is an
 // answer; bodies are decoded (large ones on a worker thread).
 class ApiTransport {
@@ -63,8 +62,7 @@ public:
     static constexpr QLatin1StringView kOverallTimeoutMessage{"Request timeout. Please check your connection."};
     static constexpr QLatin1StringView kUnknownClientError{"The HTTP client failed with an unknown error."};
 
-    ApiTransport(QNetworkAccessManager& network, NetworkConfig config)
-        : m_network(&network), m_config(std::move(config)) {}
+    ApiTransport(HttpNetwork& network, NetworkConfig config) : m_network(&network), m_config(std::move(config)) {}
 
     const NetworkConfig& config() const { return m_config; }
 
@@ -74,11 +72,11 @@ public:
     // by the transport, whatever becomes of its connection.
     static bool actsOnServer(const QString& method);
 
-    // Qt's error kinds mapped onto the layer's transport messages.
-    static TransportFailureText failureText(QNetworkReply::NetworkError code, const QString& errorString);
+    // The HTTP client's error kinds mapped onto the layer's transport messages.
+    static TransportFailureText failureText(wire::HttpError code, const QString& errorString);
     // Whether a reply that ended with `code` lost its connection partway (its body is not whole,
     // whatever status its head gave).
-    static bool brokenMidAnswer(QNetworkReply::NetworkError code);
+    static bool brokenMidAnswer(wire::HttpError code);
 
     // The boundary a form is sent with: made from the form's own content, so every attempt at
     // one form sends the same bytes (the server binds a key to the bytes it first brought), and
@@ -86,7 +84,7 @@ public:
     static QByteArray multipartBoundary(const ApiFormData& form);
 
 private:
-    QPointer<QNetworkAccessManager> m_network;
+    QPointer<HttpNetwork> m_network;
     NetworkConfig m_config;
 };
 

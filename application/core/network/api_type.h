@@ -48,7 +48,7 @@ struct ApiCallFlags {
 // request with a new key. An answer the server replays from an earlier request under the key
 // says so (`ApiResponse::replayed`). Time-outs,
 // refusals, TLS failures and cancellation come back as status 0 with the message under "error".
-// One per engine, over the engine's QNetworkAccessManager, on its UI thread.
+// One per engine, over the engine's HTTP access, on its UI thread.
 class ApiType : public QObject {
     Q_OBJECT
 public:

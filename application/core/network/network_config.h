@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <QSslCertificate>
-#include <QSslConfiguration>
+#include <QByteArray>
 
 #include <chrono>
 
@@ -21,11 +19,9 @@ struct NetworkConfig {
     std::chrono::milliseconds apiClientTimeout{30'000};
     // The two long imports (symbol master, price file) pass this as their request time-out.
     std::chrono::milliseconds longImportTimeout{180'000};
-    // Trusted in addition to the system's authorities.
-    QList<QSslCertificate> extraCaCertificates{};
-
-    // The system's TLS configuration with the extra authorities added; peer verification on.
-    QSslConfiguration sslConfiguration() const;
+    // Trusted in addition to the system's authorities (PEM, any number of certificates). Every
+    // request of the transport verifies its peer against the system's authorities and these.
+    QByteArray extraCaCertificates{};
 };
 
 } // namespace brakenvale

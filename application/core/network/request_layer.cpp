@@ -2,15 +2,12 @@
 
 #include "core/network/api.h"
 #include "core/network/api_environment_state.h"
-#include "core/network/wire/environment_proxy.h"
 
 namespace brakenvale {
 
 RequestLayer::RequestLayer(Dependencies deps, QObject* parent)
     : QObject(parent), m_environment(deps.environment), m_config(deps.config),
       m_api(std::make_unique<Api>(deps.environment)) {
-    // Every request's proxy is answered at once (the network takes the factory).
-    m_network.setProxyFactory(new EnvironmentProxyFactory);
     m_authHandler = std::make_unique<AuthHandler>(&deps.store, deps.handover, deps.isChartWindowEngine, deps.clock);
     m_tokenRefresh = std::make_unique<TokenRefreshService>(deps.config, *m_api, deps.store, *m_authHandler,
                                                            deps.reconnector, deps.isChartWindowEngine, deps.clock);

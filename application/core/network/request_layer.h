@@ -6,6 +6,7 @@
 #include "core/network/api_type.h"
 #include "core/network/auth_handler.h"
 #include "core/network/device_identity.h"
+#include "core/network/http_network.h"
 #include "core/network/network_config.h"
 #include "core/network/request_headers.h"
 #include "core/network/session_end.h"
@@ -14,7 +15,6 @@
 #include "core/network/token_refresh_service.h"
 
 #include <QDateTime>
-#include <QNetworkAccessManager>
 #include <QObject>
 
 #include <functional>
@@ -25,7 +25,7 @@ namespace brakenvale {
 class ApiEnvironmentState;
 
 // Everything one engine needs to talk to the trading server, built together because its parts
-// refer to one another: the engine's QNetworkAccessManager, the request layer, the second
+// refer to one another: the engine's HTTP access, the request layer, the second
 // client, the headers, the token refresh, the session end with its toast filter, the device
 // identity and the reply cache. The engine owns one; the registry hands its parts out.
 class RequestLayer : public QObject {
@@ -47,7 +47,8 @@ public:
     explicit RequestLayer(Dependencies dependencies, QObject* parent = nullptr);
     ~RequestLayer() override;
 
-    QNetworkAccessManager& network() { return m_network; }
+    // The engine's HTTP access; its manager is made at the first request.
+    HttpNetwork& network() { return m_network; }
     // The shared endpoint catalogue; a caller of its builders includes core/network/api.h.
     const Api& api() const { return *m_api; }
     ApiType& apiType() { return *m_apiType; }
@@ -63,7 +64,7 @@ public:
 private:
     const ApiEnvironmentState& m_environment;
     NetworkConfig m_config;
-    QNetworkAccessManager m_network;
+    HttpNetwork m_network;
     // Held by pointer so that this header does not carry the catalogue's builders to its includers.
     std::unique_ptr<Api> m_api;
     ApiCacheManager m_cacheManager;

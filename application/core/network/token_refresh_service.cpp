@@ -1,7 +1,5 @@
 #include "core/network/token_refresh_service.h"
 
-#include "core/network/wire/environment_proxy.h"
-
 #include "core/network/api.h"
 #include "core/network/auth_handler.h"
 #include "core/network/request_headers.h"
@@ -41,7 +39,6 @@ TokenRefreshService::TokenRefreshService(NetworkConfig config, const Api& api, S
     : QObject(parent), m_transport(m_network, std::move(config)), m_api(api), m_store(store),
       m_authHandler(authHandler), m_reconnector(reconnector), m_isChartWindowEngine(isChartWindowEngine),
       m_clock(std::move(clock)) {
-    m_network.setProxyFactory(new EnvironmentProxyFactory);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_scheduledDue.reset();

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
 
@@ -109,7 +108,7 @@ private:
     bool refreshedWithinMinInterval() const;
     QDateTime now() const;
 
-    QNetworkAccessManager m_network;
+    HttpNetwork m_network;
     ApiTransport m_transport;
     const Api& m_api;
     SessionValueStore& m_store;

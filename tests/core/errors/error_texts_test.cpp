@@ -93,11 +93,9 @@ TEST(TlsHandshakeFailure, Classifies) {
     EXPECT_TRUE(TlsHandshakeFailure::matches(raised(std::runtime_error("TLS HANDSHAKE ERROR: peer reset"))));
     EXPECT_TRUE(TlsHandshakeFailure::matches(raised(ServerException(QStringLiteral("CERTIFICATE_VERIFY_FAILED")))));
     EXPECT_FALSE(TlsHandshakeFailure::matches(raised(std::runtime_error("connection refused"))));
-    EXPECT_TRUE(TlsHandshakeFailure::fromClientError(QNetworkReply::SslHandshakeFailedError, QString()));
-    EXPECT_TRUE(TlsHandshakeFailure::fromClientError(QNetworkReply::UnknownNetworkError,
-                                                     QStringLiteral("handshake exception")));
-    EXPECT_FALSE(TlsHandshakeFailure::fromClientError(QNetworkReply::ConnectionRefusedError,
-                                                      QStringLiteral("Connection refused")));
+    EXPECT_TRUE(TlsHandshakeFailure::fromClientError(true, QString()));
+    EXPECT_TRUE(TlsHandshakeFailure::fromClientError(false, QStringLiteral("handshake exception")));
+    EXPECT_FALSE(TlsHandshakeFailure::fromClientError(false, QStringLiteral("Connection refused")));
 }
 
 TEST(AppException, RepositoryMappingKeepsMessage) {

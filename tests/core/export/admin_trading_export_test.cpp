@@ -217,7 +217,7 @@ TEST(AdminTradingExportLauncherTest, SessionRolesFollowTheSharedRoleRules) {
 class TradingExportSandboxTest : public SandboxFixture {};
 
 TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
-    QNetworkAccessManager network;
+    HttpNetwork network;
     const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
     NetworkByteDownloader downloader(network, [token] { return token; });
     FakeSaveDialog dialog;
@@ -255,7 +255,7 @@ TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
 // A document of many megabytes, taken as it arrives in many pieces, is the server's bytes in
 // their order, none lost or doubled where one piece ends and the next begins.
 TEST_F(TradingExportSandboxTest, ALargeDocumentArrivesWholeAndInOrder) {
-    QNetworkAccessManager network;
+    HttpNetwork network;
     const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
     NetworkByteDownloader downloader(network, [token] { return token; });
     QByteArray document(12 * 1024 * 1024 + 7, Qt::Uninitialized);
@@ -275,9 +275,9 @@ TEST_F(TradingExportSandboxTest, ALargeDocumentArrivesWholeAndInOrder) {
 // A download is given up only after its idle limit passes with nothing from the server, and then
 // says so in words; what the server had begun to send before counts as progress, not as an answer.
 TEST_F(TradingExportSandboxTest, AServerThatSendsNothingForTheIdleLimitIsATimeOutInWords) {
-    QNetworkAccessManager network;
+    HttpNetwork network;
     // A manager's own short transfer time-out does not cut an export short.
-    network.setTransferTimeout(1);
+    test::accessManager(network).setTransferTimeout(1);
     const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
     const QString url = baseUrl().toString() + "/api/v1/admin/trading/export?type=deals&format=pdf";
 
@@ -340,7 +340,7 @@ TEST(NetworkByteDownloaderTest, ADownloadThatKeepsComingOutlastsTheIdleLimit) {
             peer = nullptr;
         }
     };
-    QNetworkAccessManager network;
+    HttpNetwork network;
     NetworkByteDownloader downloader(network, {}, kIdle);
     // A byte every 50 ms once the answer has begun.
     QTimer trickle;

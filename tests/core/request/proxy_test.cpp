@@ -39,7 +39,7 @@ TEST_F(RequestLayerProxy, ARequestNeverAsksTheProcessWideProxyLookup) {
     // Not a loopback name, which Qt's own lookup answers without asking; yet the sandbox's host.
     QUrl address(url(QStringLiteral("/api/v1/servers")));
     address.setHost(QStringLiteral("0.0.0.0"));
-    QNetworkReply* reply = layer().network().get(QNetworkRequest(address));
+    QNetworkReply* reply = accessManager(layer().network()).get(QNetworkRequest(address));
     QSignalSpy finished(reply, &QNetworkReply::finished);
     EXPECT_TRUE(reply->isFinished() || finished.wait(10000));
     reply->deleteLater();

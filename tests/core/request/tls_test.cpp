@@ -98,7 +98,7 @@ TEST_F(TlsTest, TheServerIsTrustedOnlyThroughTheConfiguredAuthority) {
               QStringLiteral("Secure connection could not be established."));
     EXPECT_TRUE(log.containsText(QStringLiteral("→ tls handshake (")));
 
-    config.extraCaCertificates = {pki.ca};
+    config.extraCaCertificates = pki.ca.toPem();
     build();
     const auto trusted = runTask(api().getApi(target));
     EXPECT_EQ(trusted->statusCode, 200);

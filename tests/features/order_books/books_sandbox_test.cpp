@@ -62,7 +62,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -664,7 +663,7 @@ TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedL
     QTemporaryDir& dir = exports.dir;
     test::FakeSaveDialog& saveDialog = exports.saveDialog;
     TableExportService& exporter = exports.exporter;
-    QNetworkAccessManager network;
+    HttpNetwork network;
     const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
     NetworkByteDownloader downloader(network, [token] { return token; });
     const QString base = apiRoot(layer().api());

@@ -42,7 +42,6 @@
 #include "sandbox/trading_engine.h"
 #include "sandbox/trading_export_routes.h"
 
-#include <QNetworkAccessManager>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -206,7 +205,7 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
 
     // The pending book's document through the download its export button starts.
     test::ScriptedTableExports exports;
-    QNetworkAccessManager network;
+    HttpNetwork network;
     const QString token = adminToken();
     NetworkByteDownloader downloader(network, [token] { return token; });
     const QString base = apiRoot(layer().api());

@@ -380,7 +380,7 @@ TEST_F(TradesBookTest, ALoadMoreAnswerAfterAFilterChangeIsDropped) {
     server().script("GET", "/api/v1/orders", late, 1);
     server().script("GET", "/api/v1/orders", tradesPage({tradeJson(7, {}, "zoya")}));
     TradesBook* book = open(context(), 100);
-    QSignalSpy answered(&layer().network(), &QNetworkAccessManager::finished);
+    QSignalSpy answered(&test::accessManager(layer().network()), &QNetworkAccessManager::finished);
     [[maybe_unused]] auto more = book->screen()->loadMore();
     ASSERT_TRUE(waitUntil([&] { return server().captured("/api/v1/orders").size() == 2; }));
     // The user filter changes while the next page is on its way.

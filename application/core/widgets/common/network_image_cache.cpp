@@ -1,17 +1,14 @@
 #include "core/widgets/common/network_image_cache.h"
 
+#include "core/network/http_network.h"
 #include "core/widgets/desktop/common/widgets_logging.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
 namespace brakenvale {
 
-NetworkImageCache::NetworkImageCache(QNetworkAccessManager* network, QObject* parent)
-    : QObject(parent), m_network(network) {}
+NetworkImageCache::NetworkImageCache(HttpNetwork* network, QObject* parent) : QObject(parent), m_network(network) {}
 
 std::optional<QImage> NetworkImageCache::image(const QString& url) const {
     const auto found = m_images.constFind(url);
@@ -30,26 +27,35 @@ void NetworkImageCache::load(const QString& url) {
         QTimer::singleShot(0, this, [this, url] { fail(url); });
         return;
     }
+    wire::HttpRequest request;
+    request.method = "GET";
+    request.url = address;
+    HttpCallHandle started = m_network->start(std::move(request));
+    if (!started) {
+        qCDebug(lcWidgets) << "image not loaded:" << m_network->failure();
+        QTimer::singleShot(0, this, [this, url] { fail(url); });
+        return;
+    }
     m_loading.insert(url);
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = m_network->get(request);
+    // Held by the cache: a fetch still out when the cache goes ends with it.
+    HttpCall* reply = started.release();
+    reply->setParent(this);
     // A declared or received size above the cap ends the fetch before the bytes pile up.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+    connect(reply, &HttpCall::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kMaxImageBytes || total > kMaxImageBytes)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-        reply->deleteLater();
+    connect(reply, &HttpCall::done, this, [this, reply, url] {
+        const HttpCallHandle owned(reply);
         m_loading.remove(url);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-            qCDebug(lcWidgets) << "image not loaded, status" << status << reply->error();
+        const int status = reply->head().status;
+        if (reply->gone() || reply->error() != wire::HttpError::none || status < 200 || status > 299) {
+            qCDebug(lcWidgets) << "image not loaded, status" << status << int(reply->error());
             fail(url);
             return;
         }
         QImage picture;
-        if (!picture.loadFromData(reply->readAll()) || picture.isNull()) {
+        if (!picture.loadFromData(reply->body()->readAll()) || picture.isNull()) {
             qCDebug(lcWidgets) << "image bytes do not decode";
             fail(url);
             return;

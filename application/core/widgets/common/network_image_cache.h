@@ -9,9 +9,9 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace brakenvale {
+
+class HttpNetwork;
 
 // Pictures fetched over the network, cached by address so that one address is fetched once and
 // shared by every user of the cache. Only http and https addresses are fetched; anything else,
@@ -24,7 +24,7 @@ public:
     // A reply larger than this is dropped unread (a picture, not a download).
     static constexpr qint64 kMaxImageBytes = 5 * 1024 * 1024;
 
-    explicit NetworkImageCache(QNetworkAccessManager* network, QObject* parent = nullptr);
+    explicit NetworkImageCache(HttpNetwork* network, QObject* parent = nullptr);
 
     // The picture at `url` once it has arrived.
     std::optional<QImage> image(const QString& url) const;
@@ -41,7 +41,7 @@ Q_SIGNALS:
 private:
     void fail(const QString& url);
 
-    QPointer<QNetworkAccessManager> m_network;
+    QPointer<HttpNetwork> m_network;
     QHash<QString, QImage> m_images;
     QSet<QString> m_loading;
 };

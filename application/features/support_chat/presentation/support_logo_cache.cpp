@@ -1,13 +1,10 @@
 #include "features/support_chat/presentation/support_logo_cache.h"
 
 #include "core/network/api_type.h"
+#include "core/network/http_network.h"
 #include "core/widgets/common/server_logo_avatar.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace brakenvale::support {
@@ -26,12 +23,14 @@ bool isWebAddress(const QUrl& url) {
     return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }
 
-QNetworkRequest plainRequest(const QString& address) {
-    QNetworkRequest request{QUrl(address)};
-    request.setRawHeader("Accept", "image/avif,image/webp,image/apng,image/*,*/*;q=0.8");
-    request.setTransferTimeout(kPlainTimeoutMs);
-    // A redirect may only stay on http(s); it carries no session headers either way.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+// A redirect may only stay on http(s) (the access never follows one to a less safe scheme); it
+// carries no session headers either way.
+wire::HttpRequest plainRequest(const QString& address) {
+    wire::HttpRequest request;
+    request.method = "GET";
+    request.url = QUrl(address);
+    request.headers.append({QByteArray("Accept"), QByteArray("image/avif,image/webp,image/apng,image/*,*/*;q=0.8")});
+    request.transferTimeoutMs = kPlainTimeoutMs;
     return request;
 }
 
@@ -142,23 +141,25 @@ QCoro::Task<std::optional<QByteArray>> SupportLogoBytesCache::authenticated(QStr
 QCoro::Task<std::optional<QByteArray>> SupportLogoBytesCache::plain(QString address) {
     if (!m_deps.network)
         co_return std::nullopt;
-    QNetworkReply* raw = m_deps.network->get(plainRequest(address));
-    QPointer<QNetworkReply> reply(raw);
+    const HttpCallHandle reply = m_deps.network->start(plainRequest(address));
+    if (!reply)
+        co_return std::nullopt;
+    HttpCall* const raw = reply.get();
     // A logo is small: anything larger is dropped unread.
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64 total) {
+    QObject::connect(raw, &HttpCall::downloadProgress, raw, [raw](qint64 received, qint64 total) {
         if (received > kMaxLogoBytes || total > kMaxLogoBytes)
             raw->abort();
     });
-    if (!reply->isFinished())
-        co_await qCoro(raw).waitForFinished();
-    if (!reply)
+    if (!reply->isFinished()) {
+        auto finished = qCoro(raw, &HttpCall::done);
+        co_await finished;
+    }
+    if (!reply->body())
         co_return std::nullopt;
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply.data(),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
-    const int status = owned->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (owned->error() != QNetworkReply::NoError && status == 0)
+    const int status = reply->head().status;
+    if (reply->error() != wire::HttpError::none && status == 0)
         co_return std::nullopt;
-    const QByteArray bytes = owned->read(kMaxLogoBytes + 1);
+    const QByteArray bytes = reply->body()->read(kMaxLogoBytes + 1);
     if (status != 200 || bytes.isEmpty() || bytes.size() > kMaxLogoBytes || !looksLikeImage(bytes))
         co_return std::nullopt;
     co_return QByteArray(bytes);

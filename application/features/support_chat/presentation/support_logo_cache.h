@@ -13,10 +13,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace brakenvale {
 class ApiType;
+class HttpNetwork;
 } // namespace brakenvale
 
 namespace brakenvale::support {
@@ -40,7 +39,7 @@ public:
 
     struct Dependencies {
         ApiType* api = nullptr;
-        QNetworkAccessManager* network = nullptr;
+        HttpNetwork* network = nullptr;
         std::function<QString()> apiBase; // the REST base of the environment in use
     };
     explicit SupportLogoBytesCache(Dependencies deps, QObject* parent = nullptr);

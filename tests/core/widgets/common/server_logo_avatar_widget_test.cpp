@@ -1,12 +1,12 @@
 #include "core/widgets/common/server_logo_avatar_widget.h"
 
+#include "core/network/http_network.h"
 #include "core/widgets/common/network_image_cache.h"
 
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
 #include <QBuffer>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ protected:
     }
     int fetches(const QString& path) { return int(server().captured(path).size()); }
 
-    QNetworkAccessManager network;
+    HttpNetwork network;
     NetworkImageCache cache{&network};
 };
 

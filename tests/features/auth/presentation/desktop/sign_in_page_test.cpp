@@ -20,10 +20,9 @@
 #include <QStyle>
 #include <QTest>
 
+#include "core/network/http_network.h"
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/common/server_logo_avatar_widget.h"
-
-#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -153,7 +152,7 @@ TEST_F(SignInPageTest, SignsInWithTheChosenServerAndTheUserNameUpperCased) {
 }
 
 TEST_F(SignInPageTest, ServerRowsLeadWithTheServersLogoWhenLogosCanBeFetched) {
-    QNetworkAccessManager network;
+    HttpNetwork network;
     NetworkImageCache cache(&network);
     imageCache = &cache;
     build(QStringLiteral("PROD_URL=https://api.example.test/api/v1\n"));
