@@ -81,7 +81,7 @@ brakenvale_add_library(core_table
         widgets/desktop/table/row_order.h
         widgets/desktop/table/row_order.cpp
         widgets/desktop/table/next_page_offer.h
-    DEPENDS core_mobile_widgets core_themes core_base Qt6::PrintSupport
+    DEPENDS core_mobile_widgets core_themes core_network core_base Qt6::PrintSupport
 )
 
 # The spreadsheet writer and the zip and crypto libraries below it load with the first

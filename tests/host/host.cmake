@@ -8,8 +8,11 @@ brakenvale_add_test(host_test
         host/single_instance_guard_test.cpp
         host/embedded_modules_test.cpp
         host/load_time_relocations_test.cpp
+        host/program_libraries_test.cpp
     DEPENDS host_lib host_modules core_table
 )
+target_compile_definitions(host_test PRIVATE BRAKENVALE_PROGRAM="$<TARGET_FILE:brakenvale>")
+add_dependencies(host_test brakenvale)
 # The program's icon from the executable's resources, checked against the SVG it is drawn from.
 target_sources(host_test PRIVATE ${PROJECT_SOURCE_DIR}/host/resources/host_resources.qrc)
 set_target_properties(host_test PROPERTIES AUTORCC ON)
