@@ -2,6 +2,7 @@
 // into an empty folder), the first spreadsheet export loads the writer from the copy inside.
 #include "core/export/spreadsheet_writer.h"
 #include "core/export/workbook_module.h"
+#include "core/network/network_wire.h"
 #include "core/utils/deferred_module.h"
 #include "host/embedded_modules.h"
 
@@ -53,6 +54,26 @@ TEST(EmbeddedModulesTest, AnExecutableWithNoModulesBesideItWritesASpreadsheetFro
     EXPECT_TRUE(unzipped(file, QStringLiteral("xl/sharedStrings.xml")).contains(QStringLiteral("<t>GOLD</t>")));
     EXPECT_TRUE(unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<v>71000.50</v>")))
         << "the amount is a number cell of the decimal shown";
+}
+
+TEST(EmbeddedModulesTest, AnExecutableWithNoModulesBesideItReachesTheNetworkThroughItsOwnCopy) {
+    QTemporaryDir emptyFolder;
+    ASSERT_TRUE(emptyFolder.isValid());
+    const QString besideAlone = QDir(emptyFolder.path()).filePath(QString::fromLatin1(wire::kNetworkModuleName));
+
+    registerEmbeddedModules();
+    DeferredModule alone(besideAlone);
+    auto entry = reinterpret_cast<wire::Entry>(alone.entry(wire::kNetworkModuleEntry));
+    ASSERT_NE(entry, nullptr) << alone.failure().toStdString();
+    const wire::Functions* network = entry();
+    ASSERT_NE(network, nullptr);
+    ASSERT_NE(network->host.parseAddress, nullptr);
+    const wire::HostAddress address = network->host.parseAddress(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(address.valid && address.loopback) << "the copy inside answers as the module beside it does";
+    EXPECT_NE(network->http.makeAccess, nullptr);
+    EXPECT_NE(network->socket.make, nullptr);
+    EXPECT_NE(network->link.makeLocalServer, nullptr);
+    EXPECT_TRUE(QDir(emptyFolder.path()).isEmpty()) << "the folder of the executable is left as it was";
 }
 
 } // namespace
