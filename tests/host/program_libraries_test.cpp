@@ -57,6 +57,9 @@ QStringList neededLibraries(const QByteArray& file) {
 }
 
 TEST(ProgramLibrariesTest, TheExecutableNamesNoLibraryThatAModuleLoadsOnFirstUse) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' link names every library it is given";
+#endif
     QFile program(QStringLiteral(BRAKENVALE_PROGRAM));
     ASSERT_TRUE(program.open(QIODevice::ReadOnly)) << program.fileName().toStdString();
     const QStringList needed = neededLibraries(program.readAll());
