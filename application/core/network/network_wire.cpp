@@ -15,8 +15,13 @@ DeferredModule& networkModule() {
 } // namespace
 
 const Functions* networkFunctions() {
-    auto entry = reinterpret_cast<Entry>(networkModule().entry(kNetworkModuleEntry));
-    return entry ? entry() : nullptr;
+    // Asked for once: the module is never loaded again nor unloaded, and its table lives as long
+    // as the process, so a later call takes no lock and resolves nothing.
+    static const Functions* const functions = [] {
+        auto entry = reinterpret_cast<Entry>(networkModule().entry(kNetworkModuleEntry));
+        return entry ? entry() : nullptr;
+    }();
+    return functions;
 }
 
 QString networkModuleFailure() {

@@ -101,12 +101,14 @@ public:
             if (m_events.uploadProgress)
                 m_events.uploadProgress(done, total);
         });
-        QObject::connect(reply, &QNetworkReply::finished, &m_context, [this, tell] { tell(m_events.finished); });
+        QObject::connect(reply, &QNetworkReply::finished, &m_context, [this, tell] {
+            m_finished = true;
+            tell(m_events.finished);
+        });
         QObject::connect(reply, &QObject::destroyed, &m_context, [this, tell] {
             if (!m_finished)
                 tell(m_events.gone);
         });
-        QObject::connect(reply, &QNetworkReply::finished, &m_context, [this] { m_finished = true; });
     }
 
     ~Exchange() override {
