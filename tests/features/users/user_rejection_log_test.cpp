@@ -187,7 +187,10 @@ TEST_F(UserRejectionLogBlocTest, ExchangeIsExactSymbolIsContainedAndANewRangeRel
     // The same range keeps the choices; another one reloads without them.
     bloc->add(FilterUserRejectionLogs{DateFilterDefaults::todayRange(), {}, {}, false});
     EXPECT_EQ(loaded()->selectedSymbol, QStringLiteral("nif"));
-    const DateRange week = DateFilterDefaults::currentWeekRange();
+    // The week before today's: another range on every day of the week (the current week's range
+    // is today's alone on the week's first day).
+    const QDate today = DateFilterDefaults::todayRange().start;
+    const DateRange week{today.addDays(-7), today.addDays(-1)};
     bloc->add(FilterUserRejectionLogs{week, {}, {}, false});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->dateRange == week; }));
     EXPECT_FALSE(loaded()->selectedSymbol.has_value());
