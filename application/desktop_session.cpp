@@ -27,6 +27,8 @@
 
 #include <QPointer>
 
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace brakenvale {
@@ -37,13 +39,41 @@ constexpr QLatin1StringView kSessionSignInRoute{"/"};
 constexpr QLatin1StringView kSessionDashboardRoute{"/market-watch"};
 
 // The mounted modules and the tools they registered, released with the root view after its
-// pages (it is made after the navigator).
+// pages (it is made after the navigator), and the part of the mount still to come.
 class MountedModules final : public QObject {
 public:
     using QObject::QObject;
     std::vector<std::unique_ptr<FeatureModule>> modules;
     std::shared_ptr<ToolRegistry> tools = std::make_shared<ToolRegistry>();
+    std::function<void()> rest{};
+
+    // Mounts the rest, once (a step that runs it again, or after it, does nothing).
+    void complete() {
+        if (std::function<void()> step = std::exchange(rest, {}))
+            step();
+    }
 };
+
+// Adds `factories`' modules after those mounted, in list order, each step over all of them.
+void mountModules(const ModuleMount& mount, MountedModules& mounted, PageRegistry& pages,
+                  const QList<FeatureModuleFactory>& factories) {
+    const std::size_t first = mounted.modules.size();
+    for (FeatureModuleFactory factory : factories)
+        mounted.modules.push_back(factory(mount));
+    const auto added = [&mounted, first] {
+        return std::span<const std::unique_ptr<FeatureModule>>(mounted.modules).subspan(first);
+    };
+    for (const auto& module : added()) {
+        const ServiceRegistry::RegistrationScope scope(mount.services, module->servicesScope());
+        module->registerServices(mount.services);
+    }
+    for (const auto& module : added())
+        module->registerPages(pages);
+    for (const auto& module : added())
+        module->registerTools(*mounted.tools);
+    for (const auto& module : added())
+        module->subscribeSession(mount.session);
+}
 
 // A new screen's reset of the shared user filter, as the session that owns the filter provides it
 // at the time of the call (each session has its own; none registered means nothing to reset).
@@ -102,7 +132,8 @@ void mountSessionEndHandover(ServiceRegistry& sl, QPointer<Navigator> nav, Sessi
 
 } // namespace
 
-void mountDesktopSession(Engine& engine, RootView& root, const QString& startRoute) {
+std::function<void()> mountDesktopSession(Engine& engine, RootView& root, const QString& startRoute,
+                                          DesktopMount mount) {
     ServiceRegistry& sl = engine.registry();
     SessionHub& hub = *sl.get<SessionHub>();
     registerUrlLauncher(sl);
@@ -113,9 +144,8 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     auto* openPages = new DesktopOpenPages(navigator);
     LiveConnectivity* connectivity = mountConnectivity(root);
 
-    // Every module in list order, each step over all of them.
     auto* mounted = new MountedModules(&root);
-    const ModuleMount mount{
+    const ModuleMount modules{
         .engine = engine,
         .services = sl,
         .root = &root,
@@ -124,23 +154,33 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
         .session = hub,
         .connectivity = connectivity,
     };
-    for (FeatureModuleFactory factory : featureModules())
-        mounted->modules.push_back(factory(mount));
-    for (const auto& module : mounted->modules) {
-        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
-        module->registerServices(sl);
-    }
+    const bool signInPageFirst = mount == DesktopMount::signInPageFirst && startRoute == kSessionSignInRoute;
+    const QList<FeatureModuleFactory>& firstModules = signInPageFirst ? signInPageModules() : featureModules();
     auto pages = std::make_shared<PageRegistry>();
     sl.registerInstance<PageRegistry>(pages);
-    for (const auto& module : mounted->modules)
-        module->registerPages(*pages);
-    for (const auto& module : mounted->modules)
-        module->registerTools(*mounted->tools);
-    mountDesktopTools(*pages, mounted->tools);
-    for (const auto& module : mounted->modules)
-        module->subscribeSession(hub);
-    if (sl.isRegistered<ConnectivityRepository>())
-        connectivity->follow(sl.get<ConnectivityRepository>());
+    mountModules(modules, *mounted, *pages, firstModules);
+    // What stands on every module: the tools' pages, the connectivity repository, the
+    // create-user wizard's session hooks and the Escape key.
+    RootView* rootPage = &root;
+    const bool chartWindowEngine = engine.isChartWindowEngine();
+    const auto finish = [&sl, mounted, pages, rootPage, nav, connectivity, chartWindowEngine] {
+        mountDesktopTools(*pages, mounted->tools);
+        if (sl.isRegistered<ConnectivityRepository>())
+            connectivity->follow(sl.get<ConnectivityRepository>());
+        GlobalEscapeHooks escapeHooks;
+        if (sl.isRegistered<CreateUserDraftShellHooks>()) {
+            const CreateUserDraftShellHooks draft = *sl.get<CreateUserDraftShellHooks>();
+            SessionListenerSteps& steps = rootPage->sessionListeners().steps();
+            steps.restoreDraft = draft.restore;
+            steps.releaseDraft = draft.release;
+            escapeHooks.handleCreateUserDraft = draft.handleEscape;
+        }
+        escapeHooks.keepsOwnPage = chartWindowEngine;
+        if (nav)
+            new GlobalEscapeShortcut(rootPage, *nav, std::move(escapeHooks));
+    };
+    if (!signInPageFirst)
+        finish();
 
     // The root view's session listeners follow every transition of the session holder.
     QPointer<RootView> rootView(&root);
@@ -150,10 +190,14 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     });
     mountSessionEndHandover(sl, nav, hub);
 
-    // Every screen opened, and every page that replaces another, starts without a chosen user.
+    // Every screen opened, and every page that replaces another, starts without a chosen user;
+    // and the modules not mounted yet are mounted before any page but the sign-in page is built.
     auto* userFilterReset = new SessionUserFilterReset(sl, navigator);
     QPointer<SessionUserFilterReset> freshUserFilter(userFilterReset);
-    RouteTable routes = DesktopRoutes::getRoutes(*pages, [freshUserFilter] {
+    QPointer<MountedModules> whole(mounted);
+    RouteTable routes = DesktopRoutes::getRoutes(*pages, [freshUserFilter, whole] {
+        if (whole)
+            whole->complete();
         if (freshUserFilter)
             freshUserFilter->resetViewUserFilterForNewScreen();
     });
@@ -172,23 +216,31 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     new DesktopOpenPagesObserver(*navigator, *openPages, navigator);
     new DialogNavigatorObserver(*navigator, navigator);
     new ViewUserFilterRouteObserver(*navigator, *userFilterReset, navigator);
-    // The create-user wizard's session, when its feature is mounted, joins the session listeners
-    // and the Escape key.
-    GlobalEscapeHooks escapeHooks;
-    if (sl.isRegistered<CreateUserDraftShellHooks>()) {
-        const CreateUserDraftShellHooks draft = *sl.get<CreateUserDraftShellHooks>();
-        SessionListenerSteps& steps = root.sessionListeners().steps();
-        steps.restoreDraft = draft.restore;
-        steps.releaseDraft = draft.release;
-        escapeHooks.handleCreateUserDraft = draft.handleEscape;
-    }
-    escapeHooks.keepsOwnPage = engine.isChartWindowEngine();
-    new GlobalEscapeShortcut(&root, *navigator, std::move(escapeHooks));
     navigator->pushNamed(startRoute);
     root.setNavigator(navigator->view());
-
     for (const auto& module : mounted->modules)
         module->start();
+    if (!signInPageFirst)
+        return [] {};
+
+    // The rest: the other modules, what stands on all of them, then the other modules' start.
+    mounted->rest = [modules, mounted, pages, finish] {
+        const std::size_t first = mounted->modules.size();
+        QList<FeatureModuleFactory> rest = featureModules();
+        rest.remove(0, signInPageModules().size());
+        mountModules(modules, *mounted, *pages, rest);
+        finish();
+        for (std::size_t i = first; i < mounted->modules.size(); ++i)
+            mounted->modules[i]->start();
+    };
+    hub.runBeforeSignIn([whole] {
+        if (whole)
+            whole->complete();
+    });
+    return [whole] {
+        if (whole)
+            whole->complete();
+    };
 }
 
 } // namespace brakenvale

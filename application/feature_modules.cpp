@@ -39,45 +39,51 @@
 
 namespace brakenvale {
 
-const QList<FeatureModuleFactory>& featureModules() {
+const QList<FeatureModuleFactory>& signInPageModules() {
     static const QList<FeatureModuleFactory> modules{
         makeShellModule,
         makeAppVersionModule,
         makeAuthModule,
-        makeHomeModule,
-        makeAccountStreamModule,
-        makeMarketWatchModule,
-        makeMarketWatchPanelsModule,
-        makeOrderEntryModule,
-        makeOrdersModule,
-        makePositionsModule,
-        makeOrderBooksModule,
-        makeHierarchyModule,
-        makeTradeSettingsModule,
-        makeExchangeSettingsModule,
-        makeSettlementModule,
-        makeSymbolSettingsModule,
-        makeSettingsViewsModule,
-        makeUsersModule,
-        makeDashboardModule,
-        makeTradingChartModule,
-        makeChartWindowsModule,
-        makeTradesModule,
-        makeDeletedTradesModule,
-        makeDealsModule,
-        makeBinaryTradingModule,
-        makeUserDirectoryModule,
-        makeUserDetailsModule,
-        makeUserWizardModule,
-        makeOperationsModule,
-        makeToolsModule,
-        makePnlReportsModule,
-        makeSurveillanceModule,
-        makeHistoriesModule,
-        makeSupportChatModule,
-        makeAuditReportsModule,
-        makeSettlementReportsModule,
     };
+    return modules;
+}
+
+const QList<FeatureModuleFactory>& featureModules() {
+    static const QList<FeatureModuleFactory> modules = signInPageModules() + QList<FeatureModuleFactory>{
+                                                                                 makeHomeModule,
+                                                                                 makeAccountStreamModule,
+                                                                                 makeMarketWatchModule,
+                                                                                 makeMarketWatchPanelsModule,
+                                                                                 makeOrderEntryModule,
+                                                                                 makeOrdersModule,
+                                                                                 makePositionsModule,
+                                                                                 makeOrderBooksModule,
+                                                                                 makeHierarchyModule,
+                                                                                 makeTradeSettingsModule,
+                                                                                 makeExchangeSettingsModule,
+                                                                                 makeSettlementModule,
+                                                                                 makeSymbolSettingsModule,
+                                                                                 makeSettingsViewsModule,
+                                                                                 makeUsersModule,
+                                                                                 makeDashboardModule,
+                                                                                 makeTradingChartModule,
+                                                                                 makeChartWindowsModule,
+                                                                                 makeTradesModule,
+                                                                                 makeDeletedTradesModule,
+                                                                                 makeDealsModule,
+                                                                                 makeBinaryTradingModule,
+                                                                                 makeUserDirectoryModule,
+                                                                                 makeUserDetailsModule,
+                                                                                 makeUserWizardModule,
+                                                                                 makeOperationsModule,
+                                                                                 makeToolsModule,
+                                                                                 makePnlReportsModule,
+                                                                                 makeSurveillanceModule,
+                                                                                 makeHistoriesModule,
+                                                                                 makeSupportChatModule,
+                                                                                 makeAuditReportsModule,
+                                                                                 makeSettlementReportsModule,
+                                                                             };
     return modules;
 }
 

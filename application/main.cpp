@@ -108,7 +108,9 @@ QString describe(const std::exception_ptr& error) {
 // The route a chart or binary-trading window's engine starts at (the chart windows register it).
 constexpr QLatin1StringView kChartWindowRoute{"/chart-window"};
 
-std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
+// The main engine's root mounts the modules of the sign-in page first; `rest`, when given, is set
+// to the step that mounts the others (see mountDesktopSession).
+std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window, std::function<void()>* rest = nullptr) {
     ServiceRegistry& sl = engine.registry();
     auto root = std::make_unique<RootView>(RootView::Dependencies{
         .socketBootstrap = sl.get<SocketBootstrap>(),
@@ -117,7 +119,11 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
     // Error toasts pass the session-end filter of this engine's request layer.
     if (window)
         WindowContext::of(window)->toastSuppression = sl.get<RequestLayer>()->toastSuppression().predicate();
-    mountDesktopSession(engine, *root, engine.isChartWindowEngine() ? kChartWindowRoute : QStringLiteral("/"));
+    std::function<void()> later =
+        mountDesktopSession(engine, *root, engine.isChartWindowEngine() ? kChartWindowRoute : QStringLiteral("/"),
+                            rest ? DesktopMount::signInPageFirst : DesktopMount::whole);
+    if (rest)
+        *rest = std::move(later);
     return root;
 }
 
@@ -179,9 +185,12 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
     if (closeSubWindows)
         closeSubWindows();
     try {
-        std::unique_ptr<RootView> root = buildRootView(*engine, inputs.window);
+        std::function<void()> mountRest;
+        std::unique_ptr<RootView> root = buildRootView(*engine, inputs.window, &mountRest);
         view->showReady(root.release());
         QWidget* shown = inputs.window ? inputs.window.data() : view.data();
+        // The modules the sign-in page does not stand on.
+        runAfterNextFrame(shown, kFirstPageFrameWait, std::move(mountRest));
         runAfterNextFrame(shown, kFirstPageFrameWait, [] { endStartHolds(); });
         openStorageAfterFirstPage(engine, shown, inputs.storage);
     } catch (...) {

@@ -174,10 +174,10 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
     {
         Host host(std::move(deps));
         if (host.createMainWindow()) {
-            // Set once the main window exists (it is not shown yet): its icon is then drawn once,
-            // where a window created under an application icon draws it at its creation and again
-            // for itself.
-            QApplication::setWindowIcon(programIcon());
+            // Set once the first page's frame is on the screen: reading the four images (and the
+            // image library under them) is no part of that frame. The window shown takes the icon
+            // then, and every window made later at its creation.
+            runAfterStartHolds([] { QApplication::setWindowIcon(programIcon()); });
             if (startApplications)
                 startApplications(host, programDir);
             QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit,

@@ -2,6 +2,8 @@
 // or a switch of account leaves behind.
 #include "tests/app/desktop_session_test_support.h"
 
+#include "core/router/route_placeholder_page.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
@@ -47,6 +49,56 @@ TEST_F(DesktopSessionTest, TheTradesModulesPageAndManualTradeOpenFromTheMenus) {
     ASSERT_TRUE(signOut());
     settle();
     EXPECT_FALSE(dialogTitles().contains("Manual Trade")) << "the session's clients leave with it";
+}
+
+// The main window mounts the modules the sign-in page stands on before its first frame and the
+// rest after it; the rest comes earlier whenever something needs it: a sign-in about to be told,
+// or a page other than the sign-in page about to be built. Whatever brings it, it comes once.
+class SignInPageFirstTest : public DesktopSessionTest {
+protected:
+    bool signInPageFirst() const override { return true; }
+    bool mountedWhole() { return engine.registry().get<PageRegistry>()->has(QStringLiteral("/market-watch")); }
+};
+
+TEST_F(SignInPageFirstTest, TheRestIsMountedAfterTheFirstFrameOrOnceASignInOrAnotherPageNeedsIt) {
+    ASSERT_TRUE(mountRest);
+    EXPECT_FALSE(mountedWhole()) << "only the sign-in page's modules before its first frame";
+    EXPECT_EQ(top(), "/");
+    const std::shared_ptr<PageRegistry> registry = engine.registry().get<PageRegistry>();
+    EXPECT_TRUE(registry->has(QStringLiteral("/")));
+
+    // A sign-in told before the first frame: the rest comes first, and the market watch opens.
+    ASSERT_TRUE(signIn("admin")) << top().toStdString();
+    EXPECT_TRUE(mountedWhole());
+    const int subscribed = engine.registry().get<SessionHub>()->subscribedSteps();
+    mountRest(); // the first frame's turn, late: nothing more
+    EXPECT_EQ(engine.registry().get<SessionHub>()->subscribedSteps(), subscribed);
+    // The whole mount's pages and tools, as a whole mount gives them.
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+    ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
+    ASSERT_TRUE(signOut());
+}
+
+TEST_F(SignInPageFirstTest, APageOtherThanTheSignInPageMountsTheRestBeforeItIsBuilt) {
+    ASSERT_FALSE(mountedWhole());
+    navigator->pushNamed(QStringLiteral("/trades"));
+    EXPECT_TRUE(mountedWhole());
+    EXPECT_EQ(top(), "/trades");
+    QWidget* page = navigator->topPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(qobject_cast<RoutePlaceholderPage*>(page), nullptr) << "the trades page itself";
+    EXPECT_EQ(page->findChild<RoutePlaceholderPage*>(), nullptr) << "the trades page itself";
+}
+
+TEST_F(SignInPageFirstTest, TheFirstFramesStepMountsTheRestOnceAndTheSignInThenFindsItAll) {
+    mountRest();
+    EXPECT_TRUE(mountedWhole());
+    const int subscribed = engine.registry().get<SessionHub>()->subscribedSteps();
+    mountRest();
+    EXPECT_EQ(engine.registry().get<SessionHub>()->subscribedSteps(), subscribed) << "once";
+    ASSERT_TRUE(signIn("superadmin"));
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+    EXPECT_TRUE(waitUntil([&] { return top() == "/trades"; }));
 }
 
 // Every name of the main window's route table leads to a page of its own, built by the module

@@ -83,8 +83,9 @@ namespace brakenvale::test {
 
 using namespace std::chrono_literals;
 
-// The window's root view with the session mounted in it, as the entry point does, shown.
-inline RootView* mountWindowSession(Engine& engine, QWidget& window) {
+// The window's root view with the session mounted in it, as the entry point does, shown; with
+// `rest` given, the sign-in page's modules first and `rest` set to the step that mounts the others.
+inline RootView* mountWindowSession(Engine& engine, QWidget& window, std::function<void()>* rest = nullptr) {
     ServiceRegistry& sl = engine.registry();
     window.resize(1280, 800);
     (new ThemeController(false))->attachTo(&window);
@@ -94,7 +95,10 @@ inline RootView* mountWindowSession(Engine& engine, QWidget& window) {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
-    mountDesktopSession(engine, *root);
+    std::function<void()> later = mountDesktopSession(engine, *root, QStringLiteral("/"),
+                                                      rest ? DesktopMount::signInPageFirst : DesktopMount::whole);
+    if (rest)
+        *rest = std::move(later);
     window.show();
     QApplication::setActiveWindow(&window);
     return root;
@@ -113,7 +117,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         registerProgramStores(engine, dir.path(), std::make_shared<MemorySecureStorage>(), programEnvText());
         ASSERT_TRUE(runTask(InjectionContainer::init(engine, &window)));
-        root = mountWindowSession(engine, window);
+        root = mountWindowSession(engine, window, signInPageFirst() ? &mountRest : nullptr);
         bloc = sessionHolderOf(*root);
         navigator = root->findChild<Navigator*>();
         pages = root->findChild<DesktopOpenPages*>();
@@ -131,6 +135,9 @@ protected:
         QCoreApplication::processEvents();
         SandboxFixture::TearDown();
     }
+
+    // A fixture that mounts as the program's main window does, the rest left to `mountRest`.
+    virtual bool signInPageFirst() const { return false; }
 
     QString top() const { return navigator->topRoute() ? navigator->topRoute()->name : QString(); }
 
@@ -185,6 +192,7 @@ protected:
     AuthBloc* bloc = nullptr;
     Navigator* navigator = nullptr;
     DesktopOpenPages* pages = nullptr;
+    std::function<void()> mountRest;
 };
 
 } // namespace brakenvale::test

@@ -2,6 +2,7 @@
 // and settling, the UI thread's watch and the held typing pauses, signing in and out, and the menus.
 #include "tests/journeys/journey_harness.h"
 
+#include "root/after_next_frame.h"
 #include "root/storage_notices.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/journeys/journey_stall_watch.h"
@@ -130,7 +131,9 @@ void JourneyTest::startProgram() {
     auto* layout = new QVBoxLayout(main->pageArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_root);
-    mountDesktopSession(engine, *m_root);
+    // As the program does: the sign-in page's modules, the rest after its first frame.
+    runAfterNextFrame(main, std::chrono::milliseconds(500),
+                      mountDesktopSession(engine, *m_root, QStringLiteral("/"), DesktopMount::signInPageFirst));
     tellStorageNotices(engine, main);
     main->resize(1440, 900);
     main->show();

@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 
 #include <algorithm>
+#include <utility>
 
 namespace brakenvale {
 
@@ -114,9 +115,21 @@ void SessionHub::dropReleased() {
     dropReleasedOwners(m_signOutRequests);
 }
 
+void SessionHub::runBeforeSignIn(std::function<void()> step) {
+    m_beforeSignIn = std::move(step);
+}
+
+void SessionHub::runPendingBeforeSignIn() {
+    if (std::function<void()> step = std::exchange(m_beforeSignIn, {}))
+        step();
+}
+
 void SessionHub::publish(std::optional<SignedInSession> session) {
     if (session == m_current)
         return;
+    // Before the session is taken in: what the step subscribes hears of it.
+    if (session)
+        runPendingBeforeSignIn();
     dropReleased();
     const std::optional<SignedInSession> previous = m_current;
     m_current = std::move(session);
@@ -152,6 +165,8 @@ void SessionHub::publish(std::optional<SignedInSession> session) {
 }
 
 void SessionHub::publishTransition(const SessionSnapshot& previous, const SessionSnapshot& next) {
+    if (next.status == SessionSnapshot::Status::loggedIn)
+        runPendingBeforeSignIn();
     dropReleased();
     const auto listeners = m_transitions;
     QPointer<SessionHub> self(this);

@@ -139,6 +139,12 @@ public:
 
     int subscribedSteps() const;
 
+    // What must be in place before anyone hears of a signed-in session (the desktop's modules
+    // mounted after the sign-in page's first frame): run once, before the next sign-in or
+    // transition to signed in is told, unless it has run already. A later call replaces a step
+    // that has not run.
+    void runBeforeSignIn(std::function<void()> step);
+
 private:
     struct StepEntry {
         QPointer<QObject> owner{};
@@ -154,6 +160,7 @@ private:
     };
 
     void dropReleased();
+    void runPendingBeforeSignIn();
     QCoro::Task<> runSteps(QList<StepEntry> steps);
 
     std::optional<SignedInSession> m_current;
@@ -164,6 +171,7 @@ private:
     QList<Subscription<std::function<void()>>> m_signedOut;
     QList<Subscription<std::function<void(const SessionSnapshot&, const SessionSnapshot&)>>> m_transitions;
     QList<Subscription<std::function<bool(SignOutRequest, const QString&)>>> m_signOutRequests;
+    std::function<void()> m_beforeSignIn{};
     quint64 m_nextOrder = 0;
     int m_signingOut = 0;
     // The runs in flight by the place they start at, joined by a second sign-out of the same

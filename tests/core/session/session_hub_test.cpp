@@ -169,6 +169,46 @@ TEST(SessionHub, SignInsSwitchesChangesAndSignOutsReachSubscribersUntilTheirOwne
     EXPECT_TRUE(log.isEmpty());
 }
 
+// The step held for the first sign-in runs once, before anyone hears of it, so that what it
+// subscribes hears it too; a sign-out, a transition to anything but signed in and a change of
+// the same session run nothing.
+TEST(SessionHub, TheStepBeforeASignInRunsOnceBeforeTheSignInIsTold) {
+    struct Case {
+        const char* name;
+        std::function<void(SessionHub&)> tell;
+    };
+    const SessionSnapshot out{SessionSnapshot::Status::unauthenticated, {}};
+    const SessionSnapshot in{SessionSnapshot::Status::loggedIn, QStringLiteral("u1")};
+    const QList<Case> cases{
+        {"a sign-in", [](SessionHub& hub) { hub.publish(hubUser("u1")); }},
+        {"a transition to signed in", [out, in](SessionHub& hub) { hub.publishTransition(out, in); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHub hub;
+        QObject owner;
+        QStringList log;
+        int runs = 0;
+        hub.runBeforeSignIn([&] {
+            ++runs;
+            hub.onSignedIn(&owner, [&log](const SignedInSession& session) { log << "in " + session.userId; });
+            hub.onTransition(
+                &owner, [&log](const SessionSnapshot&, const SessionSnapshot& next) { log << "now " + next.userId; });
+        });
+        hub.publish(std::nullopt);
+        hub.publishTransition({}, out);
+        EXPECT_EQ(runs, 0) << "nothing signed in yet";
+        c.tell(hub);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(log.size(), 1) << log.join(u", ").toStdString();
+        hub.publish(hubUser("u1", "master"));
+        hub.publish(std::nullopt);
+        hub.publish(hubUser("u2"));
+        hub.publishTransition(out, in);
+        EXPECT_EQ(runs, 1) << "once";
+    }
+}
+
 TEST(SessionHub, AListenerThatPublishesAgainStopsTheStaleNews) {
     SessionHub hub;
     QObject owner;

@@ -99,7 +99,9 @@ void LoginBackdrop::paintEvent(QPaintEvent*) {
                              accentGlow.rgba(), faintGlow.rgba(), riseGlow.rgba()};
 
     // The gradient and the glows change slowly across the page: they are drawn once per size
-    // into an image a quarter as wide and high and stretched smoothly from there, so that the
+    // into an image an eighth as wide and high and stretched smoothly from there (the glows'
+    // smallest radius is still over 30 of its pixels: the stretch differs from a full-size
+    // drawing by less than one level of a channel), so that the
     // first frame touches little fresh memory and later repaints (the entrance animation
     // repaints the parts under the card many times) only copy pixels.
     if (m_shadeSize != area.size() || m_shadeColours != key) {

@@ -19,7 +19,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static constexpr int kShadeScale = 4;
+    static constexpr int kShadeScale = 8;
     static constexpr int kDotPitch = 22;
 
     QImage m_shade;
