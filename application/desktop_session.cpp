@@ -133,7 +133,7 @@ void mountSessionEndHandover(ServiceRegistry& sl, QPointer<Navigator> nav, Sessi
 } // namespace
 
 std::function<void()> mountDesktopSession(Engine& engine, RootView& root, const QString& startRoute,
-                                          DesktopMount mount) {
+                                          DesktopMount timing) {
     ServiceRegistry& sl = engine.registry();
     SessionHub& hub = *sl.get<SessionHub>();
     registerUrlLauncher(sl);
@@ -145,7 +145,7 @@ std::function<void()> mountDesktopSession(Engine& engine, RootView& root, const 
     LiveConnectivity* connectivity = mountConnectivity(root);
 
     auto* mounted = new MountedModules(&root);
-    const ModuleMount modules{
+    const ModuleMount mount{
         .engine = engine,
         .services = sl,
         .root = &root,
@@ -154,11 +154,11 @@ std::function<void()> mountDesktopSession(Engine& engine, RootView& root, const 
         .session = hub,
         .connectivity = connectivity,
     };
-    const bool signInPageFirst = mount == DesktopMount::signInPageFirst && startRoute == kSessionSignInRoute;
+    const bool signInPageFirst = timing == DesktopMount::signInPageFirst && startRoute == kSessionSignInRoute;
     const QList<FeatureModuleFactory>& firstModules = signInPageFirst ? signInPageModules() : featureModules();
     auto pages = std::make_shared<PageRegistry>();
     sl.registerInstance<PageRegistry>(pages);
-    mountModules(modules, *mounted, *pages, firstModules);
+    mountModules(mount, *mounted, *pages, firstModules);
     // What stands on every module: the tools' pages, the connectivity repository, the
     // create-user wizard's session hooks and the Escape key.
     RootView* rootPage = &root;
@@ -224,23 +224,19 @@ std::function<void()> mountDesktopSession(Engine& engine, RootView& root, const 
         return [] {};
 
     // The rest: the other modules, what stands on all of them, then the other modules' start.
-    mounted->rest = [modules, mounted, pages, finish] {
+    mounted->rest = [mount, mounted, pages, finish] {
         const std::size_t first = mounted->modules.size();
-        QList<FeatureModuleFactory> rest = featureModules();
-        rest.remove(0, signInPageModules().size());
-        mountModules(modules, *mounted, *pages, rest);
+        mountModules(mount, *mounted, *pages, featureModules().mid(signInPageModules().size()));
         finish();
         for (std::size_t i = first; i < mounted->modules.size(); ++i)
             mounted->modules[i]->start();
     };
-    hub.runBeforeSignIn([whole] {
-        if (whole)
-            whole->complete();
-    });
-    return [whole] {
+    const auto completeWhole = [whole] {
         if (whole)
             whole->complete();
     };
+    hub.runBeforeSignIn(completeWhole);
+    return completeWhole;
 }
 
 } // namespace brakenvale

@@ -48,42 +48,52 @@ const QList<FeatureModuleFactory>& signInPageModules() {
     return modules;
 }
 
+namespace {
+
+// The modules mounted after the sign-in page's.
+const QList<FeatureModuleFactory>& laterModules() {
+    static const QList<FeatureModuleFactory> modules{
+        makeHomeModule,
+        makeAccountStreamModule,
+        makeMarketWatchModule,
+        makeMarketWatchPanelsModule,
+        makeOrderEntryModule,
+        makeOrdersModule,
+        makePositionsModule,
+        makeOrderBooksModule,
+        makeHierarchyModule,
+        makeTradeSettingsModule,
+        makeExchangeSettingsModule,
+        makeSettlementModule,
+        makeSymbolSettingsModule,
+        makeSettingsViewsModule,
+        makeUsersModule,
+        makeDashboardModule,
+        makeTradingChartModule,
+        makeChartWindowsModule,
+        makeTradesModule,
+        makeDeletedTradesModule,
+        makeDealsModule,
+        makeBinaryTradingModule,
+        makeUserDirectoryModule,
+        makeUserDetailsModule,
+        makeUserWizardModule,
+        makeOperationsModule,
+        makeToolsModule,
+        makePnlReportsModule,
+        makeSurveillanceModule,
+        makeHistoriesModule,
+        makeSupportChatModule,
+        makeAuditReportsModule,
+        makeSettlementReportsModule,
+    };
+    return modules;
+}
+
+} // namespace
+
 const QList<FeatureModuleFactory>& featureModules() {
-    static const QList<FeatureModuleFactory> modules = signInPageModules() + QList<FeatureModuleFactory>{
-                                                                                 makeHomeModule,
-                                                                                 makeAccountStreamModule,
-                                                                                 makeMarketWatchModule,
-                                                                                 makeMarketWatchPanelsModule,
-                                                                                 makeOrderEntryModule,
-                                                                                 makeOrdersModule,
-                                                                                 makePositionsModule,
-                                                                                 makeOrderBooksModule,
-                                                                                 makeHierarchyModule,
-                                                                                 makeTradeSettingsModule,
-                                                                                 makeExchangeSettingsModule,
-                                                                                 makeSettlementModule,
-                                                                                 makeSymbolSettingsModule,
-                                                                                 makeSettingsViewsModule,
-                                                                                 makeUsersModule,
-                                                                                 makeDashboardModule,
-                                                                                 makeTradingChartModule,
-                                                                                 makeChartWindowsModule,
-                                                                                 makeTradesModule,
-                                                                                 makeDeletedTradesModule,
-                                                                                 makeDealsModule,
-                                                                                 makeBinaryTradingModule,
-                                                                                 makeUserDirectoryModule,
-                                                                                 makeUserDetailsModule,
-                                                                                 makeUserWizardModule,
-                                                                                 makeOperationsModule,
-                                                                                 makeToolsModule,
-                                                                                 makePnlReportsModule,
-                                                                                 makeSurveillanceModule,
-                                                                                 makeHistoriesModule,
-                                                                                 makeSupportChatModule,
-                                                                                 makeAuditReportsModule,
-                                                                                 makeSettlementReportsModule,
-                                                                             };
+    static const QList<FeatureModuleFactory> modules = signInPageModules() + laterModules();
     return modules;
 }
 

@@ -101,9 +101,9 @@ void LoginBackdrop::paintEvent(QPaintEvent*) {
     // The gradient and the glows change slowly across the page: they are drawn once per size
     // into an image an eighth as wide and high and stretched smoothly from there (the glows'
     // smallest radius is still over 30 of its pixels: the stretch differs from a full-size
-    // drawing by less than one level of a channel), so that the
-    // first frame touches little fresh memory and later repaints (the entrance animation
-    // repaints the parts under the card many times) only copy pixels.
+    // drawing by less than one level of a channel), so that the first frame touches little fresh
+    // memory and later repaints (the entrance animation repaints the parts under the card many
+    // times) only copy pixels.
     if (m_shadeSize != area.size() || m_shadeColours != key) {
         const QSize small((area.width() + kShadeScale - 1) / kShadeScale,
                           (area.height() + kShadeScale - 1) / kShadeScale);
