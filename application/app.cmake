@@ -37,8 +37,6 @@ brakenvale_add_library(app
         root/storage_startup.cpp
         root/storage_notices.h
         root/storage_notices.cpp
-        root/after_next_frame.h
-        root/after_next_frame.cpp
         root/shared_pool_hold.h
         root/shared_pool_hold.cpp
         root/global_dependencies.h

@@ -39,6 +39,7 @@ brakenvale_add_library(core_base
         utils/with_timeout.h
         utils/hand_back.h
         utils/let_go_off_thread.h
+        utils/let_go_in_turns.h
         utils/worker_pool.h
         utils/freed_memory.h
         utils/deferred_module.h

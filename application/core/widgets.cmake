@@ -101,6 +101,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/box_outline.cpp
         widgets/desktop/common/thin_scroll_bar.h
         widgets/desktop/common/thin_scroll_bar.cpp
+        widgets/common/after_next_frame.h
+        widgets/common/after_next_frame.cpp
     DEPENDS core_mobile_widgets core_themes core_base
 )
 # Qt's SVG renderer loads with the first SVG icon drawn, not at start: a module beside the
@@ -120,6 +122,8 @@ if(RLOTTIE_FOUND)
     set_source_files_properties(widgets/common/lottie_view.cpp
         PROPERTIES COMPILE_DEFINITIONS BRAKENVALE_HAVE_RLOTTIE=1)
     add_library(brakenvale_lottie MODULE
+        widgets/common/after_next_frame.h
+        widgets/common/after_next_frame.cpp
         widgets/common/lottie_module.h
         widgets/common/lottie_module.cpp)
     target_link_libraries(brakenvale_lottie PRIVATE brakenvale_options PkgConfig::RLOTTIE)

@@ -27,5 +27,6 @@ brakenvale_add_test(core_base_test
         utils/side_by_side_test.cpp
         utils/failure_printers_test.cpp
         utils/worker_pool_test.cpp
+        utils/let_go_in_turns_test.cpp
     DEPENDS core_base
 )

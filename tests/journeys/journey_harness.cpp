@@ -2,7 +2,7 @@
 // and settling, the UI thread's watch and the held typing pauses, signing in and out, and the menus.
 #include "tests/journeys/journey_harness.h"
 
-#include "root/after_next_frame.h"
+#include "core/widgets/common/after_next_frame.h"
 #include "root/storage_notices.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/journeys/journey_stall_watch.h"

@@ -3,12 +3,19 @@
 #include "core/navigation/shell_logging.h"
 #include "core/router/page_first_focus.h"
 #include "core/utils/soft_assert.h"
+#include "core/widgets/common/after_next_frame.h"
 #include "core/widgets/desktop/common/app_toast.h"
 
 #include <QStackedWidget>
-#include <QTimer>
+
+#include <chrono>
 
 namespace brakenvale {
+namespace {
+
+constexpr std::chrono::milliseconds kTakeDownWait{100};
+
+} // namespace
 
 void RouteTable::add(const QString& name, RouteBuilder builder) {
     BV_SOFT_ASSERT(!m_builders.contains(name), "route registered twice");
@@ -57,14 +64,15 @@ void Navigator::discard(Entry& entry) {
     AppToast::dismissRaisedWithin(entry.page, PageFirstFocus::kChromeProperty);
     m_view->removeWidget(entry.page);
     entry.page->hide();
-    // Taken down after the page that follows it is built and drawn, and after the timers due by
-    // then (an animation's frame): a large page's teardown in the same turn as the next page's
-    // first drawing would hold the thread for both. A timer, not a posted call: posted events
-    // are all served before any timer in a turn of the loop.
-    auto* later = new QTimer(entry.page);
-    later->setSingleShot(true);
-    QObject::connect(later, &QTimer::timeout, entry.page, &QObject::deleteLater);
-    later->start(0);
+    // Taken down once the page that follows it has been drawn and that frame is on the screen: a
+    // large page's teardown (a list of 50,000 users) in the same turn as the next page's first
+    // drawing would hold the thread for both. The turn that left it does not tell: the window's
+    // drawing may come after the timers of the next turn. A window that draws nothing (minimised,
+    // not shown) takes it down after a short wait.
+    runAfterNextFrame(m_view.data(), kTakeDownWait, [page = entry.page] {
+        if (page)
+            page->deleteLater();
+    });
 }
 
 void Navigator::showTop() {

@@ -7,7 +7,9 @@
 
 namespace brakenvale {
 
-// Lets go of `held` on a worker of the shared pool (the last owner of it is given up there);
+// Lets go of `held` on a worker of the shared pool (the last owner of it is given up there; what
+// the UI thread hands over goes to the pool at the next turn of its loop, not beside the rest of
+// the turn's teardown);
 // with `thenGiveBack`, the last release then in hand gives the freed memory back to the system
 // (`giveBackFreedMemorySoon`).
 void letGoOffThreadShared(std::shared_ptr<void> held, bool thenGiveBack = false);

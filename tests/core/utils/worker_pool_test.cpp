@@ -46,6 +46,8 @@ TEST(WorkerPoolTest, APaintWaitsOnNoneOfTheProgramsWork) {
     const int workers = workerPool()->maxThreadCount();
     for (int i = 0; i < workers; ++i)
         letGoOffThread(HeldEnd(gate));
+    // Handed over on this thread, they go to the workers at its next turn.
+    QCoreApplication::processEvents();
 
     // Only a paint that waits on the workers is ever timed out: the workers are let go then, and
     // the test fails.
@@ -118,6 +120,23 @@ struct MadeOnAWorker {
             *endedOn = QThread::currentThread();
     }
 };
+
+// What the UI thread hands over is let go of on a worker from its next turn on, not beside the
+// rest of the turn that handed it (a screen's teardown, freeing into the same heap); what a worker
+// hands over goes at once.
+TEST(LetGoOffThreadTest, TheUiThreadsGoAtItsNextTurnAndAWorkersAtOnce) {
+    const auto endedOn = std::make_shared<std::optional<QThread*>>();
+    letGoOffThread(MadeOnAWorker(endedOn));
+    workerPool()->waitForDone();
+    EXPECT_FALSE(endedOn->has_value()) << "let go of in the turn that handed it over";
+    ASSERT_TRUE(test::waitUntil([&] { return endedOn->has_value(); }));
+    EXPECT_NE(**endedOn, QThread::currentThread());
+
+    const auto fromAWorker = std::make_shared<std::optional<QThread*>>();
+    workerPool()->start([fromAWorker] { letGoOffThread(MadeOnAWorker(fromAWorker)); });
+    workerPool()->waitForDone();
+    EXPECT_TRUE(fromAWorker->has_value()) << "a worker's hand-over waited for the UI thread";
+}
 
 // A receiver that lives hears what the work made, on the UI thread; one closed while the work
 // ran hears nothing, and the work's result is let go of on a worker (a broker's tree, on a dialog

@@ -2,12 +2,15 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/let_go_in_turns.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QStaticText>
+
+#include <utility>
 
 namespace brakenvale {
 
@@ -150,7 +153,7 @@ public:
         if (it != m_entries.constEnd())
             return *it;
         if (m_entries.size() >= kLimit)
-            m_entries.clear();
+            letGoInTurns(std::exchange(m_entries, {}), kFreedPerTurn);
         Entry e;
         e.text.setTextFormat(Qt::PlainText);
         e.text.setText(text);
@@ -159,8 +162,12 @@ public:
         return *m_entries.insert(std::move(key), std::move(e));
     }
 
+    // A full cache is freed in slices over the next turns, as it fills up or its table goes.
+    ~TextCache() { letGoInTurns(std::move(m_entries), kFreedPerTurn); }
+
 private:
     static constexpr qsizetype kLimit = 4096;
+    static constexpr qsizetype kFreedPerTurn = 512;
     QHash<TextKey, Entry> m_entries;
 };
 

@@ -3,6 +3,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -638,6 +639,7 @@ TEST(LiveTableRowsTest, ALongListIsFreedOnAWorkerAndAShortOneInPlace) {
             ASSERT_EQ(model->rowCount(), count);
             (void)model->cellAt(0, 0);
         }
+        QCoreApplication::processEvents(); // what this thread hands over goes at its next turn
         workerPool()->waitForDone();
         ASSERT_NE(where.load(), nullptr);
         EXPECT_EQ(where.load() == QThread::currentThread(), count < 100);

@@ -1,4 +1,4 @@
-#include "root/after_next_frame.h"
+#include "core/widgets/common/after_next_frame.h"
 
 #include <QEvent>
 #include <QPointer>
