@@ -122,8 +122,6 @@ if(RLOTTIE_FOUND)
     set_source_files_properties(widgets/common/lottie_view.cpp
         PROPERTIES COMPILE_DEFINITIONS BRAKENVALE_HAVE_RLOTTIE=1)
     add_library(brakenvale_lottie MODULE
-        widgets/common/after_next_frame.h
-        widgets/common/after_next_frame.cpp
         widgets/common/lottie_module.h
         widgets/common/lottie_module.cpp)
     target_link_libraries(brakenvale_lottie PRIVATE brakenvale_options PkgConfig::RLOTTIE)
