@@ -23,6 +23,14 @@ QString unzipped(const QString& file, const QString& name) {
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
+// Whether a test here has registered the images yet.
+bool registeredHere = false;
+
+void registerHere() {
+    registerEmbeddedModules();
+    registeredHere = true;
+}
+
 TEST(EmbeddedModulesTest, AnExecutableWithNoModulesBesideItWritesASpreadsheetFromItsOwnCopy) {
     QTemporaryDir emptyFolder;
     QTemporaryDir temp;
@@ -35,11 +43,15 @@ TEST(EmbeddedModulesTest, AnExecutableWithNoModulesBesideItWritesASpreadsheetFro
     table.columns = {{QStringLiteral("Symbol"), false}, {QStringLiteral("Amount"), true}};
     table.rows = {{QStringLiteral("GOLD"), QStringLiteral("71,000.50")}};
 
-    DeferredModule without(besideAlone);
-    const auto refused = spreadsheet::buildWorkbook(table, temp.filePath("private"), {}, without);
-    ASSERT_TRUE(refused.isFailure()) << "nothing beside it and no copy inside: the writer is missing";
+    // The images stay registered for the rest of the process: only before the first registration
+    // (the first of these tests to run, the first round) is there no copy inside.
+    if (!registeredHere) {
+        DeferredModule without(besideAlone);
+        const auto refused = spreadsheet::buildWorkbook(table, temp.filePath("private"), {}, without);
+        ASSERT_TRUE(refused.isFailure()) << "nothing beside it and no copy inside: the writer is missing";
+    }
 
-    registerEmbeddedModules();
+    registerHere();
     DeferredModule alone(besideAlone);
     const auto written = spreadsheet::buildWorkbook(table, temp.filePath("private"), {}, alone);
     ASSERT_TRUE(written.isOk()) << written.failure().message().toStdString();
@@ -61,7 +73,7 @@ TEST(EmbeddedModulesTest, AnExecutableWithNoModulesBesideItReachesTheNetworkThro
     ASSERT_TRUE(emptyFolder.isValid());
     const QString besideAlone = QDir(emptyFolder.path()).filePath(QString::fromLatin1(wire::kNetworkModuleName));
 
-    registerEmbeddedModules();
+    registerHere();
     DeferredModule alone(besideAlone);
     auto entry = reinterpret_cast<wire::Entry>(alone.entry(wire::kNetworkModuleEntry));
     ASSERT_NE(entry, nullptr) << alone.failure().toStdString();

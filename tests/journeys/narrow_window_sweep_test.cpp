@@ -133,6 +133,9 @@ QString cutterOf(const LaidText& laid, const QWidget* window) {
 }
 
 QList<LayoutFault> layoutFaults(QWidget* window) {
+    // A live figure that changed since the last turn has asked for its layout again; the window
+    // is laid out before it paints, so it is measured as it will show.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QList<LayoutFault> out;
     const QSet<const QWidget*> scrolling = scrollingWithTables(window);
     QList<LaidText> words;

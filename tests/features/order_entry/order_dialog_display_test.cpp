@@ -1,6 +1,7 @@
 // What the order ticket shows: each symbol's row and lot, the positions and figures, the depth board,
 // the layout as the window changes and its texts in both themes.
 #include "tests/features/order_entry/order_dialog_test_support.h"
+#include "tests/support/painted_text_contrast.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,45 @@ TEST_F(OrderDialogTest, TheTicketFollowsTheWindowAndKeepsThePlaceButtonInView) {
         EXPECT_FALSE(toast->geometry().intersects(button)) << "a window's toast leaves the place button free";
         EXPECT_TRUE(inWindow.contains(toast->geometry()));
     }
+}
+
+// A long name (an option's) gives way to the day's change: at every size the change reads whole
+// and the name shows whole or cut with an ellipsis, never cut short without one.
+TEST_F(OrderDialogTest, ALongNameGivesWayToTheDaysChange) {
+    MarketItem& gold = market.value->items[0];
+    gold.title = QStringLiteral("Gold Guinea Options 26 December 2026 71000 Call");
+    market.value->filteredItems = market.value->items;
+    market.value->liveQuotesBySymbol[QStringLiteral("GOLD")].change = 12345.67;
+    market.value->liveQuotesBySymbol[QStringLiteral("GOLD")].changePercent = 17.33;
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("order_change") && find<QLabel>("order_change")->isVisible(); }));
+    ASSERT_EQ(find<QLabel>("order_change")->text(), QStringLiteral("17.33%\n+12345.67 today"));
+    int elided = 0;
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(960, 1000), QSize(900, 700)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        window->resize(size);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(find<QLabel>("order_title")->text(), gold.title) << "the name is kept whole";
+        QStringList change;
+        for (const test::LaidText& laid : test::laidTexts(window.get())) {
+            const QString name = laid.widget ? laid.widget->objectName() : QString();
+            if (name != u"order_title" && name != u"order_change")
+                continue;
+            const bool cut = laid.text.endsWith(QChar(0x2026));
+            if (name == u"order_change")
+                change << laid.text;
+            else
+                elided += cut ? 1 : 0;
+            if (!cut) {
+                EXPECT_LE(laid.line.width() - laid.reachable.width(), 2)
+                    << name.toStdString() << " \"" << laid.text.toStdString() << "\" is cut short";
+            }
+        }
+        EXPECT_EQ(change.join(u'\n'), QStringLiteral("17.33%\n+12345.67 today")) << "the change reads whole";
+    }
+    EXPECT_GT(elided, 0) << "where it has not the room, the name is cut with an ellipsis";
 }
 
 TEST_F(OrderDialogTest, EveryTextOfTheTicketReadsInBothThemes) {

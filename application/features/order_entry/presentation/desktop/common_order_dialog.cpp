@@ -106,11 +106,13 @@ void CommonOrderDialog::build() {
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    m_title =
-        makePlainLabel(QStringLiteral("-"),
-                       {.pixelSize = 18, .weight = QFont::Bold, .objectName = QStringLiteral("order_title")}, m_panel);
+    // A long name (an option's) gives way to the day's change beside it, cut with an ellipsis.
+    m_title = makePlainLabel(
+        QStringLiteral("-"),
+        {.pixelSize = 18, .weight = QFont::Bold, .elide = true, .objectName = QStringLiteral("order_title")}, m_panel);
     m_title->setCursor(Qt::PointingHandCursor);
-    m_subtitle = makePlainLabel(QString(), {.pixelSize = 12, .objectName = QStringLiteral("order_subtitle")}, m_panel);
+    m_subtitle = makePlainLabel(
+        QString(), {.pixelSize = 12, .elide = true, .objectName = QStringLiteral("order_subtitle")}, m_panel);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
