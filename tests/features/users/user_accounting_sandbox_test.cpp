@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace brakenvale {
 namespace {
 
@@ -220,15 +222,23 @@ TEST_F(UserAccountingSandboxTest, APaymentWhoseOutcomeIsNotKnownIsSaidSoAndSaved
     bloc.add(LoadUserAccounting{{3}});
     ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
     ActingForm tab; // the accounting tab Save is pressed on
+    // The state that told the press's result, as the tab sees each state: the reload after a
+    // saved payment clears the message again, on a busy machine before a poll would see it.
     const auto save = [&] {
         bloc.add(ClearUserAccountingFeedback{});
+        std::optional<UserAccountingState> told;
+        const QMetaObject::Connection watching = QObject::connect(&bloc, &StateHolder::stateChanged, [&] {
+            if (!told && loaded() && !loaded()->isSubmitting && loaded()->feedbackMessage)
+                told = *loaded();
+        });
         {
             const ActingForm::Scope pressed(tab);
             bloc.add(SubmitUserAccountingPayment{QStringLiteral("500"), SettlementPaymentEntryType::credit,
                                                  QStringLiteral("cash")});
         }
-        EXPECT_TRUE(waitUntil([&] { return !loaded()->isSubmitting && loaded()->feedbackMessage; }));
-        return *loaded();
+        EXPECT_TRUE(waitUntil([&] { return told.has_value() && !loaded()->isSubmitting; }));
+        QObject::disconnect(watching);
+        return told.value_or(*loaded());
     };
     const auto keys = [&] {
         QStringList sent;
