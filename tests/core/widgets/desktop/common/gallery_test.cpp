@@ -51,8 +51,12 @@ const test::GalleryShots& galleryShots() {
     return shots;
 }
 
+// The window as it settles: a dialog's entrance draws nothing on its first frame, and which frame
+// of it a grab meets depends on how busy the machine is.
 void save(QWidget* window, const QString& name, bool dark) {
     QCoreApplication::processEvents();
+    for (CommonDialog* dialog : window->findChildren<CommonDialog*>())
+        dialog->finishEntrance();
     EXPECT_TRUE(galleryShots().save(window, QStringLiteral("%1_%2").arg(name, dark ? "dark" : "light"),
                                     test::visibleChildAreas(window)));
 }
