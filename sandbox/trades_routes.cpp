@@ -1,5 +1,6 @@
 #include "sandbox/trades_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/order_entry_routes.h"
@@ -43,6 +44,11 @@ SandboxReply tradesActionReply(SandboxServer& server, const SandboxRequest& requ
     if (!admin)
         return SandboxReply::error(403, removing ? QStringLiteral("Only administrators may delete trades.")
                                                  : QStringLiteral("Only administrators may reject trades."));
+    // Only a trade of the administrator's own tree: another tree's is not its to take back.
+    if (const std::optional<EngineOrder> order = engine->order(orderId)) {
+        if (const std::optional<QString> outside = accessReadRefusal(server, request, order->profileId))
+            return SandboxReply::error(403, *outside);
+    }
     // The administrator's own "delete_trade" or "reject_trade" switch (a super administrator's is
     // always on).
     const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);

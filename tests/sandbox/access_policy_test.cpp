@@ -532,6 +532,52 @@ TEST_F(AccessPolicyTest, EveryRouteKeepsEachCallerToTheTreeItReaches) {
     }
 }
 
+// A filled trade is taken back (rejected or deleted) only by an administrator whose tree holds its
+// client: one of another tree is refused as the order ticket words it and the trade stays filled.
+TEST_F(AccessPolicyTest, AFilledTradeIsTakenBackOnlyWithinTheAdministratorsTree) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                   R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"take-back-credit"})")
+                  .status,
+              200);
+    struct Case {
+        const char* method;
+        const char* path; // "%1": the trade's order id
+        const char* user;
+        bool reaches;
+        sandbox::EngineOrderStatus after;
+    };
+    using Status = sandbox::EngineOrderStatus;
+    const Case cases[] = {
+        {"POST", "/api/v1/orders/%1/reject", "admin", false, Status::filled},
+        {"POST", "/api/v1/orders/%1/reject", "bookadmin2", false, Status::filled},
+        {"DELETE", "/api/v1/orders/%1", "admin", false, Status::filled},
+        {"DELETE", "/api/v1/orders/%1", "bookadmin2", false, Status::filled},
+        {"POST", "/api/v1/orders/%1/reject", "bookadmin1", true, Status::rejected},
+        {"DELETE", "/api/v1/orders/%1", "superadmin", true, Status::deleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + ' ' + c.path + " as " + c.user);
+        const Answer placed = call("POST", "/api/v1/orders", "cl001",
+                                   R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})");
+        ASSERT_EQ(placed.status, 200) << placed.message().toStdString();
+        const qint64 id = placed.body.value("data").toObject().value("id").toInteger();
+        ASSERT_EQ(engine->order(id)->status, Status::filled);
+        const Answer answer = call(QString::fromLatin1(c.method), QString::fromLatin1(c.path).arg(id),
+                                   QString::fromLatin1(c.user), R"({"reason":"taken back"})");
+        if (c.reaches) {
+            EXPECT_EQ(answer.status, 200) << answer.message().toStdString();
+        } else {
+            EXPECT_EQ(answer.status, 403) << answer.message().toStdString();
+            EXPECT_TRUE(isOutsideTheTree(answer)) << answer.message().toStdString();
+            EXPECT_FALSE(answer.body.value("success").toBool(true));
+        }
+        EXPECT_EQ(engine->order(id)->status, c.after);
+    }
+}
+
 // A session an administrator ended from Active Sessions is refused on its next request, and its
 // stream socket is told why and closed: it hears no user's events from then on.
 TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
