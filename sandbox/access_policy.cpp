@@ -1,6 +1,7 @@
 #include "sandbox/access_policy.h"
 
 #include "sandbox/idempotency_cache.h"
+#include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/user_directory.h"
 
@@ -66,7 +67,10 @@ std::optional<int> idOf(const QJsonValue& value) {
     return ok && id > 0 ? std::optional<int>(id) : std::nullopt;
 }
 
-// The users a request names: "profile_id" of the query and of its JSON body, the credit
+constexpr const char* kBodyUserKeys[] = {"profile_id", "to_profile_id", "from_profile_id", "root_master_profile_id",
+                                         "user_id",    "parent_id"};
+
+// The users a request names: "profile_id" of the query and of its JSON body or form, the credit
 // routes' receiving or giving profile, a settlement payment's root master, the user whose
 // password or sessions a request names ("user_id") and the parent a new user goes below.
 QList<int> namedUsers(const SandboxRequest& request) {
@@ -75,12 +79,23 @@ QList<int> namedUsers(const SandboxRequest& request) {
         if (const std::optional<int> id = idOf(request.query.queryItemValue(QLatin1String(key))))
             out.append(*id);
     }
-    if (!request.body.trimmed().startsWith('{'))
+    if (request.body.trimmed().startsWith('{')) {
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        for (const char* key : kBodyUserKeys) {
+            if (const std::optional<int> id = idOf(body.value(QLatin1String(key))))
+                out.append(*id);
+        }
         return out;
-    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    for (const char* key :
-         {"profile_id", "to_profile_id", "from_profile_id", "root_master_profile_id", "user_id", "parent_id"}) {
-        if (const std::optional<int> id = idOf(body.value(QLatin1String(key))))
+    }
+    // A form (a trade file for one profile, say) names its user in a part. The parts are read
+    // from a copy, so that what the policy looks at is not taken for what the route reads.
+    const SandboxRequest copy = request;
+    const MultipartForm form = multipartParts(copy);
+    for (const char* key : kBodyUserKeys) {
+        const QString name = QLatin1String(key);
+        if (!form.contains(name))
+            continue;
+        if (const std::optional<int> id = idOf(QString::fromUtf8(form.value(name).content)))
             out.append(*id);
     }
     return out;

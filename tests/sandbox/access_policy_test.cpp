@@ -578,6 +578,51 @@ TEST_F(AccessPolicyTest, AFilledTradeIsTakenBackOnlyWithinTheAdministratorsTree)
     }
 }
 
+// A user named in a form's part is held to the tree rule as one named in JSON: a trade file for
+// another tree's client is refused and fills nothing; the client's own administrator imports it.
+TEST_F(AccessPolicyTest, AUserNamedInAFormIsHeldToTheTreeRule) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                   R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"form-credit"})")
+                  .status,
+              200);
+    const auto sendForm = [&](const QString& user) {
+        const QByteArray boundary = "treeform";
+        const QByteArray body = "--" + boundary +
+                                "\r\nContent-Disposition: form-data; name=\"profile_id\"\r\n\r\n2000\r\n--" + boundary +
+                                "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"trades.csv\"\r\n"
+                                "Content-Type: text/csv\r\n\r\nsymbol,side,quantity\nGOLD,BUY,100\r\n--" +
+                                boundary + "--\r\n";
+        QNetworkRequest request(QUrl(baseUrl().toString() + QStringLiteral("/api/v1/admin/trades/import")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
+        request.setRawHeader("Authorization", "Bearer " + tokenOf(user).toUtf8());
+        return runTask([](QNetworkAccessManager& nam, QNetworkRequest request, QByteArray body) -> QCoro::Task<Answer> {
+                   std::unique_ptr<QNetworkReply> reply(nam.post(request, body));
+                   co_await reply.get();
+                   co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                    QJsonDocument::fromJson(reply->readAll()).object()};
+               }(nam, request, body))
+            .value_or(Answer{});
+    };
+    struct Case {
+        const char* user;
+        int status;
+        qsizetype ordersAfter;
+    };
+    const Case cases[] = {{"admin", 403, 0}, {"bookadmin2", 403, 0}, {"bookadmin1", 200, 1}, {"superadmin", 200, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        const Answer answer = sendForm(QString::fromLatin1(c.user));
+        EXPECT_EQ(answer.status, c.status) << answer.message().toStdString();
+        if (c.status == 403) {
+            EXPECT_TRUE(isOutsideTheTree(answer)) << answer.message().toStdString();
+        }
+        EXPECT_EQ(engine->orders(2000).size(), c.ordersAfter);
+    }
+}
+
 // A session an administrator ended from Active Sessions is refused on its next request, and its
 // stream socket is told why and closed: it hears no user's events from then on.
 TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
