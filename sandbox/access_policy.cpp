@@ -275,8 +275,9 @@ const QList<AccessRule>& accessRules() {
         {"GET", "/api/v1/reports/weekly-progress", Audience::signedIn},
         {"GET", "/api/v1/root-introducers", Audience::administrators},
         {"POST", "/api/v1/root-introducers", Audience::administrators},
-        {"PATCH", "/api/v1/root-masters/{id}/introducer", Audience::administrators},
-        {"PUT", "/api/v1/root-masters/{id}/introducer", Audience::administrators},
+        // The path names the root master whose sharing is set.
+        {"PATCH", "/api/v1/root-masters/{id}/introducer", Audience::administrators, true, true},
+        {"PUT", "/api/v1/root-masters/{id}/introducer", Audience::administrators, true, true},
         {"GET", "/api/v1/servers", Audience::anyone},
         {"POST", "/api/v1/servers", Audience::administrators},
         {"PUT", "/api/v1/servers/{id}", Audience::administrators},

@@ -1,6 +1,7 @@
 #include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/idempotency_cache.h"
+#include "sandbox/master_sharing_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/session_routes.h"
@@ -620,6 +621,31 @@ TEST_F(AccessPolicyTest, AUserNamedInAFormIsHeldToTheTreeRule) {
             EXPECT_TRUE(isOutsideTheTree(answer)) << answer.message().toStdString();
         }
         EXPECT_EQ(engine->orders(2000).size(), c.ordersAfter);
+    }
+}
+
+// A root master's introducer and share are set by an administrator of its own tree: another
+// tree's administrator is refused, whether it ties the introducer or changes the share.
+TEST_F(AccessPolicyTest, ARootMastersIntroducerIsSetWithinItsTree) {
+    struct Case {
+        const char* method;
+        const char* user;
+        int status;
+    };
+    const Case cases[] = {
+        {"PUT", "bookadmin1", 403},   {"PUT", "admin", 200},        {"PATCH", "bookadmin1", 403},
+        {"PATCH", "bookadmin2", 403}, {"PATCH", "superadmin", 200}, {"PATCH", "admin", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " as " + c.user);
+        const int writes = sandbox::masterSharingWrites(server());
+        const Answer answer = call(QString::fromLatin1(c.method), "/api/v1/root-masters/3/introducer",
+                                   QString::fromLatin1(c.user), R"({"introducer_profile_id":7100,"share_pct":12})");
+        EXPECT_EQ(answer.status, c.status) << answer.message().toStdString();
+        EXPECT_EQ(sandbox::masterSharingWrites(server()), writes + (c.status == 200 ? 1 : 0));
+        if (c.status == 403) {
+            EXPECT_TRUE(isOutsideTheTree(answer)) << answer.message().toStdString();
+        }
     }
 }
 
