@@ -1,5 +1,6 @@
 #include "sandbox/support_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -74,11 +75,12 @@ SupportDesk::Conversation& conversationOf(SupportDesk& desk, int user, int peer)
     return desk.conversations.last();
 }
 
-// Whether `account` takes part: the user, the other user, or an administrator for the desk.
-bool takesPart(const SupportDesk::Conversation& c, const SandboxAccount& account) {
+// Whether `account` takes part: the user, the other user, or an administrator for the desk of a
+// user of its tree (another tree's desk conversations are not its to read or answer).
+bool takesPart(SandboxServer& server, const SupportDesk::Conversation& c, const SandboxAccount& account) {
     if (c.user == account.id || (c.peer != 0 && c.peer == account.id))
         return true;
-    return c.peer == 0 && isAdministratorRole(account.role);
+    return c.peer == 0 && isAdministratorRole(account.role) && accessReaches(server, account, c.user);
 }
 
 bool isDeskSide(const SupportDesk::Conversation& c, const SandboxAccount& account) {
@@ -94,11 +96,11 @@ int otherParty(const SupportDesk::Conversation& c, const SandboxAccount& caller)
     return c.user == caller.id ? c.peer : c.user;
 }
 
-QList<int> recipientsOf(const SupportDesk::Conversation& c, int sender) {
+QList<int> recipientsOf(SandboxServer& server, const SupportDesk::Conversation& c, int sender) {
     QList<int> out;
     if (c.peer == 0 && sender == c.user) {
         for (const SandboxAccount& account : SandboxAccounts::all())
-            if (isAdministratorRole(account.role))
+            if (isAdministratorRole(account.role) && accessReaches(server, account, c.user))
                 out.append(account.id);
         return out;
     }
@@ -208,7 +210,7 @@ QJsonObject addMessage(SandboxServer& server, SupportDesk& desk, SupportDesk::Co
         m.insert(QStringLiteral("mentions"), mentions);
     c.messages.append(m);
     // The recipients, and the sender's own other sessions.
-    QList<int> to = recipientsOf(c, sender.id);
+    QList<int> to = recipientsOf(server, c, sender.id);
     if (!to.contains(sender.id))
         to.append(sender.id);
     for (const int recipient : to) {
@@ -231,7 +233,7 @@ void publishMutation(SandboxServer& server, const SupportDesk::Conversation& c, 
     QJsonObject data = m;
     data.insert(QStringLiteral("message_id"), m.value(QLatin1String("id")));
     data.insert(QStringLiteral("sender_profile_id"), sender.id);
-    publishTo(server, recipientsOf(c, sender.id),
+    publishTo(server, recipientsOf(server, c, sender.id),
               QJsonObject{{"event", name}, {"channel", "support_chat"}, {"data", data}});
 }
 
@@ -249,14 +251,14 @@ Located messageById(SupportDesk& desk, const QString& id) {
 }
 
 // The conversation a send names: its "conversation_id", else the caller's with "peer_profile_id".
-SupportDesk::Conversation* targetOf(SupportDesk& desk, const SandboxAccount& caller, const QJsonObject& body,
-                                    int* peerOut) {
+SupportDesk::Conversation* targetOf(SandboxServer& server, SupportDesk& desk, const SandboxAccount& caller,
+                                    const QJsonObject& body, int* peerOut) {
     const QString id = body.value(QLatin1String("conversation_id")).toString().trimmed();
     if (!id.isEmpty()) {
         SupportDesk::Conversation* c = conversationById(desk, id);
         if (c && peerOut)
             *peerOut = otherParty(*c, caller);
-        return c && takesPart(*c, caller) ? c : nullptr;
+        return c && takesPart(server, *c, caller) ? c : nullptr;
     }
     const int peer = intOf(body.value(QLatin1String("peer_profile_id")));
     if (peerOut)
@@ -266,12 +268,20 @@ SupportDesk::Conversation* targetOf(SupportDesk& desk, const SandboxAccount& cal
     return &conversationOf(desk, caller.id, peer);
 }
 
+// Why the caller of `request` may not open a conversation with user `peer` (or write it one): a
+// user outside the caller's tree. None for the desk (0).
+std::optional<QString> peerRefusal(SandboxServer& server, const SandboxRequest& request, int peer) {
+    if (peer <= 0)
+        return std::nullopt;
+    return accessReadRefusal(server, request, peer);
+}
+
 SandboxReply receipt(SandboxServer& server, SupportDesk& desk, const SandboxRequest& request, const QString& status) {
     const auto caller = SandboxAccounts::fromRequest(request);
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     SupportDesk::Conversation* c = conversationById(desk, request.params.value(QStringLiteral("id")));
-    if (!c || !takesPart(*c, *caller))
+    if (!c || !takesPart(server, *c, *caller))
         return SandboxReply::error(404, QStringLiteral("Conversation not found."));
     const QString now = supportNow();
     const QString key = status == u"read" ? QStringLiteral("read_at") : QStringLiteral("delivered_at");
@@ -292,7 +302,7 @@ SandboxReply receipt(SandboxServer& server, SupportDesk& desk, const SandboxRequ
     QJsonObject data{{"conversation_id", c->id}, {"status", status}};
     data.insert(status == u"read" ? QStringLiteral("last_read_at") : QStringLiteral("last_delivered_at"), now);
     if (changed > 0)
-        publishTo(server, recipientsOf(*c, caller->id),
+        publishTo(server, recipientsOf(server, *c, caller->id),
                   QJsonObject{{"event", "support_chat.receipt"}, {"channel", "support_chat"}, {"data", data}});
     return SandboxReply::ok(QJsonObject{{"updated", changed}});
 }
@@ -338,15 +348,16 @@ void registerSupportRoutes(SandboxServer& server) {
     registerSupportLogoRoutes(server);
 
     server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/support/contacts"), [desk](const SandboxRequest& request) {
+        QStringLiteral("GET"), QStringLiteral("/api/v1/support/contacts"),
+        [desk, guard](const SandboxRequest& request) {
             const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller)
+            if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
             QJsonArray records;
             if (isAdministratorRole(caller->role)) {
                 for (const SandboxAccount& account : SandboxAccounts::all()) {
-                    if (isAdministratorRole(account.role))
+                    if (isAdministratorRole(account.role) || !accessReaches(*guard, *caller, account.id))
                         continue;
                     if (!search.isEmpty() && !account.userName.contains(search, Qt::CaseInsensitive))
                         continue;
@@ -371,13 +382,14 @@ void registerSupportRoutes(SandboxServer& server) {
         });
 
     server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/support/conversations"), [desk](const SandboxRequest& request) {
+        QStringLiteral("GET"), QStringLiteral("/api/v1/support/conversations"),
+        [desk, guard](const SandboxRequest& request) {
             const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller)
+            if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             QJsonArray records;
             for (const SupportDesk::Conversation& c : desk->conversations)
-                if (takesPart(c, *caller))
+                if (takesPart(*guard, c, *caller))
                     records.append(rowOf(c, *caller, false));
             // The administrators' inbox also lists the shared desk itself.
             if (isAdministratorRole(caller->role))
@@ -387,9 +399,9 @@ void registerSupportRoutes(SandboxServer& server) {
         });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/support/conversations"),
-                    [desk](const SandboxRequest& request) {
+                    [desk, guard](const SandboxRequest& request) {
                         const auto caller = SandboxAccounts::fromRequest(request);
-                        if (!caller)
+                        if (!caller || !guard)
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         const QJsonObject body = request.json();
                         const int peer = intOf(body.value(QLatin1String("peer_profile_id")));
@@ -397,6 +409,8 @@ void registerSupportRoutes(SandboxServer& server) {
                             return refusedWriting(peer);
                         if (peer > 0 && !SandboxAccounts::byId(peer))
                             return SandboxReply::error(404, QStringLiteral("User not found."));
+                        if (const std::optional<QString> outside = peerRefusal(*guard, request, peer))
+                            return SandboxReply::error(403, *outside);
                         SupportDesk::Conversation& c = isAdministratorRole(caller->role) && peer > 0
                                                            ? conversationOf(*desk, peer, 0)
                                                            : conversationOf(*desk, caller->id, peer);
@@ -407,15 +421,15 @@ void registerSupportRoutes(SandboxServer& server) {
                     });
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/support/conversations/{id}/messages"),
-                    [desk](const SandboxRequest& request) {
+                    [desk, guard](const SandboxRequest& request) {
                         const auto caller = SandboxAccounts::fromRequest(request);
-                        if (!caller)
+                        if (!caller || !guard)
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         const QString id = request.params.value(QStringLiteral("id"));
                         if (id == u"desk-pool" && isAdministratorRole(caller->role))
                             return SandboxReply::json(listReply(QJsonArray()));
                         SupportDesk::Conversation* c = conversationById(*desk, id);
-                        if (!c || !takesPart(*c, *caller))
+                        if (!c || !takesPart(*guard, *c, *caller))
                             return SandboxReply::error(404, QStringLiteral("Conversation not found."));
                         const int size =
                             std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 200);
@@ -425,48 +439,49 @@ void registerSupportRoutes(SandboxServer& server) {
                         return SandboxReply::json(listReply(records));
                     });
 
-    server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/support/uploads"), [desk](const SandboxRequest& request) {
-            const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const MultipartForm parts = multipartParts(request);
-            const auto file = parts.constFind(QStringLiteral("file"));
-            if (file == parts.constEnd() || file->content.isEmpty())
-                return SandboxReply::error(400, QStringLiteral("A file is required."));
-            const QString kind = QString::fromUtf8(parts.value(QStringLiteral("kind")).content).trimmed();
-            if (file->content.size() > uploadCap(kind))
-                return SandboxReply::error(400, QStringLiteral("The file is too large."));
-            const int peer = QString::fromUtf8(parts.value(QStringLiteral("peer_profile_id")).content).toInt();
-            if (isRefusedPeer(peer))
-                return refusedWriting(peer);
-            // An upload into a conversation is one the caller takes part in.
-            const QString conversation =
-                QString::fromUtf8(parts.value(QStringLiteral("conversation_id")).content).trimmed();
-            if (!conversation.isEmpty()) {
-                const SupportDesk::Conversation* c = conversationById(*desk, conversation);
-                if (!c || !takesPart(*c, *caller))
-                    return SandboxReply::error(404, QStringLiteral("Conversation not found."));
-            }
-            SupportDesk::Upload upload;
-            upload.durationMs =
-                std::max<qint64>(0, QString::fromUtf8(parts.value(QStringLiteral("duration_ms")).content).toLongLong());
-            upload.id = QStringLiteral("su") + QString::number(desk->nextUpload++);
-            upload.owner = caller->id;
-            upload.kind = kind.isEmpty() ? QStringLiteral("file") : kind;
-            // The client's file name is kept as text (its base name); it never names a file here.
-            upload.fileName = QFileInfo(file->fileName).fileName();
-            if (upload.fileName.isEmpty())
-                upload.fileName = QStringLiteral("file");
-            upload.contentType = file->mediaType;
-            upload.size = file->content.size();
-            desk->uploads.insert(upload.id, upload);
-            return SandboxReply::ok(QJsonObject{{"upload_id", upload.id},
-                                                {"kind", upload.kind},
-                                                {"content_type", upload.contentType},
-                                                {"byte_size", upload.size},
-                                                {"original_filename", upload.fileName}});
-        });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/support/uploads"),
+                    [desk, guard](const SandboxRequest& request) {
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        if (!caller || !guard)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const MultipartForm parts = multipartParts(request);
+                        const auto file = parts.constFind(QStringLiteral("file"));
+                        if (file == parts.constEnd() || file->content.isEmpty())
+                            return SandboxReply::error(400, QStringLiteral("A file is required."));
+                        const QString kind = QString::fromUtf8(parts.value(QStringLiteral("kind")).content).trimmed();
+                        if (file->content.size() > uploadCap(kind))
+                            return SandboxReply::error(400, QStringLiteral("The file is too large."));
+                        const int peer =
+                            QString::fromUtf8(parts.value(QStringLiteral("peer_profile_id")).content).toInt();
+                        if (isRefusedPeer(peer))
+                            return refusedWriting(peer);
+                        // An upload into a conversation is one the caller takes part in.
+                        const QString conversation =
+                            QString::fromUtf8(parts.value(QStringLiteral("conversation_id")).content).trimmed();
+                        if (!conversation.isEmpty()) {
+                            const SupportDesk::Conversation* c = conversationById(*desk, conversation);
+                            if (!c || !takesPart(*guard, *c, *caller))
+                                return SandboxReply::error(404, QStringLiteral("Conversation not found."));
+                        }
+                        SupportDesk::Upload upload;
+                        upload.durationMs = std::max<qint64>(
+                            0, QString::fromUtf8(parts.value(QStringLiteral("duration_ms")).content).toLongLong());
+                        upload.id = QStringLiteral("su") + QString::number(desk->nextUpload++);
+                        upload.owner = caller->id;
+                        upload.kind = kind.isEmpty() ? QStringLiteral("file") : kind;
+                        // The client's file name is kept as text (its base name); it never names a file here.
+                        upload.fileName = QFileInfo(file->fileName).fileName();
+                        if (upload.fileName.isEmpty())
+                            upload.fileName = QStringLiteral("file");
+                        upload.contentType = file->mediaType;
+                        upload.size = file->content.size();
+                        desk->uploads.insert(upload.id, upload);
+                        return SandboxReply::ok(QJsonObject{{"upload_id", upload.id},
+                                                            {"kind", upload.kind},
+                                                            {"content_type", upload.contentType},
+                                                            {"byte_size", upload.size},
+                                                            {"original_filename", upload.fileName}});
+                    });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/support/messages"),
                     [desk, guard](const SandboxRequest& request) {
@@ -475,7 +490,16 @@ void registerSupportRoutes(SandboxServer& server) {
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         const QJsonObject body = request.json();
                         int peer = 0;
-                        SupportDesk::Conversation* c = targetOf(*desk, *caller, body, &peer);
+                        // A user named to write to is one of the caller's tree, before any
+                        // conversation with it is made.
+                        if (body.value(QLatin1String("conversation_id")).toString().trimmed().isEmpty()) {
+                            const int named = intOf(body.value(QLatin1String("peer_profile_id")));
+                            if (isRefusedPeer(named))
+                                return refusedWriting(named);
+                            if (const std::optional<QString> outside = peerRefusal(*guard, request, named))
+                                return SandboxReply::error(403, *outside);
+                        }
+                        SupportDesk::Conversation* c = targetOf(*guard, *desk, *caller, body, &peer);
                         if (isRefusedPeer(peer))
                             return refusedWriting(peer);
                         if (!c)
@@ -522,7 +546,8 @@ void registerSupportRoutes(SandboxServer& server) {
             for (const QJsonValue& value : ids) {
                 const int id = intOf(value);
                 const std::optional<SandboxAccount> peer = SandboxAccounts::byId(id);
-                if (!peer || isRefusedPeer(id) || isAdministratorRole(peer->role)) {
+                if (!peer || isRefusedPeer(id) || isAdministratorRole(peer->role) ||
+                    !accessReaches(*guard, *caller, id)) {
                     ++failed;
                     results.append(QJsonObject{{"profile_id", id}, {"ok", false}, {"error", "Not allowed."}});
                     continue;

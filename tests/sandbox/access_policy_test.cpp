@@ -649,6 +649,80 @@ TEST_F(AccessPolicyTest, ARootMastersIntroducerIsSetWithinItsTree) {
     }
 }
 
+// The support desk of a user is its own tree's: an administrator of another tree neither lists the
+// user nor its conversation, reads, marks or writes into it, opens one with it or reaches it in a
+// bulk send; the user's own administrator and the super administrator do.
+TEST_F(AccessPolicyTest, ASupportConversationIsItsUsersTreesOnly) {
+    const Answer asked = call("POST", "/api/v1/support/messages", "cl001",
+                              R"({"message_type":"text","body":"my payout is late","peer_profile_id":0})");
+    ASSERT_EQ(asked.status, 200) << asked.message().toStdString();
+    const QString conversation = asked.body.value("data").toObject().value("conversation_id").toString();
+    ASSERT_FALSE(conversation.isEmpty());
+    const auto messagesNow = [&] {
+        return call("GET", QStringLiteral("/api/v1/support/conversations/%1/messages").arg(conversation), "superadmin")
+            .body.value("data")
+            .toObject()
+            .value("records")
+            .toArray();
+    };
+    const QJsonArray before = messagesNow();
+    const auto mentionsTheUser = [](const Answer& answer) {
+        const QByteArray text = QJsonDocument(answer.body).toJson(QJsonDocument::Compact);
+        return text.contains("cl001") || text.contains("my payout is late");
+    };
+    struct Case {
+        const char* method;
+        QString path;
+        QByteArray body;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET", "/api/v1/support/contacts", {}, 200},
+        {"GET", "/api/v1/support/contacts?search=cl001", {}, 200},
+        {"GET", "/api/v1/support/conversations", {}, 200},
+        {"GET", "/api/v1/support/conversations/" + conversation + "/messages", {}, 404},
+        {"POST", "/api/v1/support/conversations/" + conversation + "/read", "{}", 404},
+        {"POST", "/api/v1/support/conversations/" + conversation + "/delivered", "{}", 404},
+        {"POST", "/api/v1/support/conversations", R"({"peer_profile_id":2000})", 403},
+        {"POST", "/api/v1/support/messages",
+         QStringLiteral(R"({"message_type":"text","body":"answered","conversation_id":"%1"})")
+             .arg(conversation)
+             .toUtf8(),
+         404},
+        {"POST", "/api/v1/support/messages", R"({"message_type":"text","body":"answered","peer_profile_id":2000})",
+         403},
+    };
+    for (const char* outsider : {"admin", "bookadmin2"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.method) + ' ' + c.path.toStdString() + " as " + outsider);
+            const Answer answer = call(QString::fromLatin1(c.method), c.path, QString::fromLatin1(outsider), c.body);
+            EXPECT_EQ(answer.status, c.status) << answer.message().toStdString();
+            EXPECT_FALSE(mentionsTheUser(answer));
+        }
+        // One user of another tree among the administrator's own: only its own are written to.
+        const Answer bulk = call("POST", "/api/v1/support/messages/bulk", QString::fromLatin1(outsider),
+                                 R"({"body":"notice","profile_ids":[5,2000]})");
+        ASSERT_EQ(bulk.status, 200) << bulk.message().toStdString();
+        const QJsonArray results = bulk.body.value("data").toObject().value("results").toArray();
+        ASSERT_EQ(results.size(), 2);
+        EXPECT_EQ(results.at(0).toObject().value("ok").toBool(), outsider == std::string("admin"));
+        EXPECT_FALSE(results.at(1).toObject().value("ok").toBool(true));
+        EXPECT_EQ(messagesNow(), before) << outsider;
+    }
+    for (const char* own : {"bookadmin1", "superadmin"}) {
+        SCOPED_TRACE(own);
+        EXPECT_TRUE(mentionsTheUser(call("GET", "/api/v1/support/contacts?search=cl001", QString::fromLatin1(own))));
+        EXPECT_TRUE(mentionsTheUser(call("GET", "/api/v1/support/conversations", QString::fromLatin1(own))));
+        EXPECT_EQ(
+            call("GET", "/api/v1/support/conversations/" + conversation + "/messages", QString::fromLatin1(own)).status,
+            200);
+    }
+    const Answer answered = call("POST", "/api/v1/support/messages", "bookadmin1",
+                                 R"({"message_type":"text","body":"sent today","peer_profile_id":2000})");
+    EXPECT_EQ(answered.status, 200) << answered.message().toStdString();
+    EXPECT_EQ(answered.body.value("data").toObject().value("conversation_id").toString(), conversation);
+}
+
 // A session an administrator ended from Active Sessions is refused on its next request, and its
 // stream socket is told why and closed: it hears no user's events from then on.
 TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {

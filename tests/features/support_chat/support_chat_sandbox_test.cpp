@@ -3,6 +3,7 @@
 #include "features/support_chat/presentation/support_live_alerts.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/support_routes.h"
+#include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QNetworkAccessManager>
@@ -132,12 +133,17 @@ TEST_F(SupportBlocSandboxTest, LoadsSendsEditsDeletesBulkSendsAndMarksReadInBatc
     std::sort(reached.begin(), reached.end());
     EXPECT_EQ(reached, (QList<int>{3, 4, 5}));
 
-    // Thirteen unread chats marked read in batches.
+    // Thirteen unread chats marked read in batches: twelve more clients of the administrator's tree.
+    sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_NE(directory, nullptr);
     for (int i = 0; i < 12; ++i) {
-        const int id = 6600 + i;
-        sandbox::SandboxAccounts::add(sandbox::SandboxAccount{id, QStringLiteral("chat%1").arg(id),
-                                                              QStringLiteral("pw"), QStringLiteral("CLIENT")});
-        fromUser(id, QStringLiteral("hello"));
+        sandbox::DirectoryUser client;
+        client.id = 6600 + i;
+        client.userName = QStringLiteral("chat%1").arg(client.id);
+        client.role = QStringLiteral("CLIENT");
+        client.parentId = 3;
+        ASSERT_EQ(directory->add(client, QStringLiteral("pw")), client.id);
+        fromUser(client.id, QStringLiteral("hello"));
     }
     fromUser(3, QStringLiteral("ping"));
     bloc->add(LoadSupportData{true});
