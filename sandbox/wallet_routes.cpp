@@ -1,12 +1,14 @@
 #include "sandbox/wallet_routes.h"
 
 #include "sandbox/access_policy.h"
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -266,8 +268,19 @@ void registerWalletRoutes(SandboxServer& server) {
             const QString key = body.value(QLatin1String("idempotency_key")).toString().trimmed();
             if (key.isEmpty())
                 return SandboxReply::error(400, QStringLiteral("idempotency_key is required."));
-            if (ledger->answeredKeys.contains(key))
-                return SandboxReply::ok(QJsonObject{{"replayed", true}}, ledger->answeredKeys.value(key));
+            // The key is bound to the credit it first came with: the same credit is answered again,
+            // any other is refused, never told as booked.
+            const QString scope = QString::number(caller->id) + u'/' + key;
+            const QByteArray bound = request.path.toUtf8() + ' ' + QJsonDocument(body).toJson(QJsonDocument::Compact);
+            if (const auto answered = ledger->answeredKeys.constFind(scope); answered != ledger->answeredKeys.cend()) {
+                if (answered->request != bound)
+                    return SandboxReply::json(
+                        QJsonObject{{"success", false},
+                                    {"message", QString::fromLatin1(IdempotencyCache::kOtherRequestMessage)},
+                                    {"code", QString::fromLatin1(IdempotencyCache::kOtherRequestCode)}},
+                        422);
+                return SandboxReply::ok(QJsonObject{{"replayed", true}}, answered->message);
+            }
             const qint64 client = body.value(QLatin1String(transfer ? "to_profile_id" : "from_profile_id")).toInteger();
             // Credit moves between the caller and a user of its own tree, never to or from itself.
             if (client == caller->id || !accessReaches(*owner, *caller, int(client)))
@@ -289,7 +302,7 @@ void registerWalletRoutes(SandboxServer& server) {
             ledger->publishEntry(*owner, booked);
             const QString message =
                 transfer ? QStringLiteral("Credit transferred.") : QStringLiteral("Credit withdrawn.");
-            ledger->answeredKeys.insert(key, message);
+            ledger->answeredKeys.insert(scope, WalletLedger::AnsweredKey{bound, message});
             SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", ledger->entries.last().id}}, message);
             reply.delayMs = std::exchange(ledger->answerNextWriteAfterMs, 0);
             return reply;

@@ -27,7 +27,8 @@ struct WalletLedgerEntry {
 
 // The credit wallets: every profile's balance per book is its opening credit (in the futures book
 // only: the credit it was created with) plus what was moved to it less what was moved from it. A
-// repeated idempotency key answers the first result and books nothing.
+// repeated idempotency key answers the first result and books nothing; the key brought with another
+// credit is refused and books nothing.
 class WalletLedger : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +39,13 @@ public:
     // Test control: the next write is booked at once but answered this much later (0: at once),
     // past the client's time-out.
     int answerNextWriteAfterMs = 0;
-    // The first reply's message per idempotency key.
-    QHash<QString, QString> answeredKeys;
+    // What a credit's idempotency key was first brought with, and the first reply's message.
+    struct AnsweredKey {
+        QByteArray request; // the route and the body the key is bound to
+        QString message;
+    };
+    // By caller and idempotency key: a key is its caller's own.
+    QHash<QString, AnsweredKey> answeredKeys;
     // A profile's futures credit before any movement (none: 0); the wallet routes give it the
     // user directory's credit, the credit each user was created with.
     std::function<qint64(qint64 profileId)> openingCredit;

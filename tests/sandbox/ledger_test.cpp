@@ -3,6 +3,7 @@
 // back office set them.
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
@@ -161,6 +162,52 @@ TEST_F(SandboxLedgerTest, TheWalletIsTheUsersCreditMovedByFillsBrokerageAndCredi
                   .status,
               200);
     EXPECT_EQ(amount(wallet().value("credit_balance")), 4'996'000);
+}
+
+// A credit's own key in its body books it once: the same credit again is answered the first
+// reply, and the key brought with another credit (another amount, client, book or route) is
+// refused and books nothing, never answered as if that credit had been booked.
+TEST_F(SandboxLedgerTest, ACreditsKeyAnswersItsOwnCreditAgainAndRefusesAnother) {
+    const auto balance = [this] { return amount(wallet().value("credit_balance")); };
+    const double before = balance();
+    const QJsonObject credit{{"to_profile_id", 5}, {"amount", "1000"}, {"idempotency_key", "credit-once"}};
+    const LedgerAnswer first = call("POST", "/api/v1/wallet/transfer-credit", "master", credit);
+    ASSERT_EQ(first.status, 200) << first.message().toStdString();
+    EXPECT_EQ(balance(), before + 1000);
+    const LedgerAnswer again = call("POST", "/api/v1/wallet/transfer-credit", "master", credit);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.message(), first.message());
+    EXPECT_EQ(balance(), before + 1000);
+
+    struct Case {
+        const char* name;
+        const char* path;
+        QJsonObject body;
+    };
+    const Case others[] = {
+        {"another amount",
+         "/api/v1/wallet/transfer-credit",
+         {{"to_profile_id", 5}, {"amount", "2500"}, {"idempotency_key", "credit-once"}}},
+        {"another book",
+         "/api/v1/wallet/transfer-credit",
+         {{"to_profile_id", 5}, {"amount", "1000"}, {"credit_book", "EQUITY"}, {"idempotency_key", "credit-once"}}},
+        {"a withdrawal",
+         "/api/v1/wallet/withdraw-client-credit",
+         {{"from_profile_id", 5}, {"amount", "1000"}, {"idempotency_key", "credit-once"}}},
+    };
+    for (const Case& c : others) {
+        SCOPED_TRACE(c.name);
+        const LedgerAnswer other = call("POST", QLatin1String(c.path), "master", c.body);
+        EXPECT_EQ(other.status, 422) << other.message().toStdString();
+        EXPECT_EQ(other.message(), QLatin1String(sandbox::IdempotencyCache::kOtherRequestMessage));
+        EXPECT_EQ(other.body.value("code").toString(), QLatin1String(sandbox::IdempotencyCache::kOtherRequestCode));
+        EXPECT_EQ(balance(), before + 1000) << "the other credit was booked or answered as booked";
+    }
+
+    // The key is the caller's own: another caller's credit under the same words is its own.
+    const LedgerAnswer admin = call("POST", "/api/v1/wallet/transfer-credit", "admin", credit);
+    EXPECT_EQ(admin.status, 200) << admin.message().toStdString();
+    EXPECT_EQ(balance(), before + 2000);
 }
 
 // One book of the client, recomputed by hand, seen alike by every report: 2 lots (200 GOLD)
