@@ -3,7 +3,10 @@
 // exports of the rows on screen; pictures in both themes.
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
+#include "core/network/api_type.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -20,6 +23,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/book_replies.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 #include "tests/support/table_columns.h"
 #include "tests/support/text_contrast.h"
@@ -38,6 +42,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -366,6 +371,93 @@ TEST_F(TradesBookTest, BulkRejectReportsPartialSuccessAndKeepsTheFailedRow) {
     ASSERT_EQ(settled.size(), 2);
     EXPECT_EQ(settled.last().at(1).toString(), "Invalid trade id.");
     EXPECT_EQ(int(server().captured("/api/v1/orders/2/reject").size()), sent);
+}
+
+// The book over a network that loses the answers of its actions and the look-ups of their outcomes.
+class TradesBookLostAnswersTest : public TradesBookTest {
+protected:
+    void SetUp() override {
+        TradesBookTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        installActingFormWatch();
+        proxy = std::make_unique<test::ReplyDroppingProxy>(server().port());
+        ASSERT_TRUE(proxy->start());
+        environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy->baseUrl().toString()));
+        build();
+        signIn();
+        OrdersClientScope scope;
+        scope.deviceDetails = []() -> QCoro::Task<LoginDeviceDetails> { co_return LoginDeviceDetails{}; };
+        orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api(), scope);
+    }
+    void TearDown() override {
+        if (window)
+            CommonDialog::closeAll(window.get());
+        window.reset();
+        endRequestsInFlight();
+        TradesBookTest::TearDown();
+        proxy.reset();
+    }
+    // The book as the shell shows it: a page of the window's stack of pages.
+    TradesBook* openAsPage(TradesBookContext c, int rows) {
+        window = makeWindow({1400, 700});
+        auto* pages = new QStackedWidget(window.get());
+        pages->setGeometry(window->rect());
+        auto* book = new TradesBook(std::move(c));
+        pages->addWidget(book);
+        pages->show();
+        EXPECT_TRUE(waitUntil([&] {
+            book->screen()->flushFigures();
+            return book->screen()->table()->model().rowCount() == rows;
+        })) << book->screen()->table()->model().rowCount();
+        return book;
+    }
+    std::unique_ptr<test::ReplyDroppingProxy> proxy;
+};
+
+// A bulk action whose outcome is not known, pressed again over the same rows, asks again for every
+// row under that row's own first key; no row of it goes under a new key or another row's.
+TEST_F(TradesBookLostAnswersTest, ABulkActionPressedAgainAsksAgainForEveryRowUnderItsOwnKey) {
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(2), tradeJson(3)}));
+    TradesBook* book = openAsPage(context(), 3);
+    for (const char* id : {"1", "2", "3"})
+        clickCell(book, id, "userName");
+    ASSERT_EQ(book->selectedIds().size(), 3);
+    QSignalSpy settled(book, &TradesBook::actionSettled);
+    const auto pressBulkReject = [&] {
+        QTest::mouseClick(book->findChild<QAbstractButton*>("trades_bulk_reject"), Qt::LeftButton);
+        confirm("Reject Trades");
+    };
+    const auto keysOf = [&](const char* id) {
+        QStringList keys;
+        for (const sandbox::SandboxRequest& request :
+             server().captured(QStringLiteral("/api/v1/orders/%1/reject").arg(QLatin1String(id))))
+            keys.append(request.header(QStringLiteral("idempotency-key")));
+        return keys;
+    };
+
+    proxy->dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/"), 3);
+    proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 3);
+    pressBulkReject();
+    ASSERT_TRUE(waitUntil([&] { return settled.size() == 1; }));
+    EXPECT_EQ(settled.first().at(1).toString(), QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_EQ(book->selectedIds().size(), 3) << "the rows whose outcome is not known stay ticked";
+
+    proxy->clearDrops();
+    for (const char* id : {"1", "2", "3"})
+        server().script("POST", QStringLiteral("/api/v1/orders/%1/reject").arg(QLatin1String(id)),
+                        sandbox::SandboxReply::ok(QJsonObject{}, "Trade rejected"));
+    pressBulkReject();
+    ASSERT_TRUE(waitUntil([&] { return settled.size() == 2; }));
+    QSet<QString> firstKeys;
+    for (const char* id : {"1", "2", "3"}) {
+        SCOPED_TRACE(id);
+        const QStringList keys = keysOf(id);
+        ASSERT_EQ(keys.size(), 2);
+        EXPECT_FALSE(keys[0].isEmpty());
+        EXPECT_EQ(keys[1], keys[0]) << "pressed again, the row went under a new key";
+        firstKeys.insert(keys[0]);
+    }
+    EXPECT_EQ(firstKeys.size(), 3) << "two rows shared a key";
 }
 
 TEST_F(TradesBookTest, ALoadMoreAnswerAfterAFilterChangeIsDropped) {

@@ -1,5 +1,6 @@
 #include "features/trades/presentation/trades_book.h"
 
+#include "core/network/acting_form.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/orders/domain/orders_repository.h"
@@ -53,15 +54,19 @@ QCoro::Task<> TradesBook::runActions(QPointer<TradesBook> self, bool removing, Q
     self->repaintRows(QSet<QString>(order.begin(), order.end()));
     self->refreshBulkBar();
     OrdersRepository* orders = self->m_context.orders;
+    // Every row is a press of the form the action was confirmed in, not only the first, which
+    // begins before any wait: pressed again after an outcome not known, each row asks again under
+    // its own first key.
+    const ActingForm::Weak form = ActingForm::current();
     QSet<QString> succeeded;
     QString lastError, lastSuccess;
     for (qsizetype i = 0; i < order.size(); ++i) {
         Result<QString> result = Failure(ServerFailure(QString()));
         if (removing) {
-            auto sending = orders->deleteOrder(numbers.at(i), reason);
+            auto sending = ActingForm::sendFrom(form, [&] { return orders->deleteOrder(numbers.at(i), reason); });
             result = co_await sending;
         } else {
-            auto sending = orders->rejectOrder(numbers.at(i), reason);
+            auto sending = ActingForm::sendFrom(form, [&] { return orders->rejectOrder(numbers.at(i), reason); });
             result = co_await sending;
         }
         if (!self || self->m_screen->isClosed())
