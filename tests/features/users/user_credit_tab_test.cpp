@@ -1,6 +1,12 @@
 // The credit tab: its entries, books, checks, the amount in words and the live credits of its user.
+#include "core/utils/lost_answer_words.h"
 #include "features/user_activity/presentation/desktop/user_credit_columns.h"
 #include "tests/features/users/user_activity_tabs_test_support.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +18,8 @@ struct BookedCredits : UserCreditRepository, UserDetailsRepository {
     QList<SubmitUserCreditParams> submitted;
     QList<UserCreditTransaction> rows;
     bool equityExchange = false;
-    bool answerHeld = false; // an entry's answer waits while this is set
+    bool answerHeld = false;  // an entry's answer waits while this is set
+    int answersLost = 0;      // so many entries are booked but their outcome is told as not known
     bool detailsHeld = false; // so does a read of a user's details
     int reads = 0;
     QStringList detailsRead;
@@ -38,8 +45,15 @@ struct BookedCredits : UserCreditRepository, UserDetailsRepository {
         while (answerHeld)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         const bool debit = params.action == UserCreditActionType::debit;
-        add(QString::number(100 + submitted.size()), debit ? QStringLiteral("Debit") : QStringLiteral("Credit"),
-            params.amount.roundedWhole().value_or(0), params.book, params.comment);
+        const bool seen = std::any_of(submitted.cbegin(), submitted.cend() - 1,
+                                      [&](const SubmitUserCreditParams& p) { return p.entryKey == params.entryKey; });
+        if (!seen)
+            add(QString::number(100 + submitted.size()), debit ? QStringLiteral("Debit") : QStringLiteral("Credit"),
+                params.amount.roundedWhole().value_or(0), params.book, params.comment);
+        if (answersLost > 0) {
+            --answersLost;
+            co_return UnknownFailure(QString(lost_answer::kOutcomeUnknown));
+        }
         co_return QStringLiteral("Credit deposited successfully.");
     }
     QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString userId, bool) override {
@@ -272,6 +286,43 @@ TEST_F(UserCreditTabTest, AnEntryIsCheckedThenSentOnceAndTheBookFollows) {
     EXPECT_TRUE(waitUntil([&] { return toastOf(window.get()) == u"Credit deposited successfully."; }))
         << "presses while the entry is on its way are part of it: " << toastOf(window.get()).toStdString();
     EXPECT_EQ(column(tab, "type").first(), QStringLiteral("Debit"));
+}
+
+// An entry whose outcome is not known says so and gives back what was typed, so that Save pressed
+// again is the same entry (its key), booked once; an entry that was answered clears the fields.
+TEST_F(UserCreditTabTest, AnEntryWhoseOutcomeIsNotKnownKeepsWhatWasTypedAndIsAskedAgainAsTheSameEntry) {
+    std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
+    QWidget* tab = openTab(window.get());
+    auto* amount = named<QLineEdit>(tab, "creditAmount");
+    auto* comment = named<QLineEdit>(tab, "creditComment");
+    auto* debit = named<QRadioButton>(tab, "creditEntryDebit");
+    auto* save = named<QPushButton>(tab, "creditSave");
+    ASSERT_TRUE(waitUntil([&] { return save->isVisibleTo(tab); }));
+    QTest::mouseClick(debit, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(amount, QStringLiteral("700"));
+    QTest::keyClicks(comment, QStringLiteral("cash out"));
+
+    credits->answersLost = 1;
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return toastOf(window.get()) == QString(lost_answer::kOutcomeUnknown); }))
+        << toastOf(window.get()).toStdString();
+    EXPECT_EQ(amount->text(), QStringLiteral("700")) << "what was typed is gone";
+    EXPECT_EQ(comment->text(), QStringLiteral("cash out"));
+    EXPECT_TRUE(debit->isChecked());
+
+    AppToast::dismiss(window.get());
+    // Pressed again after the double-click interval: a press of its own, not a repeat.
+    QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(),
+                      QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1);
+    ASSERT_TRUE(waitUntil([&] { return toastOf(window.get()) == u"Credit deposited successfully."; }))
+        << toastOf(window.get()).toStdString();
+    ASSERT_EQ(credits->submitted.size(), 2);
+    EXPECT_EQ(credits->submitted[1].entryKey, credits->submitted[0].entryKey) << "pressed again, a new entry";
+    EXPECT_EQ(credits->submitted[1].amount, DecimalAmount::fromInteger(700));
+    EXPECT_EQ(credits->submitted[1].action, UserCreditActionType::debit);
+    EXPECT_EQ(column(tab, "comment").count(QStringLiteral("cash out")), 1) << "booked twice";
+    EXPECT_TRUE(amount->text().isEmpty());
+    EXPECT_TRUE(comment->text().isEmpty());
 }
 
 // The amount's words float under the field while it has focus and text, and go when it is

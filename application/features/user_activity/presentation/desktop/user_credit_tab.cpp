@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace brakenvale {
@@ -197,11 +198,26 @@ private:
         params.comment = comment;
         params.book = shownBook(loaded);
         hideWords();
+        // The fields clear at once and are given back when the entry is not answered as booked
+        // (refused, or its outcome not known), so that Save pressed again is that same entry.
+        m_sent = SentEntry{amountText, comment, params.action == UserCreditActionType::debit, m_books->selectedIndex()};
         m_amount->clear();
         m_comment->clear();
         m_entryInFlight = true;
         m_sawSubmitting = false;
         m_bloc->add(AddCreditTransaction{params});
+    }
+    // The entry just settled, unless it was answered as booked, back in fields left as it cleared
+    // them, in the book it was made in.
+    void giveBackUnbooked(const UserCreditState& loaded) {
+        const std::optional<SentEntry> sent = std::exchange(m_sent, std::nullopt);
+        if (!sent || loaded.feedbackTone == UserCreditFeedbackTone::success)
+            return;
+        if (m_books->selectedIndex() != sent->bookIndex || !m_amount->text().isEmpty() || !m_comment->text().isEmpty())
+            return;
+        (sent->debit ? m_debit : m_credit)->setChecked(true);
+        m_amount->setText(sent->amount);
+        m_comment->setText(sent->comment);
     }
     void render() {
         const UserCreditState& state = m_bloc->state();
@@ -219,8 +235,10 @@ private:
             return;
         }
         m_sawSubmitting = m_sawSubmitting || loaded->isSubmitting;
-        if (m_entryInFlight && !loaded->isSubmitting && (m_sawSubmitting || loaded->feedbackMessage))
+        if (m_entryInFlight && !loaded->isSubmitting && (m_sawSubmitting || loaded->feedbackMessage)) {
             m_entryInFlight = false;
+            giveBackUnbooked(*loaded);
+        }
         const bool equity = equityShown(*loaded);
         m_balance->setText(QStringLiteral("Balance ") +
                            (equity ? loaded->equityBalance : loaded->totalBalance).rounded(0).toFixed(0));
@@ -270,6 +288,14 @@ private:
     std::optional<QString> m_lastFeedback;
     bool m_entryInFlight = false;
     bool m_sawSubmitting = false;
+    // What the entry on its way was made of, as typed.
+    struct SentEntry {
+        QString amount;
+        QString comment;
+        bool debit = false;
+        int bookIndex = 0;
+    };
+    std::optional<SentEntry> m_sent;
 };
 
 } // namespace
