@@ -2,6 +2,9 @@
 // time texts and the time picker, and the dialog driven by clicks and keys; pictures in both
 // themes.
 #include "core/network/acting_form.h"
+#include "core/network/api_type.h"
+#include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -12,21 +15,27 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 #include "tests/support/text_contrast.h"
 
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoroTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace brakenvale;
 using test::makeWindow;
@@ -455,6 +464,131 @@ TEST_F(ManualTradeTest, TheDialogPlacesATradeAfterItsConfirmation) {
     EXPECT_EQ(successes.first().clientName, "ravi");
     EXPECT_EQ(server().captured("/api/v1/admin/manual-trades").last().json().value("symbol").toString(), "GOLD");
     EXPECT_TRUE(CommonDialog::openDialogs(window.get()).contains(frame)) << "the form stays open";
+}
+
+namespace {
+
+// The manual trade dialog in a window, its requests through a proxy that can lose their answers,
+// and a clock that moves one second each time it is read.
+class ManualTradeLostAnswerTest : public ManualTradeTest {
+protected:
+    void SetUp() override {
+        ManualTradeTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        proxy = std::make_unique<test::ReplyDroppingProxy>(server().port());
+        ASSERT_TRUE(proxy->start());
+        environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy->baseUrl().toString()));
+        placer.reset();
+        build();
+        signIn();
+        placer = std::make_unique<ManualTradeRemoteDataSourceImpl>(layer().apiType(), layer().api());
+        installActingFormWatch();
+        window = makeWindow({900, 900});
+        services.deps = [this] {
+            ManualTradeBloc::Deps d = deps();
+            d.now = [this] { return QDateTime(QDate(2025, 4, 16), QTime(15, 7, 9)).addSecs(reads++); };
+            return d;
+        };
+        services.showError = [this](QWidget*, QString, QString message) { errors << message; };
+        services.showSuccess = [this](QWidget*, ManualTradeSuccess s) { successes << s; };
+    }
+    void TearDown() override {
+        ManualTradeTest::TearDown();
+        proxy.reset();
+    }
+    // An open dialog filled for ravi's Gold at 71250.5, its order time emptied by the keyboard.
+    ManualTradeDialog* openFilled() {
+        CommonDialog* frame = ManualTradeDialog::show(window.get(), services);
+        auto* dialog = frame ? frame->findChild<ManualTradeDialog*>() : nullptr;
+        if (!dialog || !waitUntil([&] { return !dialog->bloc()->state().users.isEmpty(); }))
+            return nullptr;
+        Q_EMIT dialog->userField()->changed("ravi");
+        Q_EMIT dialog->exchangeField()->changed("MCX");
+        if (!waitUntil([&] { return !dialog->bloc()->state().symbols.isEmpty(); }))
+            return nullptr;
+        Q_EMIT dialog->symbolField()->changed("Gold");
+        if (!waitUntil([&] { return dialog->lotEdit()->text() == "1"; }))
+            return nullptr;
+        dialog->priceEdit()->setFocus();
+        dialog->priceEdit()->selectAll();
+        QTest::keyClicks(dialog->priceEdit(), "71250.5");
+        auto* time = dialog->findChild<QLineEdit*>("manualTradeOrderTime");
+        if (!time)
+            return nullptr;
+        time->setFocus();
+        time->selectAll();
+        QTest::keyClick(time, Qt::Key_Backspace);
+        dialog->buyButton()->setFocus();
+        return dialog->bloc()->state().selectedTime.isEmpty() ? dialog : nullptr;
+    }
+    // Buy, then Yes in its confirmation, each a press of its own (past the double-click interval).
+    bool buyAndConfirm(ManualTradeDialog* dialog) {
+        const int apart = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+        QTest::mouseClick(dialog->buyButton(), Qt::LeftButton, {}, QPoint(), apart);
+        QAbstractButton* yes = nullptr;
+        if (!waitUntil([&] {
+                for (CommonDialog* d : CommonDialog::openDialogs(window.get()))
+                    if (d->title() == "Confirm Order")
+                        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+                            if (b->text() == "Yes")
+                                yes = b;
+                return yes != nullptr;
+            }))
+            return false;
+        QTest::mouseClick(yes, Qt::LeftButton, {}, QPoint(), apart);
+        return true;
+    }
+    // The manual trades that reached the server from the `from`th on.
+    QList<sandbox::SandboxRequest> sentFrom(qsizetype from) {
+        return server().captured("/api/v1/admin/manual-trades").mid(from);
+    }
+
+    std::unique_ptr<test::ReplyDroppingProxy> proxy;
+    ManualTradeDialogServices services;
+    QStringList errors;
+    QList<ManualTradeSuccess> successes;
+    int reads = 0;
+};
+
+} // namespace
+
+// A trade left with a blank time stands for the moment of its first press: pressed again in the
+// same dialog after an outcome not known, it is the same request under the first press's key, and
+// the server books it once. After a success, a press again is a new trade at its own moment.
+TEST_F(ManualTradeLostAnswerTest, ABlankTimePressedAgainAfterAnOutcomeNotKnownIsBookedOnce) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    const qsizetype booked = engine->orders(5).size();
+    const qsizetype from = server().captured("/api/v1/admin/manual-trades").size();
+    ManualTradeDialog* dialog = openFilled();
+    ASSERT_NE(dialog, nullptr);
+
+    proxy->dropAnswers("POST", "/api/v1/admin/manual-trades");
+    proxy->dropAnswers("GET", "/api/v1/requests/");
+    ASSERT_TRUE(buyAndConfirm(dialog));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty() && !dialog->bloc()->state().isLoading; }));
+    EXPECT_EQ(errors.last(), QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_EQ(engine->orders(5).size(), booked + 1) << "the first press did not reach the server";
+
+    proxy->clearDrops();
+    ASSERT_TRUE(buyAndConfirm(dialog));
+    ASSERT_TRUE(waitUntil([&] { return successes.size() == 1; }));
+    QList<sandbox::SandboxRequest> sent = sentFrom(from);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].json().value("trade_time"), sent[0].json().value("trade_time"));
+    EXPECT_EQ(sent[1].json().value("execution_time"), sent[0].json().value("execution_time"));
+    EXPECT_EQ(sent[1].header("idempotency-key"), sent[0].header("idempotency-key"))
+        << "the second press went under a new key";
+    EXPECT_EQ(engine->orders(5).size(), booked + 1) << "the trade was booked twice";
+
+    ASSERT_TRUE(buyAndConfirm(dialog));
+    ASSERT_TRUE(waitUntil([&] { return successes.size() == 2; }));
+    sent = sentFrom(from);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_NE(sent[2].header("idempotency-key"), sent[0].header("idempotency-key"));
+    EXPECT_GT(sent[2].json().value("trade_time").toString(), sent[0].json().value("trade_time").toString())
+        << "a new trade after a success kept the earlier moment";
+    EXPECT_EQ(engine->orders(5).size(), booked + 2);
 }
 
 TEST_F(ManualTradeTest, Pictures) {

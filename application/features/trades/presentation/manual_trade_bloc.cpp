@@ -1,6 +1,7 @@
 #include "features/trades/presentation/manual_trade_bloc.h"
 
 #include "core/network/acting_form.h"
+#include "core/utils/lost_answer_words.h"
 #include "core/utils/number_readers.h"
 #include "core/utils/user_roles.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
@@ -69,6 +70,12 @@ QString ManualTradeBloc::formatLot(double lot, qint64 lotSize) {
 void ManualTradeBloc::applyLotValues(ManualTradeState& s, double lot, qint64 quantity) const {
     s.qty = QString::number(quantity);
     s.lot = formatLot(lot, s.lotSize);
+}
+
+void ManualTradeBloc::emitFormChange(const ManualTradeState& next) {
+    if (!(next == state()))
+        m_blankTimeMoment.reset();
+    emitState(next);
 }
 
 QCoro::Task<> ManualTradeBloc::loadData() {
@@ -237,7 +244,7 @@ void ManualTradeBloc::updateField(const QString& field, const QVariant& value) {
         s.symbols.clear();
         s.symbolOptions.clear();
         s.selectedSymbol.reset();
-        emitState(s);
+        emitFormChange(s);
         if (name) [[maybe_unused]]
             auto loading = loadSymbols(*name);
         return;
@@ -255,7 +262,7 @@ void ManualTradeBloc::updateField(const QString& field, const QVariant& value) {
             }
             s.selectedSymbol = symbol.isEmpty() ? std::nullopt : std::optional<QString>(symbol);
         }
-        emitState(s);
+        emitFormChange(s);
         if (s.selectedSymbol) [[maybe_unused]]
             auto resolving = resolveLotSize();
         return;
@@ -339,7 +346,7 @@ void ManualTradeBloc::updateField(const QString& field, const QVariant& value) {
     } else {
         return;
     }
-    emitState(s);
+    emitFormChange(s);
 }
 
 namespace {
@@ -450,9 +457,12 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
         fail(QStringLiteral("Exchange not found for \"%1\".").arg(exchange));
         co_return;
     }
-    // The form's wall-clock values as chosen, without conversion: read when "Yes" was pressed.
+    // The form's wall-clock values as chosen, without conversion: read when "Yes" was pressed. A
+    // blank time stands for the moment of the form's first press, sent again by each press after.
     const ManualTradeState s = state();
-    const QDateTime now = m_deps.now();
+    if (!m_blankTimeMoment)
+        m_blankTimeMoment = m_deps.now();
+    const QDateTime now = *m_blankTimeMoment;
     const QDateTime orderDate = s.selectedDate.value_or(now);
     const QDateTime executionDate =
         s.useSameOrderAndExecutionTime ? orderDate : s.selectedExecutionDate.value_or(orderDate);
@@ -490,9 +500,15 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
     if (!self || isClosed())
         co_return;
     if (placed.isFailure()) {
-        fail(placed.failure().message());
+        // Only a press whose outcome is not known is pressed again as itself; after an answer, or
+        // "nothing was done", the next press is a new trade at its own moment.
+        const QString message = placed.failure().message();
+        if (message != lost_answer::kOutcomeUnknown)
+            m_blankTimeMoment.reset();
+        fail(message);
         co_return;
     }
+    m_blankTimeMoment.reset();
     const QString message = placed.value();
     updateState([&](ManualTradeState next) {
         next.isLoading = false;

@@ -97,10 +97,15 @@ public:
 
 private:
     void applyLotValues(ManualTradeState& s, double lot, qint64 quantity) const;
+    // The person's change to the form: a press after it is a new trade at its own moment.
+    void emitFormChange(const ManualTradeState& next);
 
     Deps m_deps;
     quint64 m_symbolRequest = 0;
     quint64 m_lotRequest = 0;
+    // The moment a blank order or execution time stands for: taken at the form's first press and
+    // kept while that press's outcome is not known, so that the same press again is the same trade.
+    std::optional<QDateTime> m_blankTimeMoment{};
 };
 
 } // namespace brakenvale
