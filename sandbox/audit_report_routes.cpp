@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -180,12 +181,19 @@ SandboxReply auditSpreads(SandboxServer& server, const SandboxRequest& request) 
     if (profileId > 0 && !auditMayRead(server, *caller, profileId))
         return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
     const qint64 exchangeId = auditQueryInt(request, "exchange_id", 0);
+    // Each symbol's spread as the profile trades it (its own where its settings give one, else
+    // the symbol's), the one the engine marks its quotes and fills with; without a profile, the
+    // symbol's own.
+    const TradingEngine* engine = TradingEngine::of(server);
+    const std::function<EngineSpread(qint64)> spreads =
+        engine ? engine->spreadsOf(profileId) : std::function<EngineSpread(qint64)>();
     QList<QJsonObject> all;
     for (const CatalogueSymbol& s : catalogueSymbols()) {
         if (s.exchangeId != exchangeId)
             continue;
-        // A master's own spread adds a quarter point over the symbol's.
-        const double spread = s.spreadPct + (profileId > 0 ? 0.25 : 0.0);
+        const EngineSpread applied =
+            spreads ? spreads(s.id) : EngineSpread{s.spreadActive, s.spreadPct, s.floorCeiling};
+        const double spread = applied.active ? applied.pct : 0.0;
         all.append(
             QJsonObject{{QStringLiteral("id"), s.id},
                         {QStringLiteral("master_profile_id"), profileId > 0 ? QJsonValue(profileId) : QJsonValue()},
@@ -194,7 +202,7 @@ SandboxReply auditSpreads(SandboxServer& server, const SandboxRequest& request) 
                         {QStringLiteral("symbol"), s.symbol},
                         {QStringLiteral("symbol_title"), s.title},
                         {QStringLiteral("spread_pct"), spread},
-                        {QStringLiteral("use_floor_ceiling"), s.floorCeiling}});
+                        {QStringLiteral("use_floor_ceiling"), applied.active && applied.wholeRupees}});
     }
     return SandboxReply::ok(
         auditPage(all, auditQueryInt(request, "pageNumber", 1), auditQueryInt(request, "pageSize", 100), true));

@@ -449,6 +449,70 @@ TEST_F(EffectiveSettingsTest, TheUsersOwnSessionReadsItsSeededTriggers) {
         EXPECT_EQ(sandbox::effectiveTrigger(own, QLatin1String(key)), std::optional<bool>(true)) << key;
 }
 
+// A profile's spread report gives each symbol the sell spread the profile trades it under, seeded
+// or saved: its own where its spread settings give one (NIFTY's seeded 0.05 %), else the symbol's
+// (Gold's 0.25 % in whole rupees); a save replaces the seeded entries. The master's next buy of the
+// symbol fills at the ask marked up by that spread, to the paisa: the price source's 1,001 (the
+// catalogue's spread is in it already) times 1 + the spread, rounded once.
+struct SpreadReportCase {
+    const char* name;
+    QJsonArray saved; // the master's spread settings saved; none: as seeded
+    const char* symbol;
+    int exchangeId;
+    double pct;
+    bool wholeRupees;
+    double fill;
+};
+
+QJsonObject ownSpread(int exchangeId, int symbolId, double pct) {
+    return QJsonObject{{"exchange_id", exchangeId}, {"symbol_id", symbolId}, {"spread_pct", pct}};
+}
+
+const SpreadReportCase kSpreadReports[] = {
+    {"SeededOwn", {}, "NIFTY", 1, 0.05, false, 1001.50},                           // 1,001.5005
+    {"SeededSymbols", {}, "GOLD", 2, 0.25, true, 1001},                            // the source's ask as it comes
+    {"SavedOwn", {ownSpread(1, 4, 0.2)}, "NIFTY", 1, 0.2, false, 1003},            // 1,003.002
+    {"SavedOwnInWholeRupees", {ownSpread(2, 1, 0.5)}, "GOLD", 2, 0.5, true, 1006}, // 1,006.005
+    {"SavedElsewhere", {ownSpread(2, 1, 0.5)}, "NIFTY", 1, 0, false, 1001},
+};
+
+void PrintTo(const SpreadReportCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SpreadReportTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<SpreadReportCase> {};
+
+TEST_P(SpreadReportTest, TheSpreadReportGivesTheSpreadTheProfileTradesUnder) {
+    const SpreadReportCase& c = GetParam();
+    if (!c.saved.isEmpty()) {
+        ASSERT_EQ(saveSection(3, "spread_settings", QJsonObject{{"symbols", c.saved}}, "superadmin"), 200);
+    }
+    QJsonObject row;
+    for (const QJsonValue& record :
+         call("GET",
+              QStringLiteral("/api/v1/admin/spread-report?exchange_id=%1&pageNumber=1&pageSize=100&profile_id=3")
+                  .arg(c.exchangeId),
+              "master")
+             .data()
+             .value("records")
+             .toArray())
+        if (record.toObject().value("symbol").toString() == QLatin1String(c.symbol))
+            row = record.toObject();
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_DOUBLE_EQ(row.value("spread_pct").toDouble(), c.pct);
+    EXPECT_EQ(row.value("use_floor_ceiling").toBool(), c.wholeRupees);
+
+    const SandboxJsonAnswer bought = order(QStringLiteral("master"), c.symbol, "BUY", 1);
+    ASSERT_EQ(bought.status, 200) << bought.message().toStdString();
+    EXPECT_DOUBLE_EQ(sandbox::TradingEngine::of(server())->order(bought.data().value("id").toInteger())->executionPrice,
+                     c.fill);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeededAndSaved, SpreadReportTest, ::testing::ValuesIn(kSpreadReports),
+                         [](const ::testing::TestParamInfo<SpreadReportCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A trigger saved under another spelling of its key is the same trigger.
 TEST(EffectiveTriggers, AKeyMatchesWhateverItsCaseBlanksAndDashes) {
     const QJsonObject section{
