@@ -101,24 +101,37 @@ std::optional<QString> chargeHighLowRefusal(SandboxServer& server, const EngineO
 
 } // namespace
 
-std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int profileId, qint64 symbolId) {
+QJsonObject ledgerMarginRates(SandboxServer& server, int profileId, qint64 symbolId) {
     const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
     if (!symbol)
-        return std::nullopt;
+        return {};
+    const auto ruleOf = [](const QJsonObject& rates) {
+        return chargeRuleOf(rates.value(QLatin1String("margin_type")).toString(),
+                            rates.value(QLatin1String("margin_pct")), rates.value(QLatin1String("margin_amt")));
+    };
     if (const std::optional<QJsonObject> exchange = chargeEntryOf(
             chargeApplied(server, profileId, "trade_settings", "exchanges"), "exchange_id", symbol->exchangeId)) {
         const std::optional<QJsonObject> own =
             chargeEntryOf(exchange->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id);
-        if (const std::optional<LedgerMarginRule> rule =
-                chargeRuleOf(exchange->value(QLatin1String("margin_type")).toString(),
-                             chargeValue(own, *exchange, "margin_pct"), chargeValue(own, *exchange, "margin_amt")))
-            return rule;
+        QJsonObject rates{{"margin_type", exchange->value(QLatin1String("margin_type"))}};
+        for (const char* key : {"margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"}) {
+            const QJsonValue value = chargeValue(own, *exchange, key);
+            if (!value.isUndefined() && !value.isNull())
+                rates.insert(QLatin1String(key), value);
+        }
+        if (ruleOf(rates))
+            return rates;
     }
     // The administrator's trade settings of the symbol as they apply, seeded or saved (its
     // exchange's margins unless the symbol's own were written).
     const QJsonObject admin = tradeSettingsSymbolMargins(server, symbol->id);
-    return chargeRuleOf(admin.value(QLatin1String("margin_type")).toString(), admin.value(QLatin1String("margin_pct")),
-                        admin.value(QLatin1String("margin_amt")));
+    return ruleOf(admin) ? admin : QJsonObject();
+}
+
+std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int profileId, qint64 symbolId) {
+    const QJsonObject rates = ledgerMarginRates(server, profileId, symbolId);
+    return chargeRuleOf(rates.value(QLatin1String("margin_type")).toString(), rates.value(QLatin1String("margin_pct")),
+                        rates.value(QLatin1String("margin_amt")));
 }
 
 QHash<qint64, double> ledgerSpreadPcts(SandboxServer& server, int profileId) {

@@ -46,6 +46,11 @@ struct LedgerMarginRule {
 
 // The margin rule of a profile for a symbol; none when no saved setting gives one.
 std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int profileId, qint64 symbolId);
+// The margins that rule is made from, as a record's fields ("margin_type", "margin_pct",
+// "margin_amt", "cf_margin_pct", "cf_margin_amt"): the user's own for the symbol (its entry first,
+// its exchange's after) where they give a rule, else the administrator's of the symbol; empty
+// when neither gives one (the engine's flat rate).
+QJsonObject ledgerMarginRates(SandboxServer& server, int profileId, qint64 symbolId);
 // A user's own sell spreads (its spread settings, imported or saved, or seeded), a percentage by
 // symbol id; a symbol they give none is not there, so that the catalogue's applies.
 QHash<qint64, double> ledgerSpreadPcts(SandboxServer& server, int profileId);

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 
 namespace brakenvale::sandbox {
 
@@ -148,12 +149,19 @@ QJsonObject svrBrokerageExchange(int exchangeId, const QJsonObject& entry, bool 
     return out;
 }
 
+// Margin rates as a view shows them: the engine's percentage when no setting gives any.
+QJsonObject svrMarginRates(const QJsonObject& entry) {
+    return entry.isEmpty() ? QJsonObject{{"margin_type", "PERCENTAGE"}, {"margin_pct", TradingEngine::kMarginPercent}}
+                           : entry;
+}
+
 // The margins of one exchange: its type and intraday rates (the engine's percentage when neither
-// the user nor the administrator saved any) and, when asked for, every catalogue symbol of it at those rates.
-QJsonObject svrMarginExchange(int exchangeId, const QJsonObject& entry, bool withSymbols) {
-    const QJsonObject rates =
-        entry.isEmpty() ? QJsonObject{{"margin_type", "PERCENTAGE"}, {"margin_pct", TradingEngine::kMarginPercent}}
-                        : entry;
+// the user nor the administrator saved any) and, when asked for, every catalogue symbol of it at
+// the rates the ledger holds its orders by (`symbolRates`: a symbol's own, user's or
+// administrator's, where written, else its exchange's).
+QJsonObject svrMarginExchange(int exchangeId, const QJsonObject& entry, bool withSymbols,
+                              const std::function<QJsonObject(qint64 symbolId)>& symbolRates) {
+    const QJsonObject rates = svrMarginRates(entry);
     const bool amount = svrTypeUses(rates, "margin_type", QLatin1String("AMOUNT"), QLatin1String("BOTH"));
     const bool percent = !amount || svrTypeUses(rates, "margin_type", QLatin1String("PERCENT"), QLatin1String("BOTH"));
     QString name;
@@ -173,15 +181,19 @@ QJsonObject svrMarginExchange(int exchangeId, const QJsonObject& entry, bool wit
     for (const CatalogueSymbol& symbol : catalogueSymbols()) {
         if (symbol.exchangeId != exchangeId)
             continue;
+        const QJsonObject own = svrMarginRates(symbolRates(symbol.id));
+        const bool ownAmount = svrTypeUses(own, "margin_type", QLatin1String("AMOUNT"), QLatin1String("BOTH"));
+        const bool ownPercent =
+            !ownAmount || svrTypeUses(own, "margin_type", QLatin1String("PERCENT"), QLatin1String("BOTH"));
         symbols.append(QJsonObject{{"symbol_id", symbol.id},
                                    {"symbol", symbol.symbol},
                                    {"title", symbol.title},
-                                   {"margin_pct", rates.value(QLatin1String("margin_pct")).toDouble()},
-                                   {"margin_amt", rates.value(QLatin1String("margin_amt")).toDouble()},
-                                   {"cf_margin_pct", rates.value(QLatin1String("cf_margin_pct")).toDouble()},
-                                   {"cf_margin_amt", rates.value(QLatin1String("cf_margin_amt")).toDouble()},
-                                   {"margin_amt_enabled", amount},
-                                   {"margin_pct_enabled", percent}});
+                                   {"margin_pct", own.value(QLatin1String("margin_pct")).toDouble()},
+                                   {"margin_amt", own.value(QLatin1String("margin_amt")).toDouble()},
+                                   {"cf_margin_pct", own.value(QLatin1String("cf_margin_pct")).toDouble()},
+                                   {"cf_margin_amt", own.value(QLatin1String("cf_margin_amt")).toDouble()},
+                                   {"margin_amt_enabled", ownAmount},
+                                   {"margin_pct_enabled", ownPercent}});
     }
     out.insert(QStringLiteral("symbols"), symbols);
     return out;
@@ -214,7 +226,10 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 // Without margins of its own the user trades at the administrator's, seeded or saved.
                 if (margin && entry.isEmpty())
                     entry = ledgerAdminExchangeMargins(server, exchangeId);
-                exchanges.append(margin ? svrMarginExchange(exchangeId, entry, wanted > 0)
+                exchanges.append(margin ? svrMarginExchange(exchangeId, entry, wanted > 0,
+                                                            [&server, user](qint64 symbolId) {
+                                                                return ledgerMarginRates(server, user->id, symbolId);
+                                                            })
                                         : svrBrokerageExchange(exchangeId, entry, wanted > 0));
             }
             QJsonObject data{{"profile_id", user->id}, {"exchanges", exchanges}};

@@ -513,6 +513,91 @@ INSTANTIATE_TEST_SUITE_P(SeededAndSaved, SpreadReportTest, ::testing::ValuesIn(k
                              return std::string(info.param.name);
                          });
 
+// A user's margin view gives each symbol of an exchange the margin the ticket shows and the ledger
+// holds, seeded or saved: the administrator's (MCX seeded at 5,000 a lot, a symbol's own or its
+// exchange's saved since) for a user without its own, else the user's own (a symbol's entry over
+// its exchange's). One lot bought at 1,001 holds that margin: an amount a lot, or the percentage
+// of the lot's value (Silver's 30 units: 6,006 at 20 %).
+struct MarginViewCase {
+    const char* name;
+    std::function<void(EffectiveSettingsTest&)> save;
+    int symbolId;
+    const char* symbol;
+    bool byAmount;
+    double rate;
+    double used;
+};
+
+void saveClientsOwnMcxMargins(EffectiveSettingsTest& t) {
+    const QJsonObject margins{
+        {"exchanges",
+         QJsonArray{QJsonObject{{"exchange_id", 2},
+                                {"margin_type", "AMOUNT"},
+                                {"margin_amt", 5500},
+                                {"symbols", QJsonArray{QJsonObject{{"symbol_id", 1}, {"margin_amt", 6000}}}}}}}};
+    ASSERT_EQ(t.saveSection(5, "trade_settings", margins, "master"), 200);
+}
+
+const MarginViewCase kMarginViews[] = {
+    {"SeededAdministrators", [](EffectiveSettingsTest&) {}, 1, "GOLD", true, 5000, 5000},
+    {"SavedAdministratorsSymbol",
+     [](EffectiveSettingsTest& t) {
+         ASSERT_EQ(t.call("PUT", "/api/v1/admin/trade-settings/symbols/2", "superadmin",
+                          {{"margin_type", "PERCENTAGE"}, {"margin_pct", 20}})
+                       .status,
+                   200);
+     },
+     2, "SILVER", false, 20, 6006},
+    {"SavedAdministratorsExchange",
+     [](EffectiveSettingsTest& t) {
+         ASSERT_EQ(t.call("PUT", "/api/v1/admin/trade-settings/exchanges/bulk", "superadmin",
+                          {{"exchange_ids", QJsonArray{2}}, {"margin_amt", 7000}})
+                       .status,
+                   200);
+     },
+     3, "CRUDEOIL", true, 7000, 7000},
+    {"SavedOwnSymbol", saveClientsOwnMcxMargins, 1, "GOLD", true, 6000, 6000},
+    {"SavedOwnExchange", saveClientsOwnMcxMargins, 3, "CRUDEOIL", true, 5500, 5500},
+};
+
+void PrintTo(const MarginViewCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MarginViewTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<MarginViewCase> {};
+
+TEST_P(MarginViewTest, EachSymbolOfTheMarginViewIsHeldAtTheMarginShown) {
+    const MarginViewCase& c = GetParam();
+    c.save(*this);
+    if (HasFatalFailure())
+        return;
+    const QString client = QStringLiteral("client");
+    QJsonObject row;
+    for (const QJsonValue& exchange :
+         call("GET", "/api/v1/users/me/margin-settings?exchange_id=2", client).data().value("exchanges").toArray())
+        for (const QJsonValue& symbol : exchange.toObject().value("symbols").toArray())
+            if (symbol.toObject().value("symbol_id").toInt() == c.symbolId)
+                row = symbol.toObject();
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_EQ(row.value("margin_amt_enabled").toBool(), c.byAmount);
+    EXPECT_EQ(row.value("margin_pct_enabled").toBool(), !c.byAmount);
+    EXPECT_DOUBLE_EQ(row.value(c.byAmount ? "margin_amt" : "margin_pct").toDouble(), c.rate);
+
+    const QJsonObject ticket = call("GET", QStringLiteral("/api/v1/admin/symbol/%1").arg(c.symbolId), client).data();
+    EXPECT_EQ(ticket.value("margin_type").toString(),
+              c.byAmount ? QStringLiteral("AMOUNT") : QStringLiteral("PERCENTAGE"));
+    EXPECT_DOUBLE_EQ(ticket.value(c.byAmount ? "margin_amt" : "margin_pct").toDouble(), c.rate);
+
+    ASSERT_EQ(order(client, c.symbol, "BUY", 1).status, 200);
+    EXPECT_DOUBLE_EQ(call("GET", "/api/v1/wallet/margin-summary", client).data().value("used_margin").toDouble(),
+                     c.used);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeededAndSaved, MarginViewTest, ::testing::ValuesIn(kMarginViews),
+                         [](const ::testing::TestParamInfo<MarginViewCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A trigger saved under another spelling of its key is the same trigger.
 TEST(EffectiveTriggers, AKeyMatchesWhateverItsCaseBlanksAndDashes) {
     const QJsonObject section{
