@@ -236,7 +236,8 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
     const UserDirectory* directory = userDirectory(server);
     if (!directory || !directory->byId(order.profileId))
         return std::nullopt;
-    const QJsonObject triggers = effectiveSection(server, order.profileId, QStringLiteral("trigger_settings"));
+    // The switches as they apply to the user, the ones its own session is told.
+    const QJsonObject triggers{{"settings", effectiveTriggerList(server, order.profileId)}};
     if (effectiveTrigger(triggers, QStringLiteral("view_only")).value_or(false))
         return QStringLiteral("This account is view only: it may only close its positions.");
     if (effectiveTrigger(triggers, QStringLiteral("close_only")).value_or(false))
@@ -304,7 +305,7 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
             return QStringLiteral("Trading in %1 is blocked: only an order that reduces a position is taken.")
                 .arg(own.trimmed().isEmpty() ? symbol->exchange : order.symbol);
     }
-    const QJsonObject triggers = effectiveSection(server, order.profileId, QStringLiteral("trigger_settings"));
+    const QJsonObject triggers{{"settings", effectiveTriggerList(server, order.profileId)}};
     const bool resting = order.type == EngineOrderType::limit || order.type == EngineOrderType::stop;
     if (resting && !effectiveTrigger(triggers, QStringLiteral("fresh_limit_sl")).value_or(true))
         return QStringLiteral("Limit and stop-loss orders are not allowed for this account.");

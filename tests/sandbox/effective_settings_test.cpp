@@ -7,6 +7,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/section_rules.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_details_routes.h"
 #include "sandbox/user_directory.h"
 #include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
@@ -76,6 +77,17 @@ public:
             if (e.toObject().value("exchange_id").toInt() == 2)
                 return e.toObject().value("is_allowed").toBool();
         return false;
+    }
+    // A test control's switch of the demo client's trigger, which its own details then give.
+    void overrideTrigger(const char* key, bool value) {
+        sandbox::setTriggerSettingOverride(server(), 5, QLatin1String(key), value);
+        const QJsonObject own = call("GET", "/api/v1/users/me/details", "client")
+                                    .data()
+                                    .value("sections")
+                                    .toObject()
+                                    .value("trigger_settings")
+                                    .toObject();
+        ASSERT_EQ(sandbox::effectiveTrigger(own, QLatin1String(key)), std::optional<bool>(value));
     }
     // A client of the book whose seeded permissions keep MCX off, who signs in.
     int restrictedClient() {
@@ -195,6 +207,14 @@ const ControlCase kControls[] = {
      [](EffectiveSettingsTest& t) {
          ASSERT_EQ(t.saveSection(5, "trigger_settings", triggers("market_trade", false), "master"), 200);
      },
+     "Market orders are not allowed for this account."},
+    // The same switches as the test controls set them for the account, over its section: what the
+    // user's own session is told is what its orders meet.
+    {"ViewOnlyAsTheSessionIsTold", [](EffectiveSettingsTest& t) { t.overrideTrigger("view_only", true); },
+     "This account is view only: it may only close its positions."},
+    {"CloseOnlyAsTheSessionIsTold", [](EffectiveSettingsTest& t) { t.overrideTrigger("close_only", true); },
+     "This account is close only: it may only close its positions."},
+    {"MarketTradeOffAsTheSessionIsTold", [](EffectiveSettingsTest& t) { t.overrideTrigger("market_trade", false); },
      "Market orders are not allowed for this account."},
 };
 
