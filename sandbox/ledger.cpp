@@ -8,6 +8,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
+#include "sandbox/tools_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
@@ -491,7 +492,9 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
         if (e.name.compare(exchange, Qt::CaseInsensitive) == 0)
             exchangeId = e.id;
     // The exchange's active switch (the Market Timing tab's) off, or its market schedule saved as
-    // closed: it does not trade at all.
+    // closed, or its session ended by the market status control: it does not trade at all.
+    if (toolsMarketStatusClosed(server, exchange))
+        return QStringLiteral("%1 is closed.").arg(exchange);
     for (const QJsonObject& record : exchangeRecords) {
         if (record.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) != 0)
             continue;

@@ -21,6 +21,10 @@ constexpr char kClosedExchangesProperty[] = "bv_market_status_closed";
 
 } // namespace
 
+bool toolsMarketStatusClosed(const SandboxServer& server, const QString& exchange) {
+    return server.property(kClosedExchangesProperty).toStringList().contains(exchange.trimmed().toUpper());
+}
+
 void registerToolsRoutes(SandboxServer& server) {
     QPointer<SandboxServer> guard(&server);
     // Sends one "market_status.updated" event, as the session edges of the exchange would:

@@ -321,6 +321,41 @@ TEST_F(EffectiveSettingsTest, TheExchangeSwitchesShownAreTheSwitchesApplied) {
     EXPECT_EQ(order(client, "GOLD", "SELL", 1, "LIMIT", 1100).status, 200) << "a reducing order goes through";
 }
 
+// The market status control ends an exchange's session as its session edge would: the exchange
+// list says it is closed and it takes no order, not even one that closes a position, until the
+// control opens it again; the other exchanges trade on.
+TEST_F(EffectiveSettingsTest, AnExchangeTheMarketStatusControlClosedTakesNoOrderUntilItOpens) {
+    const auto shownStatus = [this](const char* name) {
+        for (const QJsonValue& record :
+             call("GET", "/api/v1/admin/exchanges?pageSize=100", "superadmin").data().value("records").toArray())
+            if (record.toObject().value("name").toString() == QLatin1String(name))
+                return record.toObject().value("status").toString();
+        return QString();
+    };
+    const auto marketStatus = [this](bool open) {
+        return call("POST",
+                    QStringLiteral("/api/v1/test/market-status?exchange=MCX&open=%1").arg(open ? u"true" : u"false"),
+                    "superadmin")
+            .status;
+    };
+    const QString client = QStringLiteral("client");
+    ASSERT_EQ(order(client, "GOLD", "BUY", 1).status, 200);
+    ASSERT_EQ(marketStatus(false), 200);
+    EXPECT_EQ(shownStatus("MCX"), QStringLiteral("CLOSED"));
+    EXPECT_EQ(shownStatus("NSE"), QStringLiteral("OPEN"));
+    for (const char* side : {"BUY", "SELL"}) {
+        const SandboxJsonAnswer refused = order(client, "GOLD", side, 1);
+        EXPECT_EQ(refused.status, 422) << side;
+        EXPECT_EQ(refused.message(), QStringLiteral("MCX is closed.")) << side;
+    }
+    EXPECT_EQ(order(client, "NIFTY", "BUY", 1).status, 200) << "NSE trades on";
+
+    ASSERT_EQ(marketStatus(true), 200);
+    EXPECT_EQ(shownStatus("MCX"), QStringLiteral("OPEN"));
+    EXPECT_EQ(order(client, "GOLD", "SELL", 1).status, 200);
+    EXPECT_EQ(sandbox::TradingEngine::of(server())->position(5, 1)->netQuantity, 0);
+}
+
 // The floor of a user's margins under a master is the nearest master of the chain with a setting
 // for the exchange, else the administrator's trade settings as they apply: a master without MCX
 // margins of its own gives neither a client's edit nor a new client's draft 1 a lot.
