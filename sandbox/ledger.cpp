@@ -445,6 +445,17 @@ QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUse
         .toObject();
 }
 
+LedgerBrokerageKinds ledgerBrokerageKinds(const QString& type) {
+    QString kind = type.trimmed().toUpper();
+    if (kind.endsWith(QLatin1String("_WISE")))
+        kind.chop(5);
+    return LedgerBrokerageKinds{kind == u"LOT" || kind == u"BOTH", kind != u"LOT"};
+}
+
+std::optional<QJsonObject> ledgerBrokerageRate(const QJsonObject& section, qint64 exchangeId, qint64 symbolId) {
+    return ledgerRate(section, exchangeId, symbolId);
+}
+
 double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, double price) {
     const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId);
     if (!symbol)
@@ -452,13 +463,7 @@ double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, dou
     const std::optional<QJsonObject> rate = ledgerRate(section, symbol->exchangeId, symbol->id);
     if (!rate)
         return 0;
-    // "LOT_WISE" (and the seeds' "LOT") per lot, "BOTH" per lot and per crore of turnover
-    // together, anything else ("TURNOVER_WISE", "TURNOVER", none) per crore of turnover.
-    QString type = rate->value(QLatin1String("brokerage_type")).toString().trimmed().toUpper();
-    if (type.endsWith(QLatin1String("_WISE")))
-        type.chop(5);
-    const bool perLot = type == u"LOT" || type == u"BOTH";
-    const bool perCrore = type != u"LOT";
+    const auto [perLot, perCrore] = ledgerBrokerageKinds(rate->value(QLatin1String("brokerage_type")).toString());
     DecimalAmount charge;
     if (perLot)
         charge += ledgerAmount(order.lots)

@@ -43,6 +43,17 @@ double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets,
 QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUser* parent);
 // The brokerage of a fill of `order` at `price` under a brokerage settings section.
 double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, double price);
+// What a brokerage type charges a fill: "LOT_WISE" (and the seeds' "LOT") per lot, "BOTH" per lot
+// and per crore of turnover together, anything else ("TURNOVER_WISE", "TURNOVER", none) per crore.
+struct LedgerBrokerageKinds {
+    bool perLot = false;
+    bool perCrore = true;
+};
+LedgerBrokerageKinds ledgerBrokerageKinds(const QString& type);
+// The rate entry of a brokerage section that a fill of a symbol is charged by (the symbol's own
+// under its exchange, of its exchange's type when it names none, else the exchange's); none when
+// the section gives its exchange none (the fill is free).
+std::optional<QJsonObject> ledgerBrokerageRate(const QJsonObject& section, qint64 exchangeId, qint64 symbolId);
 // Why the exchange takes no orders at `at` (a holiday, or outside its sessions), none while it trades.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at);
 // The same, over the exchanges' records already read (`ExchangeAdminDesk::exchangeRecords`), for a

@@ -10,12 +10,14 @@
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace brakenvale::sandbox {
 
@@ -116,33 +118,51 @@ bool svrTypeUses(const QJsonObject& entry, const char* key, QLatin1String a, QLa
     return type.contains(a) || type.contains(b);
 }
 
-// The brokerage of one exchange: its per-crore and per-lot rates and, when asked for, every
-// catalogue symbol of it, those with a rate of their own carrying it.
+// The brokerage of one exchange as the ledger charges its fills: its per-crore and per-lot rates,
+// the kinds its type charges (with those of its symbols' own rates, so that a symbol charged per
+// lot under a turnover-wise exchange shows its lot rate) and, when asked for, every catalogue
+// symbol of it, those with a rate of their own carrying it, a kind their type does not charge at 0.
 QJsonObject svrBrokerageExchange(int exchangeId, const QJsonObject& entry, bool withSymbols) {
+    const QJsonObject section{{"exchanges", QJsonArray{entry}}};
+    const LedgerBrokerageKinds kinds = ledgerBrokerageKinds(entry.value(QLatin1String("brokerage_type")).toString());
+    bool perLot = !entry.isEmpty() && kinds.perLot;
+    bool perCrore = entry.isEmpty() || kinds.perCrore;
+    QHash<int, QJsonObject> own;
+    for (const QJsonValue& item : entry.value(QLatin1String("symbols")).toArray()) {
+        const int symbolId = item.toObject().value(QLatin1String("symbol_id")).toInt();
+        if (const std::optional<QJsonObject> rate = ledgerBrokerageRate(section, exchangeId, symbolId)) {
+            own.insert(symbolId, *rate);
+            const LedgerBrokerageKinds charged =
+                ledgerBrokerageKinds(rate->value(QLatin1String("brokerage_type")).toString());
+            perLot = perLot || charged.perLot;
+            perCrore = perCrore || charged.perCrore;
+        }
+    }
     QJsonObject out{
-        {"exchange_id", exchangeId},
-        {"brokerage_amt_enabled", svrTypeUses(entry, "brokerage_type", QLatin1String("LOT"), QLatin1String("BOTH"))},
-        {"brokerage_pct_enabled",
-         entry.isEmpty() || svrTypeUses(entry, "brokerage_type", QLatin1String("TURNOVER"), QLatin1String("BOTH"))}};
+        {"exchange_id", exchangeId}, {"brokerage_amt_enabled", perLot}, {"brokerage_pct_enabled", perCrore}};
     if (entry.contains(QLatin1String("brokerage_per_cr")))
         out.insert(QStringLiteral("brokerage_turnover"), entry.value(QLatin1String("brokerage_per_cr")));
     if (entry.contains(QLatin1String("brokerage_per_lot")))
         out.insert(QStringLiteral("brokerage_lot"), entry.value(QLatin1String("brokerage_per_lot")));
     if (!withSymbols)
         return out;
-    QHash<int, QJsonObject> own;
-    for (const QJsonValue& item : entry.value(QLatin1String("symbols")).toArray())
-        own.insert(item.toObject().value(QLatin1String("symbol_id")).toInt(), item.toObject());
+    const auto rateOf = [](const QJsonObject& rate, const char* key) {
+        const QJsonValue value = rate.value(QLatin1String(key));
+        return value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
+    };
     QJsonArray symbols;
     for (const CatalogueSymbol& symbol : catalogueSymbols()) {
         if (symbol.exchangeId != exchangeId)
             continue;
         QJsonObject record{{"symbol_id", symbol.id}, {"symbol", symbol.symbol}, {"title", symbol.title}};
-        const QJsonObject mine = own.value(int(symbol.id));
-        if (mine.contains(QLatin1String("brokerage_per_lot")))
-            record.insert(QStringLiteral("brokerage_lot"), mine.value(QLatin1String("brokerage_per_lot")));
-        if (mine.contains(QLatin1String("brokerage_per_cr")))
-            record.insert(QStringLiteral("brokerage_turnover"), mine.value(QLatin1String("brokerage_per_cr")));
+        const auto mine = own.constFind(int(symbol.id));
+        if (mine != own.cend()) {
+            const LedgerBrokerageKinds charged =
+                ledgerBrokerageKinds(mine->value(QLatin1String("brokerage_type")).toString());
+            record.insert(QStringLiteral("brokerage_lot"), charged.perLot ? rateOf(*mine, "brokerage_per_lot") : 0.0);
+            record.insert(QStringLiteral("brokerage_turnover"),
+                          charged.perCrore ? rateOf(*mine, "brokerage_per_cr") : 0.0);
+        }
         symbols.append(record);
     }
     out.insert(QStringLiteral("symbols"), symbols);

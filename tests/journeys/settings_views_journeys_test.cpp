@@ -314,12 +314,28 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
                                         });
     ASSERT_NE(brokerage, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !dialogRows(brokerage).isEmpty(); })) << "the client's NSE symbols";
-    ASSERT_EQ(tableHeader(visibleTables(brokerage).first()),
-              (QStringList{QStringLiteral("SYMBOL"), QStringLiteral("BROKERAGE TURNOVER")}))
-        << "the client's NSE brokerage is turnover-wise";
-    EXPECT_EQ(JourneyTest::cell(visibleTables(brokerage).first(), 0, QStringLiteral("BROKERAGE TURNOVER")).trimmed(),
+    ASSERT_EQ(
+        tableHeader(visibleTables(brokerage).first()),
+        (QStringList{QStringLiteral("SYMBOL"), QStringLiteral("BROKERAGE TURNOVER"), QStringLiteral("BROKERAGE LOT")}))
+        << "the client's NSE brokerage is turnover-wise, Nifty's own per lot";
+    const auto rowOf = [&](const char* title) {
+        return findRow(visibleTables(brokerage).first(), {QLatin1String(title)});
+    };
+    ASSERT_GE(rowOf("Nifty 50"), 0);
+    ASSERT_GE(rowOf("Reliance Industries"), 0);
+    EXPECT_EQ(JourneyTest::cell(visibleTables(brokerage).first(), rowOf("Reliance Industries"),
+                                QStringLiteral("BROKERAGE TURNOVER"))
+                  .trimmed(),
               u"500")
         << "the client's own rate per crore";
+    EXPECT_EQ(JourneyTest::cell(visibleTables(brokerage).first(), rowOf("Nifty 50"), QStringLiteral("BROKERAGE LOT"))
+                  .trimmed(),
+              u"20")
+        << "Nifty's own rate a lot, which its fills are charged";
+    EXPECT_EQ(
+        JourneyTest::cell(visibleTables(brokerage).first(), rowOf("Nifty 50"), QStringLiteral("BROKERAGE TURNOVER"))
+            .trimmed(),
+        u"0");
     // Another administrator's change of the client's NSE rate reaches the open dialog.
     const auto push = [&] {
         sandbox::TradingEngine::publish(
@@ -331,9 +347,10 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
     };
     ASSERT_TRUE(waitUntil([&] {
         push();
-        return !dialogRows(brokerage).isEmpty() &&
-               JourneyTest::cell(visibleTables(brokerage).first(), 0, QStringLiteral("BROKERAGE TURNOVER")).trimmed() ==
-                   u"650";
+        return !dialogRows(brokerage).isEmpty() && rowOf("Reliance Industries") >= 0 &&
+               JourneyTest::cell(visibleTables(brokerage).first(), rowOf("Reliance Industries"),
+                                 QStringLiteral("BROKERAGE TURNOVER"))
+                       .trimmed() == u"650";
     })) << "the live rate in the open dialog";
     EXPECT_EQ(dialogTitles().count(QStringLiteral("Brokerage")), 1) << "updated in place";
     const GalleryShots shots;

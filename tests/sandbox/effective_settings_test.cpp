@@ -653,6 +653,80 @@ INSTANTIATE_TEST_SUITE_P(SeededAndSaved, MarginViewTest, ::testing::ValuesIn(kMa
                              return std::string(info.param.name);
                          });
 
+// A user's brokerage view gives each symbol of an exchange the rates its fills are charged by,
+// seeded or saved: a symbol's own rate under its own type (NIFTY seeded at 20 a lot under NSE's
+// 500 a crore), else its exchange's; a kind the symbol's type does not charge reads 0, where the
+// view would otherwise fall back to the exchange's rate, and the exchange's columns include the
+// kinds its symbols' own rates charge. One lot bought is charged, to the paisa: NIFTY 50 units at
+// 1,001.50 (the ask under the client's seeded 0.05 % spread), TCS 150 at 1,001 (150,150 at 500 a
+// crore is 7.5075).
+struct BrokerageViewCase {
+    const char* name;
+    bool saved; // NSE saved turnover-wise at 600 a crore, NIFTY's own at 700 a crore
+    const char* symbol;
+    int symbolId;
+    bool perLotShown;
+    double perLot;
+    double perCrore;
+    double charged;
+};
+
+const BrokerageViewCase kBrokerageViews[] = {
+    {"SeededSymbolPerLot", false, "NIFTY", 4, true, 20, 0, 20},
+    {"SeededExchangePerCrore", false, "TCS", 6, true, 0, 500, 7.51},
+    {"SavedSymbolPerCrore", true, "NIFTY", 4, false, 0, 700, 3.51}, // 3.50525
+    {"SavedExchangePerCrore", true, "TCS", 6, false, 0, 600, 9.01}, // 9.009
+};
+
+void PrintTo(const BrokerageViewCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrokerageViewTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<BrokerageViewCase> {};
+
+TEST_P(BrokerageViewTest, EachSymbolOfTheBrokerageViewIsChargedAtTheRatesShown) {
+    const BrokerageViewCase& c = GetParam();
+    if (c.saved) {
+        const QJsonObject nse{
+            {"exchange_id", 1},
+            {"brokerage_type", "TURNOVER_WISE"},
+            {"brokerage_per_cr", 600},
+            {"symbols", QJsonArray{QJsonObject{
+                            {"symbol_id", 4}, {"brokerage_type", "TURNOVER_WISE"}, {"brokerage_per_cr", 700}}}}};
+        ASSERT_EQ(saveSection(5, "brokerage_settings", QJsonObject{{"exchanges", QJsonArray{nse}}}, "master"), 200);
+    }
+    const QString client = QStringLiteral("client");
+    const QJsonObject exchange = call("GET", "/api/v1/users/me/brokerage-settings?exchange_id=1", client)
+                                     .data()
+                                     .value("exchanges")
+                                     .toArray()
+                                     .at(0)
+                                     .toObject();
+    QJsonObject row;
+    for (const QJsonValue& symbol : exchange.value("symbols").toArray())
+        if (symbol.toObject().value("symbol_id").toInt() == c.symbolId)
+            row = symbol.toObject();
+    ASSERT_FALSE(row.isEmpty());
+    // A symbol's figure where it gives one, else its exchange's, as the view's rows read them.
+    const auto shown = [&](const char* key) {
+        return (row.contains(QLatin1String(key)) ? row : exchange).value(QLatin1String(key)).toDouble();
+    };
+    EXPECT_EQ(exchange.value("brokerage_amt_enabled").toBool(), c.perLotShown);
+    EXPECT_TRUE(exchange.value("brokerage_pct_enabled").toBool());
+    EXPECT_DOUBLE_EQ(shown("brokerage_lot"), c.perLot);
+    EXPECT_DOUBLE_EQ(shown("brokerage_turnover"), c.perCrore);
+
+    const SandboxJsonAnswer bought = order(client, c.symbol, "BUY", 1);
+    ASSERT_EQ(bought.status, 200) << bought.message().toStdString();
+    EXPECT_DOUBLE_EQ(sandbox::TradingEngine::of(server())->order(bought.data().value("id").toInteger())->brokerage,
+                     c.charged);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeededAndSaved, BrokerageViewTest, ::testing::ValuesIn(kBrokerageViews),
+                         [](const ::testing::TestParamInfo<BrokerageViewCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A trigger saved under another spelling of its key is the same trigger.
 TEST(EffectiveTriggers, AKeyMatchesWhateverItsCaseBlanksAndDashes) {
     const QJsonObject section{
