@@ -75,54 +75,11 @@ double sandboxBrokerClientFee(SandboxServer& server, const DirectoryUser& broker
     return ledgerMoney(fee);
 }
 
-namespace {
-
-// A section of the user's settings as the ledger charges and margins by them: its own, or the
-// defaults it starts with while it has none.
-QJsonArray svrSection(const UserDirectory& directory, const DirectoryUser& user, const char* key) {
-    const QJsonObject sections =
-        user.sections.isEmpty() ? directoryDefaultSections(user, directory.byId(user.parentId)) : user.sections;
-    return sections.value(QLatin1String(key)).toObject().value(QLatin1String("exchanges")).toArray();
-}
-
-QJsonObject svrEntry(const QJsonArray& list, int exchangeId) {
-    for (const QJsonValue& item : list)
-        if (item.toObject().value(QLatin1String("exchange_id")).toInt() == exchangeId)
-            return item.toObject();
-    return {};
-}
-
-// The exchanges a user's settings list, by id: the allowed ones, those of the section and those
-// it has trades on (their charges and margins are the section's, or the engine's default rates).
-QList<int> svrExchangeIds(SandboxServer& server, const UserDirectory& directory, const DirectoryUser& user,
-                          const QJsonArray& section) {
-    QList<int> ids;
-    for (const QJsonValue& item : svrSection(directory, user, "exchange_allow"))
-        if (item.toObject().value(QLatin1String("is_allowed")).toBool(true))
-            ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
-    for (const QJsonValue& item : section)
-        ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
-    if (const TradingEngine* engine = TradingEngine::of(server))
-        for (const EngineOrder& order : engine->orders(user.id))
-            if (order.status == EngineOrderStatus::filled)
-                if (const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId))
-                    ids.append(int(symbol->exchangeId));
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    ids.removeAll(0);
-    return ids;
-}
-
-bool svrTypeUses(const QJsonObject& entry, const char* key, QLatin1String a, QLatin1String b) {
-    const QString type = entry.value(QLatin1String(key)).toString().toUpper();
-    return type.contains(a) || type.contains(b);
-}
-
 // The brokerage of one exchange as the ledger charges its fills: its per-crore and per-lot rates,
 // the kinds its type charges (with those of its symbols' own rates, so that a symbol charged per
 // lot under a turnover-wise exchange shows its lot rate) and, when asked for, every catalogue
 // symbol of it, those with a rate of their own carrying it, a kind their type does not charge at 0.
-QJsonObject svrBrokerageExchange(int exchangeId, const QJsonObject& entry, bool withSymbols) {
+QJsonObject sandboxBrokerageViewExchange(int exchangeId, const QJsonObject& entry, bool withSymbols) {
     const QJsonObject section{{"exchanges", QJsonArray{entry}}};
     const LedgerBrokerageKinds kinds = ledgerBrokerageKinds(entry.value(QLatin1String("brokerage_type")).toString());
     bool perLot = !entry.isEmpty() && kinds.perLot;
@@ -167,6 +124,49 @@ QJsonObject svrBrokerageExchange(int exchangeId, const QJsonObject& entry, bool 
     }
     out.insert(QStringLiteral("symbols"), symbols);
     return out;
+}
+
+namespace {
+
+// A section of the user's settings as the ledger charges and margins by them: its own, or the
+// defaults it starts with while it has none.
+QJsonArray svrSection(const UserDirectory& directory, const DirectoryUser& user, const char* key) {
+    const QJsonObject sections =
+        user.sections.isEmpty() ? directoryDefaultSections(user, directory.byId(user.parentId)) : user.sections;
+    return sections.value(QLatin1String(key)).toObject().value(QLatin1String("exchanges")).toArray();
+}
+
+QJsonObject svrEntry(const QJsonArray& list, int exchangeId) {
+    for (const QJsonValue& item : list)
+        if (item.toObject().value(QLatin1String("exchange_id")).toInt() == exchangeId)
+            return item.toObject();
+    return {};
+}
+
+// The exchanges a user's settings list, by id: the allowed ones, those of the section and those
+// it has trades on (their charges and margins are the section's, or the engine's default rates).
+QList<int> svrExchangeIds(SandboxServer& server, const UserDirectory& directory, const DirectoryUser& user,
+                          const QJsonArray& section) {
+    QList<int> ids;
+    for (const QJsonValue& item : svrSection(directory, user, "exchange_allow"))
+        if (item.toObject().value(QLatin1String("is_allowed")).toBool(true))
+            ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
+    for (const QJsonValue& item : section)
+        ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
+    if (const TradingEngine* engine = TradingEngine::of(server))
+        for (const EngineOrder& order : engine->orders(user.id))
+            if (order.status == EngineOrderStatus::filled)
+                if (const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId))
+                    ids.append(int(symbol->exchangeId));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids.removeAll(0);
+    return ids;
+}
+
+bool svrTypeUses(const QJsonObject& entry, const char* key, QLatin1String a, QLatin1String b) {
+    const QString type = entry.value(QLatin1String(key)).toString().toUpper();
+    return type.contains(a) || type.contains(b);
 }
 
 // Margin rates as a view shows them: the engine's percentage when no setting gives any.
@@ -250,7 +250,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                                                             [&server, user](qint64 symbolId) {
                                                                 return ledgerMarginRates(server, user->id, symbolId);
                                                             })
-                                        : svrBrokerageExchange(exchangeId, entry, wanted > 0));
+                                        : sandboxBrokerageViewExchange(exchangeId, entry, wanted > 0));
             }
             QJsonObject data{{"profile_id", user->id}, {"exchanges", exchanges}};
             if (margin)

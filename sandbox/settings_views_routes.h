@@ -2,6 +2,7 @@
 
 #include "core/utils/decimal_amount.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,12 @@ QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const Director
                                            int settlementPeriodId);
 // The introducer fee a client brought its broker in a settlement period: its lines' fees.
 double sandboxBrokerClientFee(SandboxServer& server, const DirectoryUser& broker, int clientId, int settlementPeriodId);
+
+// One exchange of a user's brokerage view, from the exchange's entry of its brokerage settings as
+// they apply: its rates and the kinds its fills are charged (its type's, and those of its symbols'
+// own rates), and with `withSymbols` every catalogue symbol of it at the rates its fills are
+// charged. The view's replies and the live message of a saved section both carry it.
+QJsonObject sandboxBrokerageViewExchange(int exchangeId, const QJsonObject& entry, bool withSymbols);
 
 // - GET "/brokers/{id}/clients" ("pageNumber", "pageSize" up to 50, "settlement_period_id"):
 //   the broker's clients with their fee in that period and the fee total; a broker outside the

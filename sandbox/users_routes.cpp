@@ -8,6 +8,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/section_rules.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/spread_csv.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -188,16 +189,17 @@ QJsonObject usersSectionAfterPatch(const QString& key, const QJsonObject& stored
     return usersMergedEntry(stored, payload, "exchanges", "exchange_id", "symbols", "symbol_id");
 }
 
-QJsonObject usersBrokerageEvent(int userId, const QJsonObject& section) {
+// The live message of a saved brokerage section: each exchange the save names, as the user's
+// brokerage view now gives it (`stored`: the section as saved).
+QJsonObject usersBrokerageEvent(int userId, const QJsonObject& saved, const QJsonObject& stored) {
     QJsonArray exchanges;
-    for (const QJsonValue& item : section.value(QLatin1String("exchanges")).toArray()) {
-        const QJsonObject entry = item.toObject();
-        QJsonObject patch{{"exchange_id", entry.value(QLatin1String("exchange_id"))}};
-        if (entry.contains(QLatin1String("brokerage_per_cr")))
-            patch.insert(QStringLiteral("brokerage_turnover"), entry.value(QLatin1String("brokerage_per_cr")));
-        if (entry.contains(QLatin1String("brokerage_per_lot")))
-            patch.insert(QStringLiteral("brokerage_lot"), entry.value(QLatin1String("brokerage_per_lot")));
-        exchanges.append(patch);
+    for (const QJsonValue& item : saved.value(QLatin1String("exchanges")).toArray()) {
+        const int exchangeId = item.toObject().value(QLatin1String("exchange_id")).toInt();
+        QJsonObject entry;
+        for (const QJsonValue& held : stored.value(QLatin1String("exchanges")).toArray())
+            if (held.toObject().value(QLatin1String("exchange_id")).toInt() == exchangeId)
+                entry = held.toObject();
+        exchanges.append(sandboxBrokerageViewExchange(exchangeId, entry, false));
     }
     return QJsonObject{{"profile_id", userId}, {"exchanges", exchanges}};
 }
@@ -511,9 +513,9 @@ void registerUsersRoutes(SandboxServer& server) {
                         user->brokerageSharePct = saved.brokeragePct;
                     }
                     if (key == u"brokerage_settings" && announcer)
-                        TradingEngine::publish(*announcer, QStringLiteral("brokerage"),
-                                               QStringLiteral("brokerage.updated"),
-                                               usersBrokerageEvent(user->id, payload.toObject()));
+                        TradingEngine::publish(
+                            *announcer, QStringLiteral("brokerage"), QStringLiteral("brokerage.updated"),
+                            usersBrokerageEvent(user->id, payload.toObject(), user->sections.value(key).toObject()));
                 }
                 return SandboxReply::ok(
                     QJsonObject{{"is_valid", payload.isObject()}, {"sections", QJsonArray{section}}},

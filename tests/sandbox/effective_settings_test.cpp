@@ -2,6 +2,7 @@
 // ledger applies, a save of the details as read changes neither, and no control of a user's
 // settings keeps a position from being closed, by its user or by the staff, while its market is
 // open.
+#include "sandbox/account_stream.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_accounts.h"
@@ -724,6 +725,63 @@ TEST_P(BrokerageViewTest, EachSymbolOfTheBrokerageViewIsChargedAtTheRatesShown) 
 
 INSTANTIATE_TEST_SUITE_P(SeededAndSaved, BrokerageViewTest, ::testing::ValuesIn(kBrokerageViews),
                          [](const ::testing::TestParamInfo<BrokerageViewCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A saved brokerage section is announced with each exchange it names as the user's brokerage view
+// now gives it, the kinds charged included (a view told neither kind shows no rate), and the next
+// fill is charged by it: NSE saved at 600 a crore keeps NIFTY's seeded 20 a lot (TCS, 150,150,
+// charged 9.009), MCX saved at 40 a lot.
+struct BrokerageMessageCase {
+    const char* name;
+    QJsonObject saved; // the exchange's entry as the brokerage tab saves it
+    const char* symbol;
+    double charged;
+};
+
+const BrokerageMessageCase kBrokerageMessages[] = {
+    {"TurnoverWise", QJsonObject{{"exchange_id", 1}, {"brokerage_type", "TURNOVER_WISE"}, {"brokerage_per_cr", 600}},
+     "TCS", 9.01},
+    {"LotWise", QJsonObject{{"exchange_id", 2}, {"brokerage_type", "LOT_WISE"}, {"brokerage_per_lot", 40}}, "GOLD", 40},
+};
+
+void PrintTo(const BrokerageMessageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrokerageMessageTest : public EffectiveSettingsTest,
+                             public ::testing::WithParamInterface<BrokerageMessageCase> {};
+
+TEST_P(BrokerageMessageTest, ASavedBrokerageIsAnnouncedAsTheViewGivesIt) {
+    const BrokerageMessageCase& c = GetParam();
+    QList<QJsonObject> announced;
+    QObject::connect(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published,
+                     [&announced](const QString&, const QJsonObject& message) {
+                         if (message.value("event").toString() == u"brokerage.updated")
+                             announced.append(message.value("data").toObject());
+                     });
+    ASSERT_EQ(saveSection(5, "brokerage_settings", QJsonObject{{"exchanges", QJsonArray{c.saved}}}, "master"), 200);
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.first().value("profile_id").toInt(), 5);
+    const int exchangeId = c.saved.value("exchange_id").toInt();
+    QJsonObject view = call("GET", QStringLiteral("/api/v1/users/me/brokerage-settings?exchange_id=%1").arg(exchangeId),
+                            QStringLiteral("client"))
+                           .data()
+                           .value("exchanges")
+                           .toArray()
+                           .at(0)
+                           .toObject();
+    view.remove("symbols");
+    EXPECT_EQ(announced.first().value("exchanges").toArray(), QJsonArray{view});
+
+    const SandboxJsonAnswer bought = order(QStringLiteral("client"), c.symbol, "BUY", 1);
+    ASSERT_EQ(bought.status, 200) << bought.message().toStdString();
+    EXPECT_DOUBLE_EQ(sandbox::TradingEngine::of(server())->order(bought.data().value("id").toInteger())->brokerage,
+                     c.charged);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, BrokerageMessageTest, ::testing::ValuesIn(kBrokerageMessages),
+                         [](const ::testing::TestParamInfo<BrokerageMessageCase>& info) {
                              return std::string(info.param.name);
                          });
 
