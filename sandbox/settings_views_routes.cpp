@@ -279,17 +279,21 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             if (!client)
                 return SandboxReply::error(404, QStringLiteral("This client was not introduced by the broker."));
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            // The rate is the broker's share of the brokerage; the type the client's brokerage
-            // settings give the exchange.
+            // The rate is the broker's share of the brokerage; the type is the kind of rate the
+            // line's fills are charged by under the client's brokerage settings (an NSE symbol's
+            // own rate first, as the fee is reckoned).
             const QJsonObject brokerage = ledgerBrokerageSection(*client, directory->byId(client->parentId));
-            const auto typeOf = [&brokerage](const QString& exchange) {
+            const auto typeOf = [&brokerage](const BrokerFeeLine& line) {
+                const CatalogueSymbol* symbol = line.symbol.isEmpty() ? nullptr : catalogueSymbolByName(line.symbol);
                 for (const CatalogueExchange& listed : catalogueExchanges())
-                    if (listed.name.compare(exchange, Qt::CaseInsensitive) == 0)
-                        for (const QJsonValue& item : brokerage.value(QLatin1String("exchanges")).toArray())
-                            if (item[QLatin1String("exchange_id")].toInteger() == listed.id)
-                                return item[QLatin1String("brokerage_type")].toString() == u"LOT"
-                                           ? QStringLiteral("PER_LOT")
-                                           : QStringLiteral("TURNOVER_WISE");
+                    if (listed.name.compare(line.exchange, Qt::CaseInsensitive) == 0)
+                        if (const std::optional<QJsonObject> charged =
+                                ledgerBrokerageRate(brokerage, listed.id, symbol ? symbol->id : 0)) {
+                            const LedgerBrokerageKinds kinds =
+                                ledgerBrokerageKinds(charged->value(QLatin1String("brokerage_type")).toString());
+                            return kinds.perLot && !kinds.perCrore ? QStringLiteral("PER_LOT")
+                                                                   : QStringLiteral("TURNOVER_WISE");
+                        }
                 return QStringLiteral("TURNOVER_WISE");
             };
             const QString rate = QString::number(broker->brokerageSharePct);
@@ -301,7 +305,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                                       {"turnover", moneyText(line.turnover)},
                                       {"introducer_fee", ledgerMoney(line.fee)},
                                       {"introducer_fee_rate", rate},
-                                      {"brokerage_type", typeOf(line.exchange)}};
+                                      {"brokerage_type", typeOf(line)}};
                 (line.symbol.isEmpty() ? exchangeRows : symbolRows).append(row);
             }
             QJsonArray sections;

@@ -7,6 +7,7 @@
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/section_rules.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
 #include "sandbox/user_directory.h"
@@ -782,6 +783,86 @@ TEST_P(BrokerageMessageTest, ASavedBrokerageIsAnnouncedAsTheViewGivesIt) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, BrokerageMessageTest, ::testing::ValuesIn(kBrokerageMessages),
                          [](const ::testing::TestParamInfo<BrokerageMessageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A broker's fee report names for each line the kind of rate its fills are charged by, seeded or
+// saved, and the fee is reckoned by that kind: NIFTY by its own seeded rate a lot under NSE's
+// turnover-wise one, TCS by NSE's turnover, Gold by MCX's lot (the seed's "LOT", or "LOT_WISE" as
+// the brokerage tab saves it). The client's fees for the broker: 400 a crore and 3 a lot on NSE, 4
+// a lot on MCX; one lot of each (TCS: 150,150, 6.006 at 400 a crore).
+struct BrokerFeeTypeCase {
+    const char* name;
+    bool savedLotWise;
+    const char* symbol;
+    const char* line; // the section row's symbol or exchange
+    const char* type;
+    double fee;
+};
+
+const BrokerFeeTypeCase kBrokerFeeTypes[] = {
+    {"SeededSymbolPerLot", false, "NIFTY", "NIFTY", "PER_LOT", 3},
+    {"SeededExchangeTurnover", false, "TCS", "TCS", "TURNOVER_WISE", 6.01},
+    {"SeededExchangePerLot", false, "GOLD", "MCX", "PER_LOT", 4},
+    {"SavedLotWise", true, "GOLD", "MCX", "PER_LOT", 4},
+};
+
+void PrintTo(const BrokerFeeTypeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrokerFeeTypeTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<BrokerFeeTypeCase> {};
+
+TEST_P(BrokerFeeTypeTest, AFeeLineNamesTheKindItsFillsAreChargedBy) {
+    const BrokerFeeTypeCase& c = GetParam();
+    sandbox::UserDirectory& directory = *sandbox::userDirectory(server());
+    const sandbox::DirectoryUser* broker = nullptr;
+    for (const sandbox::DirectoryUser& user : directory.users())
+        if (!broker && user.role == u"BROKER")
+            broker = &user;
+    ASSERT_NE(broker, nullptr);
+    const QList<const sandbox::DirectoryUser*> introduced = sandbox::sandboxBrokerClients(directory, *broker);
+    ASSERT_FALSE(introduced.isEmpty());
+    const int clientId = introduced.first()->id;
+    const int brokerId = broker->id;
+    const QString client = sandbox::SandboxAccounts::byId(clientId)->userName;
+    const QJsonObject fees{
+        {"broker_user_id", brokerId},
+        {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"broker_per_cr", 400}, {"broker_per_lot", 3}},
+                                 QJsonObject{{"exchange_id", 2}, {"broker_per_lot", 4}}}}};
+    ASSERT_EQ(saveSection(clientId, "client_broker_fees", fees, "superadmin"), 200);
+    if (c.savedLotWise) {
+        const QJsonObject mcx{{"exchange_id", 2}, {"brokerage_type", "LOT_WISE"}, {"brokerage_per_lot", 40}};
+        ASSERT_EQ(
+            saveSection(clientId, "brokerage_settings", QJsonObject{{"exchanges", QJsonArray{mcx}}}, "superadmin"),
+            200);
+    }
+    const SandboxJsonAnswer bought = order(client, c.symbol, "BUY", 1);
+    ASSERT_EQ(bought.status, 200) << bought.message().toStdString();
+
+    QJsonObject row;
+    for (const QJsonValue& section :
+         call("GET",
+              QStringLiteral("/api/v1/reports/broker-fees?broker_profile_id=%1&client_profile_id=%2")
+                  .arg(brokerId)
+                  .arg(clientId),
+              "superadmin")
+             .data()
+             .value("client_detail")
+             .toObject()
+             .value("sections")
+             .toArray())
+        for (const QJsonValue& line : section.toObject().value("rows").toArray())
+            if (line.toObject().value("symbol").toString() == QLatin1String(c.line) ||
+                line.toObject().value("exchange").toString() == QLatin1String(c.line))
+                row = line.toObject();
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_EQ(row.value("brokerage_type").toString(), QLatin1String(c.type));
+    EXPECT_DOUBLE_EQ(row.value("introducer_fee").toDouble(), c.fee);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeededAndSaved, BrokerFeeTypeTest, ::testing::ValuesIn(kBrokerFeeTypes),
+                         [](const ::testing::TestParamInfo<BrokerFeeTypeCase>& info) {
                              return std::string(info.param.name);
                          });
 
