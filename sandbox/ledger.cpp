@@ -496,6 +496,12 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
     for (const CatalogueExchange& e : catalogueExchanges())
         if (e.name.compare(exchange, Qt::CaseInsensitive) == 0)
             exchangeId = e.id;
+    for (const QJsonObject& created : desk->createdExchanges)
+        if (created.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) == 0)
+            exchangeId = created.value(QLatin1String("id")).toInteger();
+    // An exchange its administrator deleted is listed nowhere and trades no more.
+    if (exchangeId > 0 && desk->deletedExchanges.contains(exchangeId))
+        return QStringLiteral("%1 is closed.").arg(exchange);
     // The exchange's active switch (the Market Timing tab's) off, or its market schedule saved as
     // closed, or its session ended by the market status control: it does not trade at all.
     if (toolsMarketStatusClosed(server, exchange))

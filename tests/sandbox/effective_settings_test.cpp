@@ -323,27 +323,59 @@ TEST_F(EffectiveSettingsTest, TheExchangeSwitchesShownAreTheSwitchesApplied) {
     EXPECT_EQ(order(client, "GOLD", "SELL", 1, "LIMIT", 1100).status, 200) << "a reducing order goes through";
 }
 
-// The market status control ends an exchange's session as its session edge would: the exchange
-// list says it is closed and it takes no order, not even one that closes a position, until the
-// control opens it again; the other exchanges trade on.
-TEST_F(EffectiveSettingsTest, AnExchangeTheMarketStatusControlClosedTakesNoOrderUntilItOpens) {
-    const auto shownStatus = [this](const char* name) {
+// An exchange switched off is shown so and takes no order, not even one that closes a position (a
+// market that is not open refuses every order), while the other exchanges trade on: the market
+// status control ends its session as its session edge would (the list says it is closed until the
+// control opens it again), and an administrator's deletion takes it off the list for good.
+struct ExchangeOffCase {
+    const char* name;
+    std::function<void(EffectiveSettingsTest&)> switchOff;
+    const char* shown; // MCX's status in the exchange list; empty: not listed
+    std::function<void(EffectiveSettingsTest&)> switchOn;
+};
+
+void mcxMarketStatus(EffectiveSettingsTest& t, bool open) {
+    ASSERT_EQ(t.call("POST",
+                     QStringLiteral("/api/v1/test/market-status?exchange=MCX&open=%1").arg(open ? u"true" : u"false"),
+                     "superadmin")
+                  .status,
+              200);
+}
+
+const ExchangeOffCase kExchangesOff[] = {
+    {"TheMarketStatusControlsSessionEnd", [](EffectiveSettingsTest& t) { mcxMarketStatus(t, false); }, "CLOSED",
+     [](EffectiveSettingsTest& t) { mcxMarketStatus(t, true); }},
+    {"TheAdministratorsDeletion",
+     [](EffectiveSettingsTest& t) {
+         ASSERT_EQ(t.call("DELETE", "/api/v1/admin/exchanges/2", "superadmin", {{"remark", "Merged"}}).status, 200);
+     },
+     "",
+     {}},
+};
+
+void PrintTo(const ExchangeOffCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExchangeOffTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<ExchangeOffCase> {
+public:
+    QString shownStatus(const char* name) {
         for (const QJsonValue& record :
              call("GET", "/api/v1/admin/exchanges?pageSize=100", "superadmin").data().value("records").toArray())
             if (record.toObject().value("name").toString() == QLatin1String(name))
                 return record.toObject().value("status").toString();
         return QString();
-    };
-    const auto marketStatus = [this](bool open) {
-        return call("POST",
-                    QStringLiteral("/api/v1/test/market-status?exchange=MCX&open=%1").arg(open ? u"true" : u"false"),
-                    "superadmin")
-            .status;
-    };
+    }
+};
+
+TEST_P(ExchangeOffTest, AnExchangeSwitchedOffIsShownSoAndTakesNoOrder) {
+    const ExchangeOffCase& c = GetParam();
     const QString client = QStringLiteral("client");
     ASSERT_EQ(order(client, "GOLD", "BUY", 1).status, 200);
-    ASSERT_EQ(marketStatus(false), 200);
-    EXPECT_EQ(shownStatus("MCX"), QStringLiteral("CLOSED"));
+    c.switchOff(*this);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shownStatus("MCX"), QLatin1String(c.shown));
     EXPECT_EQ(shownStatus("NSE"), QStringLiteral("OPEN"));
     for (const char* side : {"BUY", "SELL"}) {
         const SandboxJsonAnswer refused = order(client, "GOLD", side, 1);
@@ -351,12 +383,20 @@ TEST_F(EffectiveSettingsTest, AnExchangeTheMarketStatusControlClosedTakesNoOrder
         EXPECT_EQ(refused.message(), QStringLiteral("MCX is closed.")) << side;
     }
     EXPECT_EQ(order(client, "NIFTY", "BUY", 1).status, 200) << "NSE trades on";
+    EXPECT_EQ(sandbox::TradingEngine::of(server())->position(5, 1)->netQuantity, 100);
 
-    ASSERT_EQ(marketStatus(true), 200);
+    if (!c.switchOn)
+        return;
+    c.switchOn(*this);
     EXPECT_EQ(shownStatus("MCX"), QStringLiteral("OPEN"));
     EXPECT_EQ(order(client, "GOLD", "SELL", 1).status, 200);
     EXPECT_EQ(sandbox::TradingEngine::of(server())->position(5, 1)->netQuantity, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySwitch, ExchangeOffTest, ::testing::ValuesIn(kExchangesOff),
+                         [](const ::testing::TestParamInfo<ExchangeOffCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The floor of a user's margins under a master is the nearest master of the chain with a setting
 // for the exchange, else the administrator's trade settings as they apply: a master without MCX
