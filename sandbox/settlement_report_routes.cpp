@@ -386,11 +386,13 @@ QList<SrBillLine> srBillLinesOf(SandboxServer& server, const UserDirectory& dire
         out.append(line);
     }
     QList<EngineOrder> fills;
+    // A settled period lists the fills its run settled, a trade taken back since included: its
+    // bill was written with them. The current period lists the fills that count now.
     for (const EngineOrder& o : engine->orders()) {
-        if (o.status != EngineOrderStatus::filled || o.settlementClose || o.settlementCarry ||
-            !scope.contains(o.profileId))
+        if (o.settlementClose || o.settlementCarry || !scope.contains(o.profileId))
             continue;
-        if (closed ? found->orders.contains(o.id) : !settled.settledOrders.contains(o.id))
+        if (closed ? found->orders.contains(o.id)
+                   : o.status == EngineOrderStatus::filled && !settled.settledOrders.contains(o.id))
             fills.append(o);
     }
     std::stable_sort(fills.begin(), fills.end(),

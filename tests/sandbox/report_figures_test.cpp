@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace brakenvale::test {
 namespace {
 
@@ -305,6 +307,123 @@ TEST_F(SandboxReportFiguresTest, ASettledWeekReadsTheSameAfterASharingEdit) {
     }
     EXPECT_EQ(sharingAmount(statement("master").value("our").toObject().value("pnl")), -90);
 }
+
+// What is done to a settled week after its run: a trade of it taken back, the client's
+// brokerage or the symbol's lot size edited, a trade entered by hand dated in it.
+class SandboxSettledWeekTest;
+struct SettledWeekEdit {
+    const char* name;
+    std::function<int(SandboxSettledWeekTest&, qint64 sold, const QString& weekStart)> apply;
+};
+
+class SandboxSettledWeekTest : public SandboxReportFiguresTest, public ::testing::WithParamInterface<SettledWeekEdit> {
+public:
+    using SandboxReportFiguresTest::call;
+
+protected:
+    // Every report of the settled week, read again for each: the master's statement and sharing
+    // report, the bills of the client and of the master, the bill summary and the client's credit.
+    QList<QByteArray> settledWeek(qint64 periodId) {
+        QList<QByteArray> out;
+        const auto json = [&](const QString& path, const QString& user) {
+            return QJsonDocument(call("GET", path, user).data()).toJson(QJsonDocument::Compact);
+        };
+        out << json(QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(periodId),
+                    "master");
+        out << json(
+            QStringLiteral("/api/v1/reports/settlement/sharing?period=Week&settlement_period_id=%1").arg(periodId),
+            "master");
+        out << json(QStringLiteral("/api/v1/reports/settlement/bill-summary?settlement_period_id=%1").arg(periodId),
+                    "admin");
+        out << billHtml(periodId, 5, "admin") << billHtml(periodId, 3, "admin");
+        out << QByteArray::number(
+            sharingAmount(call("GET", "/api/v1/positions/summary", "client").data().value("credit_balance")), 'f', 2);
+        return out;
+    }
+};
+
+// A settled week is as its run left it, whatever is done since: the client lost 5,100 (100 GOLD
+// bought at the ask 1001, sold at the bid 950) and paid 60; its bill lists both trades and the
+// master keeps 40 % of the house's 5,100 (2,040).
+TEST_P(SandboxSettledWeekTest, ASettledWeekReadsTheSameAfterAnEditSinceItsRun) {
+    clientLoses();
+    qint64 sold = 0;
+    for (const QJsonValue& row :
+         call("GET", "/api/v1/orders?status=FILLED&pageSize=100", "client").data().value("records").toArray())
+        if (row["side"].toString() == u"SELL")
+            sold = row["id"].toInteger();
+    ASSERT_GT(sold, 0);
+    const QString weekStart =
+        call("GET", "/api/v1/admin/settlement/period/current", "admin").data().value("period_start").toString();
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+    const QList<QByteArray> before = settledWeek(settled);
+    const QByteArray bill = before.at(3);
+    ASSERT_TRUE(bill.contains("<td>-5100.00</td><td>60.00</td>")) << bill.toStdString();
+    ASSERT_EQ(bill.count("<td>Trade</td>"), 2) << bill.toStdString();
+    // Its lines add up to the same: both fills marked to the settlement price, 60 of brokerage.
+    ASSERT_TRUE(bill.contains("<td></td><td>-5100.00</td><td>60.00</td></tr></table>")) << bill.toStdString();
+
+    ASSERT_EQ(GetParam().apply(*this, sold, weekStart), 200);
+    const QList<QByteArray> after = settledWeek(settled);
+    const char* const reads[] = {"statement", "sharing", "bill summary", "client's bill", "master's bill", "credit"};
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after.at(i), before.at(i)) << reads[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SandboxSettledWeekTest,
+    ::testing::Values(
+        SettledWeekEdit{"deleted",
+                        [](SandboxSettledWeekTest& t, qint64 sold, const QString&) {
+                            return t
+                                .call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(sold), "admin",
+                                      {{"reason", "Booked in error"}})
+                                .status;
+                        }},
+        SettledWeekEdit{"rejected",
+                        [](SandboxSettledWeekTest& t, qint64 sold, const QString&) {
+                            return t
+                                .call("POST", QStringLiteral("/api/v1/orders/%1/reject").arg(sold), "admin",
+                                      {{"reason", "Booked in error"}})
+                                .status;
+                        }},
+        SettledWeekEdit{"brokerage",
+                        [](SandboxSettledWeekTest& t, qint64, const QString&) {
+                            return t
+                                .call("PATCH", "/api/v1/users/5/sections/brokerage_settings", "master",
+                                      {{"payload", QJsonObject{{"exchanges",
+                                                                QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                                       {"brokerage_type", "TURNOVER"},
+                                                                                       {"brokerage_per_cr", 2000}}}}}}})
+                                .status;
+                        }},
+        SettledWeekEdit{"lot size",
+                        [](SandboxSettledWeekTest& t, qint64, const QString&) {
+                            return t.call("PUT", "/api/v1/admin/symbol/1", "admin", {{"lot_size", 10}}).status;
+                        }},
+        SettledWeekEdit{"manual trade",
+                        [](SandboxSettledWeekTest& t, qint64, const QString& weekStart) {
+                            return t
+                                .call("POST", "/api/v1/admin/manual-trades", "admin",
+                                      {{"profile_id", 5},
+                                       {"exchange_id", 2},
+                                       {"symbol", "GOLD"},
+                                       {"side", "BUY"},
+                                       {"quantity", "100"},
+                                       {"price", "990"},
+                                       {"is_brokerage_calculated", true},
+                                       {"trade_date", weekStart},
+                                       {"trade_time", "12:00:00"},
+                                       {"execution_date", weekStart},
+                                       {"execution_time", "12:00:01"}})
+                                .status;
+                        }}),
+    [](const ::testing::TestParamInfo<SettledWeekEdit>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.remove(u' ');
+        return name.toStdString();
+    });
 
 // After a run the settled period is closed and the next one scheduled until it is opened: the
 // statement page opens on the newest period, which holds the trades since the run; the settled
