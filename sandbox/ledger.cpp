@@ -335,9 +335,11 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
     }
     for (auto it = period.carriedIn.cbegin(); it != period.carriedIn.cend(); ++it)
         settled.carried.remove(it.key());
-    if (carryOpen)
+    if (carryOpen) {
         for (auto it = carryOut.cbegin(); it != carryOut.cend(); ++it)
             settled.carried.insert(it.key(), it.value());
+        period.carriedOut = carryOut;
+    }
     if (engine && carryOpen) {
         // Carried: the engine's positions book opens them at the settlement price too, so its
         // average and M2M are the ledger's.

@@ -120,11 +120,12 @@ struct LedgerCarry {
 };
 using LedgerKey = QPair<int, qint64>; // profile and symbol id
 struct LedgerSettledPeriod {
-    QSet<QString> exchanges;                 // upper case
-    QHash<QString, DecimalAmount> prices;    // by symbol, upper case
-    QHash<LedgerKey, LedgerCarry> carriedIn; // the positions the period started with
-    QSet<qint64> orders;                     // the executed orders it settled
-    QList<LedgerBill> bills;                 // by profile id
+    QSet<QString> exchanges;                  // upper case
+    QHash<QString, DecimalAmount> prices;     // by symbol, upper case
+    QHash<LedgerKey, LedgerCarry> carriedIn;  // the positions the period started with
+    QHash<LedgerKey, LedgerCarry> carriedOut; // the positions its run carried into the next period
+    QSet<qint64> orders;                      // the executed orders it settled
+    QList<LedgerBill> bills;                  // by profile id
     // What the run charged for carrying positions, by profile (in its bills too).
     QHash<int, LedgerCarryCharge> carryCharges;
     // Every user's sharing as the run found it: the period's statements and bills share by these,

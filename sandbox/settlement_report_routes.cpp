@@ -415,14 +415,8 @@ QList<SrBillLine> srBillLinesOf(SandboxServer& server, const UserDirectory& dire
         out.append(line);
     }
     if (closed) {
-        // What a position left open was carried into the next period with, if it was carried.
-        const QHash<LedgerKey, LedgerCarry>* carriedOut = &settled.carried;
-        qint64 nextId = 0;
-        for (auto it = settled.periods.cbegin(); it != settled.periods.cend(); ++it)
-            if (it.key() > period.id && (nextId == 0 || it.key() < nextId))
-                nextId = it.key();
-        if (nextId != 0)
-            carriedOut = &settled.periods.find(nextId)->carriedIn;
+        // What a position left open was carried into the next period with, if its run carried it.
+        const QHash<LedgerKey, LedgerCarry>* carriedOut = &found->carriedOut;
         QSet<QPair<QString, QString>> carriedOn;
         for (auto it = carriedOut->cbegin(); it != carriedOut->cend(); ++it)
             if (it->netQuantity != 0 && scope.contains(it.key().first))

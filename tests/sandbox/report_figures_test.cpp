@@ -425,6 +425,44 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// A week's bill says how each position it closed went on: 100 GOLD bought at the ask 1001 and
+// held is carried ("Settlement", not "Square-off") when MCX settles, and stays so after the next
+// week is settled on NSE alone, which carries nothing of MCX in or out.
+TEST_F(SandboxReportFiguresTest, AWeeksBillKeepsItsCarriedPositionsAfterALaterRunOfAnotherExchange) {
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    const qint64 first = settleOpenPeriod();
+    ASSERT_GT(first, 0);
+    const QByteArray bill = billHtml(first, 5, "admin");
+    ASSERT_TRUE(bill.contains("<td>Settlement</td><td>GOLD</td><td>SELL</td><td>100</td>")) << bill.toStdString();
+    ASSERT_FALSE(bill.contains("Square-off")) << bill.toStdString();
+
+    // The next week, settled on NSE only.
+    qint64 next = 0;
+    QString nextStart;
+    for (const QJsonValue& p : call("GET", "/api/v1/admin/settlement/periods", "admin").data().value("items").toArray())
+        if (p.toObject().value("settlement_period_id").toInteger() > next) {
+            next = p.toObject().value("settlement_period_id").toInteger();
+            nextStart = p.toObject().value("period_start").toString();
+        }
+    ASSERT_GT(next, first);
+    ASSERT_EQ(
+        call("POST", "/api/v1/admin/bhavcopy/update", "admin", {{"exchange", "NSE"}, {"trade_date", nextStart}}).status,
+        200);
+    const SharingAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                      {{"settlement_period_id", next}, {"exchange_ids", QJsonArray{1}}});
+    ASSERT_EQ(queued.status, 200) << queued.body.value("message").toString().toStdString();
+    const QJsonObject run =
+        call("GET", QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+             "admin")
+            .data();
+    ASSERT_EQ(run.value("status").toString(), u"COMPLETED") << run.value("error_message").toString().toStdString();
+
+    EXPECT_EQ(billHtml(first, 5, "admin"), bill);
+}
+
 // After a run the settled period is closed and the next one scheduled until it is opened: the
 // statement page opens on the newest period, which holds the trades since the run; the settled
 // period's statement shares its bills as the open period's did.
