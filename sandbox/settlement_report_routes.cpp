@@ -507,6 +507,10 @@ struct SrBill {
     std::optional<LedgerLevelShares> shares;
     // What the figures are made of (SrBillLine), by user, symbol and time.
     QList<SrBillLine> lines{};
+    // The interest its run charged for carrying positions, and what the bill comes to after the
+    // brokerage and that interest: what the run booked into the credit.
+    double interest = 0;
+    double net = 0;
 };
 
 // The bill's sharing lines, label and amount, in order (none for a client's bill).
@@ -530,8 +534,10 @@ QByteArray srBillHtml(const SrBill& bill) {
                        "<table><tr><th>P&amp;L</th><th>Brokerage</th><th>Net</th></tr>"
                        "<tr><td>%4</td><td>%5</td><td>%6</td></tr></table></body></html>")
             .arg(srHtmlEscape(bill.type), srHtmlEscape(bill.username), srHtmlEscape(bill.period), moneyText(bill.pnl),
-                 moneyText(bill.brokerage), moneyText(bill.pnl - bill.brokerage));
+                 moneyText(bill.brokerage), moneyText(bill.net));
     QString shares;
+    if (bill.interest != 0)
+        shares += QStringLiteral("<p>Interest: %1</p>").arg(moneyText(bill.interest));
     for (const auto& [label, value] : srBillShares(bill))
         shares += QStringLiteral("<p>%1: %2</p>").arg(srHtmlEscape(label), moneyText(value));
     shares += QStringLiteral("<h2>Lines</h2>");
@@ -560,12 +566,12 @@ QByteArray srBillHtml(const SrBill& bill) {
 }
 
 QStringList srBillLines(const SrBill& bill) {
-    QStringList lines{QStringLiteral("Settlement Bill (%1)").arg(bill.type),
-                      QStringLiteral("User: ") + bill.username,
-                      QStringLiteral("Period: ") + bill.period,
-                      QStringLiteral("P&L: ") + moneyText(bill.pnl),
-                      QStringLiteral("Brokerage: ") + moneyText(bill.brokerage),
-                      QStringLiteral("Net: ") + moneyText(bill.pnl - bill.brokerage)};
+    QStringList lines{QStringLiteral("Settlement Bill (%1)").arg(bill.type), QStringLiteral("User: ") + bill.username,
+                      QStringLiteral("Period: ") + bill.period, QStringLiteral("P&L: ") + moneyText(bill.pnl),
+                      QStringLiteral("Brokerage: ") + moneyText(bill.brokerage)};
+    if (bill.interest != 0)
+        lines.append(QStringLiteral("Interest: ") + moneyText(bill.interest));
+    lines.append(QStringLiteral("Net: ") + moneyText(bill.net));
     for (const auto& [label, value] : srBillShares(bill))
         lines.append(label + QStringLiteral(": ") + moneyText(value));
     qsizetype trades = 0;
@@ -591,12 +597,16 @@ QByteArray srBillXlsx(const SrBill& bill) {
     worksheet_write_string(sheet, 1, 1, bill.username.toUtf8().constData(), nullptr);
     worksheet_write_string(sheet, 2, 0, labels[2].toUtf8().constData(), nullptr);
     worksheet_write_string(sheet, 2, 1, bill.period.toUtf8().constData(), nullptr);
-    const double values[] = {bill.pnl, bill.brokerage, bill.pnl - bill.brokerage};
+    const double values[] = {bill.pnl, bill.brokerage, bill.net};
     for (int i = 0; i < 3; ++i) {
         worksheet_write_string(sheet, lxw_row_t(3 + i), 0, labels[3 + i].toUtf8().constData(), nullptr);
         worksheet_write_number(sheet, lxw_row_t(3 + i), 1, values[i], nullptr);
     }
     lxw_row_t row = 6;
+    if (bill.interest != 0) {
+        worksheet_write_string(sheet, row, 0, "Interest", nullptr);
+        worksheet_write_number(sheet, row++, 1, bill.interest, nullptr);
+    }
     for (const auto& [label, value] : srBillShares(bill)) {
         worksheet_write_string(sheet, row, 0, label.toUtf8().constData(), nullptr);
         worksheet_write_number(sheet, row++, 1, value, nullptr);
@@ -662,6 +672,8 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
                 ledgerMoney(f.pnl),
                 ledgerMoney(f.brokerage),
                 std::nullopt};
+    bill.interest = ledgerMoney(f.interest);
+    bill.net = ledgerMoney(f.pnl - f.brokerage - f.interest);
     if (!directory->childrenOf(user->id).isEmpty())
         bill.shares = ledgerSharesAt(*directory, user->id, results, ledgerSettledSharing(server, period->id));
     const QString format = request.query.queryItemValue(QStringLiteral("format"));

@@ -463,6 +463,38 @@ TEST_F(SandboxReportFiguresTest, AWeeksBillKeepsItsCarriedPositionsAfterALaterRu
     EXPECT_EQ(billHtml(first, 5, "admin"), bill);
 }
 
+// A bill's net is what its run booked: the P&L less the brokerage and the interest charged for
+// carrying. The client's trade settings charge 2 % a month on MCX from the first day: a lot of GOLD
+// bought at the ask 1001 and carried the same day at 1,200 pays 1,20,000 x 2 % / 30 = 80 of
+// interest, so the bill of 19,900 realised and 30 of brokerage nets 19,790, the amount booked.
+TEST_F(SandboxReportFiguresTest, ABillsNetIsAfterTheInterestItsRunCharged) {
+    ASSERT_EQ(call("PATCH", "/api/v1/users/5/sections/trade_settings", "master",
+                   {{"payload", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                                 {"interest_pct_per_annum", 2},
+                                                                                 {"interest_start_day", 1}}}}}}})
+                  .status,
+              200);
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    engine->setClock([noon] { return noon; });
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    const qint64 period = openPeriod();
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSettle(
+        server(), period, {QStringLiteral("MCX")}, {{QStringLiteral("GOLD"), DecimalAmount::fromInteger(1200)}});
+    ASSERT_EQ(bills.size(), 1);
+    ASSERT_EQ(bills.first().interest, DecimalAmount::fromInteger(80));
+
+    // The desk still lists the period as open: the bill is read as the current period's, from the
+    // bills the run wrote.
+    const QByteArray bill = billHtml(period, 5, "admin");
+    EXPECT_TRUE(bill.contains("<td>19900.00</td><td>30.00</td><td>19790.00</td>")) << bill.toStdString();
+    EXPECT_TRUE(bill.contains("<p>Interest: 80.00</p>")) << bill.toStdString();
+    EXPECT_EQ(sandbox::ledgerSettledNet(server(), 5), DecimalAmount::fromInteger(19'790)) << "what the run booked";
+}
+
 // After a run the settled period is closed and the next one scheduled until it is opened: the
 // statement page opens on the newest period, which holds the trades since the run; the settled
 // period's statement shares its bills as the open period's did.
