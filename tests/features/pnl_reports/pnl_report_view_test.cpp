@@ -314,6 +314,50 @@ TEST(ProfitAndLossReportView, AnAdministratorsPageHasNoUpLevelYetItsDetailsDo) {
     EXPECT_FALSE(details->exportButton()->isHidden());
 }
 
+// Openers that stand where the user details dialog, the Update Access dialog and the edit wizard
+// are: the details run the report's own actions as their buttons would, and the two dialogs answer
+// at once that they saved.
+struct SavingOpeners final : UserDetailsDialogOpener, UserUpdateAccessOpener, UserEditFlowOpener {
+    UserDetailsDialogActions actions;
+    void open(QWidget*, const User&, bool, UserDetailsDialogActions given) override { actions = std::move(given); }
+    void open(QWidget*, const User&, std::function<void()> saved) override {
+        if (saved)
+            saved();
+    }
+};
+
+// A user opened from the report and saved there, by Edit or by Action: the report reads its
+// rows again and shows what was saved (the client's share, from 25 % to 40 %) without reopening.
+TEST(ProfitAndLossReportView, AUserSavedFromItsDetailsIsShownAsSaved) {
+    for (const bool byEdit : {true, false}) {
+        SCOPED_TRACE(byEdit ? "Edit" : "Action");
+        PnlViewFixture f;
+        SavingOpeners openers;
+        ProfitAndLossServices services = f.services();
+        services.openers = {.details = &openers, .updateAccess = &openers, .edit = &openers};
+        f.replies.push_back(PnlViewFixture::result({pnlChild("11", "CLIENT", "", 0)}));
+        auto* page = new ProfitAndLossReportView(services, ProfitAndLossReportView::Mode::page, {}, f.window.get());
+        ASSERT_TRUE(waitUntil([&] { return page->table()->model().rowCount() == 1 && !page->loadStatus().loading; }));
+        const ViewDataTableModel& model = page->table()->model();
+        const int share = columnOf(model, "pnlSharingPct");
+        ASSERT_GE(share, 0);
+        const QString before = model.index(0, share).data().toString();
+
+        page->table()->model().cellAt(0, columnOf(model, "userName")).onTap();
+        ProfitAndLossReport saved = pnlChild("11", "CLIENT", "", 0);
+        saved.pnlSharingPct = 40;
+        f.replies.push_back(PnlViewFixture::result({saved}));
+        const std::function<void()>& press = byEdit ? openers.actions.onEdit : openers.actions.onAction;
+        ASSERT_TRUE(press);
+        press();
+        EXPECT_TRUE(waitUntil([&] { return f.asked.size() == 2 && !page->loadStatus().loading; }));
+        EXPECT_NE(model.index(0, share).data().toString(), before);
+        EXPECT_TRUE(model.index(0, share).data().toString().startsWith(u"40"))
+            << model.index(0, share).data().toString().toStdString();
+        delete page;
+    }
+}
+
 // The report's columns as its table reads them: each sorts by its value (the live figures as
 // priced), the export writes what the cells show and leaves "VIEW" out, and the links open their
 // row (a client's row has no "VIEW").

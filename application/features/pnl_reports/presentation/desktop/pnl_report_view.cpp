@@ -370,26 +370,33 @@ std::shared_ptr<State> pnlState(ProfitAndLossServices services, ProfitAndLossRep
 
 } // namespace
 
-void openReportUserDetails(QWidget* context, const UserDialogOpeners& openers, const User& user) {
-    if (!context || !openers.details)
+void openReportUserDetails(ListScreenCore* report, const UserDialogOpeners& openers, const User& user) {
+    if (!report || !openers.details)
         return;
     UserDetailsDialogActions actions;
-    QPointer<QWidget> at(context);
+    QPointer<ListScreenCore> at(report);
+    // A user's name, shares or access saved from its details is what the report's rows show: the
+    // report reads them again (its filters as applied).
+    const auto readAgain = [at] {
+        if (!at)
+            return;
+        [[maybe_unused]] auto reading = at->view();
+    };
     if (openers.updateAccess) {
         UserUpdateAccessOpener* access = openers.updateAccess;
-        actions.onAction = [access, at, user] {
+        actions.onAction = [access, at, user, readAgain] {
             if (at)
-                access->open(at, user, [] {});
+                access->open(at, user, readAgain);
         };
     }
     if (openers.edit) {
         UserEditFlowOpener* edit = openers.edit;
-        actions.onEdit = [edit, at, user] {
+        actions.onEdit = [edit, at, user, readAgain] {
             if (at)
-                edit->open(at, user, [] {});
+                edit->open(at, user, readAgain);
         };
     }
-    openers.details->open(context, user, false, std::move(actions));
+    openers.details->open(report, user, false, std::move(actions));
 }
 
 const QStringList& ProfitAndLossReportView::liveColumnIds() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/screens/list_screen_core.h"
 #include "core/widgets/desktop/screens/report_live_figures.h"
 #include "core/widgets/desktop/screens/report_screen.h"
 #include "features/pnl_reports/domain/pnl_live_figures.h"
@@ -28,9 +29,10 @@ struct ProfitAndLossServices {
     UserDialogOpeners openers{};
 };
 
-// Opens the user details dialog of `user` over `context`, its update-access and edit actions
-// wired to the openers given (the reports' user name links).
-void openReportUserDetails(QWidget* context, const UserDialogOpeners& openers, const User& user);
+// Opens the user details dialog of `user` over `report`, its update-access and edit actions
+// wired to the openers given (the reports' user name links); what they save is read again into
+// the report.
+void openReportUserDetails(ListScreenCore* report, const UserDialogOpeners& openers, const User& user);
 
 // The child master a details dialog shows the report of.
 struct ProfitAndLossChild {
