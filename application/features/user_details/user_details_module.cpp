@@ -279,9 +279,10 @@ private:
             std::weak_ptr<UserEditFlowOpener> edit;
             if (registry->isRegistered<UserEditFlowOpener>())
                 edit = registry->get<UserEditFlowOpener>();
-            hierarchy.openDetails = [opener, access, edit](QWidget* at, const User& picked) {
+            hierarchy.openDetails = [opener, access, edit](QWidget* at, const User& picked,
+                                                           std::function<void()> saved) {
                 if (std::shared_ptr<UserDetailsDialogOpener> o = opener.lock())
-                    o->open(at, picked, false, userDetailsDialogActions(at, picked, access, edit));
+                    o->open(at, picked, false, userDetailsDialogActions(at, picked, access, edit, std::move(saved)));
             };
             std::weak_ptr<SessionUserScope> scope = registry->get<SessionUserScope>();
             hierarchy.isSignedInUser = [scope](const User& user) {

@@ -3,10 +3,12 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/user_directory/presentation/desktop/user_hierarchy_role_counts_footer.h"
+#include "features/user_directory/presentation/desktop/user_search_dialog.h"
 #include "features/user_directory/presentation/desktop/user_tree_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -48,8 +50,10 @@ UserHierarchyContent::UserHierarchyContent(UserHierarchyDialogDeps deps, const U
     connect(m_tree, &UserTreeView::toggleRequested, this,
             [this](const QString& userId) { m_bloc->add(ToggleNodeExpansionEvent{userId}); });
     connect(m_tree, &UserTreeView::openRequested, this, [this](const User& user) {
-        if (m_deps.openDetails)
-            m_deps.openDetails(this, user);
+        if (!m_deps.openDetails)
+            return;
+        QPointer<SearchUserBloc> target = m_bloc.get();
+        m_deps.openDetails(this, user, [target] { UserTreeViewActions::reloadHierarchy(target.data()); });
     });
     connect(m_footer, &UserHierarchyRoleCountsFooter::filterChanged, this,
             [this](std::optional<UserHierarchyRoleFilter> filter) {

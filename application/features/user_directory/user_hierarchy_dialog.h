@@ -23,8 +23,9 @@ class UserTreeView;
 
 struct UserHierarchyDialogDeps {
     std::function<std::unique_ptr<SearchUserBloc>()> makeBloc;
-    // Opens another user's details from the tree, with that user's Action and Edit.
-    std::function<void(QWidget* context, const User& user)> openDetails;
+    // Opens another user's details from the tree, with that user's Action and Edit; `saved` runs
+    // once either saved (the tree reads the users again).
+    std::function<void(QWidget* context, const User& user, std::function<void()> saved)> openDetails;
     // Whether a user is the signed-in one (its row reads "(You)"); none marks no row.
     std::function<bool(const User& user)> isSignedInUser;
     std::function<std::unique_ptr<DebounceTimer>()> makeTimer = [] { return makeQtDebounceTimer(); };

@@ -626,7 +626,7 @@ TEST(UserHierarchyDialogTest, TreeStartsAtTheMasterAndOpensOthersDetails) {
     QStringList opened;
     UserHierarchyDialogDeps deps;
     deps.makeBloc = [get, scope] { return std::make_unique<SearchUserBloc>(get, nullptr, scope); };
-    deps.openDetails = [&](QWidget*, const User& user) { opened << user.userName; };
+    deps.openDetails = [&](QWidget*, const User& user, std::function<void()>) { opened << user.userName; };
     const User m1 = fixtureUser("1", "m1", "Master");
     CommonDialog* dialog = UserHierarchyDialog::show(window.get(), deps, m1, {});
     ASSERT_NE(dialog, nullptr);
@@ -660,6 +660,67 @@ TEST(UserHierarchyDialogTest, TreeStartsAtTheMasterAndOpensOthersDetails) {
     ASSERT_NE(second, nullptr);
     QPointer<UserHierarchyContent> missing = second->findChild<UserHierarchyContent*>();
     ASSERT_TRUE(waitUntil([&] { return missing && missing->message() == u"No users found"; }));
+}
+
+// A user opened from a master's User list and saved there (its Edit or Action answered that it
+// saved): the open list reads the tree again and shows the user as saved, renamed from c3 to
+// "Renu", without reopening.
+TEST(UserHierarchyDialogTest, AUserSavedFromTheListsDetailsIsShownAsSaved) {
+    std::unique_ptr<QWidget> window = makeWindow({1400, 900});
+    auto get = std::make_shared<FakeGetUserHierarchy>();
+    QString name = QStringLiteral("c3");
+    int reads = 0;
+    get->answer = [&name, &reads](const GetUserHierarchyParams&) {
+        ++reads;
+        User renamed = fixtureUser("3", name, "Client");
+        UserHierarchyNode me = fixtureNode(fixtureUser("0", "me", "Admin"), {master("1", {fixtureNode(renamed, {})})});
+        return Result<UserHierarchyTreeResult>(UserHierarchyTreeResult{{me}, {1, 1, 0, 0}});
+    };
+    auto scope = fixtureScope(QStringLiteral("me"));
+    std::function<void()> saved;
+    UserHierarchyDialogDeps deps;
+    deps.makeBloc = [get, scope] { return std::make_unique<SearchUserBloc>(get, nullptr, scope); };
+    deps.openDetails = [&](QWidget*, const User&, std::function<void()> onSaved) { saved = std::move(onSaved); };
+    CommonDialog* dialog = UserHierarchyDialog::show(window.get(), deps, fixtureUser("1", "m1", "Master"), {});
+    ASSERT_NE(dialog, nullptr);
+    auto* content = dialog->findChild<UserHierarchyContent*>();
+    ASSERT_TRUE(waitUntil([&] { return content->tree()->isVisible() && content->tree()->model().rowCount() > 0; }));
+    UserTreeView* tree = content->tree();
+    const auto rowNamed = [tree](const QString& userName) {
+        for (int r = 0; r < tree->model().rowCount(); ++r)
+            if (tree->model().row(r).node->user.userName == userName)
+                return r;
+        return -1;
+    };
+    // The master's row opened, as a person opens it to reach its client.
+    const auto unfold = [&](const QString& userName) {
+        if (rowNamed(userName) < 0 && tree->model().rowCount() == 1)
+            QTest::mouseClick(
+                tree->list().viewport(), Qt::LeftButton, {},
+                UserTreeDelegate::arrowRect(tree->list().visualRect(tree->model().index(0)), 0).center().toPoint());
+        return waitUntil([&] { return rowNamed(userName) >= 0; });
+    };
+    ASSERT_TRUE(unfold(QStringLiteral("c3")));
+    QTest::mouseClick(tree->list().viewport(), Qt::LeftButton, {},
+                      tree->list().visualRect(tree->model().index(rowNamed(QStringLiteral("c3")))).center());
+    ASSERT_TRUE(saved) << "the details were opened with what runs after a save";
+
+    const int before = reads;
+    name = QStringLiteral("Renu");
+    saved();
+    ASSERT_TRUE(waitUntil([&] { return reads > before; })) << "the list reads its tree again";
+    // The master's row holds its client under the saved name (the rows shown are read anew, the
+    // master's row folded as a fresh list starts).
+    const auto underTheMaster = [tree] {
+        QStringList under;
+        if (tree->model().rowCount() > 0)
+            for (const UserHierarchyNode& child : tree->model().row(0).node->children)
+                under << child.user.userName;
+        return under;
+    };
+    EXPECT_TRUE(waitUntil([&] { return underTheMaster() == QStringList{QStringLiteral("Renu")}; }))
+        << underTheMaster().join(u',').toStdString();
+    CommonDialog::closeAll(window.get());
 }
 
 // The group and sharing tabs over their real holders and a details reader the test fills.
