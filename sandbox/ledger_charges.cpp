@@ -304,6 +304,14 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
         if (attribute == u"BLOCK")
             return QStringLiteral("Trading in %1 is blocked: only an order that reduces a position is taken.")
                 .arg(own.trimmed().isEmpty() ? symbol->exchange : order.symbol);
+        // The symbol master's Allow Trade flag, as its records show it: a symbol trades until an
+        // edit writes a flag other than true (or 1).
+        const QJsonValue allowed = desk ? desk->edits.value(symbol->id).value(QLatin1String("allow_trade"))
+                                        : QJsonValue(QJsonValue::Undefined);
+        if (!allowed.isUndefined() && !(allowed.isBool() && allowed.toBool()) &&
+            !(allowed.isDouble() && allowed.toDouble() == 1.0))
+            return QStringLiteral("Trading in %1 is not allowed: only an order that reduces a position is taken.")
+                .arg(order.symbol);
     }
     const QJsonObject triggers{{"settings", effectiveTriggerList(server, order.profileId)}};
     const bool resting = order.type == EngineOrderType::limit || order.type == EngineOrderType::stop;

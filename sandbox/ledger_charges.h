@@ -34,7 +34,8 @@ struct EngineOrder;
 //   order that reduces a position is refused by none of them.
 // - entry: an order of a type its exchange's Order Type switch does not take, one that opens or
 //   adds to a position where the Allow Trade attribute (the symbol's, else its exchange's market
-//   price type) is "Close" or "Block", a new limit or stop
+//   price type) is "Close" or "Block" or on a symbol the symbol master's Allow Trade flag takes off
+//   trading, a new limit or stop
 //   order while the fresh limit SL trigger is off, and a new market order while the market trade
 //   trigger is off (an order that reduces a position excepted).
 

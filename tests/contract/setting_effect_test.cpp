@@ -7,6 +7,7 @@
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/symbol_settings_types.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
@@ -933,6 +934,27 @@ const EffectRow kRows[] = {
      [](SettingEffectTest& t, bool saved) {
          t.checkAllowTrade(
              saved, QStringLiteral("Trading in MCX is blocked: only an order that reduces a position is taken."));
+     }},
+
+    // A symbol's Allow Trade flag in the symbol master, as its bulk update saves it: GOLD seeded
+    // Yes, saved No. A lot that opens a position is refused; the lot bought before is still sold.
+    {"SymbolAllowTradeNo",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         symbol_settings::SymbolSettingsDatasourceImpl source(t.layer().apiType(), t.layer().api(),
+                                                              std::make_shared<symbol_settings::SymbolLookupCache>());
+         symbol_settings::SymbolBulkFields fields;
+         fields.allowTrade = false;
+         const auto saved = *runTask(source.bulkUpdateSymbols(
+             QJsonArray{symbol_settings::SymbolWriteBodies::bulkItem(1, fields)}, QStringLiteral("MCX"), 2));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.checkAllowTrade(
+             saved, QStringLiteral("Trading in GOLD is not allowed: only an order that reduces a position is taken."));
+         if (saved) {
+             EXPECT_TRUE(t.place(kClient, "SILVER", 1).filled()) << "the exchange's other symbols trade on";
+         }
      }},
 
     // The administrator's MCX margins as the floors of a client under a master without MCX
