@@ -182,19 +182,29 @@ QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId)
     return out;
 }
 
-std::optional<LedgerQuantityLimit> ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId) {
+LedgerQuantityLimit ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId) {
     const std::optional<QJsonObject> entry =
         chargeEntryOf(chargeApplied(server, profileId, "group_symbols", "symbols"), "symbol_id", symbolId);
-    if (!entry)
-        return std::nullopt;
+    if (entry) {
+        LedgerQuantityLimit limit;
+        limit.own = true;
+        limit.byQuantity = entry->value(QLatin1String("type")).toString().trimmed().toUpper() == u"QUANTITY";
+        limit.lotMax = chargeNumber(entry->value(QLatin1String("lot_max")));
+        limit.breakUpLot = chargeNumber(entry->value(QLatin1String("break_up_lot")));
+        limit.quantityMax = chargeNumber(entry->value(QLatin1String("quantity_max")));
+        limit.breakQuantity = chargeNumber(entry->value(QLatin1String("break_quantity")));
+        if ((limit.byQuantity ? limit.quantityMax : limit.lotMax) > 0)
+            return limit;
+    }
+    // The default limit, where the user's settings give the symbol none.
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    TradingEngine* engine = TradingEngine::of(server);
+    const int lotSize = engine ? engine->lotSizeOf(symbolId) : symbol ? std::max(1, symbol->lotSize) : 1;
     LedgerQuantityLimit limit;
-    limit.byQuantity = entry->value(QLatin1String("type")).toString().trimmed().toUpper() == u"QUANTITY";
-    limit.lotMax = chargeNumber(entry->value(QLatin1String("lot_max")));
-    limit.breakUpLot = chargeNumber(entry->value(QLatin1String("break_up_lot")));
-    limit.quantityMax = chargeNumber(entry->value(QLatin1String("quantity_max")));
-    limit.breakQuantity = chargeNumber(entry->value(QLatin1String("break_quantity")));
-    if ((limit.byQuantity ? limit.quantityMax : limit.lotMax) <= 0)
-        return std::nullopt;
+    limit.lotMax = kLedgerDefaultLotMax;
+    limit.breakUpLot = kLedgerDefaultBreakUpLot;
+    limit.quantityMax = kLedgerDefaultLotMax * lotSize;
+    limit.breakQuantity = kLedgerDefaultBreakUpLot * lotSize;
     return limit;
 }
 
@@ -251,15 +261,16 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
         return outside;
     TradingEngine* engine = TradingEngine::of(server);
     const int lotSize = engine ? engine->lotSizeOf(symbol->id) : std::max(1, symbol->lotSize);
-    if (const std::optional<LedgerQuantityLimit> limit = ledgerQuantityLimit(server, order.profileId, symbol->id)) {
-        if (limit->byQuantity && double(order.quantity) > limit->quantityMax + 1e-9)
+    {
+        const LedgerQuantityLimit limit = ledgerQuantityLimit(server, order.profileId, symbol->id);
+        if (limit.byQuantity && double(order.quantity) > limit.quantityMax + 1e-9)
             return QStringLiteral("Quantity %1 is above the limit of %2 for %3.")
                 .arg(order.quantity)
-                .arg(chargeLots(limit->quantityMax), order.symbol);
+                .arg(chargeLots(limit.quantityMax), order.symbol);
         const double lots = double(order.quantity) / double(lotSize);
-        if (!limit->byQuantity && lots > limit->lotMax + 1e-9)
+        if (!limit.byQuantity && lots > limit.lotMax + 1e-9)
             return QStringLiteral("Lots %1 are above the limit of %2 for %3.")
-                .arg(chargeLots(lots), chargeLots(limit->lotMax), order.symbol);
+                .arg(chargeLots(lots), chargeLots(limit.lotMax), order.symbol);
     }
     const std::optional<QJsonObject> limitEntry =
         chargeEntryOf(chargeApplied(server, order.profileId, "exchange_position_limits", "exchanges"), "exchange_id",
@@ -454,22 +465,14 @@ LedgerTradeContext ledgerTradeContext(SandboxServer& server, int profileId, cons
                                      {QStringLiteral("margin_amt"), rule.byAmount ? rule.amountPerLot : 0.0},
                                      {QStringLiteral("margin_pct_enabled"), !rule.byAmount},
                                      {QStringLiteral("margin_amt_enabled"), rule.byAmount}};
-    const std::optional<LedgerQuantityLimit> limit = ledgerQuantityLimit(server, profileId, symbol.id);
-    const int lotSize = std::max(1, symbol.lotSize);
-    if (limit)
-        out.groupSymbol = QJsonObject{{QStringLiteral("type"), limit->byQuantity ? "QUANTITY" : "LOT"},
-                                      {QStringLiteral("qty_enabled"), true},
-                                      {QStringLiteral("break_up_lot"), limit->breakUpLot},
-                                      {QStringLiteral("lot_max"), limit->lotMax},
-                                      {QStringLiteral("break_quantity"), limit->breakQuantity},
-                                      {QStringLiteral("quantity_max"), limit->quantityMax}};
-    else
-        out.groupSymbol = QJsonObject{{QStringLiteral("type"), QStringLiteral("LOT")},
-                                      {QStringLiteral("qty_enabled"), symbol.exchangeId != 4},
-                                      {QStringLiteral("break_up_lot"), 10},
-                                      {QStringLiteral("lot_max"), 50},
-                                      {QStringLiteral("break_quantity"), 10 * lotSize},
-                                      {QStringLiteral("quantity_max"), 50 * lotSize}};
+    // The limit the ledger refuses an order by (the user's own, else the symbol's default).
+    const LedgerQuantityLimit limit = ledgerQuantityLimit(server, profileId, symbol.id);
+    out.groupSymbol = QJsonObject{{QStringLiteral("type"), limit.byQuantity ? "QUANTITY" : "LOT"},
+                                  {QStringLiteral("qty_enabled"), limit.own || symbol.exchangeId != 4},
+                                  {QStringLiteral("break_up_lot"), limit.breakUpLot},
+                                  {QStringLiteral("lot_max"), limit.lotMax},
+                                  {QStringLiteral("break_quantity"), limit.breakQuantity},
+                                  {QStringLiteral("quantity_max"), limit.quantityMax}};
     return out;
 }
 

@@ -27,9 +27,9 @@ struct EngineOrder;
 //   leaves the rule to the next source.
 // - refusal: a symbol banned by the exchange or an administrator, or by a master whose tree holds
 //   the user, a view only or close only account, an exchange the user's exchange permissions turn
-//   off (or do not list), a quantity or lot count above the user's script quantity limit of the
-//   symbol, and an order that would take the user's open lots on an exchange above its position
-//   limit, and a limit order priced outside the day's low and high while the high-low trade
+//   off (or do not list), a quantity or lot count above the symbol's script quantity limit for the
+//   user (`ledgerQuantityLimit`), and an order that would take the user's open lots on an exchange
+//   above its position limit, and a limit order priced outside the day's low and high while the high-low trade
 //   limit is on for its exchange (the administrator's exchange switch and the user's both); an
 //   order that reduces a position is refused by none of them.
 // - entry: an order of a type its exchange's Order Type switch does not take, one that opens or
@@ -62,16 +62,22 @@ double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize
 // four values), for a user without margins of its own there; empty when they give no rule.
 QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
 
-// A user's script quantity limit of a symbol: lots per order ("LOT") or units per order
-// ("QUANTITY"), with the break-up figures the ticket shows.
+// A symbol's script quantity limit for a user: lots per order ("LOT") or units per order
+// ("QUANTITY"), with the break-up figures the ticket shows. The user's own entry for the symbol
+// (saved or seeded) where it gives a maximum above 0, else the default every symbol trades under:
+// kLedgerDefaultLotMax lots an order, broken up by kLedgerDefaultBreakUpLot. The order ticket is
+// told this limit and the ledger refuses an order that opens or adds to a position above it.
+constexpr double kLedgerDefaultLotMax = 50;
+constexpr double kLedgerDefaultBreakUpLot = 10;
 struct LedgerQuantityLimit {
+    bool own = false; // the user's own entry, not the default
     bool byQuantity = false;
     double lotMax = 0;
     double breakUpLot = 0;
     double quantityMax = 0;
     double breakQuantity = 0;
 };
-std::optional<LedgerQuantityLimit> ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId);
+LedgerQuantityLimit ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId);
 
 // Who banned a symbol for a profile ("EXCHANGE", "ADMIN" or "MASTER"), none when it trades.
 std::optional<QString> ledgerBanOf(SandboxServer& server, int profileId, qint64 symbolId);

@@ -1469,6 +1469,70 @@ TEST_F(SettingEffectTest, EveryKeyTheSandboxTakesHasAnEffectRow) {
     }
 }
 
+// The maximum the order ticket is told is the one an order is held to: with no script quantity
+// setting of its own the user trades GOLD under the default of 50 lots an order, once saved under
+// its own 3. An order that opens or adds above the maximum is refused; one that only reduces the
+// position held passes at any size.
+TEST_F(SettingEffectTest, AnOrderIsHeldToTheMaximumLotsItsTicketShows) {
+    struct Step {
+        const char* side;
+        double lots;
+        const char* refusal; // none: it fills
+    };
+    struct Phase {
+        bool saved;
+        double told;
+        std::vector<Step> steps;
+    };
+    const Phase phases[] = {
+        {false,
+         50,
+         {{"BUY", 50, nullptr},
+          {"BUY", 50, nullptr},
+          {"BUY", 51, "Lots 51 are above the limit of 50 for GOLD."},
+          {"SELL", 100, nullptr},
+          {"SELL", 60, "Lots 60 are above the limit of 50 for GOLD."},
+          {"BUY", 20, nullptr}}},
+        {true,
+         3,
+         {{"BUY", 4, "Lots 4 are above the limit of 3 for GOLD."},
+          {"SELL", 20, nullptr},
+          {"SELL", 4, "Lots 4 are above the limit of 3 for GOLD."},
+          {"SELL", 3, nullptr},
+          {"BUY", 3, nullptr}}},
+    };
+    // Credit enough for a hundred lots' margin, so that only the maximum refuses an order.
+    as(QStringLiteral("admin"));
+    const ApiResponse credited = *runTask(api().postApi(
+        url(QStringLiteral("/api/v1/wallet/transfer-credit")),
+        QJsonValue(QJsonObject{{"to_profile_id", kClientId}, {"amount", "1000000"}, {"idempotency_key", "max-lots"}})));
+    ASSERT_EQ(credited.status(), 200) << replyMessage(credited).toStdString();
+    for (const Phase& phase : phases) {
+        if (phase.saved) {
+            as(kMaster);
+            UserQuantitySettingsRepositoryImpl quantity(layer().apiType(), layer().api(), details);
+            const auto saved = *runTask(quantity.updateUserQuantitySettings(
+                GetUserQuantitySettingsParams{QString::number(kClientId), 2, 21, QStringLiteral("MCX")},
+                UpdateUserQuantitySettingsParams{QString::number(kClientId),
+                                                 {{2, 21, 1, QStringLiteral("LOT"), 300, 3, 100, 1}}}));
+            ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+        }
+        const std::optional<SymbolTradeContext> context = ticket(kClient, 1);
+        ASSERT_TRUE(context);
+        EXPECT_TRUE(context->groupSymbol.isLotType());
+        EXPECT_EQ(context->groupSymbol.displayMax(), phase.told) << "saved " << phase.saved;
+        for (const Step& step : phase.steps) {
+            const Placed placed = place(kClient, "GOLD", step.lots, step.side);
+            const std::string what = std::string(phase.saved ? "saved: " : "seeded: ") + step.side + " " +
+                                     std::to_string(int(step.lots)) + " lots";
+            EXPECT_EQ(placed.filled(), step.refusal == nullptr) << what << ": " << placed.message.toStdString();
+            if (step.refusal) {
+                EXPECT_EQ(placed.message.toStdString(), step.refusal) << what;
+            }
+        }
+    }
+}
+
 // A lot carried over two runs a week apart pays interest once for each day held: the first run
 // the days from the start day to its own (3 to 5), the second the seven days since (6 to 12), on
 // the value at each run's price; a lot squared off by a run pays none.
