@@ -23,6 +23,7 @@
 #include "desktop_session.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/deals/presentation/desktop/deals_book.h"
+#include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/trades/presentation/trades_book.h"
 #include "injection_container.h"
@@ -38,6 +39,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -100,26 +102,33 @@ protected:
         return waitUntil([&] { return bloc->state().status == AuthStatus::unauthenticated && top() == "/"; }, 10s);
     }
 
-    // Opens a page of the "View" menu the way a person does and returns its book once loaded.
-    template <class Book>
-    Book* openBook(const QString& entry, const QString& route) {
+    // Picks `entry` of the top bar's `tab` menu the way a person does.
+    bool pickFromMenu(const QString& tab, const QString& entry) {
         auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
         if (!section)
-            return nullptr;
+            return false;
         CommonAppBar* rail = section->rail();
         int index = -1;
-        waitUntil([&] { return (index = AppBarTabs::tabIndex(rail->inputs().tabs, QStringLiteral("View"))) >= 0; });
+        waitUntil([&] { return (index = AppBarTabs::tabIndex(rail->inputs().tabs, tab)) >= 0; });
         if (index < 0)
-            return nullptr;
+            return false;
         rail->tapTab(index);
         DropdownMenu* menu = rail->openMenu();
         if (!menu)
-            return nullptr;
+            return false;
         for (DropdownMenuItem* row : menu->rows())
             if (row->label() == entry) {
                 QTest::mouseClick(row, Qt::LeftButton);
-                break;
+                return true;
             }
+        return false;
+    }
+
+    // Opens a page of the "View" menu the way a person does and returns its book once loaded.
+    template <class Book>
+    Book* openBook(const QString& entry, const QString& route) {
+        if (!pickFromMenu(QStringLiteral("View"), entry))
+            return nullptr;
         Book* book = nullptr;
         waitUntil([&] {
             QWidget* page = top() == route ? navigator->topPage() : nullptr;
@@ -229,6 +238,51 @@ TEST_F(BookUserScopeTest, EveryBooksUsernameListIsTheSignedInUsersTree) {
         }
         ASSERT_TRUE(signOut());
     }
+}
+
+// A page that lists its "Username" users by type or status (Deleted Trade, In-Active User) fills
+// the shared filter with those users only; the book opened after it still offers the signed-in
+// user's whole tree, also once the page left has been taken down.
+TEST_F(BookUserScopeTest, ABookOpenedAfterAPageThatListsUsersByTypeOffersTheWholeTree) {
+    const QStringList adminTree{"client", "demo", "locked", "master", "newhire", "otpclient"};
+    ASSERT_TRUE(signIn("admin"));
+    const auto tradesNames = [&]() -> AppDropdown* {
+        TradesBook* trades = openBook<TradesBook>(QStringLiteral("Trades"), QStringLiteral("/trades"));
+        ScreenFilterBar* bar = filterBarOf(trades);
+        return bar ? bar->field(QString::fromLatin1(book_filter::kUser)) : nullptr;
+    };
+    AppDropdown* names = tradesNames();
+    ASSERT_NE(names, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return names->options().items == adminTree; }))
+        << names->options().items.join(u',').toStdString();
+
+    DeletedTradesBook* deleted =
+        openBook<DeletedTradesBook>(QStringLiteral("Deleted Trade"), QStringLiteral("/deleted-trade"));
+    ASSERT_NE(deleted, nullptr);
+    QPointer<QWidget> left(navigator->topPage());
+    ScreenFilterBar* deletedBar = filterBarOf(deleted);
+    ASSERT_NE(deletedBar, nullptr);
+    AppDropdown* types = deletedBar->field(QString::fromLatin1(book_filter::kUserType));
+    AppDropdown* deletedNames = deletedBar->field(QString::fromLatin1(book_filter::kUser));
+    ASSERT_TRUE(types && deletedNames);
+    chooseByKeys(types, QStringLiteral("Master"));
+    ASSERT_TRUE(waitUntil([&] { return deletedNames->options().items == QStringList{"master"}; }))
+        << deletedNames->options().items.join(u',').toStdString();
+
+    names = tradesNames();
+    ASSERT_NE(names, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return left.isNull(); })) << "the page left is taken down";
+    EXPECT_TRUE(waitUntil([&] { return names->options().items == adminTree; }))
+        << "after Deleted Trade: " << names->options().items.join(u',').toStdString();
+
+    ASSERT_TRUE(pickFromMenu(QStringLiteral("User"), QStringLiteral("In-Active User")));
+    ASSERT_TRUE(waitUntil([&] { return top() == u"/inactive-user"; })) << top().toStdString();
+    left = navigator->topPage();
+    names = tradesNames();
+    ASSERT_NE(names, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return left.isNull(); })) << "the page left is taken down";
+    EXPECT_TRUE(waitUntil([&] { return names->options().items == adminTree; }))
+        << "after In-Active User: " << names->options().items.join(u',').toStdString();
 }
 
 TEST_F(BookUserScopeTest, StaffSquareOffAndRollOverOfferTheTreesUsers) {

@@ -257,6 +257,7 @@ BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOpt
     connect(bar, &ScreenFilterBar::viewRequested, this, &BookFilterOptionsFeed::holdChosenUser);
     if (m_sources.users) {
         connect(m_sources.users, &StateHolder::stateChanged, this, &BookFilterOptionsFeed::showUsers);
+        connect(m_sources.users, &StateHolder::stateChanged, this, [this] { keepTreeUsers(false); });
         showUsers();
     }
 }
@@ -270,6 +271,35 @@ void BookFilterOptionsFeed::start() {
         userTypeChosen();
     else
         retryFailedUsers();
+    keepTreeUsers(true);
+}
+
+bool BookFilterOptionsFeed::listsTheTree() const {
+    return m_sources.users && m_bar && m_bar->field(QString::fromLatin1(book_filter::kUser)) && !hasUserTypeField() &&
+           !hasUserStatusField();
+}
+
+void BookFilterOptionsFeed::keepTreeUsers(bool starting) {
+    if (!listsTheTree())
+        return;
+    ViewUserFilterCubit* users = m_sources.users;
+    if (users->state().isLoading || users->loadFailure() || sessionCall().ended())
+        return;
+    const std::optional<QString>& listed = users->lastLoadKey();
+    const bool otherUsers = starting && listed && *listed != users->cacheKey(ViewUserFilterCubit::LoadRequest{});
+    if (!otherUsers && !users->emptiedByReset())
+        return;
+    [[maybe_unused]] auto reading = readTreeUsers(QPointer<BookFilterOptionsFeed>(this));
+}
+
+QCoro::Task<> BookFilterOptionsFeed::readTreeUsers(QPointer<BookFilterOptionsFeed> self) {
+    const SessionCallTicket call = self->sessionCall();
+    auto loading = self->m_sources.users->loadUsers(ViewUserFilterCubit::LoadRequest{});
+    const std::optional<Failure> failed = co_await loading;
+    if (!self || call.ended())
+        co_return;
+    if (failed)
+        self->tellFailure(*failed);
 }
 
 void BookFilterOptionsFeed::retryFailedUsers() {

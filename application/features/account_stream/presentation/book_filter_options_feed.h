@@ -49,7 +49,9 @@ BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
 // while it is still the latest of its list in a session that goes on is told in an error toast
 // with the failure's words; the list shown stays. A bar that shows the shared user filter's
 // list empty after its latest load failed (the sign-in's load tells no one) tells that failure
-// and loads the list again.
+// and loads the list again. A bar whose users are not listed by a type or a status offers the
+// signed-in user's tree: a page before it that listed one type's users in the shared filter, or
+// emptied it as it closed, leaves the tree to be read again.
 class BookFilterOptionsFeed : public BookFilterFeed {
     Q_OBJECT
 public:
@@ -76,6 +78,12 @@ private:
     static QCoro::Task<> reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType, QString userStatus,
                                      quint64 generation);
     void retryFailedUsers();
+    // A bar with a "Username" but no "User Type" or status: it lists the signed-in user's tree.
+    bool listsTheTree() const;
+    // Reads the tree again when the shared filter lists other users (at the bar's start) or was
+    // emptied (at any time); a failed load is left to `retryFailedUsers`.
+    void keepTreeUsers(bool starting);
+    static QCoro::Task<> readTreeUsers(QPointer<BookFilterOptionsFeed> self);
     static QCoro::Task<> readUsersAgain(QPointer<BookFilterOptionsFeed> self);
     void loadSymbols(QString exchange);
     // A hold on the session for one read (none without a session source).

@@ -161,6 +161,7 @@ QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::loadUsers(LoadRequest r
     const bool keyChanged = m_lastLoadKey && *m_lastLoadKey != key;
     if (!request.force && !keyChanged && (!state().usernames.isEmpty() || state().isLoading))
         co_return std::nullopt;
+    m_emptiedByReset = false;
     if (request.force || keyChanged) {
         ViewUserFilterState next = state();
         next.usernames.clear();
@@ -314,6 +315,7 @@ void ViewUserFilterCubit::reset() {
     m_lastLoadKey.reset();
     m_treeParents.clear();
     m_session.clear();
+    m_emptiedByReset = true;
     // A broker's 50,000 names and their lookup are let go on a worker, not as the next screen opens.
     auto names = std::make_pair(state().usernames, state().profileIdsByUsername);
     emitState(ViewUserFilterState{});

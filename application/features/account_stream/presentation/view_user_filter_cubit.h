@@ -123,6 +123,8 @@ public:
     // a root), every node counted whatever its role; empty before a read and after `reset`.
     const QHash<qint64, qint64>& treeParents() const { return m_treeParents; }
     const std::optional<QString>& lastLoadKey() const { return m_lastLoadKey; }
+    // True from a `reset` until the next load begins: the list is empty because it was emptied.
+    bool emptiedByReset() const { return m_emptiedByReset; }
     ViewUserFilterSession& session() { return m_session; }
 
 private:
@@ -135,6 +137,7 @@ private:
     RequestGeneration m_requests;
     std::optional<Failure> m_failure;
     std::optional<LoadRequest> m_failedRequest;
+    bool m_emptiedByReset = false;
 };
 
 // Clears the choice when a new screen opens (the lists stay).
