@@ -253,6 +253,9 @@ BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOpt
     m_userType = bookOptionsFieldValue(bar, book_filter::kUserType);
     m_userStatus = bookOptionsFieldValue(bar, book_filter::kUserStatus);
     connect(bar, &ScreenFilterBar::edited, this, &BookFilterOptionsFeed::edited);
+    // Kept filters restored as a page opens again (and a preset) are set after the bar was
+    // built: the lists follow them as they follow a choice.
+    connect(bar, &ScreenFilterBar::filtersSet, this, &BookFilterOptionsFeed::edited);
     connect(bar, &ScreenFilterBar::resetRequested, this, &BookFilterOptionsFeed::edited);
     connect(bar, &ScreenFilterBar::viewRequested, this, &BookFilterOptionsFeed::holdChosenUser);
     if (m_sources.users) {

@@ -131,6 +131,7 @@ void ScreenFilterBar::setFilters(const ScreenFilters& filters) {
     }
     for (const auto& f : m_options.fields)
         showValue(f);
+    Q_EMIT filtersSet();
 }
 
 void ScreenFilterBar::resetToDefaults() {

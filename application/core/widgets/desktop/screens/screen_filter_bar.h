@@ -40,9 +40,9 @@ public:
 
     // The values as edited, with an open date range read as the range it shows.
     ScreenFilters filters() const;
-    // Shows `filters` in the controls (and edits from there).
+    // Shows `filters` in the controls (and edits from there), reported by `filtersSet` alone.
     void setFilters(const ScreenFilters& filters);
-    // Back to the defaults, without a report.
+    // Back to the defaults, reported by `filtersSet` alone.
     void resetToDefaults();
     void setItems(const QString& fieldId, QStringList items);
     // Shows `value` in one field (and edits from there), without a report.
@@ -58,7 +58,12 @@ public:
     const Options& options() const { return m_options; }
 
 Q_SIGNALS:
+    // A person changed a value.
     void edited();
+    // The bar was given its values whole (kept filters restored, a preset, the defaults): the
+    // lists that follow a choice (the symbols of the exchange, the users of the type) follow
+    // these; nothing else reacts as to a person's choice.
+    void filtersSet();
     void viewRequested();
     void resetRequested();
 
