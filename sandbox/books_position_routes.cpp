@@ -114,6 +114,17 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
         return QStringLiteral("%1 trades in whole lots only: %2 lots of %3 do not roll into it.")
             .arg(into->symbol, QString::number(lots, 'f', 2), position.symbol);
     const bool isLong = position.netQuantity > 0;
+    EngineOrderRequest open;
+    open.profileId = position.profileId;
+    open.symbolId = into->id;
+    open.side = isLong ? EngineOrderSide::buy : EngineOrderSide::sell;
+    open.quantity = intoQuantity;
+    open.remark = QStringLiteral("Roll over");
+    // The opening order is put to the placement checks first, as though the position were
+    // already closed: one they refuse leaves the position open and its refusal is the answer.
+    if (const std::optional<QString> refused =
+            engine.placementRefusal(open, qMakePair(position.profileId, position.symbolId)))
+        return *refused;
     EngineOrderRequest close;
     close.profileId = position.profileId;
     close.symbolId = position.symbolId;
@@ -123,14 +134,12 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
     const EngineResult closed = engine.place(close);
     if (!closed.ok())
         return closed.message;
-    EngineOrderRequest open;
-    open.profileId = position.profileId;
-    open.symbolId = into->id;
-    open.side = isLong ? EngineOrderSide::buy : EngineOrderSide::sell;
-    open.quantity = intoQuantity;
-    open.remark = QStringLiteral("Roll over");
+    // What only the fill can tell (the free margin once the close has booked) may still refuse
+    // the opening order; the position is closed by then, and the answer says so.
     const EngineResult opened = engine.place(open);
-    return opened.ok() ? QString() : opened.message;
+    return opened.ok() ? QString()
+                       : QStringLiteral("%1 was closed but %2 was not opened: %3")
+                             .arg(position.symbol, into->symbol, opened.message);
 }
 
 // One summary node per symbol of per-user net-summary rows, in the order the symbols first come:

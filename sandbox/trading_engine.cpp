@@ -358,60 +358,87 @@ QDateTime TradingEngine::now() const {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
-EngineResult TradingEngine::place(const EngineOrderRequest& request) {
-    const CatalogueSymbol* symbol = engineFindSymbol(request.symbolId, request.symbol);
-    if (!symbol)
-        return EngineResult{std::nullopt, 422, QStringLiteral("Unknown symbol.")};
-    const int lotSize = lotSizeOf(symbol->id);
-    const QDateTime now = this->now();
-
+EngineOrder TradingEngine::orderOf(const EngineOrderRequest& request, const CatalogueSymbol& symbol) const {
+    const int lotSize = lotSizeOf(symbol.id);
     EngineOrder o;
-    o.id = ++m_nextOrderId;
     o.profileId = request.profileId;
-    o.symbolId = symbol->id;
-    o.symbol = symbol->symbol;
-    o.exchange = symbol->exchange;
+    o.symbolId = symbol.id;
+    o.symbol = symbol.symbol;
+    o.exchange = symbol.exchange;
     o.side = request.side;
     o.type = request.type;
     o.remark = request.remark.trimmed();
     o.timeInForce =
         request.timeInForce.trimmed().isEmpty() ? QStringLiteral("GTC") : request.timeInForce.trimmed().toUpper();
-    o.createdAt = now;
-    o.updatedAt = now;
+    o.createdAt = now();
+    o.updatedAt = o.createdAt;
     if (request.quantity && *request.quantity > 0)
         o.quantity = *request.quantity;
     else if (request.lots && *request.lots > 0)
         o.quantity = qint64(std::llround(*request.lots * lotSize));
     o.lots = lotsOf(o.quantity, lotSize);
     o.price = request.type == EngineOrderType::market ? 0.0 : request.price;
+    return o;
+}
 
+std::optional<QString> TradingEngine::entryRefusal(const EngineOrder& o,
+                                                   const std::optional<EngineQuote>& current) const {
     if (o.quantity <= 0)
-        return reject(o, QStringLiteral("Lots must be above 0"), 422);
+        return QStringLiteral("Lots must be above 0");
     if (o.type == EngineOrderType::limit && !(o.price > 0))
-        return reject(o, QStringLiteral("Limit price is required."), 422);
+        return QStringLiteral("Limit price is required.");
     if (o.type == EngineOrderType::stop && !(o.price > 0))
-        return reject(o, QStringLiteral("Stop price is required."), 422);
-    const std::optional<EngineQuote> current = quoteFor(o.profileId, o.symbol);
+        return QStringLiteral("Stop price is required.");
     if (o.type == EngineOrderType::market && !current)
-        return reject(o, QStringLiteral("No price for %1.").arg(o.symbol), 422);
+        return QStringLiteral("No price for %1.").arg(o.symbol);
     if (m_rules.closed) {
-        if (const std::optional<QString> closed = m_rules.closed(o))
-            return reject(o, *closed, 422);
+        if (std::optional<QString> closed = m_rules.closed(o))
+            return closed;
     }
-    if (const std::optional<QString> halted = settlementHaltRefusal(m_server, o.exchange))
-        return reject(o, *halted, 422);
-
+    if (std::optional<QString> halted = settlementHaltRefusal(m_server, o.exchange))
+        return halted;
     const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
-    if (const std::optional<QString> odd = oddLotRefusal(o, held))
-        return reject(o, *odd, 422);
+    if (std::optional<QString> odd = oddLotRefusal(o, held))
+        return odd;
     if (m_rules.refusal) {
-        if (const std::optional<QString> refused = m_rules.refusal(o, held))
-            return reject(o, *refused, 422);
+        if (std::optional<QString> refused = m_rules.refusal(o, held))
+            return refused;
     }
     if (m_rules.entry) {
-        if (const std::optional<QString> refused = m_rules.entry(o, held))
-            return reject(o, *refused, 422);
+        if (std::optional<QString> refused = m_rules.entry(o, held))
+            return refused;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> TradingEngine::placementRefusal(const EngineOrderRequest& request,
+                                                       std::optional<QPair<int, qint64>> closedFirst) {
+    const CatalogueSymbol* symbol = engineFindSymbol(request.symbolId, request.symbol);
+    if (!symbol)
+        return QStringLiteral("Unknown symbol.");
+    const EngineOrder o = orderOf(request, *symbol);
+    // The position closed first is read as flat for the question alone, and put back untouched.
+    std::optional<EnginePosition> kept;
+    if (closedFirst && m_positions.contains(*closedFirst)) {
+        kept = m_positions.value(*closedFirst);
+        m_positions[*closedFirst].netQuantity = 0;
+    }
+    const std::optional<QString> refused = entryRefusal(o, quoteFor(o.profileId, o.symbol));
+    if (kept)
+        m_positions.insert(*closedFirst, *kept);
+    return refused;
+}
+
+EngineResult TradingEngine::place(const EngineOrderRequest& request) {
+    const CatalogueSymbol* symbol = engineFindSymbol(request.symbolId, request.symbol);
+    if (!symbol)
+        return EngineResult{std::nullopt, 422, QStringLiteral("Unknown symbol.")};
+    EngineOrder o = orderOf(request, *symbol);
+    o.id = ++m_nextOrderId;
+    const std::optional<EngineQuote> current = quoteFor(o.profileId, o.symbol);
+    if (const std::optional<QString> refused = entryRefusal(o, current))
+        return reject(o, *refused, 422);
+    const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
 
     // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
     const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;

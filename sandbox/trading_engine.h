@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -16,6 +17,7 @@
 namespace brakenvale::sandbox {
 
 class SandboxServer;
+struct CatalogueSymbol;
 
 enum class EngineOrderSide { buy, sell };
 enum class EngineOrderType { market, limit, stop };
@@ -225,6 +227,12 @@ public:
     static TradingEngine* of(SandboxServer& server);
 
     EngineResult place(const EngineOrderRequest& request);
+    // Why `place` would refuse `request` now, by the same checks, asked without placing it: no
+    // order is booked and nothing is announced. The free margin is not asked (the fills before
+    // the order may change it; `place` asks it). With `closedFirst` (a profile and a symbol), that
+    // position is read as though it were closed before the order, as a roll-over closes it.
+    std::optional<QString> placementRefusal(const EngineOrderRequest& request,
+                                            std::optional<QPair<int, qint64>> closedFirst = std::nullopt);
     // `by`: the user name of who cancelled it (the order's owner when empty).
     EngineResult cancel(qint64 orderId, const QString& by = {});
     EngineResult modify(qint64 orderId, const EngineOrderChange& change);
@@ -365,6 +373,11 @@ private:
     std::optional<EngineQuote> feedQuote(const QString& symbol) const;
     static EngineQuote marked(EngineQuote feed, const EngineSpread& spread);
     EngineResult reject(EngineOrder order, const QString& reason, int status);
+    // The order `request` asks for in `symbol`, as `place` books it (no id yet).
+    EngineOrder orderOf(const EngineOrderRequest& request, const CatalogueSymbol& symbol) const;
+    // Why an order is refused before the margin is asked: its quantity and price, the price of
+    // the symbol, the market's hours and halts, whole lots and the profile's settings.
+    std::optional<QString> entryRefusal(const EngineOrder& order, const std::optional<EngineQuote>& current) const;
     // Why `order` breaks its symbol's whole lots (none: it keeps them); `held` is the profile's
     // net quantity in the symbol before it.
     std::optional<QString> oddLotRefusal(const EngineOrder& order, qint64 held) const;

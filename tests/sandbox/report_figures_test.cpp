@@ -857,6 +857,156 @@ TEST_F(SandboxReportFiguresTest, ARollOverKeepsTheLotsAndTheUnderlying) {
     EXPECT_EQ(engine->position(5, 2201)->netQuantity, 20);
 }
 
+// A roll-over whose opening order the next contract would refuse is refused whole, before the
+// position is closed: the position, the fills and the wallet are as they were and the reply gives
+// the refusal's words. Once the refusal is lifted, the same roll-over closes and opens.
+TEST_F(SandboxReportFiguresTest, ARollOverTheNextContractRefusesLeavesThePositionAsItWas) {
+    sandbox::addCatalogueNextContracts();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource([](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+        if (symbol == u"GOLD" || symbol == u"GOLDNEXT")
+            return sandbox::EngineQuote{1000, 1001};
+        return std::nullopt;
+    });
+    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", "admin",
+                   {{"items",
+                     QJsonArray{QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", "GOLDNEXT"}, {"is_active", true}}}}})
+                  .status,
+              200);
+    const qint64 next = sandbox::catalogueSymbolByName(QStringLiteral("GOLDNEXT"))->id;
+    sandbox::SymbolSettingsDesk* desk = sandbox::symbolSettingsDesk(server());
+    const auto marketStatus = [this](bool open) {
+        return call("POST",
+                    QStringLiteral("/api/v1/test/market-status?exchange=MCX&open=%1").arg(open ? u"true" : u"false"),
+                    "superadmin")
+            .status;
+    };
+    struct Case {
+        const char* name;
+        double lots;
+        std::function<void()> refuse;
+        std::function<void()> lift;
+        QString reason;
+    };
+    const QList<Case> cases{
+        {"banned", 2, [&] { desk->edits[next].insert(QStringLiteral("is_banned"), true); },
+         [&] { desk->edits[next].remove(QStringLiteral("is_banned")); },
+         QStringLiteral("GOLDNEXT is banned by the administrator.")},
+        {"allow trade No", 2, [&] { desk->edits[next].insert(QStringLiteral("allow_trade"), false); },
+         [&] { desk->edits[next].remove(QStringLiteral("allow_trade")); },
+         QStringLiteral("Trading in GOLDNEXT is not allowed: only an order that reduces a position is taken.")},
+        {"above the maximum lots", 60, [] {}, [] {}, QStringLiteral("Lots 60 are above the limit of 50 for GOLDNEXT.")},
+        {"market closed", 2, [&] { ASSERT_EQ(marketStatus(false), 200); }, [&] { ASSERT_EQ(marketStatus(true), 200); },
+         QStringLiteral("MCX is closed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The position is booked as a fill of its own, so that a size no order may open is held too.
+        sandbox::EngineOrder fill;
+        fill.profileId = 5;
+        fill.symbolId = 1;
+        fill.symbol = QStringLiteral("GOLD");
+        fill.side = sandbox::EngineOrderSide::buy;
+        fill.quantity = qint64(c.lots * engine->lotSizeOf(1));
+        fill.executionPrice = 1001;
+        fill.filledAt = engine->currentTime();
+        ASSERT_TRUE(engine->book(fill, false).ok());
+        const sandbox::EnginePosition before = *engine->position(5, 1);
+        const sandbox::EngineWallet wallet = engine->wallet(5);
+        const qsizetype filled = engine->orders(5).size();
+        c.refuse();
+
+        const SharingAnswer refused =
+            call("POST", "/api/v1/positions/rollover", "client", {{"position_ids", QJsonArray{before.id}}});
+        ASSERT_EQ(refused.status, 200) << refused.message().toStdString();
+        EXPECT_EQ(refused.data().value("summary").toObject().value("failed").toInt(), 1);
+        const QJsonObject item = refused.data().value("results").toArray().first().toObject();
+        EXPECT_EQ(item.value("status").toString(), u"FAILED");
+        EXPECT_EQ(item.value("error").toString(), c.reason);
+        EXPECT_EQ(engine->position(5, 1)->netQuantity, before.netQuantity) << "the position is still open";
+        EXPECT_FALSE(engine->position(5, next).has_value() && engine->position(5, next)->netQuantity != 0);
+        EXPECT_EQ(engine->orders(5).size(), filled) << "no order was placed";
+        EXPECT_EQ(engine->wallet(5).realisedPnl, wallet.realisedPnl);
+        EXPECT_EQ(engine->wallet(5).brokerage, wallet.brokerage);
+        EXPECT_EQ(engine->wallet(5).usedMargin, wallet.usedMargin);
+
+        c.lift();
+        if (c.lots > 50) {
+            // A size above the ticket's limit is not rolled at all; it is closed by hand instead.
+            fill.side = sandbox::EngineOrderSide::sell;
+            ASSERT_TRUE(engine->book(fill, false).ok());
+            continue;
+        }
+        const SharingAnswer rolled =
+            call("POST", "/api/v1/positions/rollover", "client", {{"position_ids", QJsonArray{before.id}}});
+        ASSERT_EQ(rolled.data().value("summary").toObject().value("rolled").toInt(), 1)
+            << QJsonDocument(rolled.data()).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(engine->position(5, 1)->netQuantity, 0);
+        EXPECT_EQ(engine->position(5, next)->netLots, c.lots);
+        // Flat again for the next case.
+        fill.symbolId = next;
+        fill.symbol = QStringLiteral("GOLDNEXT");
+        fill.side = sandbox::EngineOrderSide::sell;
+        fill.quantity = engine->position(5, next)->netQuantity;
+        ASSERT_TRUE(engine->book(fill, false).ok());
+    }
+
+    // The lots the close frees count: 2 lots roll on an exchange that holds no more than 2.
+    ASSERT_EQ(
+        call("PATCH", "/api/v1/users/5/sections/exchange_position_limits", "master",
+             {{"payload", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2}, {"max_lots", 2}}}}}}})
+            .status,
+        200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
+                  .status,
+              200);
+    const SharingAnswer withinLimit = call("POST", "/api/v1/positions/rollover", "client",
+                                           {{"position_ids", QJsonArray{engine->position(5, 1)->id}}});
+    EXPECT_EQ(withinLimit.data().value("summary").toObject().value("rolled").toInt(), 1)
+        << QJsonDocument(withinLimit.data()).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_EQ(engine->position(5, next)->netLots, 2);
+}
+
+// The free margin is known only once the close has booked: an opening order it refuses then is
+// told as such, the position closed and the next contract not opened.
+TEST_F(SandboxReportFiguresTest, ARollOverTheMarginRefusesAfterTheCloseSaysThePositionWasClosed) {
+    sandbox::addCatalogueNextContracts();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource([](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+        if (symbol == u"GOLD" || symbol == u"GOLDNEXT")
+            return sandbox::EngineQuote{1000, 1001};
+        return std::nullopt;
+    });
+    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", "admin",
+                   {{"items",
+                     QJsonArray{QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", "GOLDNEXT"}, {"is_active", true}}}}})
+                  .status,
+              200);
+    const qint64 next = sandbox::catalogueSymbolByName(QStringLiteral("GOLDNEXT"))->id;
+    const QJsonObject margins{
+        {"exchanges", QJsonArray{QJsonObject{
+                          {"exchange_id", 2},
+                          {"margin_type", "AMOUNT"},
+                          {"margin_amt", 5000},
+                          {"symbols", QJsonArray{QJsonObject{{"symbol_id", next}, {"margin_amt", 1'000'000'000}}}}}}}};
+    const SharingAnswer saved =
+        call("PATCH", "/api/v1/users/5/sections/trade_settings", "master", {{"payload", margins}});
+    ASSERT_EQ(saved.status, 200) << saved.message().toStdString();
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
+                  .status,
+              200);
+    const SharingAnswer answer = call("POST", "/api/v1/positions/rollover", "client",
+                                      {{"position_ids", QJsonArray{engine->position(5, 1)->id}}});
+    const QJsonObject item = answer.data().value("results").toArray().first().toObject();
+    EXPECT_EQ(item.value("status").toString(), u"FAILED");
+    EXPECT_EQ(item.value("error").toString(),
+              QStringLiteral("GOLD was closed but GOLDNEXT was not opened: Insufficient margin"));
+    EXPECT_EQ(engine->position(5, 1)->netQuantity, 0);
+    EXPECT_FALSE(engine->position(5, next).has_value() && engine->position(5, next)->netQuantity != 0);
+}
+
 // The master's Deals hold only what the book's trades made: every row a real user's, with its
 // execution time, and their P&L sums to what the book realised (no row of a trade never made).
 TEST_F(SandboxReportFiguresTest, TheDealsListHoldsOnlyDealsItsTradesMade) {
