@@ -1,5 +1,6 @@
 // The P&L formula and margin footer of the net positions book, computed by hand.
 #include "features/positions/presentation/net_position_footer_figures.h"
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,27 @@ TEST(NetPositionFooterFigures, AnAmountReadsAsTheOneGroupedMoneyText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
         EXPECT_EQ(netPositionFooterAmount(QString::fromUtf8(c.server)), QString::fromUtf8(c.shown));
+    }
+}
+
+// The sum's fields read their figures as every money text does: rounded half away from zero as a
+// person rounds the figure written out (1.005 is 1.01), and no minus before one that rounds to zero.
+TEST(NetPositionFooterFigures, TheFormulaWritesEachFigureAsTheOneMoneyText) {
+    const struct {
+        double amount;
+        const char* shown;
+    } cases[] = {
+        {1.005, "1.01"},  {-1.005, "-1.01"},   {0.285, "0.29"}, {120.955, "120.96"}, {1234567.891, "1234567.89"},
+        {-0.004, "0.00"}, {0.1 + 0.2, "0.30"}, {0, "0.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        NetPositionPnlFormulaBar bar;
+        bar.setFigures({.realised = c.amount, .m2m = c.amount, .brokerage = c.amount, .interest = c.amount});
+        const QStringList texts = bar.valueTexts();
+        ASSERT_EQ(texts.size(), 5);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(texts[i], QString::fromUtf8(c.shown)) << "field " << i;
+        EXPECT_EQ(texts[4], QStringLiteral("0.00")) << "a + a - a - a";
     }
 }
 

@@ -86,10 +86,8 @@ void NetPositionPnlFormulaBar::setFigures(const NetPositionFormulaFigures& figur
 }
 
 QStringList NetPositionPnlFormulaBar::valueTexts() const {
-    const auto text = [](double v) {
-        const double shown = std::round(v * 100) / 100;
-        return realToFixed(shown == 0 ? 0.0 : shown);
-    };
+    // Rounded once, from the figure's decimal value, as every money text is (never "-0.00").
+    const auto text = [](double v) { return realToFixed(v); };
     return {text(m_figures.realised), text(m_figures.m2m), text(m_figures.brokerage), text(m_figures.interest),
             text(m_figures.result())};
 }
