@@ -296,8 +296,15 @@ TEST(PositionSummaryUiMapperTest, AmountTexts) {
         bool negative;
     };
     const Case cases[] = {
-        {"1,23,456.789", "1,23,456.79", false}, {"", "—", false},      {"abc", "—", false},
-        {" -1,200 ", "-1,200.00", true},        {"+5", "5.00", false}, {"0", "0.00", false},
+        {"1,23,456.789", "1,23,456.79", false},
+        {"", "—", false},
+        {"abc", "—", false},
+        {" -1,200 ", "-1,200.00", true},
+        {"+5", "5.00", false},
+        {"0", "0.00", false},
+        // Rounded once, half away from zero, as the figure is written.
+        {"1.005", "1.01", false},
+        {"-0.285", "-0.29", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

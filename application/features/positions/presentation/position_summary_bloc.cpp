@@ -3,8 +3,6 @@
 #include "core/utils/number_format.h"
 #include "core/utils/number_readers.h"
 
-#include <cmath>
-
 namespace brakenvale {
 
 PositionSummaryBloc::PositionSummaryBloc(GetPositionSummary getSummary, QObject* parent)
@@ -63,7 +61,7 @@ QString PositionSummaryUiMapper::formatAmount(const QString& text) {
     const std::optional<double> value = realFromText(text, NumberText::grouped);
     if (!value)
         return QStringLiteral("—");
-    return NumberFormatter::formatPrice(std::round(*value * 100) / 100);
+    return NumberFormatter::formatPrice(*value);
 }
 
 QString PositionSummaryUiMapper::headerEquity(const std::optional<PositionSummary>& summary) {
