@@ -341,9 +341,9 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
             const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *broker);
-            double total = 0;
+            DecimalAmount total;
             for (const DirectoryUser* client : clients)
-                total += sandboxBrokerClientFee(server, *broker, client->id, period);
+                total += ledgerAmount(sandboxBrokerClientFee(server, *broker, client->id, period));
             QJsonArray records;
             for (qsizetype i = qsizetype(page - 1) * size; i < clients.size() && i < qsizetype(page) * size; ++i) {
                 const DirectoryUser& client = *clients.at(i);
@@ -364,7 +364,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                                                 {"pageSize", size},
                                                 {"totalRecordCount", clients.size()},
                                                 {"hasNextPage", sandboxHasNextPage(clients.size(), page, size)},
-                                                {"introducer_fee_total", total}});
+                                                {"introducer_fee_total", ledgerMoney(total)}});
         });
 }
 

@@ -12,6 +12,7 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 #include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -1166,6 +1168,35 @@ TEST_F(SandboxReportFiguresTest, TheReportsSummaryIsTheReportsTotalsWithOnlyItsR
                   open ? -5'130 : -5'160);
     }
     EXPECT_EQ(call("GET", "/api/v1/reports/children/pnl/summary", "client").status, 403);
+}
+
+// The total of a broker's clients list (the first book broker's) is the exact sum of its clients' fees: fees of 0.10
+// and 0.20 (10 % of brokerage of 1 and 2) total 0.3 on the wire, not the binary 0.30000000000000004.
+TEST_F(SandboxReportFiguresTest, ABrokersClientsTotalIsTheExactSumOfTheirFees) {
+    const QJsonArray clients =
+        call("GET", "/api/v1/brokers/102/clients?pageSize=50", "superadmin").data().value("records").toArray();
+    ASSERT_GE(clients.size(), 2);
+    QList<sandbox::EngineOrder> fills;
+    for (int i = 0; i < 2; ++i) {
+        sandbox::EngineOrder fill;
+        fill.profileId = clients.at(i).toObject().value("client_profile_id").toInt();
+        fill.symbol = QStringLiteral("RELIANCE");
+        fill.side = sandbox::EngineOrderSide::buy;
+        fill.quantity = 1;
+        fill.executionPrice = 10'000 * (i + 1);
+        fill.filledAt = sandbox::TradingEngine::of(server())->currentTime().addSecs(-60);
+        fills.append(fill);
+    }
+    ASSERT_EQ(sandbox::TradingEngine::of(server())->seedFilled(fills), 2);
+
+    const QJsonObject listed = call("GET", "/api/v1/brokers/102/clients?pageSize=50", "superadmin").data();
+    QStringList fees;
+    for (const QJsonValue& client : listed.value("records").toArray())
+        if (const double fee = client.toObject().value("introducer_fee").toDouble(); fee != 0)
+            fees.append(QString::number(fee, 'g', QLocale::FloatingPointShortest));
+    EXPECT_EQ(fees, (QStringList{"0.05", "0.1"}));
+    EXPECT_EQ(QString::number(listed.value("introducer_fee_total").toDouble(), 'g', QLocale::FloatingPointShortest),
+              QStringLiteral("0.15"));
 }
 
 } // namespace
