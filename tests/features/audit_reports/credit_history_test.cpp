@@ -145,6 +145,10 @@ TEST(CreditHistoryLive, AmountsTotalsAndWords) {
     EXPECT_EQ(credit_history::amountText(0.1), QStringLiteral("0.1"));
     EXPECT_EQ(credit_history::amountText(2.123456), QStringLiteral("2.1235"));
     EXPECT_EQ(credit_history::amountText(12.5), QStringLiteral("12.5"));
+    // Four places rounded half away from zero from the amount as written, never "-0".
+    EXPECT_EQ(credit_history::amountText(2.00005), QStringLiteral("2.0001"));
+    EXPECT_EQ(credit_history::amountText(-2.00005), QStringLiteral("-2.0001"));
+    EXPECT_EQ(credit_history::amountText(-0.00001), QStringLiteral("0"));
     CreditHistory a, b;
     a.amount = 1500;
     b.amount = -200;

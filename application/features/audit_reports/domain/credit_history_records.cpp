@@ -131,7 +131,7 @@ double sumAmounts(const QList<CreditHistory>& rows) {
 QString amountText(double amount) {
     if (amount == std::trunc(amount) && std::fabs(amount) < 9.0e15)
         return QString::number(qint64(amount));
-    QString text = QString::number(amount, 'f', 4);
+    QString text = realToFixed(amount, 4);
     while (text.endsWith(u'0'))
         text.chop(1);
     if (text.endsWith(u'.'))
