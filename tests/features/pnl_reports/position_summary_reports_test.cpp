@@ -3,6 +3,7 @@
 // the position reads it), and the screen over a hand-driven market: live columns only on a held
 // quote, the row's dialogs with its exchange, symbol and ids, the holds released, the export
 // read back.
+#include "core/utils/decimal_amount.h"
 #include "features/pnl_reports/data/position_summary_remote_data_source.h"
 #include "features/pnl_reports/presentation/desktop/position_summary_columns.h"
 #include "features/pnl_reports/presentation/desktop/position_summary_report_view.h"
@@ -173,6 +174,36 @@ TEST(PositionSummaryFigures, RowFiguresFollowTheRules) {
     EXPECT_DOUBLE_EQ(f.ourM2m, -(30 * 0.5 + 20 * 0.1));
     EXPECT_DOUBLE_EQ(f.ourPnl, -500) << "the first leg's share of 50";
     EXPECT_EQ(PositionSummaryFigureRules::totals({}, book, false).ourShare, 0);
+}
+
+// A row's figures made of others are the sums of those others as the row shows them, to the
+// paisa: NET PNL is RELEASE PL + M2M - BRK and OUR % is OUR PNL + OUR M2M + OUR BRK, as written.
+TEST(PositionSummaryFigures, ARowsSumsAddItsFiguresAsShown) {
+    const PositionQuoteBook book;
+    const struct {
+        const char* name;
+        double releasePl, m2m, brokerage, pct;
+        const char* net;
+        const char* ourShare;
+    } cases[] = {
+        // -1 + 0.005 is -0.995, which alone would read -1.00; the row reads -1.00 + 0.01.
+        {"a loss less half a paisa of M2M", -1, 0.005, 0, 0, "-0.99", "0.00"},
+        {"half a paisa of M2M less a paisa of brokerage", 0, 0.005, 0.01, 0, "0.00", "0.00"},
+        {"whole paise", 1200.5, -300.25, 40, 0, "860.25", "0.00"},
+        // OUR PNL 0.10 and OUR M2M -0.005 (shown -0.01): 0.09, where 0.095 would read 0.10.
+        {"the house's shares", -1, 0.05, 0, 10, "-0.95", "0.09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PositionSummaryPLRow row;
+        row.releasePl = c.releasePl;
+        row.m2m = c.m2m;
+        row.brokerage = c.brokerage;
+        row.pnlSharingPct = c.pct;
+        const PositionSummaryFigures f = PositionSummaryFigureRules::figures(row, book, false);
+        EXPECT_EQ(realToFixed(f.netPl), QString::fromLatin1(c.net));
+        EXPECT_EQ(realToFixed(f.ourShare), QString::fromLatin1(c.ourShare));
+    }
 }
 
 struct SummaryM2mCall {

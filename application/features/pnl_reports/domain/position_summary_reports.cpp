@@ -4,6 +4,7 @@
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
+#include "features/positions/domain/position_live_pnl.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
 
 #include <cmath>
@@ -150,10 +151,13 @@ PositionSummaryFigures PositionSummaryFigureRules::figures(const PositionSummary
         f.ourM2m = -ours;
     }
     f.brokerage = std::fabs(row.brokerage);
-    f.netPl = row.releasePl + f.m2m - f.brokerage;
     f.ourPnl = PositionSummaryLivePnl::displayOurPnl(row.openPositions, row.ourPnl, pct, row.releasePl);
     f.ourBrk = PositionSummaryLivePnl::displayOurBrk(row.brkSharingPct, row.brokerage, row.ourBrk);
-    f.ourShare = f.ourPnl + f.ourM2m + f.ourBrk;
+    // The figures made of others add them as the row shows them, to the paisa, so that the row's
+    // cells add up.
+    const auto paise = [](double amount) { return roundedReal(amount, 2); };
+    f.netPl = PositionAmountSum().add(paise(row.releasePl)).add(paise(f.m2m)).subtract(paise(f.brokerage)).value();
+    f.ourShare = PositionAmountSum().add(paise(f.ourPnl)).add(paise(f.ourM2m)).add(paise(f.ourBrk)).value();
     return f;
 }
 
