@@ -1,6 +1,8 @@
 // User-wise P&L: the reader and its paging rules, the first range on a fake clock (Wednesday,
 // Monday, Sunday), the live MTM with net, equity and free margin following it, and the footer
 // and export texts.
+#include "core/utils/decimal_amount.h"
+#include "features/pnl_reports/domain/user_wise_pnl.h"
 #include "features/pnl_reports/presentation/desktop/user_wise_pnl_columns.h"
 #include "features/pnl_reports/presentation/desktop/user_wise_pnl_view.h"
 #include "tests/core/export/export_test_support.h"
@@ -62,6 +64,38 @@ TEST(UserWisePnlRecords, ReaderAndPagingRules) {
 
 QCoro::Task<Result<UserWiseProfitAndLossPage>> uwPage(UserWiseProfitAndLossPage page) {
     co_return Result<UserWiseProfitAndLossPage>(std::move(page));
+}
+
+// A row's figures made of others add them as the row shows them, to the paisa: NET P/L is
+// REL.PL + MTM - BRK, the equity the credit and that net, the free margin the equity less the
+// used margin.
+TEST(UserWisePnlRecords, ARowsSumsAddItsFiguresAsShown) {
+    const PositionQuoteBook book;
+    const struct {
+        const char* name;
+        double released, mtm, brokerage, credit, used;
+        const char* net;
+        const char* equity;
+        const char* free;
+    } cases[] = {
+        // -1 + 0.005 alone would read -1.00 beside an equity of 999.01.
+        {"a loss less half a paisa of MTM", -1, 0.005, 0, 1000, 0, "-0.99", "999.01", "999.01"},
+        {"half a paisa of MTM less a paisa of brokerage", 0, 0.005, -0.01, 500, 100.5, "0.00", "500.00", "399.50"},
+        {"whole paise", 100, 20, 12.5, 1234.4, 50, "107.50", "1341.90", "1291.90"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserWiseProfitAndLossReport row;
+        row.releasedPL = c.released;
+        row.mtm = c.mtm;
+        row.brokerage = c.brokerage;
+        row.credit = c.credit;
+        row.usedMargin = c.used;
+        const UserWiseFigures f = UserWiseProfitAndLossRules::figures(row, book, false);
+        EXPECT_EQ(realToFixed(f.netPL), QString::fromLatin1(c.net));
+        EXPECT_EQ(realToFixed(f.equity), QString::fromLatin1(c.equity));
+        EXPECT_EQ(realToFixed(f.freeMargin), QString::fromLatin1(c.free));
+    }
 }
 
 TEST(UserWisePnlView, TheFirstRangeAndTheLiveFigures) {

@@ -2,10 +2,12 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 #include "features/pnl_reports/domain/position_summary_reports.h"
+#include "features/positions/domain/position_live_pnl.h"
 
 #include <QJsonArray>
 
@@ -92,9 +94,16 @@ UserWiseFigures UserWiseProfitAndLossRules::figures(const UserWiseProfitAndLossR
         for (const ProfitAndLossOpenPosition& leg : row.openPositions)
             f.mtm += PositionSummaryFigureRules::legM2m(leg, book, spread);
     }
-    f.netPL = row.releasedPL + f.mtm - std::fabs(row.brokerage);
-    f.equity = row.credit + f.netPL;
-    f.freeMargin = f.equity - row.usedMargin;
+    // The figures made of others add them as the row shows them, to the paisa, so that the row's
+    // cells add up.
+    const auto paise = [](double amount) { return roundedReal(amount, 2); };
+    f.netPL = PositionAmountSum()
+                  .add(paise(row.releasedPL))
+                  .add(paise(f.mtm))
+                  .subtract(paise(std::fabs(row.brokerage)))
+                  .value();
+    f.equity = PositionAmountSum().add(row.credit).add(f.netPL).value();
+    f.freeMargin = PositionAmountSum().add(f.equity).subtract(paise(row.usedMargin)).value();
     return f;
 }
 
