@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -36,7 +37,9 @@ NetPositionLivePnlWidget::NetPositionLivePnlWidget(QWidget* parent)
 QString NetPositionLivePnlWidget::textFor(std::optional<double> figure) {
     if (!figure)
         return QStringLiteral("P/L : ...");
-    const QString sign = *figure > 0 ? QStringLiteral("+") : *figure < 0 ? QStringLiteral("-") : QString();
+    // The sign of the figure as written: one that rounds to nothing reads "0.00", never "-0.00".
+    const double shown = roundedReal(*figure, 2);
+    const QString sign = shown > 0 ? QStringLiteral("+") : shown < 0 ? QStringLiteral("-") : QString();
     return QStringLiteral("P/L : ") + sign + NumberFormatter::formatPrice(qAbs(*figure));
 }
 

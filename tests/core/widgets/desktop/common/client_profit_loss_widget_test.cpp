@@ -21,8 +21,8 @@ NetPositionsSnapshot loaded(QList<PnlPosition> positions, bool loading = false) 
 
 TEST(ClientProfitLossWidget, RetryDelaysGrowAndAreCapped) {
     const PnlRetryPolicy policy{.initial = 1000ms, .factor = 2, .max = 30000ms};
-    const std::pair<int, std::chrono::milliseconds> cases[] = {
-        {0, 1000ms}, {1, 2000ms}, {2, 4000ms}, {4, 16000ms}, {5, 30000ms}, {40, 30000ms}};
+    const std::pair<int, std::chrono::milliseconds> cases[] = {{0, 1000ms},  {1, 2000ms},  {2, 4000ms},
+                                                               {4, 16000ms}, {5, 30000ms}, {40, 30000ms}};
     for (const auto& [attempt, delay] : cases)
         EXPECT_EQ(policy.delayFor(attempt), delay) << attempt;
 }
@@ -74,6 +74,14 @@ TEST(ClientProfitLossWidget, ShowsTheLiveTotalAndRedrawsOnlyWhenTheCentsChange) 
     positions.total = -12.25;
     quotes.tick();
     EXPECT_EQ(widget.figure()->text(), QStringLiteral("P/L : -12.25"));
+    // A figure that rounds to nothing takes no sign: never "-0.00".
+    for (const double nothing : {-0.004, 0.004}) {
+        positions.total = nothing;
+        quotes.tick();
+        EXPECT_EQ(widget.figure()->text(), QStringLiteral("P/L : 0.00")) << nothing;
+        positions.total = -12.25;
+        quotes.tick();
+    }
 
     // Without positions: realised less brokerage, not moved by ticks.
     positions.total = -40;
@@ -99,7 +107,7 @@ TEST(ClientProfitLossWidget, SessionChangesResetAndLoadAgain) {
     EXPECT_TRUE(quotes.released[0].contains("GOLD"));
     EXPECT_TRUE(widget.heldSymbols().isEmpty());
     EXPECT_EQ(positions.resets, 1);
-    EXPECT_EQ(positions.loads.size(), 1); // signed out: nothing loads
+    EXPECT_EQ(positions.loads.size(), 1);  // signed out: nothing loads
     session.set(signedIn("c1", "CLIENT")); // the same user again
     EXPECT_EQ(positions.resets, 2);
     EXPECT_EQ(positions.loads.size(), 2);
