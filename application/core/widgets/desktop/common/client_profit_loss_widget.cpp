@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/common/client_profit_loss_widget.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 
 #include <QVBoxLayout>
@@ -10,8 +11,9 @@ namespace brakenvale {
 
 namespace {
 
+// The figure as the widget writes it, to the paisa.
 double cents(double value) {
-    return std::round(value * 100.0) / 100.0;
+    return roundedReal(value, 2);
 }
 
 bool showsLoading(const NetPositionsSnapshot& s) {
@@ -27,8 +29,7 @@ std::chrono::milliseconds PnlRetryPolicy::delayFor(int attempt) const {
 }
 
 ClientProfitLossWidget::ClientProfitLossWidget(PnlSessionSource* session, LiveQuotesSource* quotes,
-                                               NetPositionsSource* positions, PnlRetryPolicy retry,
-                                               QWidget* parent)
+                                               NetPositionsSource* positions, PnlRetryPolicy retry, QWidget* parent)
     : QWidget(parent), m_session(session), m_quotes(quotes), m_positions(positions), m_policy(retry),
       m_figure(new NetPositionLivePnlWidget(this)) {
     setObjectName(QStringLiteral("client_profit_loss"));
@@ -54,7 +55,8 @@ ClientProfitLossWidget::~ClientProfitLossWidget() {
 }
 
 bool ClientProfitLossWidget::isClientSession(const PnlSession& session) {
-    return session.signedIn() && session.hasUser && session.role.value_or(QString()).toLower() == QLatin1String("client");
+    return session.signedIn() && session.hasUser &&
+           session.role.value_or(QString()).toLower() == QLatin1String("client");
 }
 
 std::optional<std::chrono::milliseconds> ClientProfitLossWidget::pendingRetry() const {

@@ -74,6 +74,14 @@ TEST(ClientProfitLossWidget, ShowsTheLiveTotalAndRedrawsOnlyWhenTheCentsChange) 
     positions.total = -12.25;
     quotes.tick();
     EXPECT_EQ(widget.figure()->text(), QStringLiteral("P/L : -12.25"));
+    // The redraw follows the figure as written, rounded half away from zero from its decimal
+    // value: 1.005 reads 1.01, and 1.0049 after it reads 1.00.
+    positions.total = 1.005;
+    quotes.tick();
+    EXPECT_EQ(widget.figure()->text(), QStringLiteral("P/L : +1.01"));
+    positions.total = 1.0049;
+    quotes.tick();
+    EXPECT_EQ(widget.figure()->text(), QStringLiteral("P/L : +1.00"));
     // A figure that rounds to nothing takes no sign: never "-0.00".
     for (const double nothing : {-0.004, 0.004}) {
         positions.total = nothing;
