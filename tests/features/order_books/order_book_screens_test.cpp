@@ -384,6 +384,40 @@ TEST_F(OrderBooksTest, StaffTotalRowAndSumFollowTheQuotesAndAFill) {
     EXPECT_EQ(book->screen()->totals().value("m2mAmount"), "1000.00");
 }
 
+// The staff's TOTAL row and the P&L sum add the rows' M2M as the rows show it, to the paisa:
+// three currency rows of half a paisa each read 0.01 apiece, so 0.03 in all, not 0.015's 0.02.
+TEST_F(OrderBooksTest, StaffTotalRowAddsTheRowsAsShown) {
+    QJsonArray nodes;
+    for (const char* symbol : {"USDINR", "EURINR", "GBPINR"})
+        nodes.append(QJsonObject{{"exchange_name", "CDS"},
+                                 {"symbol", symbol},
+                                 {"username", "ravi"},
+                                 {"net_qty", 1},
+                                 {"net_avg_price", "83.4500"},
+                                 {"cmp", "83.4550"},
+                                 {"m2m_amt", "0.005"}});
+    server().script("GET", "/api/v1/positions/net-summary", sandbox::SandboxReply::ok(QJsonObject{{"records", nodes}}));
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.pages = &pages;
+    c.isClient = [] { return false; };
+    c.quotes = [this] { return quotes; };
+    auto window = makeWindow({1400, 600});
+    auto* book = new NetPositionBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+    book->screen()->flushFigures();
+    ViewDataTableModel& model = book->screen()->table()->model();
+    int m2mColumn = -1;
+    for (int i = 0; i < model.columns().size(); ++i)
+        if (model.columns()[i].id == u"m2mAmount")
+            m2mColumn = i;
+    ASSERT_GE(m2mColumn, 0);
+    for (int r = 0; r < model.rowCount(); ++r)
+        EXPECT_EQ(model.data(model.index(r, m2mColumn)).toString(), "0.01") << r;
+    EXPECT_EQ(book->screen()->totals().value("m2mAmount"), "0.03");
+    EXPECT_EQ(book->formulaBar()->valueTexts().value(1), "0.03");
+}
+
 TEST_F(OrderBooksTest, NetPositionsDecideClientOrStaffAtEveryLoad) {
     QJsonObject position{
         {"id", 11},         {"symbol", "GOLD"},       {"exchange_name", "MCX"},   {"side", "BUY"},

@@ -425,9 +425,11 @@ std::optional<double> NetPositionLivePnl::markPrice(const NetPosition& row, cons
 
 double NetPositionLivePnl::sumLiveM2m(const QList<NetPosition>& rows, const PositionQuoteBook& book,
                                       std::optional<bool> spreadFlag) {
+    // Each row's M2M taken to the paisa, as its cell shows it: the total is the sum of the rows on
+    // screen.
     PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum.add(liveM2m(row, quoteFor(book, row), book, spreadFlag));
+        sum.add(roundedReal(liveM2m(row, quoteFor(book, row), book, spreadFlag), 2));
     return sum.value();
 }
 

@@ -121,6 +121,7 @@ public:
                           const PositionQuoteBook& book, std::optional<bool> spreadFlag);
     static std::optional<double> markPrice(const NetPosition& row, const std::optional<PositionQuote>& quote,
                                            const PositionQuoteBook& book, std::optional<bool> spreadFlag);
+    // The rows' live M2M, each taken to the paisa as its cell shows it.
     static double sumLiveM2m(const QList<NetPosition>& rows, const PositionQuoteBook& book,
                              std::optional<bool> spreadFlag);
     static double liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised);
