@@ -46,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace brakenvale::test {
@@ -108,9 +110,18 @@ protected:
         if (!section)
             return false;
         CommonAppBar* rail = section->rail();
+        // The tab and its entries follow the signed-in user's record, which arrives after the
+        // sign-in; an entry gated by the user's own switch (Deleted Trade) comes with it.
         int index = -1;
-        waitUntil([&] { return (index = AppBarTabs::tabIndex(rail->inputs().tabs, tab)) >= 0; });
-        if (index < 0)
+        const auto hasEntry = [&] {
+            index = AppBarTabs::tabIndex(rail->inputs().tabs, tab);
+            if (index < 0 || !rail->inputs().tabs.at(index).items)
+                return false;
+            const QList<MenuItemData>& items = *rail->inputs().tabs.at(index).items;
+            return std::any_of(items.cbegin(), items.cend(),
+                               [&](const MenuItemData& item) { return item.label == entry; });
+        };
+        if (!waitUntil(hasEntry))
             return false;
         rail->tapTab(index);
         DropdownMenu* menu = rail->openMenu();
