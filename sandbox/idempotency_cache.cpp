@@ -34,6 +34,13 @@ QByteArray IdempotencyCache::fingerprint(const SandboxRequest& request) {
            QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex();
 }
 
+SandboxReply IdempotencyCache::otherRequestRefusal() {
+    return SandboxReply::json(QJsonObject{{"success", false},
+                                          {"message", QString::fromLatin1(kOtherRequestMessage)},
+                                          {"code", QString::fromLatin1(kOtherRequestCode)}},
+                              422);
+}
+
 SandboxReply IdempotencyCache::run(const SandboxRequest& request, const SandboxHandler& handler) {
     const QString key = request.header(kKeyHeader).trimmed();
     if (key.isEmpty())
@@ -44,10 +51,7 @@ SandboxReply IdempotencyCache::run(const SandboxRequest& request, const SandboxH
     const QByteArray bound = fingerprint(request);
     if (const auto kept = m_kept.find(scope); kept != m_kept.end()) {
         if (kept->request != bound)
-            return SandboxReply::json(QJsonObject{{"success", false},
-                                                  {"message", QString::fromLatin1(kOtherRequestMessage)},
-                                                  {"code", QString::fromLatin1(kOtherRequestCode)}},
-                                      422);
+            return otherRequestRefusal();
         if (kept->running)
             return handler(request);
         ++kept->arrivals;

@@ -30,6 +30,13 @@ public:
     static constexpr auto kOtherRequestCode = "idempotency_key_reused";
     static constexpr auto kGivenUpMessage = "This request was given up before it arrived; nothing was done.";
 
+    // A key is its caller's own: the name it is kept under for the caller of `request`.
+    static QString scoped(const SandboxRequest& request, const QString& key);
+    // What a key is bound to: method, path, query and a hash of the body.
+    static QByteArray fingerprint(const SandboxRequest& request);
+    // The answer to a key brought again with another request (422, kOtherRequestCode).
+    static SandboxReply otherRequestRefusal();
+
     SandboxReply run(const SandboxRequest& request, const SandboxHandler& handler);
     // The kept reply of `key` for the caller of `request`, as {"status", "body"}; a 404 (and the
     // key given up) when no request brought it.
@@ -44,8 +51,6 @@ private:
     };
 
     explicit IdempotencyCache(QObject* parent) : QObject(parent) {}
-    static QString scoped(const SandboxRequest& request, const QString& key);
-    static QByteArray fingerprint(const SandboxRequest& request);
 
     QHash<QString, Kept> m_kept;
     QSet<QString> m_givenUp;

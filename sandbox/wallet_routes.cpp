@@ -8,7 +8,6 @@
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -270,15 +269,11 @@ void registerWalletRoutes(SandboxServer& server) {
                 return SandboxReply::error(400, QStringLiteral("idempotency_key is required."));
             // The key is bound to the credit it first came with: the same credit is answered again,
             // any other is refused, never told as booked.
-            const QString scope = QString::number(caller->id) + u'/' + key;
-            const QByteArray bound = request.path.toUtf8() + ' ' + QJsonDocument(body).toJson(QJsonDocument::Compact);
+            const QString scope = IdempotencyCache::scoped(request, key);
+            const QByteArray bound = IdempotencyCache::fingerprint(request);
             if (const auto answered = ledger->answeredKeys.constFind(scope); answered != ledger->answeredKeys.cend()) {
                 if (answered->request != bound)
-                    return SandboxReply::json(
-                        QJsonObject{{"success", false},
-                                    {"message", QString::fromLatin1(IdempotencyCache::kOtherRequestMessage)},
-                                    {"code", QString::fromLatin1(IdempotencyCache::kOtherRequestCode)}},
-                        422);
+                    return IdempotencyCache::otherRequestRefusal();
                 return SandboxReply::ok(QJsonObject{{"replayed", true}}, answered->message);
             }
             const qint64 client = body.value(QLatin1String(transfer ? "to_profile_id" : "from_profile_id")).toInteger();

@@ -41,7 +41,7 @@ public:
     int answerNextWriteAfterMs = 0;
     // What a credit's idempotency key was first brought with, and the first reply's message.
     struct AnsweredKey {
-        QByteArray request; // the route and the body the key is bound to
+        QByteArray request; // what the key is bound to (IdempotencyCache::fingerprint)
         QString message;
     };
     // By caller and idempotency key: a key is its caller's own.
