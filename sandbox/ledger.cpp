@@ -370,9 +370,19 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
                 exchanges.contains(order.exchange.toUpper())) {
                 settled.settledOrders.insert(order.id);
                 period.orders.insert(order.id);
+                if (const std::optional<LedgerNamedBrokerFee> fee = ledgerNamedBrokerFee(server, order))
+                    period.brokerFees.insert(order.id, *fee);
             }
     settled.periods.insert(periodId, period);
     return period.bills;
+}
+
+DecimalAmount ledgerSettledBrokerFee(const LedgerSettledPeriod& period, const EngineOrder& fill, int brokerId,
+                                     double sharePct) {
+    const auto named = period.brokerFees.constFind(fill.id);
+    if (named != period.brokerFees.constEnd() && named->brokerId == brokerId)
+        return named->fee;
+    return ledgerShare(ledgerAmount(fill.brokerage), sharePct);
 }
 
 const QHash<int, LedgerSharing>* ledgerSettledSharing(SandboxServer& server, qint64 periodId) {

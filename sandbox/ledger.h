@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/decimal_amount.h"
+#include "sandbox/ledger_charges.h"
 #include "sandbox/ledger_position.h"
 
 #include <QDateTime>
@@ -131,6 +132,10 @@ struct LedgerSettledPeriod {
     // Every user's sharing as the run found it: the period's statements and bills share by these,
     // so an edit of the sharing since changes the next period only.
     QHash<int, LedgerSharing> sharing;
+    // By order id, what each fill it settled paid the broker its user's broker fees named, by
+    // their rates as the run found them (`ledgerNamedBrokerFee`; a fill without one paid a broker
+    // its brokerage share, of `sharing`).
+    QHash<qint64, LedgerNamedBrokerFee> brokerFees;
 };
 struct LedgerSettlements {
     QSet<qint64> settledOrders;
@@ -141,6 +146,11 @@ LedgerSettlements& ledgerSettlements(SandboxServer& server);
 // The sharing a settled period was shared by (none for a period never settled: it shares by the
 // sharing as it is now).
 const QHash<int, LedgerSharing>* ledgerSettledSharing(SandboxServer& server, qint64 periodId);
+
+// What a fill `period` settled brought broker `brokerId`: the fee its run found the fill paying
+// that broker by its user's broker fees, else `sharePct` per cent of the fill's brokerage.
+DecimalAmount ledgerSettledBrokerFee(const LedgerSettledPeriod& period, const EngineOrder& fill, int brokerId,
+                                     double sharePct);
 
 // The open period's positions of the profiles `within` accepts (every profile when empty), in
 // the order they first traded; with `fills`, only the executed orders it accepts count (the

@@ -335,15 +335,22 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
 }
 
 DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, int brokerId, double sharePct) {
-    const DecimalAmount share = ledgerShare(ledgerAmount(fill.brokerage), sharePct);
+    const std::optional<LedgerNamedBrokerFee> named = ledgerNamedBrokerFee(server, fill);
+    if (named && named->brokerId == brokerId)
+        return named->fee;
+    return ledgerShare(ledgerAmount(fill.brokerage), sharePct);
+}
+
+std::optional<LedgerNamedBrokerFee> ledgerNamedBrokerFee(SandboxServer& server, const EngineOrder& fill) {
     const CatalogueSymbol* symbol = catalogueSymbolById(fill.symbolId);
     const QJsonObject fees = effectiveSection(server, fill.profileId, QStringLiteral("client_broker_fees"));
-    if (!symbol || qint64(chargeNumber(fees.value(QLatin1String("broker_user_id")))) != brokerId)
-        return share;
+    const qint64 brokerId = qint64(chargeNumber(fees.value(QLatin1String("broker_user_id"))));
+    if (!symbol || brokerId <= 0)
+        return std::nullopt;
     const std::optional<QJsonObject> exchange =
         chargeEntryOf(fees.value(QLatin1String("exchanges")).toArray(), "exchange_id", symbol->exchangeId);
     if (!exchange)
-        return share;
+        return std::nullopt;
     const std::optional<QJsonObject> own =
         chargeEntryOf(exchange->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id);
     const double perCrore = chargeNumber(chargeValue(own, *exchange, "broker_per_cr"));
@@ -361,7 +368,7 @@ DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, in
     const bool byLot = (type == u"LOT" || type == u"BOTH") && std::isfinite(perLot) && perLot > 0;
     const bool byTurnover = type != u"LOT" && std::isfinite(perCrore) && perCrore > 0;
     if (!byLot && !byTurnover)
-        return share;
+        return std::nullopt;
     DecimalAmount fee;
     if (byLot)
         fee += ledgerAmount(fill.lots).times(ledgerAmount(perLot)).value_or(DecimalAmount());
@@ -373,7 +380,7 @@ DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, in
                    .value_or(DecimalAmount())
                    .dividedBy(10'000'000)
                    .value_or(DecimalAmount());
-    return fee.rounded(2);
+    return LedgerNamedBrokerFee{int(brokerId), fee.rounded(2)};
 }
 
 namespace {

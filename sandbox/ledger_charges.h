@@ -100,6 +100,14 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
 // both added where both; else `sharePct` per cent of the fill's brokerage (the broker's brokerage
 // share). To the paisa, as the fill's brokerage is.
 DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, int brokerId, double sharePct);
+// The broker the user's client broker fees name and what a fill pays it by their rates, as above;
+// none when they name no broker or give the fill's symbol no rate its brokerage type charges (the
+// fill then pays a broker its brokerage share).
+struct LedgerNamedBrokerFee {
+    int brokerId = 0;
+    DecimalAmount fee;
+};
+std::optional<LedgerNamedBrokerFee> ledgerNamedBrokerFee(SandboxServer& server, const EngineOrder& fill);
 
 // The intraday square-off: once an exchange's trading day is over (past the end of the last of
 // its active session slots of the day, India time), the open positions on it of every user whose

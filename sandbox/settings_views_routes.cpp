@@ -33,6 +33,31 @@ QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory,
     return out;
 }
 
+namespace {
+
+// The settled period a broker-fee request names: none for the open period (or none named), and
+// for a period no run settled.
+const LedgerSettledPeriod* svrSettledPeriod(SandboxServer& server, int settlementPeriodId) {
+    if (settlementPeriodId <= 0)
+        return nullptr;
+    for (const SettlementDeskPeriod& period : settlementDeskPeriods(server))
+        if (period.id == settlementPeriodId && period.status != u"CLOSED")
+            return nullptr;
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    const auto it = settled.periods.constFind(settlementPeriodId);
+    return it == settled.periods.constEnd() ? nullptr : &it.value();
+}
+
+// The broker's brokerage share in a period: a settled period's as its run found it.
+double svrBrokerSharePct(const DirectoryUser& broker, const LedgerSettledPeriod* period) {
+    if (period)
+        if (const auto it = period->sharing.constFind(broker.id); it != period->sharing.constEnd())
+            return it->brokeragePct;
+    return broker.brokerageSharePct;
+}
+
+} // namespace
+
 QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const DirectoryUser& broker, int clientId,
                                            int settlementPeriodId) {
     const TradingEngine* engine = TradingEngine::of(server);
@@ -43,15 +68,19 @@ QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const Director
     for (const SettlementDeskPeriod& period : settlementDeskPeriods(server))
         if (period.id == settlementPeriodId && period.status != u"CLOSED")
             open = true;
+    // A settled period counts the fills its run settled, one taken back since included, at the
+    // fees and share the run found: they were billed so.
+    const auto found = open ? settled.periods.constEnd() : settled.periods.constFind(settlementPeriodId);
+    const LedgerSettledPeriod* closed = found == settled.periods.constEnd() ? nullptr : &found.value();
+    const double sharePct = svrBrokerSharePct(broker, closed);
     const auto inPeriod = [&](const EngineOrder& order) {
         if (open)
-            return !settled.settledOrders.contains(order.id);
-        const auto it = settled.periods.constFind(settlementPeriodId);
-        return it != settled.periods.constEnd() && it->orders.contains(order.id);
+            return order.status == EngineOrderStatus::filled && !settled.settledOrders.contains(order.id);
+        return closed && closed->orders.contains(order.id);
     };
     QList<BrokerFeeLine> lines;
     for (const EngineOrder& order : engine->orders(clientId)) {
-        if (order.status != EngineOrderStatus::filled || !inPeriod(order))
+        if (!inPeriod(order))
             continue;
         const QString symbol = order.exchange.compare(u"NSE", Qt::CaseInsensitive) == 0 ? order.symbol : QString();
         auto line = std::find_if(lines.begin(), lines.end(), [&](const BrokerFeeLine& l) {
@@ -62,7 +91,8 @@ QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const Director
             line = lines.end() - 1;
         }
         line->turnover += ledgerAmount(order.executionPrice).times(order.quantity).value_or(DecimalAmount());
-        line->fee += ledgerBrokerFee(server, order, broker.id, broker.brokerageSharePct);
+        line->fee += closed ? ledgerSettledBrokerFee(*closed, order, broker.id, sharePct)
+                            : ledgerBrokerFee(server, order, broker.id, sharePct);
     }
     return lines;
 }
@@ -296,7 +326,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                         }
                 return QStringLiteral("TURNOVER_WISE");
             };
-            const QString rate = QString::number(broker->brokerageSharePct);
+            const QString rate = QString::number(svrBrokerSharePct(*broker, svrSettledPeriod(server, period)));
             QJsonArray symbolRows;
             QJsonArray exchangeRows;
             for (const BrokerFeeLine& line : sandboxBrokerFeeLines(server, *broker, client->id, period)) {

@@ -19,8 +19,9 @@ QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory,
 // NSE symbol and per other exchange, the turnover (quantity times fill price) and the introducer
 // fee of each fill (sandbox/ledger_charges.h: the client's broker fees for the broker, else the
 // broker's brokerage share of the fill's brokerage, by the settings as they apply now). A settled
-// period counts the fills its run settled; the open period (or none named) the fills not settled
-// yet; any other period none.
+// period counts the fills its run settled (one taken back since included), at the broker fees and
+// the broker's share its run found; the open period (or none named) the fills not settled yet;
+// any other period none.
 struct BrokerFeeLine {
     QString exchange;
     QString symbol; // empty for an exchange's line

@@ -107,17 +107,18 @@ protected:
             .data();
     }
 
-    // Runs the settlement of the open period on MCX, at once; the period settled (0: it failed).
-    qint64 settleOpenPeriod() {
+    // Runs the settlement of the open period on one exchange (MCX unless named), at once; the
+    // period settled (0: it failed).
+    qint64 settleOpenPeriod(const QString& exchange = QStringLiteral("MCX"), qint64 exchangeId = 2) {
         sandbox::setSettlementRunPace(server(), 0, 0);
         const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
         const qint64 id = period.value("settlement_period_id").toInteger();
         if (call("POST", "/api/v1/admin/bhavcopy/update", "admin",
-                 {{"exchange", "MCX"}, {"trade_date", period.value("period_start").toString()}})
+                 {{"exchange", exchange}, {"trade_date", period.value("period_start").toString()}})
                 .status != 200)
             return 0;
         const SharingAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
-                                          {{"settlement_period_id", id}, {"exchange_ids", QJsonArray{2}}});
+                                          {{"settlement_period_id", id}, {"exchange_ids", QJsonArray{exchangeId}}});
         const QString status =
             call("GET",
                  QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
@@ -1198,6 +1199,108 @@ TEST_F(SandboxReportFiguresTest, ABrokersClientsTotalIsTheExactSumOfTheirFees) {
     EXPECT_EQ(QString::number(listed.value("introducer_fee_total").toDouble(), 'g', QLocale::FloatingPointShortest),
               QStringLiteral("0.15"));
 }
+
+// What a broker's client brought it in a settled week is what the week's run found: a client of
+// the first book broker buys 100 RELIANCE at 2,000 and sells them at 2,100 (turnovers of 2,00,000
+// and 2,10,000), and its broker fees pay that broker 50 a crore, so the week's fee is 1.00 + 1.05
+// = 2.05, whatever is done to the fees, the broker or the trades after the run.
+class SandboxSettledBrokerFeeTest;
+struct SettledBrokerFeeEdit {
+    const char* name;
+    std::function<int(SandboxSettledBrokerFeeTest&, int clientId, qint64 sold)> apply;
+};
+
+class SandboxSettledBrokerFeeTest : public SandboxReportFiguresTest,
+                                    public ::testing::WithParamInterface<SettledBrokerFeeEdit> {
+public:
+    using SandboxReportFiguresTest::call;
+};
+
+TEST_P(SandboxSettledBrokerFeeTest, ASettledWeeksBrokerFeesReadTheSameAfterAnEditSinceItsRun) {
+    const QJsonArray clients =
+        call("GET", "/api/v1/brokers/102/clients?pageSize=50", "superadmin").data().value("records").toArray();
+    ASSERT_FALSE(clients.isEmpty());
+    const int clientId = clients.first().toObject().value("client_profile_id").toInt();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    QList<sandbox::EngineOrder> fills;
+    for (const bool buy : {true, false}) {
+        sandbox::EngineOrder fill;
+        fill.profileId = clientId;
+        fill.symbol = QStringLiteral("RELIANCE");
+        fill.side = buy ? sandbox::EngineOrderSide::buy : sandbox::EngineOrderSide::sell;
+        fill.quantity = 100;
+        fill.executionPrice = buy ? 2'000 : 2'100;
+        fill.brokerage = 20;
+        fill.filledAt = engine->currentTime().addSecs(buy ? -120 : -60);
+        fills.append(fill);
+    }
+    ASSERT_EQ(engine->seedFilled(fills), 2);
+    qint64 sold = 0;
+    for (const sandbox::EngineOrder& order : engine->orders(clientId))
+        if (order.side == sandbox::EngineOrderSide::sell)
+            sold = order.id;
+    const qint64 settled = settleOpenPeriod(QStringLiteral("NSE"), 1);
+    ASSERT_GT(settled, 0);
+    const QString feesPath =
+        QStringLiteral("/api/v1/reports/broker-fees?broker_profile_id=102&client_profile_id=%1&settlement_period_id=%2")
+            .arg(clientId)
+            .arg(settled);
+    const QString clientsPath =
+        QStringLiteral("/api/v1/brokers/102/clients?pageSize=50&settlement_period_id=%1").arg(settled);
+    // The client's fee in the broker's list, and the list's total.
+    const auto listed = [&] {
+        const QJsonObject list = call("GET", clientsPath, "superadmin").data();
+        double fee = -1;
+        for (const QJsonValue& client : list.value("records").toArray())
+            if (client.toObject().value("client_profile_id").toInt() == clientId)
+                fee = client.toObject().value("introducer_fee").toDouble();
+        return QPair<double, double>(fee, list.value("introducer_fee_total").toDouble());
+    };
+    const QJsonObject fees = call("GET", feesPath, "superadmin").data();
+    ASSERT_EQ(listed(), (QPair<double, double>(2.05, 2.05)));
+    ASSERT_TRUE(QJsonDocument(fees).toJson(QJsonDocument::Compact).contains(R"("introducer_fee":2.05)"))
+        << QJsonDocument(fees).toJson().toStdString();
+
+    ASSERT_EQ(GetParam().apply(*this, clientId, sold), 200);
+    EXPECT_EQ(call("GET", feesPath, "superadmin").data(), fees);
+    EXPECT_EQ(listed(), (QPair<double, double>(2.05, 2.05)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SandboxSettledBrokerFeeTest,
+    ::testing::Values(
+        SettledBrokerFeeEdit{
+            "fee rate",
+            [](SandboxSettledBrokerFeeTest& t, int clientId, qint64) {
+                return t
+                    .call("PATCH", QStringLiteral("/api/v1/users/%1/sections/client_broker_fees").arg(clientId),
+                          "superadmin",
+                          {{"payload", QJsonObject{{"broker_user_id", 102},
+                                                   {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                                        {"broker_per_cr", 500},
+                                                                                        {"broker_per_lot", 2}}}}}}})
+                    .status;
+            }},
+        SettledBrokerFeeEdit{"another broker",
+                             [](SandboxSettledBrokerFeeTest& t, int clientId, qint64) {
+                                 return t
+                                     .call("PATCH",
+                                           QStringLiteral("/api/v1/users/%1/sections/client_broker_fees").arg(clientId),
+                                           "superadmin", {{"payload", QJsonObject{{"broker_user_id", 103}}}})
+                                     .status;
+                             }},
+        SettledBrokerFeeEdit{"deleted",
+                             [](SandboxSettledBrokerFeeTest& t, int, qint64 sold) {
+                                 return t
+                                     .call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(sold), "superadmin",
+                                           {{"reason", "Booked in error"}})
+                                     .status;
+                             }}),
+    [](const ::testing::TestParamInfo<SettledBrokerFeeEdit>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.remove(u' ');
+        return name.toStdString();
+    });
 
 } // namespace
 } // namespace brakenvale::test
