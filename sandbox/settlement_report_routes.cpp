@@ -257,7 +257,8 @@ struct SrSharingSide {
 };
 
 // The statement's rows with the share each gives the report's profile: "pnl" and "total" are the
-// statement row's P&L and P&L less brokerage (its side goes by the total, as on the statement);
+// statement row's P&L and P&L less brokerage and the interest a run charged (its side goes by the
+// total, as on the statement);
 // "percentWise" is the part of the row's result that falls to the profile by the sharing rule, in
 // the profile's own sign, as its statement's "our" P&L and its bill's "Our P&L share" give it (so
 // the rows' shares sum to that P&L).
@@ -289,9 +290,10 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
             const SrFigures weekFigures = srSum(results);
             f.pnl += weekFigures.pnl;
             f.brokerage += weekFigures.brokerage;
+            f.interest += weekFigures.interest;
             share += ledgerSharesAt(*directory, *profile, results, ledgerSettledSharing(server, week)).pnl.kept;
         }
-        const DecimalAmount total = f.pnl - f.brokerage;
+        const DecimalAmount total = f.pnl - f.brokerage - f.interest;
         SrSharingSide& side = total.isNegative() ? loss : profit;
         side.rows.append(QJsonObject{{"userId", QString::number(child->id)},
                                      {"username", child->userName},

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace brakenvale::test {
 namespace {
@@ -496,6 +497,62 @@ TEST_F(SandboxReportFiguresTest, ABillsNetIsAfterTheInterestItsRunCharged) {
     EXPECT_TRUE(bill.contains("<td>19900.00</td><td>30.00</td><td>19790.00</td>")) << bill.toStdString();
     EXPECT_TRUE(bill.contains("<p>Interest: 80.00</p>")) << bill.toStdString();
     EXPECT_EQ(sandbox::ledgerSettledNet(server(), 5), DecimalAmount::fromInteger(19'790)) << "what the run booked";
+}
+
+// A settled week's result is after the interest its run charged in every report of it. The
+// client's trade settings charge 2 % a month on MCX from the first day: a lot of GOLD bought at the
+// ask 1001 and carried the same day at 1,200 realises 19,900, pays 30 of brokerage and
+// 1,20,000 x 2 % / 30 = 80 of interest, so the week comes to 19,790.
+TEST_F(SandboxReportFiguresTest, ASettledWeeksResultIsAfterItsInterestInEveryReport) {
+    ASSERT_EQ(call("PATCH", "/api/v1/users/5/sections/trade_settings", "master",
+                   {{"payload", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                                 {"interest_pct_per_annum", 2},
+                                                                                 {"interest_start_day", 1}}}}}}})
+                  .status,
+              200);
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    engine->setClock([noon] { return noon; });
+    sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+
+    struct Read {
+        const char* report;
+        QString path;
+        const char* rows;
+        const char* name;
+        const char* figure;
+    };
+    const Read reads[] = {
+        {"statement",
+         QStringLiteral("/api/v1/reports/settlement/statement?profile_id=3&settlement_period_id=%1").arg(settled),
+         "profit/rows", "username", "total"},
+        {"sharing",
+         QStringLiteral("/api/v1/reports/settlement/sharing?period=Week&profile_id=3&settlement_period_id=%1")
+             .arg(settled),
+         "profitList", "username", "total"},
+        {"bill summary", QStringLiteral("/api/v1/reports/settlement/bill-summary?settlement_period_id=%1").arg(settled),
+         "records", "username", "net_pnl"},
+        {"weekly summary", QStringLiteral("/api/v1/reports/performance/weekly-summary?group_by=client&weeks=2"),
+         "records", "username", "total_pnl"},
+    };
+    for (const Read& read : reads) {
+        const SharingAnswer answer = call("GET", read.path, "admin");
+        ASSERT_EQ(answer.status, 200) << read.report << ": " << answer.message().toStdString();
+        QJsonValue rows = answer.data();
+        for (const QString& key : QString::fromLatin1(read.rows).split(u'/'))
+            rows = rows.toObject().value(key);
+        std::optional<double> figure;
+        for (const QJsonValue& row : rows.toArray())
+            if (row.toObject().value(QLatin1String(read.name)).toString() == u"client")
+                figure = sharingAmount(row.toObject().value(QLatin1String(read.figure)));
+        EXPECT_EQ(figure, std::optional<double>(19'790)) << read.report;
+    }
 }
 
 // After a run the settled period is closed and the next one scheduled until it is opened: the
