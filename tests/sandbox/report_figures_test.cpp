@@ -334,9 +334,11 @@ protected:
         };
         out << json(QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(periodId),
                     "master");
+        // The sharing report is an administrator's: the master's as its administrator reads it.
         out << json(
-            QStringLiteral("/api/v1/reports/settlement/sharing?period=Week&settlement_period_id=%1").arg(periodId),
-            "master");
+            QStringLiteral("/api/v1/reports/settlement/sharing?period=Week&profile_id=3&settlement_period_id=%1")
+                .arg(periodId),
+            "admin");
         out << json(QStringLiteral("/api/v1/reports/settlement/bill-summary?settlement_period_id=%1").arg(periodId),
                     "admin");
         out << billHtml(periodId, 5, "admin") << billHtml(periodId, 3, "admin");
@@ -362,6 +364,7 @@ TEST_P(SandboxSettledWeekTest, ASettledWeekReadsTheSameAfterAnEditSinceItsRun) {
     const qint64 settled = settleOpenPeriod();
     ASSERT_GT(settled, 0);
     const QList<QByteArray> before = settledWeek(settled);
+    ASSERT_TRUE(before.at(1).contains(R"("username":"client")")) << before.at(1).toStdString();
     const QByteArray bill = before.at(3);
     ASSERT_TRUE(bill.contains("<td>-5100.00</td><td>60.00</td>")) << bill.toStdString();
     ASSERT_EQ(bill.count("<td>Trade</td>"), 2) << bill.toStdString();
