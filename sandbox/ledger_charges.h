@@ -89,8 +89,8 @@ bool ledgerMasterBanShown(SandboxServer& server, int callerId, qint64 symbolId, 
 // Why an order may not be placed, changed or filled under the user's settings, none when it may.
 // `held` is the profile's net quantity in the symbol before the order.
 std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);
-// Why a new order may not be placed under the user's triggers (checked once, when it is placed:
-// a limit order resting since a trigger changed still fills).
+// Why a new order may not be placed under the user's triggers (checked when it is placed or
+// changed: a limit order resting since a trigger changed still fills).
 std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);
 
 // The fee a fill brings the user's broker `brokerId`. The user's client broker fees, as they

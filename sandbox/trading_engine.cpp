@@ -438,15 +438,10 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     const std::optional<EngineQuote> current = quoteFor(o.profileId, o.symbol);
     if (const std::optional<QString> refused = entryRefusal(o, current))
         return reject(o, *refused, 422);
-    const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
-
-    // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
-    const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;
-    const qint64 added = std::max<qint64>(0, std::abs(held + signedQuantity) - std::abs(held));
     const double reference =
         o.type == EngineOrderType::market ? (o.side == EngineOrderSide::buy ? current->ask : current->bid) : o.price;
-    if (added > 0 && marginOf(o.profileId, o.symbolId, added, reference) > wallet(o.profileId).freeMargin() + 1e-9)
-        return reject(o, QStringLiteral("Insufficient margin"), 422);
+    if (const std::optional<QString> refused = marginRefusal(o, reference))
+        return reject(o, *refused, 422);
 
     m_orderIds.append(o.id);
     m_orders.insert(o.id, o);
@@ -462,6 +457,16 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     // A limit or stop order that the price has already reached fills at once.
     matchPending();
     return EngineResult{m_orders.value(o.id), 200, QStringLiteral("Order placed")};
+}
+
+std::optional<QString> TradingEngine::marginRefusal(const EngineOrder& o, double price) const {
+    // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
+    const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
+    const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;
+    const qint64 added = std::max<qint64>(0, std::abs(held + signedQuantity) - std::abs(held));
+    if (added > 0 && marginOf(o.profileId, o.symbolId, added, price) > wallet(o.profileId).freeMargin() + 1e-9)
+        return QStringLiteral("Insufficient margin");
+    return std::nullopt;
 }
 
 EngineResult TradingEngine::cancel(qint64 orderId, const QString& by) {
@@ -522,23 +527,22 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
         quantity = qint64(std::llround(*change.lots * lotSize));
     const double price = change.price.value_or(it->price);
     const EngineOrderType type = change.type.value_or(it->type);
-    if (quantity <= 0)
-        return EngineResult{it.value(), 422, QStringLiteral("Lots must be above 0")};
-    if (type != EngineOrderType::market && !(price > 0))
-        return EngineResult{it.value(), 422,
-                            type == EngineOrderType::limit ? QStringLiteral("Limit price is required.")
-                                                           : QStringLiteral("Stop price is required.")};
     {
-        // The changed order keeps the symbol's lots and the user's settings as a new one does.
+        // The changed order is held to what a new order of its quantity, price and type meets
+        // now, in the same words, and the order stands as it was when it is refused.
         EngineOrder asked = it.value();
         asked.quantity = quantity;
         asked.lots = lotsOf(quantity, lotSize);
-        const qint64 held = m_positions.value(qMakePair(asked.profileId, asked.symbolId)).netQuantity;
-        if (const std::optional<QString> odd = oddLotRefusal(asked, held))
-            return EngineResult{it.value(), 422, *odd};
-        if (m_rules.refusal)
-            if (const std::optional<QString> refused = m_rules.refusal(asked, held))
-                return EngineResult{it.value(), 422, *refused};
+        asked.type = type;
+        asked.price = type == EngineOrderType::market ? 0.0 : price;
+        const std::optional<EngineQuote> current = quoteFor(asked.profileId, asked.symbol);
+        std::optional<QString> refused = entryRefusal(asked, current);
+        if (!refused)
+            refused = marginRefusal(asked, type != EngineOrderType::market      ? asked.price
+                                           : asked.side == EngineOrderSide::buy ? current->ask
+                                                                                : current->bid);
+        if (refused)
+            return EngineResult{it.value(), 422, *refused};
     }
     it->quantity = quantity;
     it->lots = lotsOf(quantity, lotSize);

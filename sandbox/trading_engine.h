@@ -198,7 +198,7 @@ struct EngineRules {
     // The sell spreads (percentages by symbol id) the profile's own settings give, over the
     // catalogue's (a symbol not there: the catalogue's).
     std::function<QHash<qint64, double>(int profileId)> spreads;
-    // Why the profile's settings refuse a new order as it is placed (asked once, after `refusal`).
+    // Why the profile's settings refuse a new order as it is placed or changed (after `refusal`).
     std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> entry;
 };
 
@@ -235,6 +235,9 @@ public:
                                             std::optional<QPair<int, qint64>> closedFirst = std::nullopt);
     // `by`: the user name of who cancelled it (the order's owner when empty).
     EngineResult cancel(qint64 orderId, const QString& by = {});
+    // A change of a pending order meets what `place` asks of a new order of the changed quantity,
+    // price and type, the free margin for what it adds included, and is refused (422, the order
+    // as it stood) in the same words.
     EngineResult modify(qint64 orderId, const EngineOrderChange& change);
     // Turns a pending order into a market order and fills it at once at the current price
     // (a buy at the ask, a sell at the bid); 404 for an order that is not pending, 422 without
@@ -378,6 +381,9 @@ private:
     // Why an order is refused before the margin is asked: its quantity and price, the price of
     // the symbol, the market's hours and halts, whole lots and the profile's settings.
     std::optional<QString> entryRefusal(const EngineOrder& order, const std::optional<EngineQuote>& current) const;
+    // Why the free margin cannot hold what `order` adds to the profile's position at `price`
+    // (none when it only reduces the position, or the margin holds it).
+    std::optional<QString> marginRefusal(const EngineOrder& order, double price) const;
     // Why `order` breaks its symbol's whole lots (none: it keeps them); `held` is the profile's
     // net quantity in the symbol before it.
     std::optional<QString> oddLotRefusal(const EngineOrder& order, qint64 held) const;

@@ -1,0 +1,210 @@
+// A pending order is held to what applies to a new one: a change of its price or quantity meets
+// the same checks and is refused in the same words as a new order of what it asks for would be
+// now, and the order stands as it was; an order that only reduces the position goes through every
+// control while the market is open.
+#include "sandbox/effective_settings.h"
+#include "sandbox/trading_engine.h"
+#include "tests/sandbox/sandbox_json_call.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace brakenvale::test {
+namespace {
+
+// "otpclient": MCX is open to it and it holds a credit of 50,000, ten GOLD lots at the
+// administrator's seeded 5,000 a lot.
+constexpr int kClientId = 6;
+const QString kClient = QStringLiteral("otpclient");
+
+class PendingOrderRulesTest : public SandboxFixture {
+public:
+    using SandboxFixture::server;
+
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        engine = sandbox::TradingEngine::of(server());
+        ASSERT_NE(engine, nullptr);
+        engine->setPriceSource([this](const QString&) {
+            return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{bid, bid + 1});
+        });
+    }
+    void TearDown() override {
+        finishRequestsInFlight(nam);
+        SandboxFixture::TearDown();
+    }
+    SandboxJsonAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return runTask(
+                   sandboxJsonSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+            .value_or(SandboxJsonAnswer{});
+    }
+    SandboxJsonAnswer order(const char* side, double lots, const char* type = "MARKET", double price = 0) {
+        QJsonObject body{{"symbol", "GOLD"}, {"side", side}, {"order_type", type}, {"lots", lots}};
+        if (price > 0)
+            body.insert("price", price);
+        return call("POST", "/api/v1/orders", kClient, body);
+    }
+    // The change as the modify dialog sends it (a limit order's price, never its type), or the
+    // turn into a market order.
+    SandboxJsonAnswer change(qint64 id, const QJsonObject& body) {
+        return call("PATCH", QStringLiteral("/api/v1/orders/%1").arg(id), kClient, body);
+    }
+    void exchangeSwitch(const char* key, const QJsonValue& value) {
+        const QJsonArray items{QJsonObject{{"exchange_id", 2}, {QLatin1String(key), value}}};
+        ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/settings/bulk", "superadmin", {{"items", items}}).status, 200);
+    }
+
+    sandbox::TradingEngine* engine = nullptr;
+    double bid = 1000;
+    QNetworkAccessManager nam;
+};
+
+// One control switched after the order rested, and a change of it. `held` lots are bought first;
+// the resting order is `side` LIMIT at `price` for `lots`; `body` changes it. `refusal` empty: the
+// change goes through; else it is refused in these words, which a new order of the changed
+// quantity, price and type gets too.
+struct ChangeCase {
+    const char* name;
+    double held;
+    const char* side;
+    double price;
+    double lots;
+    std::function<void(PendingOrderRulesTest&)> control;
+    QJsonObject body;
+    const char* refusal;
+};
+
+void noControl(PendingOrderRulesTest&) {}
+void allowTradeNo(PendingOrderRulesTest& t) {
+    ASSERT_EQ(t.call("PUT", "/api/v1/admin/symbol/1", "superadmin", {{"lot_size", 100}, {"allow_trade", false}}).status,
+              200);
+}
+void exchangeBlock(PendingOrderRulesTest& t) {
+    t.exchangeSwitch("market_price_type", QStringLiteral("Block"));
+}
+void marketOrdersOnly(PendingOrderRulesTest& t) {
+    t.exchangeSwitch("order_types", QStringLiteral("Market"));
+}
+void freshLimitOff(PendingOrderRulesTest& t) {
+    sandbox::effectiveOverrideTrigger(t.server(), kClientId, QStringLiteral("fresh_limit_sl"), false);
+}
+void mcxClosed(PendingOrderRulesTest& t) {
+    ASSERT_EQ(t.call("POST", "/api/v1/test/market-status?exchange=MCX&open=false", "superadmin").status, 200);
+}
+void mcxHalted(PendingOrderRulesTest& t) {
+    ASSERT_EQ(t.call("POST", "/api/v1/admin/settlement/halt", "superadmin", {{"exchange_ids", QJsonArray{2}}}).status,
+              200);
+}
+
+const QJsonObject kTwoLots{{"quantity", "200"}, {"price", "900"}};
+const QJsonObject kNewPrice{{"quantity", "100"}, {"price", "905"}};
+
+const ChangeCase kChanges[] = {
+    {"AboveTheMaximumLots",
+     0,
+     "BUY",
+     900,
+     1,
+     noControl,
+     {{"quantity", "5100"}, {"price", "900"}},
+     "Lots 51 are above the limit of 50 for GOLD."},
+    {"BeyondTheFreeMargin",
+     0,
+     "BUY",
+     900,
+     1,
+     noControl,
+     {{"quantity", "1100"}, {"price", "900"}},
+     "Insufficient margin"},
+    {"WithinTheFreeMargin", 0, "BUY", 900, 1, noControl, {{"quantity", "1000"}, {"price", "900"}}, ""},
+    {"SymbolAllowTradeNo", 0, "BUY", 900, 1, allowTradeNo, kTwoLots,
+     "Trading in GOLD is not allowed: only an order that reduces a position is taken."},
+    {"ExchangeBlock", 0, "BUY", 900, 1, exchangeBlock, kNewPrice,
+     "Trading in MCX is blocked: only an order that reduces a position is taken."},
+    {"LimitOrdersNoLongerTaken", 0, "BUY", 900, 1, marketOrdersOnly, kNewPrice, "LIMIT orders are not allowed on MCX."},
+    {"FreshLimitOrdersOff", 0, "BUY", 900, 1, freshLimitOff, kNewPrice,
+     "Limit and stop-loss orders are not allowed for this account."},
+    {"MarketClosed", 0, "BUY", 900, 1, mcxClosed, kNewPrice, "MCX is closed."},
+    {"HaltedForSettlement", 0, "BUY", 900, 1, mcxHalted, kNewPrice,
+     "MCX is halted for settlement until the market starts."},
+    {"ReducingUnderBlock", 2, "SELL", 1100, 1, exchangeBlock, {{"quantity", "200"}, {"price", "1095"}}, ""},
+    {"ReducingWhenAllowTradeNo", 2, "SELL", 1100, 1, allowTradeNo, {{"quantity", "200"}, {"price", "1095"}}, ""},
+    {"ReducingWhenLimitOrdersOff", 2, "SELL", 1100, 1, freshLimitOff, {{"quantity", "200"}, {"price", "1095"}}, ""},
+    {"ReducingWhenMarketClosed",
+     2,
+     "SELL",
+     1100,
+     1,
+     mcxClosed,
+     {{"quantity", "200"}, {"price", "1095"}},
+     "MCX is closed."},
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PendingOrderChangeTest : public PendingOrderRulesTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(PendingOrderChangeTest, AChangeMeetsWhatTheOrderItBecomesWouldMeetNow) {
+    const ChangeCase& c = GetParam();
+    if (c.held > 0) {
+        ASSERT_EQ(order("BUY", c.held).status, 200);
+    }
+    const SandboxJsonAnswer resting = order(c.side, c.lots, "LIMIT", c.price);
+    ASSERT_EQ(resting.status, 200) << resting.message().toStdString();
+    const qint64 id = resting.data().value("id").toInteger();
+    const sandbox::EngineOrder before = *engine->order(id);
+    ASSERT_EQ(before.status, sandbox::EngineOrderStatus::pending);
+    c.control(*this);
+    if (HasFatalFailure())
+        return;
+
+    const auto heldNow = [this] {
+        return engine->position(kClientId, 1).value_or(sandbox::EnginePosition{}).netQuantity;
+    };
+    const qint64 held = heldNow();
+    const SandboxJsonAnswer changed = change(id, c.body);
+    const QString refusal = QString::fromLatin1(c.refusal);
+    const sandbox::EngineOrder after = *engine->order(id);
+    if (refusal.isEmpty()) {
+        EXPECT_EQ(changed.status, 200) << changed.message().toStdString();
+        if (c.body.contains("quantity")) {
+            EXPECT_EQ(after.status, sandbox::EngineOrderStatus::pending);
+            EXPECT_EQ(after.quantity, c.body.value("quantity").toString().toLongLong());
+            EXPECT_EQ(after.price, c.body.value("price").toString().toDouble());
+        } else {
+            EXPECT_EQ(after.status, sandbox::EngineOrderStatus::filled);
+            EXPECT_EQ(heldNow(), held + (after.side == sandbox::EngineOrderSide::buy ? 1 : -1) * after.quantity);
+        }
+        return;
+    }
+    EXPECT_EQ(changed.status, 422);
+    EXPECT_EQ(changed.message(), refusal);
+    EXPECT_EQ(after.status, sandbox::EngineOrderStatus::pending) << "the order stands as it was";
+    EXPECT_EQ(after.quantity, before.quantity);
+    EXPECT_EQ(after.price, before.price);
+    EXPECT_EQ(heldNow(), held);
+
+    // A new order of what the change asked for is refused in the same words.
+    const bool atMarket = c.body.value("order_type").toString() == u"MARKET";
+    const double lots = atMarket ? c.lots : c.body.value("quantity").toString().toDouble() / 100;
+    const SandboxJsonAnswer fresh =
+        atMarket ? order(c.side, lots) : order(c.side, lots, "LIMIT", c.body.value("price").toString().toDouble());
+    EXPECT_EQ(fresh.status, 422);
+    EXPECT_EQ(fresh.message(), refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryControl, PendingOrderChangeTest, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace brakenvale::test
