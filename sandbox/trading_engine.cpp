@@ -563,13 +563,20 @@ EngineResult TradingEngine::fillAtMarket(qint64 orderId) {
     const std::optional<EngineQuote> now = quoteFor(it->profileId, it->symbol);
     if (!now)
         return EngineResult{it.value(), 422, QStringLiteral("No price for this symbol.")};
-    // An order resting since the symbol took parts of a lot fills only as whole lots allow now.
-    const qint64 held = m_positions.value(qMakePair(it->profileId, it->symbolId)).netQuantity;
-    if (const std::optional<QString> odd = oddLotRefusal(it.value(), held))
-        return EngineResult{it.value(), 422, *odd};
+    // The market order it becomes meets what a new one meets now (the market's hours, whole lots,
+    // the user's settings, the free margin), and the order rests on as it was when refused.
+    EngineOrder asked = it.value();
+    asked.type = EngineOrderType::market;
+    asked.price = 0;
+    const double price = asked.side == EngineOrderSide::buy ? now->ask : now->bid;
+    std::optional<QString> refused = entryRefusal(asked, now);
+    if (!refused)
+        refused = marginRefusal(asked, price);
+    if (refused)
+        return EngineResult{it.value(), 422, *refused};
     it->type = EngineOrderType::market;
     it->price = 0;
-    fill(it.value(), it->side == EngineOrderSide::buy ? now->ask : now->bid);
+    fill(it.value(), price);
     return EngineResult{m_orders.value(orderId), 200, QStringLiteral("Order executed")};
 }
 

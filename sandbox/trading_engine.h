@@ -241,7 +241,8 @@ public:
     EngineResult modify(qint64 orderId, const EngineOrderChange& change);
     // Turns a pending order into a market order and fills it at once at the current price
     // (a buy at the ask, a sell at the bid); 404 for an order that is not pending, 422 without
-    // a price.
+    // a price or where a new market order of it would be refused now (in the same words; the
+    // order rests on).
     EngineResult fillAtMarket(qint64 orderId);
     // Takes an executed order back, as an administrator does from the trades book: it becomes
     // rejected or deleted with the reason and the acting user, and its event is published. 404

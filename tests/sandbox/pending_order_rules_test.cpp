@@ -1,7 +1,7 @@
-// A pending order is held to what applies to a new one: a change of its price or quantity meets
-// the same checks and is refused in the same words as a new order of what it asks for would be
-// now, and the order stands as it was; an order that only reduces the position goes through every
-// control while the market is open.
+// A pending order is held to what applies to a new one: a change of its price or quantity, or its
+// turn into a market order, meets the same checks and is refused in the same words as a new order
+// of what it asks for would be now, and the order stands as it was; an order that only reduces
+// the position goes through every control while the market is open.
 #include "sandbox/effective_settings.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
@@ -96,6 +96,13 @@ void marketOrdersOnly(PendingOrderRulesTest& t) {
 void freshLimitOff(PendingOrderRulesTest& t) {
     sandbox::effectiveOverrideTrigger(t.server(), kClientId, QStringLiteral("fresh_limit_sl"), false);
 }
+void marketTradeOff(PendingOrderRulesTest& t) {
+    sandbox::effectiveOverrideTrigger(t.server(), kClientId, QStringLiteral("market_trade"), false);
+}
+void goldBanned(PendingOrderRulesTest& t) {
+    const QJsonObject ban{{"rows", QJsonArray{QJsonObject{{"symbol_id", 1}, {"ban_by", "ADMIN"}, {"isBan", true}}}}};
+    ASSERT_EQ(t.call("PUT", "/api/v1/admin/script-settings/bans/bulk", "superadmin", ban).status, 200);
+}
 void mcxClosed(PendingOrderRulesTest& t) {
     ASSERT_EQ(t.call("POST", "/api/v1/test/market-status?exchange=MCX&open=false", "superadmin").status, 200);
 }
@@ -104,8 +111,15 @@ void mcxHalted(PendingOrderRulesTest& t) {
               200);
 }
 
+// Half the credit's lots held since the order rested (25,000 of margin, and the spread's 2,500 lost).
+void fiveLotsBought(PendingOrderRulesTest& t) {
+    ASSERT_EQ(t.order("BUY", 5).status, 200);
+}
+
 const QJsonObject kTwoLots{{"quantity", "200"}, {"price", "900"}};
 const QJsonObject kNewPrice{{"quantity", "100"}, {"price", "905"}};
+// Pending to success.
+const QJsonObject kAtMarket{{"order_type", "MARKET"}};
 
 const ChangeCase kChanges[] = {
     {"AboveTheMaximumLots",
@@ -146,6 +160,12 @@ const ChangeCase kChanges[] = {
      mcxClosed,
      {{"quantity", "200"}, {"price", "1095"}},
      "MCX is closed."},
+    {"AtMarketWhenClosed", 0, "BUY", 900, 1, mcxClosed, kAtMarket, "MCX is closed."},
+    {"AtMarketWhenBanned", 0, "BUY", 900, 1, goldBanned, kAtMarket, "GOLD is banned by the administrator."},
+    {"AtMarketWhenMarketOrdersOff", 0, "BUY", 900, 1, marketTradeOff, kAtMarket,
+     "Market orders are not allowed for this account."},
+    {"AtMarketBeyondTheFreeMargin", 0, "BUY", 900, 6, fiveLotsBought, kAtMarket, "Insufficient margin"},
+    {"AtMarketReducingWhenBanned", 2, "SELL", 1100, 2, goldBanned, kAtMarket, ""},
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out) {
