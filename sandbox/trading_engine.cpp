@@ -614,11 +614,14 @@ void TradingEngine::matchPending() {
         if (o.status != EngineOrderStatus::pending)
             continue;
         // What the symbol's lots or the user's settings refuse now (a ban, a limit reached since)
-        // does not fill.
+        // does not fill, nor what the free margin no longer holds at the fill's price (the fills
+        // before it in this round included).
         const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
         std::optional<QString> refused = oddLotRefusal(o, held);
         if (!refused && m_rules.refusal)
             refused = m_rules.refusal(o, held);
+        if (!refused)
+            refused = marginRefusal(o, at.value(id));
         if (refused) {
             o.status = EngineOrderStatus::rejected;
             o.rejectReason = *refused;

@@ -280,8 +280,10 @@ public:
     // announces the wallet.
     void bookBinaryResult(int profileId, double profit);
 
-    // Fills every pending order that the current prices have reached. Runs after every round of
-    // the market stream; tests call it after moving prices through a price source.
+    // Fills every pending order that the current prices have reached, in placement order; one
+    // that its symbol's lots, its user's settings or the free margin refuse by then is rejected
+    // with the reason. Runs after every round of the market stream; tests call it after moving
+    // prices through a price source.
     void matchPending();
 
     // The current simulated quote of a symbol (from the market stream, with the symbol's sell

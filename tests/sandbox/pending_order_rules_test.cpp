@@ -1,7 +1,8 @@
 // A pending order is held to what applies to a new one: a change of its price or quantity, or its
 // turn into a market order, meets the same checks and is refused in the same words as a new order
 // of what it asks for would be now, and the order stands as it was; an order that only reduces
-// the position goes through every control while the market is open.
+// the position goes through every control while the market is open. A resting order that the
+// price reaches fills only where the free margin holds what it adds then.
 #include "sandbox/effective_settings.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
@@ -225,6 +226,41 @@ TEST_P(PendingOrderChangeTest, AChangeMeetsWhatTheOrderItBecomesWouldMeetNow) {
 
 INSTANTIATE_TEST_SUITE_P(EveryControl, PendingOrderChangeTest, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// Orders resting side by side were each within the free margin when placed; the price reaches
+// both in one round: the first fills and the second, which the margin no longer holds, is
+// rejected in the words a new order gets. An order that only reduces the position fills whatever
+// the free margin.
+TEST_F(PendingOrderRulesTest, ARestingOrderFillsOnlyWhereTheFreeMarginHoldsItThen) {
+    const SandboxJsonAnswer first = order("BUY", 6, "LIMIT", 900);
+    const SandboxJsonAnswer second = order("BUY", 6, "LIMIT", 900);
+    ASSERT_EQ(first.status, 200) << first.message().toStdString();
+    ASSERT_EQ(second.status, 200) << second.message().toStdString();
+    bid = 890;
+    engine->matchPending();
+    const sandbox::EngineOrder filled = *engine->order(first.data().value("id").toInteger());
+    const sandbox::EngineOrder refused = *engine->order(second.data().value("id").toInteger());
+    EXPECT_EQ(filled.status, sandbox::EngineOrderStatus::filled);
+    EXPECT_EQ(refused.status, sandbox::EngineOrderStatus::rejected);
+    EXPECT_EQ(refused.rejectReason, QStringLiteral("Insufficient margin"));
+    EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 600);
+    const QJsonObject summary = call("GET", "/api/v1/wallet/margin-summary", kClient).data();
+    EXPECT_EQ(summary.value("used_margin").toDouble(), 30'000);
+    EXPECT_GE(summary.value("free_margin").toDouble(), 0);
+    bool logged = false;
+    for (const QJsonValue& row : call("GET", "/api/v1/orders/rejections", kClient).data().value("records").toArray())
+        logged = logged || row.toObject().value("id").toInteger() == refused.id;
+    EXPECT_TRUE(logged) << "the rejection log lists it";
+
+    bid = 500; // the position's loss takes the free margin below 0
+    ASSERT_LT(engine->wallet(kClientId).freeMargin(), 0);
+    const SandboxJsonAnswer closing = order("SELL", 6, "LIMIT", 600);
+    ASSERT_EQ(closing.status, 200) << closing.message().toStdString();
+    bid = 600;
+    engine->matchPending();
+    EXPECT_EQ(engine->order(closing.data().value("id").toInteger())->status, sandbox::EngineOrderStatus::filled);
+    EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 0);
+}
 
 } // namespace
 } // namespace brakenvale::test
