@@ -381,6 +381,14 @@ EngineOrder TradingEngine::orderOf(const EngineOrderRequest& request, const Cata
     return o;
 }
 
+std::optional<QString> TradingEngine::marketRefusal(const EngineOrder& o) const {
+    if (m_rules.closed) {
+        if (std::optional<QString> closed = m_rules.closed(o))
+            return closed;
+    }
+    return settlementHaltRefusal(m_server, o.exchange);
+}
+
 std::optional<QString> TradingEngine::entryRefusal(const EngineOrder& o,
                                                    const std::optional<EngineQuote>& current) const {
     if (o.quantity <= 0)
@@ -391,12 +399,8 @@ std::optional<QString> TradingEngine::entryRefusal(const EngineOrder& o,
         return QStringLiteral("Stop price is required.");
     if (o.type == EngineOrderType::market && !current)
         return QStringLiteral("No price for %1.").arg(o.symbol);
-    if (m_rules.closed) {
-        if (std::optional<QString> closed = m_rules.closed(o))
-            return closed;
-    }
-    if (std::optional<QString> halted = settlementHaltRefusal(m_server, o.exchange))
-        return halted;
+    if (std::optional<QString> shut = marketRefusal(o))
+        return shut;
     const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
     if (std::optional<QString> odd = oddLotRefusal(o, held))
         return odd;
@@ -590,7 +594,8 @@ void TradingEngine::matchPending() {
     QHash<qint64, double> at;
     for (qint64 id : std::as_const(m_pendingIds)) {
         const EngineOrder& o = *m_orders.constFind(id);
-        if (m_rules.closed && m_rules.closed(o))
+        // A closed or halted market fills nothing: the order rests until it trades again.
+        if (marketRefusal(o))
             continue;
         const std::optional<EngineQuote> now = quoteFor(o.profileId, o.symbol);
         if (!now)

@@ -280,10 +280,11 @@ public:
     // announces the wallet.
     void bookBinaryResult(int profileId, double profit);
 
-    // Fills every pending order that the current prices have reached, in placement order; one
-    // that its symbol's lots, its user's settings or the free margin refuse by then is rejected
-    // with the reason. Runs after every round of the market stream; tests call it after moving
-    // prices through a price source.
+    // Fills every pending order that the current prices have reached on a market that trades
+    // (one closed or halted keeps its orders resting), in placement order; one that its symbol's
+    // lots, its user's settings or the free margin refuse by then is rejected with the reason.
+    // Runs after every round of the market stream; tests call it after moving prices through a
+    // price source.
     void matchPending();
 
     // The current simulated quote of a symbol (from the market stream, with the symbol's sell
@@ -381,6 +382,9 @@ private:
     EngineResult reject(EngineOrder order, const QString& reason, int status);
     // The order `request` asks for in `symbol`, as `place` books it (no id yet).
     EngineOrder orderOf(const EngineOrderRequest& request, const CatalogueSymbol& symbol) const;
+    // Why the order's market takes no order now: closed (hours, holidays, switches) or halted for
+    // a settlement.
+    std::optional<QString> marketRefusal(const EngineOrder& order) const;
     // Why an order is refused before the margin is asked: its quantity and price, the price of
     // the symbol, the market's hours and halts, whole lots and the profile's settings.
     std::optional<QString> entryRefusal(const EngineOrder& order, const std::optional<EngineQuote>& current) const;

@@ -2,7 +2,7 @@
 // turn into a market order, meets the same checks and is refused in the same words as a new order
 // of what it asks for would be now, and the order stands as it was; an order that only reduces
 // the position goes through every control while the market is open. A resting order that the
-// price reaches fills only where the free margin holds what it adds then.
+// price reaches fills only where its market trades and the free margin holds what it adds then.
 #include "sandbox/effective_settings.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
@@ -260,6 +260,23 @@ TEST_F(PendingOrderRulesTest, ARestingOrderFillsOnlyWhereTheFreeMarginHoldsItThe
     engine->matchPending();
     EXPECT_EQ(engine->order(closing.data().value("id").toInteger())->status, sandbox::EngineOrderStatus::filled);
     EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 0);
+}
+
+// An exchange halted for its settlement fills none of its resting orders, however the price
+// moves, while the other exchanges trade on.
+TEST_F(PendingOrderRulesTest, ARestingOrderOfAHaltedExchangeWaitsForTheMarketToStart) {
+    const SandboxJsonAnswer gold = order("BUY", 1, "LIMIT", 900);
+    const SandboxJsonAnswer nifty =
+        call("POST", "/api/v1/orders", kClient,
+             {{"symbol", "NIFTY"}, {"side", "BUY"}, {"order_type", "LIMIT"}, {"lots", 1}, {"price", 900}});
+    ASSERT_EQ(gold.status, 200) << gold.message().toStdString();
+    ASSERT_EQ(nifty.status, 200) << nifty.message().toStdString();
+    mcxHalted(*this);
+    bid = 890;
+    engine->matchPending();
+    EXPECT_EQ(engine->order(gold.data().value("id").toInteger())->status, sandbox::EngineOrderStatus::pending);
+    EXPECT_EQ(engine->order(nifty.data().value("id").toInteger())->status, sandbox::EngineOrderStatus::filled);
+    EXPECT_FALSE(engine->position(kClientId, 1).has_value());
 }
 
 } // namespace
