@@ -331,6 +331,53 @@ TEST_F(PendingOrderActionsTest, AFailedModifyKeepsTheDialogAndSaysWhatFailed) {
     EXPECT_EQ(requests("PATCH", path), 2);
 }
 
+// A change the server refuses (its market closed since the order rested) is told in the server's
+// words; the dialog stays with what was typed, and the order rests as it was. A press once the
+// market trades again books what was typed.
+TEST_F(PendingOrderActionsTest, ARefusedModifyKeepsWhatWasTypedAndSaysTheServersReason) {
+    const qint64 sell = place(sandbox::EngineOrderSide::sell, 90000);
+    PendingOrdersBook* book = open(1);
+    const qint64 lotSize = PendingOrderModifyValues::orderLotSize(book->screen()->shownRows()[0]);
+    ASSERT_GE(lotSize, 1);
+    const auto marketOpen = [this](bool open) {
+        const ApiResponse reply = *test::runTask(api().postApi(
+            url(QStringLiteral("/api/v1/test/market-status?exchange=MCX&open=%1").arg(open ? "true" : "false")),
+            QJsonValue(QJsonObject())));
+        ASSERT_EQ(reply.status(), 200);
+    };
+    marketOpen(false);
+    clickRow(book, sell);
+    press("tradeDetailsModify");
+    CommonDialog* modify = dialogWith("modifyLot");
+    ASSERT_NE(modify, nullptr);
+    auto* lot = modify->findChild<QLineEdit*>("modifyLot");
+    auto* quantity = modify->findChild<QLineEdit*>("modifyQuantity");
+    auto* price = modify->findChild<QLineEdit*>("modifyPrice");
+    lot->setFocus();
+    lot->selectAll();
+    QTest::keyClicks(lot, "2");
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, "90500");
+    press("modifySell");
+    ASSERT_TRUE(waitUntil([&] { return !toastText().isEmpty(); }));
+    EXPECT_EQ(toastText(), "MCX is closed.");
+    ASSERT_EQ(dialogWith("modifyLot"), modify) << "the dialog stays open";
+    EXPECT_EQ(lot->text(), "2");
+    EXPECT_EQ(quantity->text(), QString::number(2 * lotSize));
+    EXPECT_EQ(price->text(), "90500");
+    EXPECT_FALSE(successShown());
+    EXPECT_EQ(engine->order(sell)->quantity, lotSize) << "the order rests as it was";
+    EXPECT_DOUBLE_EQ(engine->order(sell)->price, 90000);
+
+    marketOpen(true);
+    ASSERT_TRUE(button("modifySell")->isEnabled());
+    press("modifySell");
+    ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); }));
+    EXPECT_EQ(engine->order(sell)->quantity, 2 * lotSize);
+    EXPECT_DOUBLE_EQ(engine->order(sell)->price, 90500);
+}
+
 TEST_F(PendingOrderActionsTest, ModifyShowsTheOrdersDepthWhileOpen) {
     quotes.quotes.clear(); // no live quote: the side buttons fall back on the depth
     const qint64 buy = place(sandbox::EngineOrderSide::buy, 60000);
