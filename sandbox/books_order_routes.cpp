@@ -166,6 +166,10 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             return SandboxReply::error(403, *refusal);
         if (const std::optional<QString> refusal = booksPermissionRefusal(*srv, caller, remove))
             return SandboxReply::error(403, *refusal);
+        // An account switched off trades no more: its order is changed no more, as a new order
+        // for it is refused, but it can be cancelled.
+        if (!remove && !directoryUserActive(*srv, order->profileId))
+            return SandboxReply::error(403, QStringLiteral("This account is inactive."));
         EngineResult result;
         const QJsonObject body = request.json();
         if (remove) {

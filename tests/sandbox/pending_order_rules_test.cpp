@@ -4,6 +4,7 @@
 // the position goes through every control while the market is open. A resting order that the
 // price reaches fills only where its market trades and the free margin holds what it adds then.
 #include "sandbox/effective_settings.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
@@ -12,10 +13,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace brakenvale::test {
 namespace {
@@ -277,6 +280,44 @@ TEST_F(PendingOrderRulesTest, ARestingOrderOfAHaltedExchangeWaitsForTheMarketToS
     EXPECT_EQ(engine->order(gold.data().value("id").toInteger())->status, sandbox::EngineOrderStatus::pending);
     EXPECT_EQ(engine->order(nifty.data().value("id").toInteger())->status, sandbox::EngineOrderStatus::filled);
     EXPECT_FALSE(engine->position(kClientId, 1).has_value());
+}
+
+// An account its staff switched off trades no more: its pending order is neither changed nor
+// turned into a market order, as a new order for it is refused, in the same words; it can still
+// be cancelled.
+TEST_F(PendingOrderRulesTest, AnInactiveAccountsPendingOrderIsChangedNoMoreButCancelled) {
+    const SandboxJsonAnswer resting = order("BUY", 1, "LIMIT", 900);
+    ASSERT_EQ(resting.status, 200) << resting.message().toStdString();
+    const qint64 id = resting.data().value("id").toInteger();
+    // The trigger settings' status switch, saved as the details screens save it (as text).
+    QNetworkRequest request(QUrl(baseUrl().toString() + "/api/v1/users/6/sections/trigger_settings"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+    request.setRawHeader(
+        "Authorization",
+        "Bearer " + sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("master")).toUtf8());
+    const QJsonObject off{{"settings", QJsonArray{QJsonObject{{"key", "status"}, {"value", false}}}}};
+    std::unique_ptr<QNetworkReply> saved(
+        nam.sendCustomRequest(request, "PATCH", QJsonDocument(QJsonObject{{"payload", off}}).toJson()));
+    runTask([](QNetworkReply* r) -> QCoro::Task<void> { co_await r; }(saved.get()));
+    ASSERT_EQ(saved->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+    const QString inactive = QStringLiteral("This account is inactive.");
+    const SandboxJsonAnswer placed = call(
+        "POST", "/api/v1/orders", "master",
+        {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "LIMIT"}, {"lots", 1}, {"price", 900}, {"profile_id", 6}});
+    EXPECT_EQ(placed.status, 403);
+    EXPECT_EQ(placed.message(), inactive);
+    const QString path = QStringLiteral("/api/v1/orders/%1").arg(id);
+    for (const QJsonObject& body :
+         {QJsonObject{{"quantity", "100"}, {"price", "905"}}, QJsonObject{{"order_type", "MARKET"}}}) {
+        const SandboxJsonAnswer changed = call("PATCH", path, "master", body);
+        EXPECT_EQ(changed.status, 403);
+        EXPECT_EQ(changed.message(), inactive);
+    }
+    EXPECT_EQ(engine->order(id)->status, sandbox::EngineOrderStatus::pending);
+    EXPECT_EQ(engine->order(id)->price, 900);
+    EXPECT_EQ(call("DELETE", path, "master").status, 200);
+    EXPECT_EQ(engine->order(id)->status, sandbox::EngineOrderStatus::cancelled);
 }
 
 } // namespace
