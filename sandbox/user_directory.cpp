@@ -27,6 +27,27 @@ int directoryDemoParentOf(int id) {
     }
 }
 
+// Whether a user's seeded exchange permissions allow MCX: the demo accounts trade it in every
+// journey; of the book, the odd ids are kept off it, so that restrictive permissions are seeded
+// too, and so is everyone below a master kept off it.
+bool directorySeedsMcx(const DirectoryUser& user) {
+    return (user.id <= 9 || user.id % 2 == 0) && !user.belowMcxOff;
+}
+
+// Whether a user's exchange permissions as they apply (stored, else seeded) allow MCX, as the
+// section rules read an upline's.
+bool directoryAllowsMcx(const DirectoryUser& user) {
+    if (user.sections.isEmpty())
+        return directorySeedsMcx(user);
+    for (const QJsonValue& item :
+         user.sections.value(QLatin1String("exchange_allow")).toObject().value(QLatin1String("exchanges")).toArray())
+        if (item.toObject().value(QLatin1String("exchange_id")).toInt() == 2) {
+            const QJsonValue flag = item.toObject().value(QLatin1String("is_allowed"));
+            return !flag.isBool() || flag.toBool();
+        }
+    return false;
+}
+
 QDateTime directoryBookTime(int days, int hours = 0) {
     return QDateTime(QDate(2024, 1, 15), QTime(9, 0), Qt::UTC).addDays(days).addSecs(qint64(hours) * 3600);
 }
@@ -179,7 +200,9 @@ const UserDirectory& UserDirectory::standard() {
     return directory;
 }
 
-void UserDirectory::index(const DirectoryUser& user) {
+void UserDirectory::index(DirectoryUser& user) {
+    const DirectoryUser* parent = user.id != user.parentId ? byId(user.parentId) : nullptr;
+    user.belowMcxOff = parent && parent->role == u"MASTER" && !directoryAllowsMcx(*parent);
     m_at.insert(user.id, m_users.size());
     if (user.id != user.parentId)
         m_children[user.parentId].append(user.id);
@@ -436,9 +459,7 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
     QJsonArray triggers;
     for (const char* key : {"cancel_order", "modify_pending_order", "show_p_l", "market_trade"})
         triggers.append(QJsonObject{{"key", QLatin1String(key)}, {"value", true}, {"default_value", false}});
-    // The demo accounts trade MCX in every journey; of the book, the odd ids are kept off it, so
-    // that restrictive permissions are seeded too.
-    const bool mcx = user.id <= 9 || user.id % 2 == 0;
+    const bool mcx = directorySeedsMcx(user);
     const QJsonArray exchanges{
         QJsonObject{
             {"exchange_id", 1},

@@ -51,6 +51,9 @@ struct DirectoryUser {
     // user's draft, a spread import). The trading rules bind alike whether seeded or saved
     // (`effective_settings.h`); a saved personal details' credit is the credit given.
     QSet<QString> savedSections;
+    // Set as the user joins the directory: its master's exchange permissions (stored, else
+    // seeded) keep MCX off, so the user's seeded permissions keep it off too.
+    bool belowMcxOff = false;
     bool rentalEnabled = false;
     int masterQuota = 0;
     int clientQuota = 0;
@@ -116,7 +119,7 @@ public:
     DirectoryPaging paging = DirectoryPaging::hasNextPage;
 
 private:
-    void index(const DirectoryUser& user);
+    void index(DirectoryUser& user);
 
     QList<DirectoryUser> m_users;
     QHash<int, qsizetype> m_at;

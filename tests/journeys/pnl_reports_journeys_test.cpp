@@ -228,8 +228,8 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
 
 TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     // Trades of today in GOLD and NIFTY by a client of the master's tree, credited for their margin.
-    tradeFor(2012, QStringLiteral("GOLD"));
-    tradeFor(2012, QStringLiteral("NIFTY"));
+    tradeFor(2008, QStringLiteral("GOLD"));
+    tradeFor(2008, QStringLiteral("NIFTY"));
 
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
@@ -385,17 +385,17 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
 TEST_F(PnlReportsJourney, AClientPicksOneOfItsExchangesAndTheRowsFollow) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
     ASSERT_NE(engine, nullptr);
-    creditForALot(2012);
+    creditForALot(2008);
     for (const char* symbol : {"GOLD", "NIFTY"}) {
         sandbox::EngineOrderRequest order;
-        order.profileId = 2012;
+        order.profileId = 2008;
         order.symbol = QLatin1String(symbol);
         order.lots = 1;
         const sandbox::EngineResult placed = engine->place(order);
         ASSERT_TRUE(placed.ok()) << symbol << ": " << placed.message.toStdString();
     }
 
-    ASSERT_TRUE(signIn(QStringLiteral("cl013")));
+    ASSERT_TRUE(signIn(QStringLiteral("cl009")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
     ASSERT_GE(waitForRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
     ASSERT_GE(waitForRow({QStringLiteral("NSE"), QStringLiteral("NIFTY")}), 0);
@@ -518,8 +518,8 @@ TEST_F(PnlReportsJourney, ABrokerMeetsNoRefusedReportOnItsWayToProfitAndLoss) {
 // A client's User Script Position Tracking, reached as a remembered page, lists its own open
 // position; the Symbol Wise P&L it opens next from the menu shows its rows with no error over them.
 TEST_F(PnlReportsJourney, AClientSeesItsOwnScriptPositionsAndThenItsSymbolWiseRows) {
-    tradeFor(2012, QStringLiteral("GOLD"));
-    ASSERT_TRUE(signIn(QStringLiteral("cl013")));
+    tradeFor(2008, QStringLiteral("GOLD"));
+    ASSERT_TRUE(signIn(QStringLiteral("cl009")));
     ASSERT_EQ(openRoute(QStringLiteral("/user-script-position")), QStringLiteral("/user-script-position"));
     EXPECT_GE(waitForRow({QStringLiteral("GOLD")}), 0) << "the client's own GOLD position";
     waitForStill();
@@ -679,8 +679,8 @@ TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {
 // rows, not what was chosen after without View; the next session opens it on its defaults.
 TEST_F(PnlReportsJourney, AReportReopenedByItsChipKeepsItsAppliedFiltersForTheSession) {
     sandbox::seedSymbolSettingsDesk(sandbox());
-    tradeFor(2012, QStringLiteral("GOLD"));
-    tradeFor(2012, QStringLiteral("NIFTY"));
+    tradeFor(2008, QStringLiteral("GOLD"));
+    tradeFor(2008, QStringLiteral("NIFTY"));
     const auto chosen = [this](const QString& field) {
         const auto* dropdown = visibleNamedAs<AppDropdown>(field);
         return dropdown ? dropdown->options().value.value_or(QString()) : QStringLiteral("(none)");

@@ -132,6 +132,46 @@ TEST_F(EffectiveSettingsTest, TheSeededPermissionsShownAreThePermissionsApplied)
     EXPECT_EQ(order(name, "NIFTY", "BUY", 1).status, 200) << "NSE is allowed to it";
 }
 
+// The seeded permissions keep within the upline's: a user below a master seeded without MCX is
+// seeded without it too, so every seeded user's permissions save back as read, and a client
+// deep in such a chain is shown MCX off and refused on it.
+TEST_F(EffectiveSettingsTest, NoSeededUserIsAllowedAnExchangeItsMasterIsNot) {
+    const sandbox::UserDirectory& directory = *sandbox::userDirectory(server());
+    QList<int> ids;
+    for (const sandbox::DirectoryUser& user : directory.users())
+        if (user.role != u"SUPER_ADMIN")
+            ids.append(user.id);
+    for (int id : ids) {
+        const QJsonObject allow = call("GET", QStringLiteral("/api/v1/users/%1/details").arg(id), "superadmin")
+                                      .data()
+                                      .value("sections")
+                                      .toObject()
+                                      .value("exchange_allow")
+                                      .toObject();
+        ASSERT_FALSE(allow.isEmpty()) << id;
+        const SandboxJsonAnswer saved =
+            call("PATCH", QStringLiteral("/api/v1/users/%1/sections/exchange_allow").arg(id), "superadmin",
+                 {{"payload", allow}});
+        EXPECT_EQ(saved.status, 200) << "user " << id << ": " << saved.message().toStdString();
+    }
+
+    // A client of an even id (MCX by its own id) whose master is held off MCX by the master above.
+    int deep = 0;
+    for (const sandbox::DirectoryUser& user : directory.users()) {
+        const sandbox::DirectoryUser* master = directory.byId(user.parentId);
+        const sandbox::DirectoryUser* upper = master ? directory.byId(master->parentId) : nullptr;
+        if (user.role == u"CLIENT" && user.id > 9 && user.id % 2 == 0 && user.active && !user.locked && master &&
+            master->id % 2 == 0 && upper && upper->role == u"MASTER" && upper->id % 2 == 1 &&
+            sandbox::SandboxAccounts::byId(user.id) && deep == 0)
+            deep = user.id;
+    }
+    ASSERT_GT(deep, 0);
+    EXPECT_FALSE(showsMcxAllowed(deep, QStringLiteral("superadmin")));
+    const SandboxJsonAnswer refused = order(sandbox::SandboxAccounts::byId(deep)->userName, "GOLD", "BUY", 1);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message(), QStringLiteral("MCX is not allowed for this account."));
+}
+
 // A master's save of every section as the details read them changes nothing the ledger applies:
 // the client's three MCX positions are closed, one by the client and two by the staff.
 TEST_F(EffectiveSettingsTest, ASaveOfTheDetailsAsReadLeavesEveryPositionClosable) {
