@@ -422,32 +422,36 @@ void registerUsersRoutes(SandboxServer& server) {
                                                  : QStringLiteral("User deactivated successfully"));
         }));
 
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/details"),
-                    usersRoute(directory, 0, [directory](const SandboxRequest& request, const SandboxAccount& caller) {
-                        auto readable =
-                            usersReadable(*directory, caller.id, request.params.value(QStringLiteral("id")));
-                        if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
-                            return *refused;
-                        const DirectoryUser* user = std::get<DirectoryUser*>(readable);
-                        const DirectoryUser* parent = directory->byId(user->parentId);
-                        QJsonArray applicable;
-                        for (const QString& key : effectiveSectionKeys())
-                            applicable.append(key);
-                        SandboxReply reply =
-                            SandboxReply::ok(QJsonObject{{"id", user->id},
-                                                         {"auth_id", user->id + 100000},
-                                                         {"profile_user_id", user->id},
-                                                         {"username", user->userName},
-                                                         {"role", user->role},
-                                                         {"is_active", user->active},
-                                                         {"parent_user_id", user->parentId},
-                                                         {"parent_role", parent ? parent->role : QString()},
-                                                         {"server_id", user->serverId},
-                                                         {"server_name", user->serverName},
-                                                         {"applicable_sections", applicable},
-                                                         {"sections", user->sections}});
-                        return reply;
-                    }));
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/details"),
+        usersRoute(directory, 0, [&server, directory](const SandboxRequest& request, const SandboxAccount& caller) {
+            auto readable = usersReadable(*directory, caller.id, request.params.value(QStringLiteral("id")));
+            if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                return *refused;
+            const DirectoryUser* user = std::get<DirectoryUser*>(readable);
+            const DirectoryUser* parent = directory->byId(user->parentId);
+            QJsonArray applicable;
+            for (const QString& key : effectiveSectionKeys())
+                applicable.append(key);
+            // The trigger switches as they apply to the user, its role's included, as
+            // its own session is told them and its requests meet them.
+            QJsonObject sections = user->sections;
+            sections.insert(QStringLiteral("trigger_settings"),
+                            QJsonObject{{"settings", effectiveTriggerList(server, user->id)}});
+            SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id},
+                                                              {"auth_id", user->id + 100000},
+                                                              {"profile_user_id", user->id},
+                                                              {"username", user->userName},
+                                                              {"role", user->role},
+                                                              {"is_active", user->active},
+                                                              {"parent_user_id", user->parentId},
+                                                              {"parent_role", parent ? parent->role : QString()},
+                                                              {"server_id", user->serverId},
+                                                              {"server_name", user->serverName},
+                                                              {"applicable_sections", applicable},
+                                                              {"sections", sections}});
+            return reply;
+        }));
 
     // A section save: the payload must be an object (trigger settings arrive as JSON text) that
     // keeps the section's rules (else 422); the reply carries the section's own validation. A stored brokerage section

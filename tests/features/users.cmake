@@ -111,7 +111,8 @@ brakenvale_add_test(feature_users_wizard_screens_test
         features/users/create_user_draft_session_test.cpp
         features/users/update_access_test.cpp
         features/users/profile_summary_rows_test.cpp
-    DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_users_module core_storage sandbox Qt6::Test
+    DEPENDS feature_users_wizard_screens feature_users_wizard_screens_module feature_users_screens feature_users_form
+            feature_users feature_users_module core_storage sandbox Qt6::Test
 )
 
 # The user wizard's step views over a real state holder, driven by typing and clicks.

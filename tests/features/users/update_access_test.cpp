@@ -8,7 +8,11 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/user_wizard/presentation/desktop/update_access_dialog.h"
+#include "features/user_wizard/user_wizard_module.h"
+#include "features/users/data/user_create_draft_remote_data_source.h"
+#include "sandbox/effective_settings.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/users/users_module_fixture.h"
 #include "tests/support/release_gate.h"
 #include "tests/support/run_task.h"
 
@@ -438,6 +442,45 @@ TEST_F(UpdateAccessDialogTest, FlipsWaitingBehindASaveAreStillSentWhenTheDialogC
         EXPECT_EQ(updated, 0) << "a closed dialog does not tell the opener";
         EXPECT_EQ(AppToast::current(window.get()), nullptr) << "a closed dialog shows no toast";
     }
+}
+
+// The dialog over the sandbox, as the wizard module registers it.
+class UpdateAccessSandboxTest : public test::UsersModuleSandboxTest {
+protected:
+    void SetUp() override {
+        test::UsersModuleSandboxTest::SetUp();
+        mountModules({&makeUserWizardModule});
+    }
+};
+
+// Each switch the dialog shows a seeded user is the switch that applies to it, as its own session
+// is told it and its requests meet it: the seeded administrator and master show Add Master on
+// (their role's, their section naming none), and the master creates a master.
+TEST_F(UpdateAccessSandboxTest, EachSwitchShowsAsItAppliesToTheSeededUser) {
+    for (const auto& [userId, userType] : {std::pair{2, "Admin"}, {3, "Master"}, {5, "Client"}}) {
+        SCOPED_TRACE(userType);
+        const std::shared_ptr<UpdateAccessBloc> bloc = registry.get<UpdateAccessBloc>();
+        bloc->add(LoadUpdateAccess{QString::number(userId), QLatin1String(userType)});
+        ASSERT_TRUE(waitUntil([&] { return bloc->state().status != LoadStatus::loading; }));
+        ASSERT_EQ(bloc->state().status, LoadStatus::loaded)
+            << bloc->state().errorMessage.value_or(QString()).toStdString();
+        const QJsonObject applied{{"settings", sandbox::effectiveTriggerList(server(), userId)}};
+        const UpdateAccessValues shown = bloc->state().settingsByKey;
+        for (const QString& key : shown.keys()) {
+            if (const std::optional<bool> applies = sandbox::effectiveTrigger(applied, key)) {
+                EXPECT_EQ(shown.value(key), *applies) << key.toStdString();
+            }
+        }
+        if (userId != 5) {
+            EXPECT_TRUE(shown.value(QStringLiteral("add_master")));
+        }
+    }
+
+    signIn(QStringLiteral("master"));
+    UserCreateDraftRemoteDataSourceImpl drafts(layer().apiType(), layer().api());
+    const Result<UserCreateDraft> created =
+        *test::runTask(drafts.createDraft(QStringLiteral("personal_details"), QStringLiteral("MASTER")));
+    EXPECT_TRUE(created.isOk()) << (created.isOk() ? std::string() : created.failure().message().toStdString());
 }
 
 } // namespace

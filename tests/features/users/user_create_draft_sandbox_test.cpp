@@ -155,7 +155,9 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
     const UserDetailsSectionsModel& sections = read.value()->details.sections;
     ASSERT_TRUE(sections.personalDetails);
     EXPECT_EQ(sections.personalDetails->name, QStringLiteral("Draft Admin"));
-    EXPECT_EQ(sections.triggerSettings, (QList<std::pair<QString, bool>>{{"status", true}}));
+    // The saved switch reads back among those its role gives it, as they apply to it.
+    EXPECT_TRUE(sections.triggerSettings.contains(std::pair<QString, bool>{QStringLiteral("status"), true}));
+    EXPECT_TRUE(sections.triggerSettings.contains(std::pair<QString, bool>{QStringLiteral("add_master"), true}));
     EXPECT_EQ(read.value()->details.role, QStringLiteral("ADMIN"));
 
     const QJsonObject wrong{{"username", "draftadmin"}, {"password", "admin#1"}, {"server_id", 1}};
