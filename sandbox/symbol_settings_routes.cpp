@@ -7,6 +7,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trade_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "sandbox/xlsx_workbook.h"
@@ -334,12 +335,18 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
 
 namespace {
 
-// A symbol's record as a caller sees it: with the sell spread the caller trades it under; and a
-// master's own ban (or its upline master's) shows on the records of the tree it binds, and,
-// where banned symbols are asked for, to those who oversee the master.
+// A symbol's record as a caller sees it: with the administrator's margins of the symbol as they
+// apply (its own where written, else its exchange's), which a user without margins of its own
+// there is held to; with the sell spread the caller trades it under; and a master's own ban (or
+// its upline master's) shows on the records of the tree it binds, and, where banned symbols are
+// asked for, to those who oversee the master.
 QJsonObject ssrRecordFor(SandboxServer& server, const SymbolSettingsDesk& desk, qint64 symbolId, int callerId,
                          bool withBanned, const std::function<EngineSpread(qint64)>& spreads) {
     QJsonObject record = desk.record(symbolId);
+    const QJsonObject margins = tradeSettingsSymbolMargins(server, symbolId);
+    for (auto it = margins.begin(); it != margins.end(); ++it)
+        if (!record.contains(it.key()))
+            record.insert(it.key(), it.value());
     if (spreads)
         record = TradingEngine::withSpread(record, spreads(symbolId), QString());
     if (!desk.isBanned(symbolId) && ledgerMasterBanShown(server, callerId, symbolId, withBanned)) {

@@ -23,6 +23,7 @@
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/users_module.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
@@ -33,6 +34,8 @@
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace brakenvale {
 namespace {
@@ -363,6 +366,57 @@ TEST_F(UserSettingsTabsSandboxTest, TradeMarginAndBrokerageSavedAndReadBackOnReo
             if (row.exchangeId == 2 && !row.isSymbolRow())
                 lot = row.symbolWiseBrk;
         EXPECT_EQ(lot, 35) << "read back after reopening";
+    }
+}
+
+// A symbol margin the administrator saved is the one a user without margins of its own on the
+// exchange is shown on the symbol's row of its Trade Margin tab and the one its next order holds:
+// GOLD at 8,000 a lot, SILVER (none of its own) at MCX's 5,000.
+TEST_F(UserSettingsTabsSandboxTest, AUserWithoutMarginsOfItsOwnIsShownTheSymbolMarginItsOrdersHold) {
+    auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(
+        std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
+            std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    signIn(QStringLiteral("superadmin"));
+    trade_settings::TradeSettingsRepositoryImpl admin(
+        std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api()));
+    trade_settings::TradeSettingsUpdatePayload gold;
+    gold.marginType = QStringLiteral("AMOUNT");
+    gold.marginAmt = 8000;
+    const auto saved = *runTask(admin.updateTradeSettings(gold, {}, {1}));
+    ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+
+    signIn(QStringLiteral("master"));
+    const auto symbols = [this](qint64 exchangeId, QString) {
+        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId);
+    };
+    auto margins = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
+    UserTradeMarginBloc tab(std::make_shared<GetUserTradeMargin>(margins),
+                            std::make_shared<GetUserTradeMarginMetadata>(margins),
+                            std::make_shared<UpdateUserTradeMargin>(margins));
+    tab.add(LoadUserTradeMargin{QStringLiteral("5"), QStringLiteral("Client")});
+    ASSERT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+    tab.add(OpenUserTradeMarginExchangeDetail{2, QStringLiteral("MCX")});
+    ASSERT_TRUE(waitUntil([&] { return !tab.loaded()->isLoadingDetail; }));
+    ASSERT_FALSE(tab.loaded()->errorMessage) << tab.loaded()->errorMessage->toStdString();
+
+    sandbox::TradingEngine& engine = *sandbox::TradingEngine::of(server());
+    engine.setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({1000, 1001}); });
+    for (const auto& [symbol, perLot] : {std::pair{"GOLD", 8000.0}, {"SILVER", 5000.0}}) {
+        SCOPED_TRACE(symbol);
+        const auto row = std::find_if(tab.loaded()->margins.cbegin(), tab.loaded()->margins.cend(),
+                                      [&](const UserTradeMargin& r) { return r.symbol.toUpper() == symbol; });
+        ASSERT_NE(row, tab.loaded()->margins.cend());
+        EXPECT_EQ(row->marginTypeLabel, QStringLiteral("Amount Wise"));
+        EXPECT_EQ(row->intradayMarginAmount, perLot);
+
+        const double before = engine.wallet(5).usedMargin;
+        sandbox::EngineOrderRequest order;
+        order.profileId = 5;
+        order.symbol = QLatin1String(symbol);
+        order.lots = 1;
+        const sandbox::EngineResult placed = engine.place(order);
+        ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
+        EXPECT_DOUBLE_EQ(engine.wallet(5).usedMargin - before, perLot) << "one lot holds the margin shown";
     }
 }
 

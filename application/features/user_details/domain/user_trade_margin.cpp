@@ -309,12 +309,17 @@ QList<UserTradeMargin> UserTradeMarginMapper::symbolRowsFromAdminSymbols(
         const QString name = title.isEmpty() ? symbol.symbol.trimmed() : title;
         const UserDetailsTradeSettingValues* mine = own.value(symbol.symbolId);
         const UserDetailsTradeSettingValues* parent = parents.value(symbol.symbolId);
+        // A user without margins of its own on the exchange is held to the administrator's of the
+        // symbol, which its record gives (the symbol's own where written), before the exchange's.
         const auto value = [&](Field field, const QString& catalogueText) {
             if (mine && mine->*field)
                 return *(mine->*field);
+            const std::optional<double> catalogue = nullableParseMarginValue(catalogueText);
+            if (!entry.isApplied && catalogue)
+                return *catalogue;
             if (entry.values.*field)
                 return *(entry.values.*field);
-            return nullableParseMarginValue(catalogueText).value_or(0);
+            return catalogue.value_or(0);
         };
         const auto floorOf = [&](Field field) -> std::optional<double> {
             if (parent && parent->*field)
@@ -328,10 +333,10 @@ QList<UserTradeMargin> UserTradeMarginMapper::symbolRowsFromAdminSymbols(
         row.isExchangeRow = false;
         row.exchange = exchangeName;
         row.symbol = name;
-        if (entry.values.marginType) {
+        const QString ownType = symbol.marginType.trimmed();
+        if (entry.values.marginType && (entry.isApplied || ownType.isEmpty())) {
             row.marginTypeLabel = exchangeLabel;
         } else {
-            const QString ownType = symbol.marginType.trimmed();
             row.marginTypeLabel = ownType.isEmpty() ? trade_settings::TradeMarginTypeLabels::percentageWise()
                                                     : trade_settings::TradeMarginTypeLabels::fromApi(ownType);
         }
