@@ -11,6 +11,8 @@
 #include <QNetworkRequest>
 #include <QWebSocket>
 
+#include <limits>
+
 namespace brakenvale::sandbox {
 namespace {
 
@@ -59,12 +61,25 @@ bool isOpenPath(const QString& pattern) {
     return pattern.startsWith(QLatin1String("/api/v1/test/"));
 }
 
-std::optional<int> idOf(const QJsonValue& value) {
+// A user id as the routes read it: a whole number, or its digits. It is kept whole, so that a
+// number past the range of ids (which a route narrowing it to an id would wrap onto another
+// user) is judged as written, not dropped.
+std::optional<qint64> idOf(const QJsonValue& value) {
     bool ok = false;
-    const int id = value.isString() ? value.toString().trimmed().toInt(&ok) : value.toInt();
-    if (value.isDouble())
-        ok = true;
-    return ok && id > 0 ? std::optional<int>(id) : std::nullopt;
+    qint64 id = 0;
+    if (value.isString()) {
+        id = value.toString().trimmed().toLongLong(&ok);
+    } else if (value.isDouble()) {
+        constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+        id = value.toInteger(kNone);
+        ok = id != kNone;
+    }
+    return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+// Whether an id named by a request lies past the range of user ids.
+bool beyondIds(qint64 id) {
+    return id > std::numeric_limits<int>::max();
 }
 
 constexpr const char* kBodyUserKeys[] = {"profile_id", "to_profile_id", "from_profile_id", "root_master_profile_id",
@@ -73,16 +88,16 @@ constexpr const char* kBodyUserKeys[] = {"profile_id", "to_profile_id", "from_pr
 // The users a request names: "profile_id" of the query and of its JSON body or form, the credit
 // routes' receiving or giving profile, a settlement payment's root master, the user whose
 // password or sessions a request names ("user_id") and the parent a new user goes below.
-QList<int> namedUsers(const SandboxRequest& request) {
-    QList<int> out;
+QList<qint64> namedUsers(const SandboxRequest& request) {
+    QList<qint64> out;
     for (const char* key : {"profile_id", "parent_profile_id", "user_id"}) {
-        if (const std::optional<int> id = idOf(request.query.queryItemValue(QLatin1String(key))))
+        if (const std::optional<qint64> id = idOf(request.query.queryItemValue(QLatin1String(key))))
             out.append(*id);
     }
     if (request.body.trimmed().startsWith('{')) {
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         for (const char* key : kBodyUserKeys) {
-            if (const std::optional<int> id = idOf(body.value(QLatin1String(key))))
+            if (const std::optional<qint64> id = idOf(body.value(QLatin1String(key))))
                 out.append(*id);
         }
         return out;
@@ -95,7 +110,7 @@ QList<int> namedUsers(const SandboxRequest& request) {
         const QString name = QLatin1String(key);
         if (!form.contains(name))
             continue;
-        if (const std::optional<int> id = idOf(QString::fromUtf8(form.value(name).content)))
+        if (const std::optional<qint64> id = idOf(QString::fromUtf8(form.value(name).content)))
             out.append(*id);
     }
     return out;
@@ -430,12 +445,20 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
     const UserDirectory* directory = userDirectory(server);
     if (!directory)
         directory = &UserDirectory::standard();
-    QList<int> targets = namedUsers(request);
+    QList<qint64> targets = namedUsers(request);
     if (rule->pathUser) {
-        if (const std::optional<int> id = idOf(request.params.value(QStringLiteral("id"))))
+        if (const std::optional<qint64> id = idOf(request.params.value(QStringLiteral("id"))))
             targets.prepend(*id);
     }
-    for (const int target : std::as_const(targets)) {
+    for (const qint64 named : std::as_const(targets)) {
+        // No user holds an id past the range, and only the super administrator reaches one
+        // nobody holds: a route that read it as an id would act on whoever it wrapped onto.
+        if (beyondIds(named)) {
+            if (!accessReachesAll(*caller))
+                return SandboxReply::error(403, outsideTreeMessage(pattern));
+            continue;
+        }
+        const int target = int(named);
         // An id nobody holds is the handler's to answer ("not found").
         if (!directory->byId(target) && !SandboxAccounts::byId(target))
             continue;

@@ -649,6 +649,68 @@ TEST_F(AccessPolicyTest, ARootMastersIntroducerIsSetWithinItsTree) {
     }
 }
 
+// A user named by a number past the range of ids is not taken for whoever the number wraps onto
+// (2^32 + 2000 narrows to the client 2000 of another tree): the caller is refused, nothing of the
+// client moves, and the client's own administrator still acts on it by its id.
+TEST_F(AccessPolicyTest, ANumberPastTheIdsNamesNoUserOfAnotherTree) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    const qint64 wrapped = (qint64(1) << 32) + 2000;
+    const auto manualTrade = [](qint64 profile) {
+        return QJsonDocument(QJsonObject{{"profile_id", profile},
+                                         {"exchange_id", 2},
+                                         {"symbol", "GOLD"},
+                                         {"side", "BUY"},
+                                         {"quantity", "100"},
+                                         {"price", "10"},
+                                         {"trade_date", "2026-12-01"},
+                                         {"trade_time", "10:00:00"},
+                                         {"execution_date", "2026-12-01"},
+                                         {"execution_time", "10:00:00"}})
+            .toJson(QJsonDocument::Compact);
+    };
+    const auto named = [wrapped](const char* key, QJsonObject body) {
+        body.insert(QLatin1String(key), wrapped);
+        return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    };
+    const auto walletOf2000 = [&] {
+        return call("GET", "/api/v1/wallet/transactions?profile_id=2000", "superadmin").body.value("data");
+    };
+    const QJsonValue walletBefore = walletOf2000();
+    struct Case {
+        const char* user;
+        const char* method;
+        QString path;
+        QByteArray body;
+    };
+    const QString number = QString::number(wrapped);
+    const Case cases[] = {
+        {"admin", "POST", "/api/v1/admin/manual-trades", manualTrade(wrapped)},
+        {"bookadmin2", "POST", "/api/v1/admin/manual-trades", manualTrade(wrapped)},
+        {"admin", "POST", "/api/v1/orders",
+         named("profile_id", {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "100"}})},
+        {"rm2", "POST", "/api/v1/wallet/transfer-credit",
+         named("to_profile_id", {{"amount", "100"}, {"idempotency_key", "wrapped-credit"}})},
+        {"admin", "GET", "/api/v1/positions?profile_id=" + number, {}},
+        {"admin", "PATCH", "/api/v1/users/" + number + "/sections/brokerage_settings",
+         R"({"payload":{"exchanges":[]}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + ' ' + c.path.toStdString() + " as " + c.user);
+        const Answer answer = call(QString::fromLatin1(c.method), c.path, QString::fromLatin1(c.user), c.body);
+        EXPECT_EQ(answer.status, 403) << answer.message().toStdString();
+        EXPECT_TRUE(isOutsideTheTree(answer)) << answer.message().toStdString();
+        EXPECT_FALSE(answer.body.value("success").toBool(true));
+    }
+    EXPECT_TRUE(engine->orders(2000).isEmpty());
+    EXPECT_EQ(walletOf2000(), walletBefore);
+
+    const Answer own = call("POST", "/api/v1/admin/manual-trades", "bookadmin1", manualTrade(2000));
+    EXPECT_EQ(own.status, 200) << own.message().toStdString();
+    EXPECT_EQ(engine->orders(2000).size(), 1);
+}
+
 // The support desk of a user is its own tree's: an administrator of another tree neither lists the
 // user nor its conversation, reads, marks or writes into it, opens one with it or reaches it in a
 // bulk send; the user's own administrator and the super administrator do.
