@@ -92,6 +92,36 @@ qsizetype survAlertAt(const SurveillanceDesk& desk, qint64 id) {
     return -1;
 }
 
+// Whether `caller` reaches every user an alert names (its clients and the profiles of its
+// trades): an alert about users of another tree is none of the caller's.
+bool survReaches(SandboxServer& server, const SandboxAccount& caller, const QJsonObject& alert) {
+    for (const char* list : {"clients", "trades"})
+        for (const QJsonValue& entry : alert.value(QLatin1String(list)).toArray()) {
+            const QJsonValue profile = entry.toObject().value(QLatin1String("profileId"));
+            if (!profile.isUndefined() && !accessReaches(server, caller, profile.toInt()))
+                return false;
+        }
+    return true;
+}
+
+// The alerts of the desk the caller of `request` reaches, in the order the desk keeps them.
+QList<QJsonObject> survReachedAlerts(SandboxServer& server, const SurveillanceDesk& desk,
+                                     const SandboxRequest& request) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    QList<QJsonObject> out;
+    for (const QJsonObject& alert : desk.alerts)
+        if (caller && survReaches(server, *caller, alert))
+            out.append(alert);
+    return out;
+}
+
+// The desk's index of the alert the path names, when the caller of `request` reaches it; -1 otherwise.
+qsizetype survReachedAlertAt(SandboxServer& server, const SurveillanceDesk& desk, const SandboxRequest& request) {
+    const qsizetype at = survAlertAt(desk, request.params.value(QStringLiteral("id")).toLongLong());
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    return at >= 0 && caller && survReaches(server, *caller, desk.alerts.at(at)) ? at : -1;
+}
+
 QString survNow() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
@@ -212,7 +242,8 @@ int pushSurveillanceAlert(SandboxServer& server, const QJsonObject& message) {
         // The token is asked at every alert: one that ended, or a deactivated user's, hears none.
         const std::optional<SandboxAccount> listener =
             liveCallerOf(server, QString::fromLatin1(socket->request().rawHeader("Authorization")));
-        if (!listener || !isAdministratorRole(listener->role))
+        if (!listener || !isAdministratorRole(listener->role) ||
+            !survReaches(server, *listener, message.value(QLatin1String("data")).toObject()))
             continue;
         socket->sendTextMessage(text);
         ++delivered;
@@ -226,24 +257,25 @@ void registerSurveillanceRoutes(SandboxServer& server) {
     watchTradingForSurveillance(server, desk);
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/surveillance/modules/{code}"),
-                    [desk](const SandboxRequest& request) {
+                    [desk, srv](const SandboxRequest& request) {
                         if (auto refused = survRefusal(request))
                             return *refused;
-                        return survPage(survNewestFirst(desk->alerts, request, request.params.value("code").toUpper()),
+                        return survPage(survNewestFirst(survReachedAlerts(*srv, *desk, request), request,
+                                                        request.params.value("code").toUpper()),
                                         request);
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/surveillance/alerts"),
-                    [desk](const SandboxRequest& request) {
+                    [desk, srv](const SandboxRequest& request) {
                         if (auto refused = survRefusal(request))
                             return *refused;
-                        return survPage(survNewestFirst(desk->alerts, request), request);
+                        return survPage(survNewestFirst(survReachedAlerts(*srv, *desk, request), request), request);
                     });
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/surveillance/alerts/{id}/investigate"),
-        [desk](const SandboxRequest& request) {
+        [desk, srv](const SandboxRequest& request) {
             if (auto refused = survRefusal(request))
                 return *refused;
-            const qsizetype at = survAlertAt(*desk, request.params.value("id").toLongLong());
+            const qsizetype at = survReachedAlertAt(*srv, *desk, request);
             if (at < 0)
                 return SandboxReply::error(404, QStringLiteral("Alert not found."));
             const QJsonObject body = request.json();
@@ -263,22 +295,23 @@ void registerSurveillanceRoutes(SandboxServer& server) {
             return SandboxReply::ok(QJsonObject{{"alert", alert}}, QStringLiteral("Alert investigation updated."));
         });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/surveillance/alerts/read-all"),
-                    [desk](const SandboxRequest& request) {
+                    [desk, srv](const SandboxRequest& request) {
                         if (auto refused = survRefusal(request))
                             return *refused;
+                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
                         int updated = 0;
                         for (QJsonObject& alert : desk->alerts)
-                            if (!alert.value(QLatin1String("isRead")).toBool()) {
+                            if (!alert.value(QLatin1String("isRead")).toBool() && survReaches(*srv, *caller, alert)) {
                                 alert.insert(QStringLiteral("isRead"), true);
                                 ++updated;
                             }
                         return SandboxReply::ok(QJsonObject{{"updatedCount", updated}});
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/surveillance/alerts/{id}/read"),
-                    [desk](const SandboxRequest& request) {
+                    [desk, srv](const SandboxRequest& request) {
                         if (auto refused = survRefusal(request))
                             return *refused;
-                        const qsizetype at = survAlertAt(*desk, request.params.value("id").toLongLong());
+                        const qsizetype at = survReachedAlertAt(*srv, *desk, request);
                         if (at < 0)
                             return SandboxReply::error(404, QStringLiteral("Alert not found."));
                         const bool wasUnread = !desk->alerts.at(at).value(QLatin1String("isRead")).toBool();

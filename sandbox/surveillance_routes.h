@@ -27,11 +27,13 @@ public:
 
 SurveillanceDesk* surveillanceDesk(SandboxServer& server);
 
-// Sends one stream message to the administrators' surveillance sockets; how many got it.
+// Sends one stream message to the surveillance sockets of the administrators who reach every
+// user its alert names; how many got it.
 int pushSurveillanceAlert(SandboxServer& server, const QJsonObject& message);
 
 // Trade surveillance (every route answers 403 to a caller who is no administrator or super
-// administrator, 401 without a caller):
+// administrator, 401 without a caller; an administrator lists, marks and investigates only the
+// alerts whose users it reaches, any other is "Alert not found."):
 // - GET "/surveillance/modules/{code}" ("pageNumber", "pageSize" 100, "exchangeId", "symbolId",
 //   "fromDate", "toDate" as yyyy-MM-dd of "createdAt"); the page under "data" with "records".
 // - GET "/surveillance/alerts" (the inbox over every type, the same filters and "alertType",

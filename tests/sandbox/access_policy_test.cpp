@@ -5,10 +5,12 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/session_routes.h"
+#include "sandbox/surveillance_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +21,10 @@
 #include <QCoroNetworkReply>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -709,6 +715,96 @@ TEST_F(AccessPolicyTest, ANumberPastTheIdsNamesNoUserOfAnotherTree) {
     const Answer own = call("POST", "/api/v1/admin/manual-trades", "bookadmin1", manualTrade(2000));
     EXPECT_EQ(own.status, 200) << own.message().toStdString();
     EXPECT_EQ(engine->orders(2000).size(), 1);
+}
+
+// A surveillance alert about users of one tree is that tree's administrators' (and the super
+// administrator's): another tree's administrator neither lists it, by any module, nor hears it on
+// the stream, nor marks or investigates it; a "read all" of its own leaves it unread.
+TEST_F(AccessPolicyTest, ASurveillanceAlertIsItsUsersTreesOnly) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    engine->setClock([now] { return now; }); // the two fills at one moment, whatever the machine's pace
+    for (const int client : {2000, 2056})    // cl001 and cl057, clients of rm1 under bookadmin1
+        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"alert-%1"})")
+                           .arg(client)
+                           .toUtf8())
+                      .status,
+                  200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "cl001",
+                   R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "cl057",
+                   R"({"symbol":"GOLD","side":"SELL","order_type":"MARKET","quantity":"100"})")
+                  .status,
+              200);
+    sandbox::SurveillanceDesk* desk = sandbox::surveillanceDesk(server());
+    const auto alertOfTheTree = [desk]() -> std::optional<QJsonObject> {
+        for (const QJsonObject& alert : desk->alerts)
+            if (QJsonDocument(alert).toJson(QJsonDocument::Compact).contains("cl057"))
+                return alert;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(alertOfTheTree()) << "the opposite fills raised no alert";
+    const qint64 id = alertOfTheTree()->value("id").toInteger();
+    const auto mentionsTheTree = [](const Answer& answer) {
+        const QByteArray text = QJsonDocument(answer.body).toJson(QJsonDocument::Compact);
+        return text.contains("cl001") || text.contains("cl057");
+    };
+
+    // The stream: of the two administrators listening, only the tree's own hears it.
+    std::vector<std::unique_ptr<QWebSocket>> sockets;
+    for (const char* user : {"bookadmin1", "bookadmin2"}) {
+        auto& socket = sockets.emplace_back(std::make_unique<QWebSocket>());
+        QUrl url = server().socketUrl();
+        url.setPath(QString::fromLatin1(sandbox::SandboxServer::kSurveillanceStreamPath));
+        QNetworkRequest request(url);
+        request.setRawHeader("Authorization", "Bearer " + tokenOf(QLatin1String(user)).toUtf8());
+        socket->open(request);
+        ASSERT_TRUE(waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 5s)) << user;
+    }
+    EXPECT_EQ(sandbox::pushSurveillanceAlert(server(),
+                                             QJsonObject{{"event", "surveillance_alert"}, {"data", *alertOfTheTree()}}),
+              1);
+
+    const QString alertPath = QStringLiteral("/api/v1/surveillance/alerts/%1").arg(id);
+    struct Case {
+        const char* method;
+        QString path;
+        QByteArray body;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET", "/api/v1/surveillance/alerts", {}, 200},
+        {"GET", "/api/v1/surveillance/modules/OPPOSITE_TRADES", {}, 200},
+        {"POST", alertPath + "/investigate", R"({"investigateStatus":"DISMISSED"})", 404},
+        {"POST", alertPath + "/read", "{}", 404},
+        {"POST", "/api/v1/surveillance/alerts/read-all", "{}", 200},
+    };
+    for (const char* outsider : {"bookadmin2", "admin"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.method) + ' ' + c.path.toStdString() + " as " + outsider);
+            const Answer answer = call(QString::fromLatin1(c.method), c.path, QString::fromLatin1(outsider), c.body);
+            EXPECT_EQ(answer.status, c.status) << answer.message().toStdString();
+            EXPECT_FALSE(mentionsTheTree(answer));
+        }
+        EXPECT_FALSE(alertOfTheTree()->value("isRead").toBool()) << outsider;
+        EXPECT_EQ(alertOfTheTree()->value("investigateStatus").toString(), QStringLiteral("NEW")) << outsider;
+    }
+    for (const char* own : {"bookadmin1", "superadmin"}) {
+        SCOPED_TRACE(own);
+        EXPECT_TRUE(mentionsTheTree(call("GET", "/api/v1/surveillance/alerts", QString::fromLatin1(own))));
+        EXPECT_TRUE(
+            mentionsTheTree(call("GET", "/api/v1/surveillance/modules/OPPOSITE_TRADES", QString::fromLatin1(own))));
+    }
+    EXPECT_EQ(call("POST", alertPath + "/investigate", "bookadmin1", R"({"investigateStatus":"RESOLVED"})").status,
+              200);
+    EXPECT_EQ(call("POST", alertPath + "/read", "bookadmin1", "{}").status, 200);
+    EXPECT_TRUE(alertOfTheTree()->value("isRead").toBool());
+    EXPECT_EQ(alertOfTheTree()->value("investigateStatus").toString(), QStringLiteral("RESOLVED"));
 }
 
 // The support desk of a user is its own tree's: an administrator of another tree neither lists the
