@@ -1,9 +1,9 @@
 #include "sandbox/account_stream.h"
 
 #include "sandbox/access_policy.h"
-#include "sandbox/dashboard_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +11,8 @@
 #include <QNetworkRequest>
 #include <QSet>
 #include <QWebSocket>
+
+#include <algorithm>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -81,13 +83,15 @@ QStringList AccountStream::subscribedChannels() const {
 int AccountStream::publish(const QString& channel, const QJsonObject& message) {
     Q_EMIT published(channel, message);
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    const UserDirectory* known = userDirectory(m_server);
+    const UserDirectory& directory = known ? *known : UserDirectory::standard();
     int sent = 0;
     for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
         if (!m_channels.value(socket).contains(channel))
             continue;
         // The token is checked at every event: one that expired, whose session ended, or whose
         // user was deactivated, hears no user's events from then on.
-        if (!entitled(liveCallerOf(m_server, m_listeners.value(socket)), message))
+        if (!entitled(directory, liveCallerOf(m_server, m_listeners.value(socket)), message))
             continue;
         socket->sendTextMessage(text);
         ++sent;
@@ -128,17 +132,19 @@ int AccountStream::endSessions(int accountId, qint64 sessionId, const QString& r
     return told;
 }
 
-bool AccountStream::entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message) {
+bool AccountStream::entitled(const UserDirectory& directory, const std::optional<SandboxAccount>& listener,
+                             const QJsonObject& message) {
     const QSet<int> named = streamEventProfiles(message);
     if (named.isEmpty())
         return true;
     if (!listener)
         return false;
-    const QString& role = listener->role;
-    if (isAdministratorRole(role))
-        return true;
-    const QSet<int> scope = role == u"CLIENT" ? QSet<int>{listener->id} : dashboardScopeOf(listener->id);
-    return named.intersects(scope);
+    return std::any_of(named.begin(), named.end(),
+                       [&](int profile) { return accessReaches(directory, *listener, profile); });
+}
+
+bool AccountStream::entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message) {
+    return entitled(UserDirectory::standard(), listener, message);
 }
 
 void registerAccountStream(SandboxServer& server) {

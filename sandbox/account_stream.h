@@ -14,11 +14,14 @@ class QWebSocket;
 namespace brakenvale::sandbox {
 
 class SandboxServer;
+class UserDirectory;
 
 // The account event stream on "/ws/v1/stream": accepts {"action": "subscribe", "channels": [...]}
 // and confirms it with {"event": "subscribed", "channels": [...]}. Each socket is the user of the
-// bearer token its opening request carried, and hears only the events it is entitled to: a
-// client its own profile's, a master or broker its tree's, an administrator every one. An event
+// bearer token its opening request carried, and hears only the events it is entitled to: those
+// of a profile it reaches by the one reach rule (`accessReaches`: a client its own, a master, a
+// broker or an administrator its tree's, a broker also its clients', the super administrator
+// every one). An event
 // that names no profile goes to every subscriber; a socket without a valid token (none, expired,
 // or of a session that was ended) hears only those. The surveillance stream needs no handler:
 // the server accepts its connections.
@@ -41,9 +44,12 @@ public:
     // account's market and surveillance sockets of the same sessions. Returns how many were told.
     int endSessions(int accountId, qint64 sessionId, const QString& reason, const QString& message);
 
-    // Whether `listener` (none: a socket without a valid token) may hear `message`: the profiles it
-    // names ("profile_id", "from_profile_id", "to_profile_id" of its "data" or of its nested
-    // record) against the listener's own scope.
+    // Whether `listener` (none: a socket without a valid token) may hear `message`: whether it
+    // reaches one of the profiles the message names ("profile_id", "from_profile_id",
+    // "to_profile_id" of its "data" or of its nested record) in `directory` (by default the
+    // standard one).
+    static bool entitled(const UserDirectory& directory, const std::optional<SandboxAccount>& listener,
+                         const QJsonObject& message);
     static bool entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message);
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 // The account stream's routing: every socket is the user of the token it opened with and hears
-// only the events it is entitled to (a client its own, a master its tree, an administrator all);
+// only the events it is entitled to (a client its own, a master and an administrator its tree, a
+// broker also its clients, the super administrator all);
 // events that name no profile and sockets without a token hear everything.
 #include "sandbox/account_stream.h"
 #include "sandbox/sandbox_server.h"
@@ -68,13 +69,16 @@ protected:
 };
 
 TEST_F(AccountStreamRoutingTest, EachSocketHearsOnlyTheProfilesItIsEntitledTo) {
-    for (const char* user : {"client", "demo", "master", "admin"})
+    for (const char* user :
+         {"client", "demo", "master", "admin", "bookadmin1", "bookadmin2", "bkbroker1", "superadmin"})
         listen(QString::fromLatin1(user));
     ASSERT_TRUE(waitUntil(
         [&] { return std::all_of(listeners.begin(), listeners.end(), [](const auto& l) { return l->subscribed; }); },
         5s));
-    // client (5) and demo (8) are clients under master (3), under admin (2); 0 names no profile.
-    for (int profile : {5, 8, 3, 2, 0}) {
+    // client (5) and demo (8) are clients under master (3), under admin (2); cl001 (2000) is a
+    // client of bkbroker1 under rm1, under the other administrator tree's bookadmin1; 0 names no
+    // profile.
+    for (int profile : {5, 8, 3, 2, 2000, 0}) {
         QJsonObject data{{"id", 7000 + profile}};
         if (profile > 0)
             data.insert("profile_id", profile);
@@ -89,8 +93,10 @@ TEST_F(AccountStreamRoutingTest, EachSocketHearsOnlyTheProfilesItIsEntitledTo) {
                                [](const auto& l) { return !l->heard.isEmpty() && l->heard.last() == -1; });
         },
         5s));
-    const QHash<QString, QList<int>> expected{
-        {"client", {5, 0, -1}}, {"demo", {8, 0, -1}}, {"master", {5, 8, 3, 0, -1}}, {"admin", {5, 8, 3, 2, 0, -1}}};
+    const QHash<QString, QList<int>> expected{{"client", {5, 0, -1}},        {"demo", {8, 0, -1}},
+                                              {"master", {5, 8, 3, 0, -1}},  {"admin", {5, 8, 3, 2, 0, -1}},
+                                              {"bookadmin1", {2000, 0, -1}}, {"bookadmin2", {0, -1}},
+                                              {"bkbroker1", {2000, 0, -1}},  {"superadmin", {5, 8, 3, 2, 2000, 0, -1}}};
     for (const auto& l : listeners) {
         SCOPED_TRACE(l->user.toStdString());
         EXPECT_EQ(l->heard, expected.value(l->user));
