@@ -1,5 +1,6 @@
 #include "sandbox/settlement_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/idempotency_cache.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace brakenvale::sandbox {
 
@@ -417,8 +419,8 @@ void registerSettlementRoutes(SandboxServer& server) {
         return SandboxReply::error(404, QStringLiteral("Settlement run not found."));
     });
     // Bill comparison of a settled period ("settlement_period_id", the latest settled one when
-    // absent): each bill as its run wrote it beside the same user's figures recomputed from the
-    // trades book now, paged ("pageNumber", "pageSize" up to 100).
+    // absent): each bill of a user the caller reaches as its run wrote it beside the same user's
+    // figures recomputed from the trades book now, paged ("pageNumber", "pageSize" up to 100).
     server.addRoute(
         "GET", QStringLiteral("/api/v1/reports/settlement/bill-comparison"), [owner](const SandboxRequest& request) {
             SettlementDesk& desk = settlementDesk(*owner);
@@ -429,7 +431,11 @@ void registerSettlementRoutes(SandboxServer& server) {
                 for (const SettlementDesk::Period& p : desk.periods)
                     if (settled.periods.contains(p.id))
                         periodId = p.id;
-            const QList<LedgerBill> bills = settled.periods.value(periodId).bills;
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            QList<LedgerBill> bills;
+            for (const LedgerBill& bill : settled.periods.value(periodId).bills)
+                if (caller && accessReaches(*owner, *caller, bill.profileId))
+                    bills.append(bill);
             QHash<int, LedgerBill> now;
             for (const LedgerBill& bill : ledgerRecomputedBills(*owner, periodId))
                 now.insert(bill.profileId, bill);

@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/session_routes.h"
+#include "sandbox/settlement_routes.h"
 #include "sandbox/surveillance_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/run_task.h"
@@ -805,6 +806,72 @@ TEST_F(AccessPolicyTest, ASurveillanceAlertIsItsUsersTreesOnly) {
     EXPECT_EQ(call("POST", alertPath + "/read", "bookadmin1", "{}").status, 200);
     EXPECT_TRUE(alertOfTheTree()->value("isRead").toBool());
     EXPECT_EQ(alertOfTheTree()->value("investigateStatus").toString(), QStringLiteral("RESOLVED"));
+}
+
+// The bills of a settled period are compared only for the users the administrator reaches: with a
+// client of each tree billed, each administrator's comparison holds its own tree's bill alone, and
+// its count says so; the super administrator's holds both.
+TEST_F(AccessPolicyTest, ASettledPeriodsBillsAreComparedWithinTheCallersTree) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    sandbox::setSettlementRunPace(server(), 0, 0);
+    const std::pair<const char*, int> credits[] = {{"master", 5}, {"rm1", 2000}};
+    for (const auto& [giver, client] : credits)
+        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", QString::fromLatin1(giver),
+                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"bill-%1"})")
+                           .arg(client)
+                           .toUtf8())
+                      .status,
+                  200);
+    for (const char* client : {"client", "cl001"})
+        ASSERT_EQ(call("POST", "/api/v1/orders", QString::fromLatin1(client),
+                       R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                      .status,
+                  200);
+    const QJsonObject period =
+        call("GET", "/api/v1/admin/settlement/period/current", "superadmin").body.value("data").toObject();
+    ASSERT_EQ(call("POST", "/api/v1/admin/bhavcopy/update", "superadmin",
+                   QJsonDocument(QJsonObject{{"exchange", "MCX"}, {"trade_date", period.value("period_start")}})
+                       .toJson(QJsonDocument::Compact))
+                  .status,
+              200);
+    const Answer queued = call("POST", "/api/v1/admin/settlement/run-async", "superadmin",
+                               QJsonDocument(QJsonObject{{"settlement_period_id", period.value("settlement_period_id")},
+                                                         {"exchange_ids", QJsonArray{2}}})
+                                   .toJson(QJsonDocument::Compact));
+    ASSERT_EQ(queued.status, 200) << queued.message().toStdString();
+    const QString run = QStringLiteral("/api/v1/admin/settlement/runs/%1")
+                            .arg(queued.body.value("data").toObject().value("run_id").toInteger());
+    ASSERT_EQ(call("GET", run, "superadmin").body.value("data").toObject().value("status").toString(), u"COMPLETED");
+
+    const QString comparison = QStringLiteral("/api/v1/reports/settlement/bill-comparison?pageSize=100&"
+                                              "settlement_period_id=%1")
+                                   .arg(period.value("settlement_period_id").toInteger());
+    struct Case {
+        const char* user;
+        QStringList billed;
+    };
+    const Case cases[] = {
+        {"admin", {"client"}},
+        {"bookadmin1", {"cl001"}},
+        {"bookadmin2", {}},
+        {"superadmin", {"client", "cl001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        const Answer answer = call("GET", comparison, QString::fromLatin1(c.user));
+        ASSERT_EQ(answer.status, 200) << answer.message().toStdString();
+        const QJsonObject data = answer.body.value("data").toObject();
+        QStringList billed;
+        for (const QJsonValue& record : data.value("records").toArray())
+            billed << record.toObject().value("username").toString();
+        billed.sort();
+        QStringList expected = c.billed;
+        expected.sort();
+        EXPECT_EQ(billed, expected);
+        EXPECT_EQ(data.value("totalRecordCount").toInt(), expected.size());
+    }
 }
 
 // The support desk of a user is its own tree's: an administrator of another tree neither lists the
