@@ -1,13 +1,17 @@
 #include "sandbox/master_sharing_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace brakenvale::sandbox {
 
@@ -44,11 +48,12 @@ public:
         return it == people.end() ? nullptr : &*it;
     }
 
-    QJsonObject json(const Person& p) const {
+    // A person's record, its ties to the root masters `shown` lets through (every one by default).
+    QJsonObject json(const Person& p, const std::function<bool(qint64)>& shown = {}) const {
         QJsonArray masters;
         if (p.role == QLatin1String("ROOT_INTRODUCER")) {
             for (const Tie& tie : ties) {
-                if (tie.introducerId != p.id)
+                if (tie.introducerId != p.id || (shown && !shown(tie.rootMasterId)))
                     continue;
                 QString name;
                 for (const Person& m : people) {
@@ -111,10 +116,24 @@ void registerMasterSharingRoutes(SandboxServer& server) {
             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
         const SharingDesk& desk = sharingDesk(*owner);
         const auto [page, size] = request.pageAsked(100);
-        const QJsonArray records =
-            sandboxPageRows(desk.people, page, size, [&desk](const auto& person) { return desk.json(person); });
+        // A root master of another tree is not the caller's to see, nor its tie to an introducer;
+        // one the users of the server do not hold is anyone's, as the assignment routes take it.
+        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+        const UserDirectory* known = userDirectory(*owner);
+        const UserDirectory& directory = known ? *known : UserDirectory::standard();
+        const auto shown = [&](qint64 id) {
+            const int user = int(id);
+            return id != user || (!directory.byId(user) && !SandboxAccounts::byId(user)) ||
+                   accessReaches(directory, *caller, user);
+        };
+        QList<SharingDesk::Person> people;
+        for (const SharingDesk::Person& person : desk.people)
+            if (person.role != QLatin1String("MASTER") || shown(person.id))
+                people.append(person);
+        const QJsonArray records = sandboxPageRows(
+            people, page, size, [&desk, &shown](const auto& person) { return desk.json(person, shown); });
         return SandboxReply::ok(QJsonObject{
-            {"records", records}, {"totalRecordCount", desk.people.size()}, {"pageNumber", page}, {"pageSize", size}});
+            {"records", records}, {"totalRecordCount", people.size()}, {"pageNumber", page}, {"pageSize", size}});
     });
     server.addRoute("POST", QStringLiteral("/api/v1/root-introducers"), [owner](const SandboxRequest& request) {
         if (!SandboxAccounts::fromRequest(request))

@@ -656,6 +656,37 @@ TEST_F(AccessPolicyTest, ARootMastersIntroducerIsSetWithinItsTree) {
     }
 }
 
+// The sharing list shows a root master, and its tie to an introducer, to the administrators of its
+// own tree: another tree's neither lists the master nor reads its share under the introducer, and
+// the count is of what it is shown. Root masters no user of the server is are everyone's.
+TEST_F(AccessPolicyTest, ARootMastersSharingIsListedWithinItsTree) {
+    ASSERT_EQ(call("PUT", "/api/v1/root-masters/3/introducer", "superadmin",
+                   R"({"introducer_profile_id":7100,"share_pct":12})")
+                  .status,
+              200);
+    struct Case {
+        const char* user;
+        bool seesTheMaster;
+    };
+    for (const Case& c : {Case{"bookadmin1", false}, Case{"admin", true}, Case{"superadmin", true}}) {
+        SCOPED_TRACE(c.user);
+        const Answer answer = call("GET", "/api/v1/root-introducers?pageSize=100", QString::fromLatin1(c.user));
+        ASSERT_EQ(answer.status, 200) << answer.message().toStdString();
+        const QJsonObject data = answer.body.value("data").toObject();
+        QList<qint64> people;
+        QList<qint64> tied;
+        for (const QJsonValue& record : data.value("records").toArray()) {
+            people << record.toObject().value("id").toInteger();
+            for (const QJsonValue& master : record.toObject().value("introduced_masters").toArray())
+                tied << master.toObject().value("root_master_profile_id").toInteger();
+        }
+        EXPECT_EQ(people.contains(3), c.seesTheMaster);
+        EXPECT_EQ(tied.contains(3), c.seesTheMaster);
+        EXPECT_TRUE(people.contains(7100) && people.contains(7001) && tied.contains(7002));
+        EXPECT_EQ(data.value("totalRecordCount").toInt(), people.size());
+    }
+}
+
 // A user named by a number past the range of ids is not taken for whoever the number wraps onto
 // (2^32 + 2000 narrows to the client 2000 of another tree): the caller is refused, nothing of the
 // client moves, and the client's own administrator still acts on it by its id.
