@@ -6,7 +6,6 @@
 #include "sandbox/user_directory.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QWebSocket>
@@ -87,20 +86,19 @@ constexpr const char* kBodyUserKeys[] = {"profile_id", "to_profile_id", "from_pr
 
 // The users a request names: "profile_id" of the query and of its JSON body or form, the credit
 // routes' receiving or giving profile, a settlement payment's root master, the user whose
-// password or sessions a request names ("user_id") and the parent a new user goes below.
+// password or sessions a request names ("user_id") and the parent a new user goes below. The body
+// is read as the routes read it (`SandboxRequest::json`, `multipartParts`), so that no form of it
+// a route takes for JSON (one led by a byte order mark, say) is passed over here.
 QList<qint64> namedUsers(const SandboxRequest& request) {
     QList<qint64> out;
     for (const char* key : {"profile_id", "parent_profile_id", "user_id"}) {
         if (const std::optional<qint64> id = idOf(request.query.queryItemValue(QLatin1String(key))))
             out.append(*id);
     }
-    if (request.body.trimmed().startsWith('{')) {
-        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        for (const char* key : kBodyUserKeys) {
-            if (const std::optional<qint64> id = idOf(body.value(QLatin1String(key))))
-                out.append(*id);
-        }
-        return out;
+    const QJsonObject body = request.json();
+    for (const char* key : kBodyUserKeys) {
+        if (const std::optional<qint64> id = idOf(body.value(QLatin1String(key))))
+            out.append(*id);
     }
     // A form (a trade file for one profile, say) names its user in a part. The parts are read
     // from a copy, so that what the policy looks at is not taken for what the route reads.

@@ -656,6 +656,40 @@ TEST_F(AccessPolicyTest, ARootMastersIntroducerIsSetWithinItsTree) {
     }
 }
 
+// A JSON body is held to the tree rule however the routes still read it as JSON: led by a byte
+// order mark, one naming another tree's client is refused and moves nothing of the client's.
+TEST_F(AccessPolicyTest, AJsonBodyLedByAByteOrderMarkIsHeldToTheTreeRule) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const auto walletOf2000 = [&] {
+        return call("GET", "/api/v1/wallet/transactions?profile_id=2000", "superadmin").body.value("data");
+    };
+    const QJsonValue walletBefore = walletOf2000();
+    struct Case {
+        const char* user;
+        const char* path;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"admin", "/api/v1/admin/manual-trades",
+         R"({"profile_id":2000,"exchange_id":2,"symbol":"GOLD","side":"BUY","quantity":"100","price":"10",)"
+         R"("trade_date":"2026-12-01","trade_time":"10:00:00","execution_date":"2026-12-01","execution_time":"10:00:00"})"},
+        {"admin", "/api/v1/orders",
+         R"({"profile_id":2000,"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})"},
+        {"rm2", "/api/v1/wallet/transfer-credit", R"({"to_profile_id":2000,"amount":"100","idempotency_key":"bom"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " as " + c.user);
+        const Answer answer = call("POST", QString::fromLatin1(c.path), QString::fromLatin1(c.user), bom + c.body);
+        EXPECT_EQ(answer.status, 403) << answer.message().toStdString();
+        EXPECT_TRUE(isOutsideTheTree(answer)) << answer.message().toStdString();
+    }
+    EXPECT_TRUE(engine->orders(2000).isEmpty());
+    EXPECT_EQ(walletOf2000(), walletBefore);
+}
+
 // The sharing list shows a root master, and its tie to an introducer, to the administrators of its
 // own tree: another tree's neither lists the master nor reads its share under the introducer, and
 // the count is of what it is shown. Root masters no user of the server is are everyone's.
