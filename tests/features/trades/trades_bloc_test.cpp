@@ -133,31 +133,6 @@ TEST_F(TradesBlocTest, ActionTextsAndRemovedRows) {
     EXPECT_EQ(bloc->state().notice, "done");
     EXPECT_EQ(repo.rejects.last(), (std::pair<qint64, QString>(1, "late fill")));
     EXPECT_EQ(blocIds(bloc->state().trades), (QStringList{"2", "3", "4", "5"}));
-
-    struct Case {
-        QList<qint64> failing;
-        const char* text;
-        QStringList left;
-    } cases[] = {
-        {{}, "done", {}},
-        {{3}, "2/3 succeeded. Last error: refused", {"3"}},
-        {{2, 3, 4}, "refused", {"2", "3", "4"}},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        repo.actionAnswers.clear();
-        loadRows({blocRecord(2), blocRecord(3), blocRecord(4), blocRecord(5)});
-        for (qint64 id : c.failing)
-            repo.actionAnswers.emplace(id, Result<QString>(ServerFailure(QStringLiteral("refused"))));
-        for (const char* id : {"2", "3", "4"})
-            bloc->toggleTradeSelection(QString::fromUtf8(id));
-        test::runTask(bloc->bulkDeleteTrades(""));
-        EXPECT_EQ(bloc->state().notice, QString::fromUtf8(c.text));
-        QStringList left = blocIds(bloc->state().trades);
-        left.removeAll("5");
-        EXPECT_EQ(left, c.left) << c.text;
-        EXPECT_FALSE(bloc->state().isBulkActioning);
-    }
 }
 
 TEST_F(TradesBlocTest, GapRecoveryReloadsAtMostOncePerFiveSeconds) {

@@ -140,7 +140,6 @@ QCoro::Task<> TradesBloc::loadPageOne(TradesFilters filters, bool silent) {
         s.isLoading = false;
         s.selectedTradeIds.clear();
         s.actioningTradeId.reset();
-        s.isBulkActioning = false;
         return s;
     });
 }
@@ -199,19 +198,9 @@ QCoro::Task<> TradesBloc::rejectTrade(QString tradeId, QString reason) {
     co_await running;
 }
 
-QCoro::Task<> TradesBloc::bulkDeleteTrades(QString reason) {
-    auto running = runBulkAction(TradesActionKind::remove, std::move(reason));
-    co_await running;
-}
-
-QCoro::Task<> TradesBloc::bulkRejectTrades(QString reason) {
-    auto running = runBulkAction(TradesActionKind::reject, std::move(reason));
-    co_await running;
-}
-
 QCoro::Task<> TradesBloc::runSingleAction(TradesActionKind kind, QString tradeId, QString reason) {
     const TradesState& now = state();
-    if (isClosed() || now.status != LoadStatus::loaded || now.actioningTradeId || now.isBulkActioning)
+    if (isClosed() || now.status != LoadStatus::loaded || now.actioningTradeId)
         co_return;
     const QString id = tradeId.trimmed();
     bool ok = false;
@@ -253,81 +242,6 @@ QCoro::Task<> TradesBloc::runSingleAction(TradesActionKind kind, QString tradeId
         if (message.isEmpty())
             message =
                 removing ? QStringLiteral("Trade deleted successfully") : QStringLiteral("Trade rejected successfully");
-        return tradesWithNotice(std::move(s), message, false);
-    });
-}
-
-QCoro::Task<> TradesBloc::runBulkAction(TradesActionKind kind, QString reason) {
-    const TradesState& now = state();
-    if (isClosed() || now.status != LoadStatus::loaded || now.actioningTradeId || now.isBulkActioning ||
-        now.selectedTradeIds.isEmpty())
-        co_return;
-    // The selection in the order of the rows, then any ids no longer shown.
-    QStringList ids;
-    for (const Trade& t : now.trades) {
-        if (now.selectedTradeIds.contains(t.id))
-            ids << t.id.trimmed();
-    }
-    for (const QString& id : now.selectedTradeIds) {
-        if (!ids.contains(id.trimmed()))
-            ids << id.trimmed();
-    }
-    ids.removeAll(QString());
-    ids.removeDuplicates();
-    QList<qint64> numbers;
-    for (const QString& id : ids) {
-        bool ok = false;
-        const qint64 n = id.toLongLong(&ok);
-        if (!ok || n < 1) {
-            emitState(tradesWithNotice(state(), QStringLiteral("Invalid trade id."), true));
-            co_return;
-        }
-        numbers << n;
-    }
-    if (ids.isEmpty())
-        co_return;
-    updateState([](TradesState s) {
-        s.isBulkActioning = true;
-        return s;
-    });
-    QPointer<TradesBloc> self(this);
-    const bool removing = kind == TradesActionKind::remove;
-    QSet<QString> succeeded;
-    QString lastError;
-    QString lastSuccess;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        Result<QString> result = ServerFailure(QString());
-        if (removing) {
-            auto sending = m_deps.orders->deleteOrder(numbers.at(i), reason);
-            result = co_await sending;
-        } else {
-            auto sending = m_deps.orders->rejectOrder(numbers.at(i), reason);
-            result = co_await sending;
-        }
-        if (!self || isClosed())
-            co_return;
-        if (result.isFailure()) {
-            lastError = result.failure().message();
-        } else {
-            succeeded.insert(ids.at(i));
-            lastSuccess = result.value();
-        }
-    }
-    const int total = int(ids.size());
-    updateState([&](TradesState s) {
-        s.isBulkActioning = false;
-        const QString successText =
-            QString::number(total) + (removing ? QStringLiteral(" trade(s) deleted successfully")
-                                               : QStringLiteral(" trade(s) rejected successfully"));
-        const QString message = tradesActionMessage(int(succeeded.size()), total, lastError, lastSuccess, successText);
-        if (succeeded.isEmpty())
-            return tradesWithNotice(std::move(s), message, true);
-        auto gone = [&](const Trade& t) { return succeeded.contains(t.id); };
-        s.trades.removeIf(gone);
-        s.filteredTrades.removeIf(gone);
-        for (const QString& id : succeeded)
-            s.selectedTradeIds.remove(id);
-        s.totalRecords = std::clamp(s.totalRecords - int(succeeded.size()), 0, std::max(s.totalRecords, 0));
         return tradesWithNotice(std::move(s), message, false);
     });
 }

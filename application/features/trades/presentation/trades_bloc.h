@@ -47,7 +47,6 @@ struct TradesState {
     QStringList clients{};
     QSet<QString> selectedTradeIds{};
     std::optional<QString> actioningTradeId{};
-    bool isBulkActioning = false;
     TradesMarketTab marketTab = TradesMarketTab::futures;
     // One-shot notice of the last action ("Order deleted." and the like), and whether it failed.
     QString notice{};
@@ -85,8 +84,6 @@ public:
     void handleOrderRecord(const OrderRecord& record);
     QCoro::Task<> deleteTrade(QString tradeId, QString reason);
     QCoro::Task<> rejectTrade(QString tradeId, QString reason);
-    QCoro::Task<> bulkDeleteTrades(QString reason);
-    QCoro::Task<> bulkRejectTrades(QString reason);
 
     void changeMarketTab(TradesMarketTab tab);
     void toggleTradeSelection(const QString& tradeId);
@@ -99,7 +96,6 @@ private:
     enum class TradesActionKind { remove, reject };
     QCoro::Task<> loadPageOne(TradesFilters filters, bool silent);
     QCoro::Task<> runSingleAction(TradesActionKind kind, QString tradeId, QString reason);
-    QCoro::Task<> runBulkAction(TradesActionKind kind, QString reason);
 
     Deps m_deps;
     RequestGeneration m_pageOneLoads;
