@@ -4,6 +4,7 @@
 // question acts on (a client's trade, position or resting order) is placed on the sandbox first,
 // as the client's own session would have left it.
 #include "tests/journeys/confirmation_journey.h"
+#include "tests/journeys/lossy_link_journey.h"
 
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "sandbox/market_stream.h"
@@ -18,6 +19,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -488,9 +493,106 @@ QList<ConfirmationRow> tradingQuestions() {
     return rows;
 }
 
+// A trading question answered once more after its answer, and the look-up of its outcome, were
+// lost: the request the screen sends (`method` on a path starting with `path`), the steps that ask
+// the question again from where the first answer left the screen, and what the screen then tells.
+struct AnsweredAgainCase {
+    const char* site;
+    const char* variant;
+    const char* method;
+    const char* path;
+    std::function<AssertionResult(JourneyTest&)> askAgain;
+    std::function<QString(JourneyTest&)> told;
+    const char* expected; // what `told` starts with
+};
+
+inline void PrintTo(const AnsweredAgainCase& c, std::ostream* out) {
+    *out << c.site << ' ' << c.variant;
+}
+
+// The manual trade's result card once one shows, by what it tells a reader.
+QString resultCard(JourneyTest& t) {
+    QWidget* card = nullptr;
+    waitUntil([&] {
+        return (card = JourneyTest::visibleNamed(QStringLiteral("order_success_dialog"))) ||
+               (card = JourneyTest::visibleNamed(QStringLiteral("order_error_dialog")));
+    });
+    Q_UNUSED(t);
+    return card ? card->accessibleName() : QStringLiteral("no result card");
+}
+
+QList<AnsweredAgainCase> answeredAgainCases() {
+    return {
+        {"ManualTradeDialog::react", "", "POST", "/api/v1/admin/manual-trades",
+         [](JourneyTest& t) -> AssertionResult {
+             return t.clickButton(QStringLiteral("Buy"), t.dialogTitled(QStringLiteral("Manual Trade")));
+         },
+         resultCard, "Order Already Placed"},
+    };
+}
+
+class TradingAnswerGivenAgainJourney : public OverALossyLink<JourneyTest>,
+                                       public ::testing::WithParamInterface<AnsweredAgainCase> {};
+
+std::string answeredAgainName(const ::testing::TestParamInfo<AnsweredAgainCase>& info) {
+    std::string name;
+    for (const char* part : {info.param.site, info.param.variant})
+        for (const char* c = part; c && *c; ++c)
+            if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))
+                name += *c;
+    return name;
+}
+
+// The question is answered with the request's answer and the look-up both lost, so the screen says
+// the outcome is not known; asked and answered again in the same screen, the request goes under
+// the same key, the server gives the first answer again, and the screen tells what the earlier
+// press did, not a new action.
+TEST_P(TradingAnswerGivenAgainJourney, TheAnswerGivenAgainIsToldAsTheEarlierPresss) {
+    const AnsweredAgainCase& c = GetParam();
+    std::optional<ConfirmationRow> row;
+    for (const ConfirmationRow& r : tradingQuestions())
+        if (QLatin1String(r.site) == QLatin1String(c.site) && QLatin1String(r.variant) == QLatin1String(c.variant))
+            row = r;
+    ASSERT_TRUE(row) << "no question " << c.site << ' ' << c.variant;
+    const QString method = QLatin1String(c.method);
+    const QString path = QLatin1String(c.path);
+    const QString title = QLatin1String(row->title);
+    ASSERT_TRUE(signIn(QLatin1String(row->account)));
+    ASSERT_TRUE(row->ask(*this));
+    ASSERT_TRUE(waitForDialog(title));
+    waitForStill();
+    link->dropAnswers(method, path);
+    // Twice: the transport asks a look-up again once when its kept-alive connection closes.
+    link->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const QString card = QLatin1String(c.site) == u"ManualTradeDialog::react" ? resultCard(*this) : toastText();
+        return card.contains(QLatin1String("is not known"));
+    })) << "the first answer is not told as not known (toast: "
+        << toastText().toStdString() << ")";
+    link->clearDrops();
+    waitUntil([&] { return !visibleNamed(QStringLiteral("order_error_dialog")); });
+    waitForStill();
+
+    ASSERT_TRUE(c.askAgain(*this));
+    ASSERT_TRUE(waitForDialog(title));
+    waitForStill();
+    pressKey(Qt::Key_Return);
+    const QString told = c.told(*this);
+    EXPECT_TRUE(told.startsWith(QLatin1String(c.expected))) << told.toStdString();
+    QList<sandbox::SandboxRequest> sent;
+    for (const sandbox::SandboxRequest& r : sandbox().captured())
+        if (r.method == method && r.path.startsWith(path))
+            sent << r;
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Trading, ConfirmationKeysJourney, ::testing::ValuesIn(tradingQuestions()),
                          confirmationRowName);
+INSTANTIATE_TEST_SUITE_P(Trading, TradingAnswerGivenAgainJourney, ::testing::ValuesIn(answeredAgainCases()),
+                         answeredAgainName);
 
 } // namespace brakenvale::test

@@ -30,4 +30,21 @@ void ActingForm::setPressedIn(Weak form) {
     tPressedIn = std::move(form);
 }
 
+bool ActingForm::answeredEarlierPress(const Weak& form) {
+    const std::shared_ptr<Keys> keys = form.lock();
+    return keys && keys->latestAnswerReplayed;
+}
+
+QString ActingForm::toldOfAnswer(bool earlier, const QString& done, const QString& earlierDeed) {
+    return earlier ? QStringLiteral("Your earlier press ") + earlierDeed + u'.' : done;
+}
+
+QString ActingForm::toldOfAnswer(const Weak& form, const QString& done, const QString& earlierDeed) {
+    return toldOfAnswer(answeredEarlierPress(form), done, earlierDeed);
+}
+
+QString ActingForm::toldOfAnswer(const ActingForm* form, const QString& done, const QString& earlierDeed) {
+    return toldOfAnswer(answeredEarlierPress(form), done, earlierDeed);
+}
+
 } // namespace brakenvale

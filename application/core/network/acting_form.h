@@ -39,6 +39,18 @@ public:
     bool hasUnsettled() const { return !m_keys->unsettled.isEmpty(); }
     // Whether the latest answer to a press of this form was an earlier press's, given again.
     bool latestAnswerReplayed() const { return m_keys->latestAnswerReplayed; }
+
+    // What a screen tells of the answer to a press of `form`: `done`, its words for a new action,
+    // unless the answer was the server's to an earlier press of the form given again; then that
+    // press is what acted: "Your earlier press " + `earlierDeed` + "." (`earlierDeed` says what it
+    // did: "cancelled this order"). A form that has gone, or none, tells `done`.
+    static QString toldOfAnswer(const Weak& form, const QString& done, const QString& earlierDeed);
+    static QString toldOfAnswer(const ActingForm* form, const QString& done, const QString& earlierDeed);
+    // The same, from whether the answer was an earlier press's, as a state holder keeps it.
+    static QString toldOfAnswer(bool earlier, const QString& done, const QString& earlierDeed);
+    // Whether the latest answer to a press of `form` was an earlier press's; false for none.
+    static bool answeredEarlierPress(const Weak& form);
+    static bool answeredEarlierPress(const ActingForm* form) { return form && form->latestAnswerReplayed(); }
     Weak weak() const { return m_keys; }
 
     // While a `Scope` lives, the acting requests begun on this thread belong to its form. A scope

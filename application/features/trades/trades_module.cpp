@@ -268,6 +268,7 @@ public:
                 details.price = success.price;
                 details.quantity = success.quantity;
                 details.symbol = success.symbol;
+                details.earlier = success.earlier;
                 OrderResultDialog::showSuccess(where, details);
             };
             ManualTradeDialog::show(context, std::move(services));

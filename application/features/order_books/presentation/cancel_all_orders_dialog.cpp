@@ -269,13 +269,10 @@ private:
         }
         self->m_state = LoadStatus::loaded;
         // A Yes pressed again after an outcome not known is answered with what the first did.
-        const ActingForm* form = actingFormOf(self);
-        const bool earlier = form && form->latestAnswerReplayed();
+        const QString told = ActingForm::toldOfAnswer(actingFormOf(self), pendingCancelSuccessText(outcome),
+                                                      QStringLiteral("cancelled these orders"));
         CommonDialog::closeDialogs({*self->m_self}); // destroys this content
-        pendingDialogToast(book,
-                           earlier ? QStringLiteral("Your earlier press cancelled these orders.")
-                                   : pendingCancelSuccessText(outcome),
-                           true);
+        pendingDialogToast(book, told, true);
         book->orderChanged();
     }
 

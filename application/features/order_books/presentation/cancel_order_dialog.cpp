@@ -78,14 +78,12 @@ private:
         self->m_state = LoadStatus::loaded;
         // A Yes pressed again after an outcome not known is answered with what the first did.
         const ActingForm* form = actingFormOf(self);
-        const bool earlier = form && form->latestAnswerReplayed();
+        const bool earlier = ActingForm::answeredEarlierPress(form);
+        const QString told = ActingForm::toldOfAnswer(form, outcome.message, QStringLiteral("cancelled this order"));
         const QPointer<CommonDialog> details = self->m_details;
         CommonDialog::closeDialogs({*self->m_self, details}); // destroys this content
-        if (earlier)
-            SuccessDialog::show(book, QStringLiteral("Your earlier press cancelled this order."),
-                                QStringLiteral("Order Already Cancelled"));
-        else
-            SuccessDialog::show(book, outcome.message, QStringLiteral("Successful !"));
+        SuccessDialog::show(book, told,
+                            earlier ? QStringLiteral("Order Already Cancelled") : QStringLiteral("Successful !"));
         book->orderChanged();
     }
 

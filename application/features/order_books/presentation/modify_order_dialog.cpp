@@ -459,13 +459,12 @@ private:
         self->m_state = LoadStatus::loaded;
         // A press again after an outcome not known is answered with what the first did.
         const ActingForm* form = actingFormOf(self);
-        const bool earlier = form && form->latestAnswerReplayed();
+        const bool earlier = ActingForm::answeredEarlierPress(form);
+        const QString told = ActingForm::toldOfAnswer(form, QStringLiteral("Order Modified Successfully"),
+                                                      QStringLiteral("modified this order"));
         CommonDialog::closeDialogs({*self->m_self, self->m_details}); // destroys this content
-        if (earlier)
-            SuccessDialog::show(book, QStringLiteral("Your earlier press modified this order."),
-                                QStringLiteral("Order Already Modified"));
-        else
-            SuccessDialog::show(book, QStringLiteral("Order Modified Successfully"), QStringLiteral("Successful !"));
+        SuccessDialog::show(book, told,
+                            earlier ? QStringLiteral("Order Already Modified") : QStringLiteral("Successful !"));
         book->orderChanged();
     }
 

@@ -111,15 +111,14 @@ private:
         self->m_state = LoadStatus::loaded;
         // A Yes pressed again after an outcome not known is answered with what the first did.
         const ActingForm* form = actingFormOf(self);
-        const bool earlier = form && form->latestAnswerReplayed();
+        const bool earlier = ActingForm::answeredEarlierPress(form);
+        const QString told =
+            ActingForm::toldOfAnswer(form, QStringLiteral("Pending to Success Order Successfully Done"),
+                                     QStringLiteral("made this order a market order"));
         // The order is no longer pending: its trade details go with the question.
         CommonDialog::closeDialogs({*self->m_self, self->m_details}); // destroys this content
-        if (earlier)
-            SuccessDialog::show(book, QStringLiteral("Your earlier press made this order a market order."),
-                                QStringLiteral("Pending to Success Already Done"));
-        else
-            SuccessDialog::show(book, QStringLiteral("Pending to Success Order Successfully Done"),
-                                QStringLiteral("Successful !"));
+        SuccessDialog::show(
+            book, told, earlier ? QStringLiteral("Pending to Success Already Done") : QStringLiteral("Successful !"));
         book->reload();
         book->orderChanged();
     }

@@ -431,6 +431,7 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
         s.error.reset();
         s.successMessage.reset();
         s.successIsBuy.reset();
+        s.successEarlier = false;
         return s;
     });
     QPointer<ManualTradeBloc> self(this);
@@ -510,11 +511,13 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
     }
     m_blankTimeMoment.reset();
     const QString message = placed.value();
+    const bool earlier = ActingForm::answeredEarlierPress(form);
     updateState([&](ManualTradeState next) {
         next.isLoading = false;
         next.pendingIsBuy.reset();
         next.successMessage = message;
         next.successIsBuy = buy;
+        next.successEarlier = earlier;
         return next;
     });
 }
@@ -530,6 +533,7 @@ void ManualTradeBloc::clearSuccess() {
     updateState([](ManualTradeState s) {
         s.successMessage.reset();
         s.successIsBuy.reset();
+        s.successEarlier = false;
         return s;
     });
 }

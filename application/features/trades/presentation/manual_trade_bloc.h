@@ -22,6 +22,8 @@ struct ManualTradeState {
     std::optional<QString> error{};
     std::optional<QString> successMessage{};
     std::optional<bool> successIsBuy{};
+    // The trade told was placed by an earlier press of the form (the server gave its answer again).
+    bool successEarlier = false;
     std::optional<bool> pendingIsBuy{}; // its appearance opens the confirmation
     QStringList users{};
     QHash<QString, qint64> profileIdByUserName{}; // under the name and its lower case

@@ -355,6 +355,7 @@ void ManualTradeDialog::react(const ManualTradeState& previous, const ManualTrad
         success.clientName = client;
         success.exchange = s.selectedExchange.value_or(QString());
         success.isBuy = *s.successIsBuy;
+        success.earlier = s.successEarlier;
         bool ok = false;
         const qint64 quantity = s.qty.toLongLong(&ok);
         if (ok)

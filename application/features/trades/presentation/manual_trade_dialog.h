@@ -27,6 +27,7 @@ struct ManualTradeSuccess {
     std::optional<double> price{};
     std::optional<qint64> quantity{};
     QString symbol{};
+    bool earlier = false; // placed by an earlier press of the form, its answer given again
 };
 
 // What the dialog is opened with: a new state holder's collaborators per opening, and the
