@@ -521,6 +521,15 @@ QString resultCard(JourneyTest& t) {
     return card ? card->accessibleName() : QStringLiteral("no result card");
 }
 
+// The screen's words for what was done, once they show (a toast or a success card).
+std::function<QString(JourneyTest&)> shownText(const QString& text) {
+    return [text](JourneyTest& t) -> QString {
+        return waitUntil([&] { return t.showsText(text) || t.toastText() == text; })
+                   ? text
+                   : QStringLiteral("not shown; toast: ") + t.toastText();
+    };
+}
+
 QList<AnsweredAgainCase> answeredAgainCases() {
     return {
         {"ManualTradeDialog::react", "", "POST", "/api/v1/admin/manual-trades",
@@ -528,6 +537,18 @@ QList<AnsweredAgainCase> answeredAgainCases() {
              return t.clickButton(QStringLiteral("Buy"), t.dialogTitled(QStringLiteral("Manual Trade")));
          },
          resultCard, "Order Already Placed"},
+        {"PositionActionContent::confirm", "squareOff", "POST", "/api/v1/positions/close",
+         [](JourneyTest& t) -> AssertionResult {
+             return t.pressWithEnter(QStringLiteral("Square Off"), t.dialogTitled(QStringLiteral("Square Off")));
+         },
+         shownText(QStringLiteral("Your earlier press processed 1 position(s).")),
+         "Your earlier press processed 1 position(s)."},
+        {"PositionActionContent::confirm", "rollOver", "POST", "/api/v1/positions/rollover",
+         [](JourneyTest& t) -> AssertionResult {
+             return t.pressWithEnter(QStringLiteral("Roll Over"), t.dialogTitled(QStringLiteral("Roll Over")));
+         },
+         shownText(QStringLiteral("Your earlier press processed 1 position(s).")),
+         "Your earlier press processed 1 position(s)."},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "features/positions/presentation/position_action_dialogs.h"
 
+#include "core/network/acting_form.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -439,11 +440,15 @@ QCoro::Task<> PositionActionsBloc::submit(Emitter<PositionActionsState> emit) {
     done.failedCount = outcome.failed;
     done.refusedMessage = outcome.refused;
     done.processed = before.selectedPositions();
+    done.earlier = ActingForm::answeredEarlierPress(emit.form());
     emit(done);
 }
 
 QString positionActionDoneText(const PositionActionsState& state) {
-    QString text = QString::number(state.successCount) + QStringLiteral(" position(s) processed successfully.");
+    // An earlier press's answer given again tells what that press did.
+    QString text = ActingForm::toldOfAnswer(
+        state.earlier, QString::number(state.successCount) + QStringLiteral(" position(s) processed successfully."),
+        QStringLiteral("processed ") + QString::number(state.successCount) + QStringLiteral(" position(s)"));
     if (state.failedCount > 0) {
         text += u' ' + QString::number(state.failedCount) + QStringLiteral(" refused");
         const QString why = state.refusedMessage.trimmed();

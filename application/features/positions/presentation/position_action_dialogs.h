@@ -39,6 +39,7 @@ struct PositionActionsState {
     int failedCount = 0;
     QString refusedMessage{};       // success with failures besides: why they were refused
     QList<NetPosition> processed{}; // the rows that were chosen (success)
+    bool earlier = false;           // success done by an earlier press, its answer given again
 
     // The request went through.
     bool succeeded() const { return status == LoadStatus::loaded && successCount > 0; }
