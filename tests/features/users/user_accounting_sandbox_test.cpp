@@ -259,6 +259,8 @@ TEST_F(UserAccountingSandboxTest, APaymentWhoseOutcomeIsNotKnownIsSaidSoAndSaved
 
     const UserAccountingState asked = save();
     EXPECT_EQ(asked.feedbackTone, UserAccountingFeedbackTone::success) << asked.feedbackMessage->toStdString();
+    EXPECT_EQ(asked.feedbackMessage, QStringLiteral("Your earlier press recorded this payment."))
+        << "told as a new payment";
     EXPECT_EQ(asked.paymentsSaved, 1);
     EXPECT_EQ(ledger().balanceOf(3), 150'000) << "booked once";
     ASSERT_TRUE(waitUntil([&] { return userAccountingBalanceText(loaded()->currentBalance) == u"1500.0000"; }));
@@ -266,6 +268,7 @@ TEST_F(UserAccountingSandboxTest, APaymentWhoseOutcomeIsNotKnownIsSaidSoAndSaved
     EXPECT_EQ(keys()[0], keys()[1]);
 
     const UserAccountingState next = save();
+    EXPECT_EQ(next.feedbackMessage, QStringLiteral("Settlement payment recorded."));
     EXPECT_EQ(next.paymentsSaved, 2);
     EXPECT_EQ(ledger().balanceOf(3), 200'000);
     ASSERT_EQ(keys().size(), 3);

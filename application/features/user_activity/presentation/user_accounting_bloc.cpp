@@ -1,5 +1,7 @@
 #include "features/user_activity/presentation/user_accounting_bloc.h"
 
+#include "core/network/acting_form.h"
+
 namespace brakenvale {
 
 namespace {
@@ -166,7 +168,10 @@ QCoro::Task<> UserAccountingBloc::onSubmit(SubmitUserAccountingPayment event, Em
         s.isSubmitting = false;
         if (saved.isOk())
             ++s.paymentsSaved;
-        return saved.isOk() ? s.withFeedback(saved.value(), UserAccountingFeedbackTone::success)
+        // Saved again after an outcome not known, the answer is the earlier press's payment.
+        return saved.isOk() ? s.withFeedback(ActingForm::toldOfAnswer(emit.form(), saved.value(),
+                                                                      QStringLiteral("recorded this payment")),
+                                             UserAccountingFeedbackTone::success)
                             : s.withFeedback(saved.failure().message(), UserAccountingFeedbackTone::error);
     });
     if (saved.isOk()) {
