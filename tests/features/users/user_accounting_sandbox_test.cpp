@@ -276,6 +276,50 @@ TEST_F(UserAccountingSandboxTest, APaymentWhoseOutcomeIsNotKnownIsSaidSoAndSaved
     endRequestsInFlight();
 }
 
+// A correction the server made, whose answer and the look-up of its outcome are both lost, made
+// again from the same tab: asked under the same key, it is told as the earlier press's correction.
+TEST_F(UserAccountingSandboxTest, ACorrectionMadeAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierOne) {
+    signIn(QStringLiteral("admin"));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    UserAccountingBloc bloc(
+        std::make_shared<GetSettlementPayments>(repository), std::make_shared<SubmitSettlementPayment>(repository),
+        std::make_shared<ModifySettlementPayment>(repository),
+        std::make_shared<GetSettlementRootSummaries>(
+            std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    const auto loaded = [&] { return bloc.state().status == LoadStatus::loaded ? &bloc.state() : nullptr; };
+    bloc.add(LoadUserAccounting{{3}});
+    ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr && !loaded()->payments.isEmpty(); }));
+    const qint64 payment = loaded()->payments.first().id.toLongLong();
+    ActingForm tab; // the accounting tab the correction is saved on, twice
+    const auto correct = [&] {
+        bloc.add(ClearUserAccountingFeedback{});
+        std::optional<QString> told;
+        const QMetaObject::Connection watching = QObject::connect(&bloc, &StateHolder::stateChanged, [&] {
+            if (!told && loaded() && !loaded()->modifyingPaymentId && loaded()->feedbackMessage)
+                told = loaded()->feedbackMessage;
+        });
+        {
+            const ActingForm::Scope pressed(tab);
+            bloc.add(ModifyUserAccountingPayment{payment, QStringLiteral("20.5"), true, QStringLiteral("cash paid"),
+                                                 QStringLiteral("wrong figure")});
+        }
+        EXPECT_TRUE(waitUntil([&] { return told.has_value() && !loaded()->modifyingPaymentId; }));
+        QObject::disconnect(watching);
+        return told.value_or(QString());
+    };
+    const QString path = QStringLiteral("/api/v1/accounting/settlement-payments/") + QString::number(payment);
+    proxy.dropAnswers(QStringLiteral("PATCH"), path);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    EXPECT_EQ(correct(), QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_EQ(correct(), QStringLiteral("Your earlier press corrected this payment."));
+    const QList<sandbox::SandboxRequest> sent = server().captured(path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    endRequestsInFlight();
+}
+
 TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHolder) {
     signIn(QStringLiteral("master"));
     Engine engine;

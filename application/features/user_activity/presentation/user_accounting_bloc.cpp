@@ -214,7 +214,9 @@ QCoro::Task<> UserAccountingBloc::onModify(ModifyUserAccountingPayment event, Em
         co_return;
     updateLoaded(emit, [&](UserAccountingState s) {
         s.modifyingPaymentId.reset();
-        return corrected.isOk() ? s.withFeedback(corrected.value(), UserAccountingFeedbackTone::success)
+        return corrected.isOk() ? s.withFeedback(ActingForm::toldOfAnswer(emit.form(), corrected.value(),
+                                                                          QStringLiteral("corrected this payment")),
+                                                 UserAccountingFeedbackTone::success)
                                 : s.withFeedback(corrected.failure().message(), UserAccountingFeedbackTone::error);
     });
     if (corrected.isOk()) {
