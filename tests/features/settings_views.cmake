@@ -9,8 +9,11 @@ brakenvale_add_test(feature_settings_views_test
         features/settings_views/script_quantity_data_test.cpp
         features/settings_views/script_quantity_bloc_test.cpp
         features/settings_views/brokerage_margin_test.cpp
+        core/request/modules_sandbox_fixture.h
+        features/settings_views/brokerage_margin_sandbox_test.cpp
         features/settings_views/client_breakdown_test.cpp
-    DEPENDS feature_settings_views core_storage sandbox
+    DEPENDS feature_settings_views feature_settings_views_module feature_trade_settings_module
+            feature_account_stream_module feature_users_module core_storage sandbox
 )
 brakenvale_add_test(feature_settings_views_screens_test
     SOURCES

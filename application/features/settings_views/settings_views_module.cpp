@@ -45,6 +45,7 @@
 #include "features/trading_chart/domain/chart_live_feed.h"
 
 #include <QDateTime>
+#include <QObject>
 
 namespace brakenvale {
 
@@ -226,8 +227,19 @@ public:
                 };
             }
             auto source = std::make_shared<BrokerageMarginRemoteDataSourceImpl>(std::move(sources));
-            return heldWith<BrokerageMarginRepository>(std::move(source), std::move(quantities), std::move(trade),
-                                                       std::move(scope), std::move(reads), std::move(layer));
+            // The margins keep the exchanges' trade settings: a change of them, from whichever
+            // screen, is read again at the next view.
+            auto watching = std::make_shared<QObject>();
+            if (trade) {
+                std::weak_ptr<BrokerageMarginRemoteDataSourceImpl> kept = source;
+                trade->watchWrites(watching.get(), [kept] {
+                    if (std::shared_ptr<BrokerageMarginRemoteDataSourceImpl> margins = kept.lock())
+                        margins->clearSessionCache();
+                });
+            }
+            return heldWith<BrokerageMarginRepository>(std::move(source), std::move(watching), std::move(quantities),
+                                                       std::move(trade), std::move(scope), std::move(reads),
+                                                       std::move(layer));
         });
         sl.registerLazySingleton<BrokerageDialogHolder>([] { return std::make_shared<BrokerageDialogHolder>(); });
         // The calculator holds its symbol through the market watch's count and reads its quotes.

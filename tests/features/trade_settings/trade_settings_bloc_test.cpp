@@ -48,6 +48,7 @@ struct SlowTradeSettings final : TradeSettingsRepository {
     QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodies) override {
         co_return int(bodies.size());
     }
+    void watchWrites(QObject*, std::function<void()>) override {}
 };
 
 std::unique_ptr<TradeSettingsBloc> tradeSettingsBlocOver(const std::shared_ptr<SlowTradeSettings>& repository) {

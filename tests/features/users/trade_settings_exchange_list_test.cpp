@@ -33,6 +33,7 @@ struct PagedTradeSettings final : trade_settings::TradeSettingsRepository {
     QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>>) override {
         co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
     }
+    void watchWrites(QObject*, std::function<void()>) override {}
 };
 
 QList<TradeSetting> exchangePage(int first, int count) {

@@ -194,6 +194,7 @@ struct FakeAdminTradeSettings final : trade_settings::TradeSettingsRepository {
     QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>>) override {
         co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
     }
+    void watchWrites(QObject*, std::function<void()>) override {}
 };
 
 // Several users' details by id, with the section saves they were sent.

@@ -36,7 +36,8 @@ struct BrokerageMarginSources {
 // The brokerage and margin settings over the request layer or the trade settings. Trade
 // settings pages stop at a short page (exchanges) or at the page the server calls the last
 // (symbols), and in any case after 200 pages. The exchange trade settings read for the margins
-// are kept until sign-out; those for the brokerage are read on every call.
+// are kept until sign-out or a change of the trade settings (`clearSessionCache`); those for the
+// brokerage are read on every call.
 class BrokerageMarginRemoteDataSourceImpl final : public BrokerageMarginRepository {
 public:
     static constexpr int kPageSize = 100;

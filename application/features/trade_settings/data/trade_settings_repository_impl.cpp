@@ -16,7 +16,22 @@ QString tradeWithoutExceptionPrefix(const QString& message) {
     return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
 }
 
+// Tells the watchers whose receivers live that a change ended, and forgets the others.
+void tellWriteWatchers(const std::shared_ptr<TradeSettingsRepositoryImpl::WriteWatchers>& watchers) {
+    watchers->removeIf([](const TradeSettingsRepositoryImpl::WriteWatcher& w) { return w.receiver.isNull(); });
+    // A copy: a watcher may add another while it runs.
+    const TradeSettingsRepositoryImpl::WriteWatchers now = *watchers;
+    for (const TradeSettingsRepositoryImpl::WriteWatcher& watcher : now)
+        if (watcher.receiver && watcher.written)
+            watcher.written();
+}
+
 } // namespace
+
+void TradeSettingsRepositoryImpl::watchWrites(QObject* receiver, std::function<void()> written) {
+    if (receiver && written)
+        m_watchers->append(WriteWatcher{receiver, std::move(written)});
+}
 
 QCoro::Task<Result<QList<TradeSetting>>> TradeSettingsRepositoryImpl::getTradeSettings(int pageNumber, int pageSize,
                                                                                        QString search) {
@@ -43,8 +58,10 @@ QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
 TradeSettingsRepositoryImpl::updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds,
                                                  QList<int> symbolIds) {
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto updating = remote->updateTradeSettings(std::move(payload), std::move(exchangeIds), std::move(symbolIds));
     Result<TradeSettingsBulkUpdateResult> result = co_await updating;
+    tellWriteWatchers(watchers);
     if (result.isFailure())
         co_return ServerFailure(tradeWithoutExceptionPrefix(result.failure().message()));
     co_return result;
@@ -52,24 +69,32 @@ TradeSettingsRepositoryImpl::updateTradeSettings(TradeSettingsUpdatePayload payl
 
 QCoro::Task<Result<int>> TradeSettingsRepositoryImpl::saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) {
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     for (int symbolId : symbolIds) {
         auto saving = remote->saveSymbol(body, symbolId);
         const Result<Unit> saved = co_await saving;
-        if (saved.isFailure())
+        if (saved.isFailure()) {
+            tellWriteWatchers(watchers);
             co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
+        }
     }
+    tellWriteWatchers(watchers);
     co_return int(symbolIds.size());
 }
 
 QCoro::Task<Result<int>>
 TradeSettingsRepositoryImpl::saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) {
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     for (const auto& [exchangeId, body] : bodiesByExchangeId) {
         auto saving = remote->saveExchange(body, exchangeId);
         const Result<Unit> saved = co_await saving;
-        if (saved.isFailure())
+        if (saved.isFailure()) {
+            tellWriteWatchers(watchers);
             co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
+        }
     }
+    tellWriteWatchers(watchers);
     co_return int(bodiesByExchangeId.size());
 }
 

@@ -4,6 +4,10 @@
 #include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
 #include <memory>
 
 namespace brakenvale::trade_settings {
@@ -26,9 +30,19 @@ public:
     updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds, QList<int> symbolIds) override;
     QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) override;
     QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) override;
+    void watchWrites(QObject* receiver, std::function<void()> written) override;
+
+    struct WriteWatcher {
+        QPointer<QObject> receiver;
+        std::function<void()> written;
+    };
+    using WriteWatchers = QList<WriteWatcher>;
 
 private:
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> m_remote;
+    // Held by every change while it runs, so that one ending after the repository went still
+    // tells the watchers left.
+    std::shared_ptr<WriteWatchers> m_watchers = std::make_shared<WriteWatchers>();
 };
 
 class GroupRepositoryImpl final : public GroupRepository {

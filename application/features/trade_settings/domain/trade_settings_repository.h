@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
 
@@ -55,6 +56,11 @@ public:
     virtual QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) = 0;
     // Each exchange's body in order, stopping at the first refusal; the number of exchanges.
     virtual QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) = 0;
+
+    // Runs `written` once each change above has ended, refused ones too (a refusal may come after
+    // part of the change was stored), while `receiver` lives: whoever keeps a copy of the settings
+    // reads them again.
+    virtual void watchWrites(QObject* receiver, std::function<void()> written) = 0;
 };
 
 struct UpdateTradeSettingsParams {
