@@ -592,5 +592,52 @@ TEST_F(TradeSettingsBulkTest, OverridesAndEquitySavesStopAtTheFirstRefusal) {
     EXPECT_EQ(*after, expected);
 }
 
+// The page's holder after a save that stopped at a refusal: the symbols or exchanges saved before
+// it show what they now hold, beside the refusal.
+TEST_F(TradeSettingsBulkTest, AFailedSaveOnThePageShowsWhatItStoredBeforeTheRefusal) {
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 10}}), 200);
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> module =
+        makeTradeSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    module->registerServices(sl);
+    std::shared_ptr<TradeSettingsBloc> page = sl.get<TradeSettingsBloc>();
+    ASSERT_TRUE(runTask(page->load(QString())));
+    const auto row = [&](const QList<TradeSetting>& rows, const QString& id) -> std::optional<TradeSetting> {
+        for (const TradeSetting& r : rows)
+            if (r.id == id)
+                return r;
+        return std::nullopt;
+    };
+
+    // Two symbol overrides, the second refused.
+    ASSERT_TRUE(runTask(page->loadExchangeSymbols(202, QStringLiteral("OTHERS"), QString())));
+    server().script(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/trade-settings/symbols/2020002"),
+                    sandbox::SandboxReply::error(422, QStringLiteral("Exception: Interest too high")), 1);
+    ASSERT_TRUE(runTask(page->saveSymbolOverrides({2020001, 2020002}, SymbolInterestOverridePayload{18, 4}.toJson())));
+    EXPECT_EQ(page->state().errorFeedback, QStringLiteral("Interest too high"));
+    EXPECT_FALSE(page->state().isUpdating);
+    const std::optional<TradeSetting> first = row(page->state().detailSymbols, QStringLiteral("2020001"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->interestStartDay, QStringLiteral("4"));
+    page->closeExchangeDetail();
+
+    // Two equity exchanges, the second unknown to the server.
+    const std::optional<TradeSetting> nseeq = row(page->state().settings, QStringLiteral("207"));
+    ASSERT_TRUE(nseeq);
+    EquityExchangeTradeSettingsChanges changes;
+    changes.cfTurnover = 75;
+    const QJsonObject body = EquityExchangeTradeSettingsPayload::build(*nseeq, changes);
+    ASSERT_TRUE(runTask(page->saveEquityExchanges({{207, body}, {99999, body}})));
+    EXPECT_TRUE(page->state().errorFeedback.has_value());
+    EXPECT_FALSE(page->state().isUpdating);
+    const std::optional<TradeSetting> saved = row(page->state().settings, QStringLiteral("207"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->cfBrokerageTurnover, QStringLiteral("75"));
+}
+
 } // namespace
 } // namespace brakenvale::trade_settings

@@ -260,11 +260,12 @@ QCoro::Task<> TradeSettingsBloc::finishCountedSave(QCoro::Task<Result<int>> savi
     if (!self || isClosed())
         co_return;
     if (saved.isFailure()) {
+        // The rows before the refusal are saved: what is shown is read back, the failure stays.
         updateState([&](TradeSettingsState s) {
-            s.isUpdating = false;
             s.errorFeedback = saved.failure().message();
             return s;
         });
+        co_await reloadAfterSave(std::nullopt, openSymbols && m_detailQuery.has_value());
         co_return;
     }
     const QString message = saved.value() == 1 ? one : QString::number(saved.value()) + u' ' + many;

@@ -81,9 +81,9 @@ private:
     QCoro::Task<> reloadAfterSave(std::optional<QString> success, bool reloadSymbols);
     // Marks a save running, with no feedback on show.
     void beginSave();
-    // The end of a save that answers how many rows it changed: its failure on show, or the rows
-    // read back with `one` for one row and "<n> " + `many` for more (the open exchange's symbols
-    // too when `openSymbols` is set and one is open).
+    // The end of a save that answers how many rows it changed: the rows read back (the open
+    // exchange's symbols too when `openSymbols` is set and one is open), with its failure on show
+    // (the rows before a refusal are saved), else with `one` for one row and "<n> " + `many` for more.
     QCoro::Task<> finishCountedSave(QCoro::Task<Result<int>> saving, QString one, QString many, bool openSymbols);
 
     UseCases m_useCases;
