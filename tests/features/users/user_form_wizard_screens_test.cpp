@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,54 @@ TEST_F(UserFormWizardScreensTest, AnAdminEditReadsUpdateAndASecondRequestBringsI
     ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == bloc.state().totalSteps - 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(labelOf(frame->nextButton()), "Update");
+}
+
+// An edit whose Update stopped at a refusal after its first step was written has saved that
+// step: the screen it was opened from reads the user again once the wizard is closed, and only
+// once when the Update then goes through.
+TEST_F(UserFormWizardScreensTest, AnEditClosedAfterAPartSaveTellsTheScreenBehindOnce) {
+    User admin;
+    admin.id = "2";
+    admin.userName = "admin";
+    admin.type = "Admin";
+    admin.name = "Admin";
+    struct Case {
+        const char* name;
+        bool refused;
+        bool edited;
+    };
+    for (const Case c : {Case{"part saved, then closed", true, true}, Case{"saved whole", false, true},
+                         Case{"closed without a change", false, false}}) {
+        SCOPED_TRACE(c.name);
+        int completed = 0;
+        QPointer<CommonDialog> open = UserFormDialogs::showEdit(window.get(), admin, deps(), [&] { ++completed; });
+        UserFormWizard* wizard = UserFormDialogs::wizardOf(open);
+        ASSERT_NE(wizard, nullptr);
+        UserFormBloc& bloc = wizard->driver()->bloc();
+        const auto quiet = [&] { return !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state()); };
+        ASSERT_TRUE(waitUntil(quiet));
+        if (c.edited) {
+            bloc.add(UpdateFormFieldEvent{QStringLiteral("mobile"), QStringLiteral("9876543219")});
+            bloc.add(NextStepEvent{});
+            ASSERT_TRUE(waitUntil([&] { return quiet() && bloc.state().currentStep == 1; }));
+            server().clearScripts();
+            if (c.refused)
+                server().script(QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/2/sections/trigger_settings"),
+                                sandbox::SandboxReply::error(422, QStringLiteral("Refused.")), 1);
+            bloc.add(NextStepEvent{});
+            ASSERT_TRUE(waitUntil([&] { return quiet() && (bloc.state().error || bloc.state().isSuccess); }));
+            if (c.refused) {
+                EXPECT_TRUE(bloc.state().error && bloc.state().error->contains(u"Personal Details. Not saved"))
+                    << bloc.state().error.value_or(QString()).toStdString();
+            }
+            QCoreApplication::processEvents();
+        }
+        if (open)
+            open->closeFromFrame();
+        ASSERT_TRUE(waitUntil([&] { return !open; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(completed, c.edited ? 1 : 0);
+    }
 }
 
 // Tab goes round the wizard drawn over a page: its page's body, its Back and Next, then its

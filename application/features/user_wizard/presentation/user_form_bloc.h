@@ -89,6 +89,10 @@ public:
     QCoro::Task<std::optional<QString>> writeHeldEditSections(UserFormEmitter emit,
                                                               std::optional<int> pendingStep = std::nullopt);
     bool holdsEditSections() const { return !m_heldEdit.isEmpty(); }
+    // Whether this edit has stored anything of the user yet (a step's section, the rental seats,
+    // an imported spread file), a write that a later refusal stopped short included.
+    bool editWroteSomething() const { return m_editWrote; }
+    void noteEditWrite() { m_editWrote = true; }
 
     // The id of the user being edited: the first non-blank "profile_id", "profile_user_id", "id".
     static std::optional<QString> editProfileUserId(const UserFormState& state);
@@ -205,6 +209,7 @@ private:
     QList<HeldEditSection> m_heldEdit;
     // The steps an edit has written so far, for what a later refusal says.
     QList<int> m_savedEditSteps;
+    bool m_editWrote = false;
     // The last parent-limits and master-list loads; a reply of an earlier one is dropped.
     quint64 m_parentLimitsLoad = 0;
     quint64 m_masterListLoad = 0;

@@ -304,6 +304,7 @@ QCoro::Task<Result<Unit>> UserFormBloc::writeEditStep(UserFormEmitter emit, Edit
     if (written.isFailure())
         co_return ServerFailure(
             editRefusal(failureText(written.failure(), kSomethingWentWrong), m_savedEditSteps, {step}));
+    noteEditWrite();
     if (!m_savedEditSteps.contains(step))
         m_savedEditSteps.append(step);
     co_return written;
@@ -340,6 +341,7 @@ QCoro::Task<std::optional<QString>> UserFormBloc::writeHeldEditSections(UserForm
             co_return editRefusal(failureText(written.failure(), kSomethingWentWrong), m_savedEditSteps, unsaved);
         }
         m_heldEdit.removeFirst();
+        noteEditWrite();
         // A step is saved once none of its sections waits any more.
         const bool stepDone = std::none_of(m_heldEdit.begin(), m_heldEdit.end(),
                                            [&](const HeldEditSection& left) { return left.step == held.step; });

@@ -187,6 +187,8 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
             saved = Result<qint64>(UnknownFailure(QString()));
         else
             saved = co_await m_services.importUserSpreadCsv(*userId, exchange, path);
+        if (saved.isOk() && emit.isActive())
+            bloc.noteEditWrite();
         // The rows are read again from the server: Next writes the Master's rows back as its spread
         // section, and the rows held since the wizard opened would undo what was just imported.
         if (saved.isOk() && emit.isActive() && bloc.services().getUserDetailsForEdit) {

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <memory>
+
 namespace brakenvale {
 
 namespace {
@@ -60,20 +62,30 @@ CommonDialog* openFormDialog(QWidget* context, FormDialogRequest request) {
     options.height = size.height();
     options.duplicateKey = request.duplicateKey;
     options.preventDuplicate = request.duplicateKey.has_value();
-    // The holder ends with its dialog, whichever way the dialog goes.
-    options.onRemoved = [bloc] { QTimer::singleShot(0, bloc.get(), [bloc] { bloc->close(); }); };
+    // The holder ends with its dialog, whichever way the dialog goes. An edit closed after it
+    // stored part of the user (a refusal stopped the rest) tells its opener as a finished one does.
+    const bool edit = request.edit;
+    auto told = std::make_shared<bool>(false);
+    options.onRemoved = [bloc, edit, told, onComplete = request.onComplete] {
+        if (edit && !*told && bloc->editWroteSomething() && onComplete) {
+            *told = true;
+            onComplete();
+        }
+        QTimer::singleShot(0, bloc.get(), [bloc] { bloc->close(); });
+    };
     CommonDialog* dialog = CommonDialog::show(context, std::move(options));
     *dialogRef = dialog;
     if (!dialog || UserFormDialogs::wizardOf(dialog) != wizard)
         return dialog; // an open dialog of the same user came to the front
-    const bool edit = request.edit;
     QObject::connect(wizard->driver(), &UserFormWizardDriver::succeeded, wizard,
-                     [dialogRef, edit, onComplete = request.onComplete, url = request.downloadUrl,
+                     [dialogRef, edit, told, onComplete = request.onComplete, url = request.downloadUrl,
                       window = QPointer<QWidget>(context ? context->window() : nullptr)](const UserFormState& state) {
                          if (edit) {
+                             const bool toldBefore = *told;
+                             *told = true;
                              if (*dialogRef)
                                  (*dialogRef)->closeFromFrame();
-                             if (onComplete)
+                             if (onComplete && !toldBefore)
                                  onComplete();
                              QTimer::singleShot(0, window, [window] {
                                  AppToast::show(window, {.message = QStringLiteral("User Details Saved Successfully"),
