@@ -200,7 +200,11 @@ TEST_F(UserFormWizardScreensTest, AnEditClosedAfterAPartSaveTellsTheScreenBehind
         UserFormWizard* wizard = UserFormDialogs::wizardOf(open);
         ASSERT_NE(wizard, nullptr);
         UserFormBloc& bloc = wizard->driver()->bloc();
-        const auto quiet = [&] { return !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state()); };
+        // A whole save closes the dialog, and its holder with it: the wait reads the holder only
+        // while the dialog stands.
+        const auto quiet = [&] {
+            return open && !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state());
+        };
         ASSERT_TRUE(waitUntil(quiet));
         if (c.edited) {
             bloc.add(UpdateFormFieldEvent{QStringLiteral("mobile"), QStringLiteral("9876543219")});
@@ -211,8 +215,10 @@ TEST_F(UserFormWizardScreensTest, AnEditClosedAfterAPartSaveTellsTheScreenBehind
                 server().script(QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/2/sections/trigger_settings"),
                                 sandbox::SandboxReply::error(422, QStringLiteral("Refused.")), 1);
             bloc.add(NextStepEvent{});
-            ASSERT_TRUE(waitUntil([&] { return quiet() && (bloc.state().error || bloc.state().isSuccess); }));
+            ASSERT_TRUE(
+                waitUntil([&] { return !open || (quiet() && (bloc.state().error || bloc.state().isSuccess)); }));
             if (c.refused) {
+                ASSERT_TRUE(open) << "a refused step closed the dialog";
                 EXPECT_TRUE(bloc.state().error && bloc.state().error->contains(u"Personal Details. Not saved"))
                     << bloc.state().error.value_or(QString()).toStdString();
             }
