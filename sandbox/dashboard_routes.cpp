@@ -84,8 +84,7 @@ QSet<int> DashboardBook::scopeOf(int userId) const {
 }
 
 QDate DashboardBook::today() const {
-    const TradingEngine* engine = TradingEngine::of(m_server);
-    return (engine ? engine->currentTime() : QDateTime::currentDateTimeUtc()).toLocalTime().date();
+    return catalogueMarketToday(m_server);
 }
 
 QList<DashboardOrder> DashboardBook::orders() const {
@@ -103,7 +102,7 @@ QList<DashboardOrder> DashboardBook::orders() const {
             else
                 continue;
             out.append(DashboardOrder{o.profileId, symbol ? symbol->exchangeId : 0, o.symbol, status,
-                                      o.createdAt.toLocalTime().date()});
+                                      catalogueMarketDay(o.createdAt)});
         }
     }
     out.append(m_orders);

@@ -60,10 +60,11 @@ TEST_F(SandboxFixture, TheLargeSeedIsABrokersBook) {
     EXPECT_GE(movements, 10'000);
 
     const QList<sandbox::EngineOrder> trades = sandbox::TradingEngine::of(server())->orders();
+    const QDate today = sandbox::catalogueMarketToday(server());
     EXPECT_EQ(std::count_if(trades.begin(), trades.end(),
-                            [](const sandbox::EngineOrder& o) {
+                            [today](const sandbox::EngineOrder& o) {
                                 return o.status == sandbox::EngineOrderStatus::filled &&
-                                       o.filledAt.date() == QDate::currentDate();
+                                       sandbox::catalogueMarketDay(o.filledAt) == today;
                             }),
               50'000);
 

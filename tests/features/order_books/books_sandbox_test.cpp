@@ -44,6 +44,7 @@
 #include "tests/features/order_books/books_engine_fixture.h"
 #include "tests/features/order_books/engine_order_relay.h"
 #include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
 #include "tests/support/saved_export_reader.h"
 #include "tests/support/table_columns.h"
 #include "tests/support/text_contrast.h"
@@ -936,7 +937,7 @@ TEST_F(BooksSandboxTest, RejectedTradesFollowTheDatesOfThePage) {
     engine->setClock([&clock] { return clock; });
     QHash<QDate, qint64> rejectedOn;
     for (const QDate day : {QDate(2025, 4, 10), QDate(2025, 4, 14), today}) {
-        clock = QDateTime(day, QTime(12, 0)); // noon on the machine's calendar: that day in any zone
+        clock = test::sameDayMoment(day); // that day on the machine's calendar and the market's
         sandbox::EngineOrderRequest request;
         request.profileId = 5;
         request.symbol = QStringLiteral("GOLD");
