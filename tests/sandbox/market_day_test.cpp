@@ -1,7 +1,8 @@
 // The day a route puts something in is the market's (India time, UTC + 5:30) whatever zone the
 // machine runs in: the books' day ranges, the dashboard's and the volume report's days, the days a
-// position is held and the binary report's bill week. Each case is an instant just before or just
-// after an India midnight, read on machines whose own calendar is another day then.
+// position is held, the binary report's bill week and the typed times of a manual trade. Each case
+// is an instant just before or just after an India midnight, read on machines whose own calendar
+// is another day then.
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
@@ -138,6 +139,41 @@ TEST_P(SandboxMarketDayTest, BooksAndReportsCountTheMarketsDay) {
         call("GET", "/api/v1/admin/script-position-tracking?pageSize=100", "admin").data().value("records").toArray();
     ASSERT_EQ(held.size(), 1);
     EXPECT_EQ(held.first()["days"].toInteger(), day.daysTo(c.marketNext));
+}
+
+// The date and time an administrator types for a manual trade are the market's clock: the trade
+// is booked at that India instant, and its day is that India day.
+TEST_P(SandboxMarketDayTest, AManualTradesTypedTimeIsIndiaTime) {
+    const MarketDayCase& c = GetParam();
+    clock = c.at;
+    const QDateTime india = c.at.toOffsetFromUtc(19'800);
+    const QString date = india.date().toString(Qt::ISODate);
+    const QString time = india.time().toString(QStringLiteral("HH:mm:ss"));
+    ASSERT_EQ(call("POST", "/api/v1/admin/manual-trades", "admin",
+                   {{"profile_id", 5},
+                    {"exchange_id", 2},
+                    {"symbol", "GOLD"},
+                    {"side", "BUY"},
+                    {"quantity", "100"},
+                    {"price", "1000"},
+                    {"is_brokerage_calculated", false},
+                    {"trade_date", date},
+                    {"trade_time", time},
+                    {"execution_date", date},
+                    {"execution_time", time}})
+                  .status,
+              200);
+    const QJsonArray rows =
+        call("GET", "/api/v1/orders?status=FILLED&pageSize=100" + days("date_from", "date_to", c.marketDay), "client")
+            .data()
+            .value("records")
+            .toArray();
+    ASSERT_EQ(rows.size(), 1);
+    const auto instant = [](const QJsonValue& text) {
+        return QDateTime::fromString(text.toString(), Qt::ISODateWithMs).toUTC().toString(Qt::ISODate).toStdString();
+    };
+    EXPECT_EQ(instant(rows.first()["created_at"]), c.at.toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(instant(rows.first()["executed_at"]), c.at.toString(Qt::ISODate).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(NearAnIndiaMidnight, SandboxMarketDayTest,
