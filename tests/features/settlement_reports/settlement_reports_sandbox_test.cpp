@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -312,8 +313,10 @@ TEST_F(SettlementReportsSandboxTest, ABillsLinesAddUpToItsFigures) {
     EXPECT_EQ(sheet.rows[sheet.findRow({QStringLiteral("Brokerage")})].value(1), QStringLiteral("25"));
     EXPECT_EQ(bills.first().pnl, *DecimalAmount::fromText(QStringLiteral("215")));
     const QString period = sheet.rows[sheet.findRow({QStringLiteral("Period")})].value(1);
-    // The fills were booked today, after the week's end, and the printed period holds their day.
-    EXPECT_EQ(period, weeks[closed].start + QStringLiteral(" to ") + now.toUTC().date().toString(Qt::ISODate));
+    // The fills were booked after the week's end, and the printed period holds the day of the
+    // latest, half an hour ago (yesterday's, just after midnight).
+    const QString latestFillDay = now.addSecs(-1800).toUTC().date().toString(Qt::ISODate);
+    EXPECT_EQ(period, weeks[closed].start + QStringLiteral(" to ") + std::max(weeks[closed].end, latestFillDay));
 }
 
 TEST_F(SettlementReportsSandboxTest, TheBillSummaryComesInPagesOfAHundred) {
