@@ -1,5 +1,6 @@
 #include "sandbox/activity_log_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -181,12 +182,12 @@ SandboxReply activityPage(const ActivityLog& log, QList<const ActivityEntry*> en
     return SandboxReply::ok(data);
 }
 
-// Whether the caller may read the activity of `profile`: its own, or one inside its tree.
+// Whether the caller may read the activity of `profile`: its own, or one of a user it reaches.
 bool profileReadable(SandboxServer& server, const SandboxAccount& caller, int profile) {
     if (profile == caller.id)
         return true;
-    UserDirectory* directory = userDirectory(server);
-    return caller.role != u"CLIENT" && directory && directory->isWithin(caller.id, profile);
+    const UserDirectory* directory = userDirectory(server);
+    return directory && accessReaches(*directory, caller, profile);
 }
 
 QString exchangeNameOf(const DirectoryUser& user, int exchangeId) {

@@ -1,5 +1,6 @@
 #include "sandbox/pnl_report_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/books_routes.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
@@ -417,7 +418,7 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
     bool ok = false;
     const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
     if (ok && asked > 0) {
-        if (asked != caller->id && !directory->isWithin(caller->id, asked))
+        if (!accessReaches(*directory, *caller, asked))
             return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
         scope.insert(asked);
     } else if (caller->role == u"CLIENT") {
@@ -482,7 +483,7 @@ std::optional<SandboxReply> pnlUsersClients(SandboxServer& server, const Sandbox
     bool ok = false;
     const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
     if (ok && asked > 0) {
-        if (asked != caller->id && !directory->isWithin(caller->id, asked))
+        if (!accessReaches(*directory, *caller, asked))
             return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
         ids.append(asked);
     } else {
@@ -654,7 +655,7 @@ SandboxReply pnlChildrenReply(SandboxServer& server, const SandboxRequest& reque
     if (!asked.isEmpty()) {
         bool ok = false;
         profile = asked.toInt(&ok);
-        if (!ok || (profile != caller->id && !directory->isWithin(caller->id, profile)))
+        if (!ok || !accessReaches(*directory, *caller, profile))
             return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
     }
     TradingEngine* engine = TradingEngine::of(server);

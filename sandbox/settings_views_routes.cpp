@@ -1,5 +1,6 @@
 #include "sandbox/settings_views_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_charges.h"
 #include "sandbox/money_text.h"
@@ -252,7 +253,7 @@ QJsonObject svrMarginExchange(int exchangeId, const QJsonObject& entry, bool wit
 } // namespace
 
 void registerSettingsViewsRoutes(SandboxServer& server) {
-    // The signed-in user's own settings, or those of a user of its tree named by "profile_id".
+    // The signed-in user's own settings, or those of a user it reaches named by "profile_id".
     const auto ownSettings = [&server](const char* sectionKey, bool margin) {
         return [&server, sectionKey, margin](const SandboxRequest& request) {
             const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
@@ -264,7 +265,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             const DirectoryUser* user = directory->byId(targetId);
             if (!user)
                 return SandboxReply::error(404, QStringLiteral("User not found."));
-            if (targetId != caller->id && !directory->isWithin(caller->id, targetId))
+            if (!accessReaches(*directory, *caller, targetId))
                 return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
             const int wanted = request.query.queryItemValue(QStringLiteral("exchange_id")).toInt();
             const QJsonArray section = svrSection(*directory, *user, sectionKey);

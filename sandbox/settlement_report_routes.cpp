@@ -1,5 +1,6 @@
 #include "sandbox/settlement_report_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
 #include "sandbox/money_text.h"
@@ -100,7 +101,7 @@ SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
     return sum;
 }
 
-// The profile a request names inside the caller's tree (the caller without one); none outside it.
+// The profile a request names that the caller reaches (the caller without one); none for another.
 std::optional<int> srProfile(const UserDirectory& directory, const SandboxAccount& caller,
                              const SandboxRequest& request, bool required) {
     const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
@@ -108,7 +109,7 @@ std::optional<int> srProfile(const UserDirectory& directory, const SandboxAccoun
         return required ? std::nullopt : std::optional<int>(caller.id);
     bool ok = false;
     const int profile = asked.toInt(&ok);
-    if (!ok || (profile != caller.id && !directory.isWithin(caller.id, profile)))
+    if (!ok || !accessReaches(directory, caller, profile))
         return std::nullopt;
     return profile;
 }

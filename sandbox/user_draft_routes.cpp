@@ -305,6 +305,8 @@ std::optional<SandboxReply> draftTreeRefusal(const UserDirectory& directory, int
         if (id <= 0)
             continue;
         const DirectoryUser* user = directory.byId(id);
+        // A new user goes into the caller's own hierarchy: a broker's clients are read through
+        // it, never placed under.
         if (!user || !directory.isWithin(callerId, id))
             return SandboxReply::error(
                 403, QStringLiteral("%1 %2 is outside your hierarchy.").arg(QLatin1String(key)).arg(id));
@@ -652,6 +654,8 @@ void registerUserDraftRoutes(SandboxServer& server) {
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             const QString master = request.query.queryItemValue(QStringLiteral("master_user_id")).trimmed();
             const int masterId = master.isEmpty() ? caller->id : master.toInt();
+            // The brokers a new client of this hierarchy may be given: a master of the caller's own
+            // hierarchy (a broker's clients are no masters).
             if (!directory->byId(masterId) || !directory->isWithin(caller->id, masterId))
                 return SandboxReply::error(403, QStringLiteral("This master is outside your hierarchy."));
             const auto [page, size] = request.pageAsked(50);

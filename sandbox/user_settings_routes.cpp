@@ -1,5 +1,6 @@
 #include "sandbox/user_settings_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -15,8 +16,12 @@
 namespace brakenvale::sandbox {
 namespace {
 
-// The user a caller may read and change: anyone in its tree.
-std::variant<DirectoryUser*, SandboxReply> settingsTarget(UserDirectory& directory, const SandboxRequest& request) {
+enum class SettingsUse { read, change };
+
+// The user a caller may read (one it reaches: itself, its tree, a broker's own clients) or
+// change (itself or anyone in its tree: a broker reads its clients' settings but sets none).
+std::variant<DirectoryUser*, SandboxReply> settingsTarget(UserDirectory& directory, const SandboxRequest& request,
+                                                          SettingsUse use) {
     const auto caller = SandboxAccounts::fromRequest(request);
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -25,7 +30,7 @@ std::variant<DirectoryUser*, SandboxReply> settingsTarget(UserDirectory& directo
     DirectoryUser* user = ok ? directory.byId(id) : nullptr;
     if (!user)
         return SandboxReply::error(404, QStringLiteral("User not found."));
-    if (!directory.isWithin(caller->id, id))
+    if (use == SettingsUse::read ? !accessReaches(directory, *caller, id) : !directory.isWithin(caller->id, id))
         return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
     if (user->sections.isEmpty())
         user->sections = directoryDefaultSections(*user, directory.byId(user->parentId));
@@ -151,7 +156,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                         return failed;
                     }
                 }
-                auto target = settingsTarget(*directory, request);
+                auto target = settingsTarget(*directory, request, SettingsUse::read);
                 if (SandboxReply* refused = std::get_if<SandboxReply>(&target))
                     return *refused;
                 return SandboxReply::ok(QJsonObject{
@@ -163,7 +168,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                 UserDirectory* directory = userDirectory(server);
                 if (!directory)
                     return SandboxReply::error(410, QStringLiteral("Gone"));
-                auto target = settingsTarget(*directory, request);
+                auto target = settingsTarget(*directory, request, SettingsUse::change);
                 if (SandboxReply* refused = std::get_if<SandboxReply>(&target))
                     return *refused;
                 DirectoryUser& user = *std::get<DirectoryUser*>(target);
@@ -205,7 +210,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
             SandboxRequest scoped = request;
             const QString profile = request.query.queryItemValue(QStringLiteral("profile_id"));
             scoped.params.insert(QStringLiteral("id"), profile.isEmpty() ? QString::number(caller->id) : profile);
-            auto target = settingsTarget(*directory, scoped);
+            auto target = settingsTarget(*directory, scoped, SettingsUse::read);
             if (SandboxReply* refused = std::get_if<SandboxReply>(&target))
                 return *refused;
             const DirectoryUser& user = *std::get<DirectoryUser*>(target);
@@ -240,7 +245,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
             UserDirectory* directory = userDirectory(server);
             if (!directory || !controls)
                 return SandboxReply::error(410, QStringLiteral("Gone"));
-            auto target = settingsTarget(*directory, request);
+            auto target = settingsTarget(*directory, request, SettingsUse::change);
             if (SandboxReply* refused = std::get_if<SandboxReply>(&target))
                 return *refused;
             DirectoryUser& user = *std::get<DirectoryUser*>(target);

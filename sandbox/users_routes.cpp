@@ -1,5 +1,6 @@
 #include "sandbox/users_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/effective_settings.h"
@@ -268,7 +269,8 @@ void usersTakeSavedName(DirectoryUser& user) {
     user.displayName = simplified;
 }
 
-// Why the caller may not change a user; none when it may.
+// Why the caller may not change a user; none when it may. Only the staff of the user's own
+// hierarchy lock or deactivate it: a broker reaches its clients to read them, not to change them.
 std::optional<SandboxReply> usersChangeRefusal(const UserDirectory& directory, int callerId, const QString& target) {
     bool ok = false;
     const int id = target.trimmed().toInt(&ok);
@@ -312,29 +314,47 @@ DirectoryPaging usersPagingOf(const QString& style) {
     return DirectoryPaging::hasNextPage;
 }
 
-// The user a caller may read: itself or anyone in its tree.
-std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& directory, int callerId,
-                                                         const QString& target) {
+// The user `target` names, with its sections as seeded until a screen saves them.
+std::variant<DirectoryUser*, SandboxReply> usersNamed(UserDirectory& directory, const QString& target) {
     bool ok = false;
     const int id = target.trimmed().toInt(&ok);
     DirectoryUser* user = ok ? directory.byId(id) : nullptr;
     if (!user)
         return SandboxReply::error(404, QStringLiteral("User not found."));
-    if (!directory.isWithin(callerId, id))
-        return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
     if (user->sections.isEmpty())
         user->sections = directoryDefaultSections(*user, directory.byId(user->parentId));
     return user;
 }
 
-// The user `{id}` of the request as its signed-in caller may read it, or the refusal: 401 without
-// a caller (or once the directory is gone), else as usersReadable.
-std::variant<DirectoryUser*, SandboxReply> usersCallersReadable(const QPointer<UserDirectory>& directory,
+// The user a caller may read: one it reaches (itself, its tree, a broker's own clients).
+std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& directory, const SandboxAccount& caller,
+                                                         const QString& target) {
+    auto named = usersNamed(directory, target);
+    if (const DirectoryUser* const* user = std::get_if<DirectoryUser*>(&named);
+        user && !accessReaches(directory, caller, (*user)->id))
+        return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
+    return named;
+}
+
+// The user a caller may change: itself or anyone in its tree. A broker reads its clients but
+// changes none of them: their sections and quotas are set by the staff of their own hierarchy.
+std::variant<DirectoryUser*, SandboxReply> usersEditable(UserDirectory& directory, int callerId,
+                                                         const QString& target) {
+    auto named = usersNamed(directory, target);
+    if (const DirectoryUser* const* user = std::get_if<DirectoryUser*>(&named);
+        user && !directory.isWithin(callerId, (*user)->id))
+        return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
+    return named;
+}
+
+// The user `{id}` of the request as its signed-in caller may change it, or the refusal: 401
+// without a caller (or once the directory is gone), else as usersEditable.
+std::variant<DirectoryUser*, SandboxReply> usersCallersEditable(const QPointer<UserDirectory>& directory,
                                                                 const SandboxRequest& request) {
     const auto caller = SandboxAccounts::fromRequest(request);
     if (!caller || !directory)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-    return usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+    return usersEditable(*directory, caller->id, request.params.value(QStringLiteral("id")));
 }
 
 } // namespace
@@ -425,7 +445,7 @@ void registerUsersRoutes(SandboxServer& server) {
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/details"),
         usersRoute(directory, 0, [&server, directory](const SandboxRequest& request, const SandboxAccount& caller) {
-            auto readable = usersReadable(*directory, caller.id, request.params.value(QStringLiteral("id")));
+            auto readable = usersReadable(*directory, caller, request.params.value(QStringLiteral("id")));
             if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
                 return *refused;
             const DirectoryUser* user = std::get<DirectoryUser*>(readable);
@@ -464,10 +484,10 @@ void registerUsersRoutes(SandboxServer& server) {
                 const QString key = request.params.value(QStringLiteral("key"));
                 if (!effectiveSectionKeys().contains(key))
                     return SandboxReply::error(404, QStringLiteral("Unknown section."));
-                auto readable = usersReadable(*directory, caller.id, request.params.value(QStringLiteral("id")));
-                if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                auto editable = usersEditable(*directory, caller.id, request.params.value(QStringLiteral("id")));
+                if (SandboxReply* refused = std::get_if<SandboxReply>(&editable))
                     return *refused;
-                DirectoryUser* user = std::get<DirectoryUser*>(readable);
+                DirectoryUser* user = std::get<DirectoryUser*>(editable);
                 const bool text =
                     request.header(QStringLiteral("content-type")).startsWith(QLatin1String("text/plain"));
                 if (key == u"trigger_settings" && !text)
@@ -527,7 +547,7 @@ void registerUsersRoutes(SandboxServer& server) {
             }));
 
     const SandboxHandler rental = [directory](const SandboxRequest& request) {
-        auto readable = usersCallersReadable(directory, request);
+        auto readable = usersCallersEditable(directory, request);
         if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
             return *refused;
         DirectoryUser* user = std::get<DirectoryUser*>(readable);
@@ -565,7 +585,7 @@ void registerUsersRoutes(SandboxServer& server) {
     // symbols it names take its rows, every other spread the user has (seeded or saved) stays.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/user-spreads/{id}/import-csv"),
                     [directory](const SandboxRequest& request) {
-                        auto readable = usersCallersReadable(directory, request);
+                        auto readable = usersCallersEditable(directory, request);
                         if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
                             return *refused;
                         DirectoryUser* user = std::get<DirectoryUser*>(readable);

@@ -287,6 +287,82 @@ TEST_F(AccessPolicyTest, TheTreeRuleKeepsEveryoneToItsDownlineAndOffItsOwnAccoun
     }
 }
 
+// A broker reads what its own clients hold as its hierarchy's staff do: their details and
+// settings tabs, their reports and their activity, under the same rule as their positions and
+// wallet. It changes none of them, and neither it nor an administrator of another tree reads
+// another broker's client. Client 2000 is bkbroker1's, client 2003 bkbroker2's; both brokers
+// sit under bookadmin1 and bookadmin2 while the clients sit under the root masters.
+TEST_F(AccessPolicyTest, ABrokerReadsItsOwnClientsAsTheirStaffDoAndChangesNone) {
+    const char* const reads[] = {
+        "/api/v1/users/{id}/details",
+        "/api/v1/users/{id}/exchange-position-limits",
+        "/api/v1/users/{id}/exchange-intraday-square-off",
+        "/api/v1/users/me/script-quantity-settings?profile_id={id}",
+        "/api/v1/users/me/brokerage-settings?profile_id={id}",
+        "/api/v1/users/me/margin-settings?profile_id={id}",
+        "/api/v1/reports/users/pnl?profile_id={id}",
+        "/api/v1/reports/children/pnl?profile_id={id}",
+        "/api/v1/reports/children/pnl/summary?profile_id={id}",
+        "/api/v1/admin/script-position-tracking?profile_id={id}",
+        "/api/v1/reports/settlement/statement?settlement_period_id={period}&profile_id={id}",
+        "/api/v1/reports/settlement/bill?settlement_period_id={period}&profile_id={id}&type=regular&format=html",
+        "/api/v1/admin/profile-activity?profile_id={id}",
+        "/api/v1/admin/profile-activity/categories?profile_id={id}",
+    };
+    struct Caller {
+        const char* user;
+        const char* client;
+        bool reads;
+    };
+    // The period being traded, the one a bill or a statement is read for before it settles.
+    qint64 period = 0;
+    for (const QJsonValue& item :
+         call(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/settlement/periods"), QStringLiteral("admin"))
+             .body.value("data")
+             .toObject()
+             .value("items")
+             .toArray())
+        if (item.toObject().value("status").toString() == u"OPEN")
+            period = item.toObject().value("settlement_period_id").toInteger();
+    ASSERT_GT(period, 0);
+    const Caller callers[] = {
+        {"bkbroker1", "2000", true},   {"bookadmin1", "2000", true}, {"bkbroker1", "2003", false},
+        {"bookadmin2", "2000", false}, {"bkbroker2", "2000", false},
+    };
+    for (const Caller& caller : callers) {
+        for (const char* read : reads) {
+            const QString path = QString::fromLatin1(read)
+                                     .replace(QStringLiteral("{id}"), QLatin1String(caller.client))
+                                     .replace(QStringLiteral("{period}"), QString::number(period));
+            SCOPED_TRACE(QString(path + QStringLiteral(" as ") + QLatin1String(caller.user)).toStdString());
+            const Answer answer = call(QStringLiteral("GET"), path, QString::fromLatin1(caller.user));
+            if (caller.reads)
+                EXPECT_TRUE(answer.status < 400) << answer.status << ' ' << answer.message().toStdString();
+            else
+                EXPECT_TRUE(isOutsideTheTree(answer)) << answer.status << ' ' << answer.message().toStdString();
+        }
+    }
+
+    struct Change {
+        const char* method;
+        const char* path;
+        QByteArray body;
+    };
+    const Change changes[] = {
+        {"PATCH", "/api/v1/users/2000/sections/brokerage_settings", R"({"payload":{"exchanges":[]}})"},
+        {"PUT", "/api/v1/users/2000/exchange-position-limits", R"({"exchanges":[]})"},
+        {"PUT", "/api/v1/users/2000/lock", {}},
+        {"PUT", "/api/v1/admin/users/2000/status", R"({"is_active":false})"},
+        {"PUT", "/api/v1/users/2000/rental-quota", R"({"enabled":false})"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.path);
+        const Answer answer = call(QString::fromLatin1(change.method), QString::fromLatin1(change.path),
+                                   QStringLiteral("bkbroker1"), change.body);
+        EXPECT_EQ(answer.status, 403) << answer.message().toStdString();
+    }
+}
+
 // Every route that moves money or rights (the table's own-account routes, every acting route on a
 // user of the path and the writes of a root master's settlement payments) is walked by every role with the caller
 // itself as the target, named every way a request names a user: none acts on its caller.
