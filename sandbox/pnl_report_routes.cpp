@@ -524,6 +524,8 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
                 settledNets[bill.profileId] += bill.net();
     // A settled week's fills left the open period with its bills: a week the asked days cover
     // whole counts by its bills (what it realised and paid), as the statement and the bill show it.
+    // What it paid is its brokerage and the interest its run charged for carrying, as the carry's
+    // brokerage took it from the wallet, so the row's net is the bill's.
     QHash<int, LedgerBill> settledBills;
     if (firstDay.isValid() || lastDay.isValid()) {
         for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
@@ -537,7 +539,7 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
                     continue;
                 LedgerBill& sum = settledBills[bill.profileId];
                 sum.pnl += bill.pnl;
-                sum.brokerage += bill.brokerage;
+                sum.brokerage += bill.brokerage + bill.interest;
             }
         }
     }

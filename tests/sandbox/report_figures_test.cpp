@@ -558,6 +558,78 @@ TEST_F(SandboxReportFiguresTest, ASettledWeeksResultIsAfterItsInterestInEveryRep
     }
 }
 
+// User Wise P&L over days that take in a settled week counts that week by its bill, after the
+// interest its run charged, so the screen's net (released P&L + MTM - brokerage) is the week's. The
+// client's trade settings charge 2 % a month on MCX from the first day: a lot of GOLD bought at the
+// ask 1001 and carried the same day at 1,200 realises 19,900 and pays 30 of brokerage and 80 of
+// interest (the week comes to 19,790); the next week the carried lot is sold at the bid 1,200:
+// nothing realised, 30 paid.
+TEST_F(SandboxReportFiguresTest, UserWisePnlCountsASettledWeekOnceAndAfterItsInterest) {
+    ASSERT_EQ(call("PATCH", "/api/v1/users/5/sections/trade_settings", "master",
+                   {{"payload", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                                 {"interest_pct_per_annum", 2},
+                                                                                 {"interest_start_day", 1}}}}}}})
+                  .status,
+              200);
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    engine->setClock([noon] { return noon; });
+    sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+    const sandbox::SettlementDeskPeriod week = sandbox::settlementDeskPeriodOf(server(), settled);
+    sandbox::SettlementDeskPeriod next;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(server()))
+        if (period.id > next.id)
+            next = period;
+    ASSERT_GT(next.id, settled);
+    ASSERT_GT(next.start, week.end);
+    const QDateTime later(QDate::fromString(next.start, Qt::ISODate), QTime(6, 30), Qt::UTC);
+    engine->setClock([later] { return later; });
+    bid = 1200;
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+
+    struct Range {
+        const char* name;
+        QString from;
+        QString to;
+        double released;
+        double brokerage;
+    };
+    const Range ranges[] = {
+        {"open week only", next.start, next.end, 0, 30},
+        {"settled week", week.start, week.end, 19'900, 110},
+        {"settled and open weeks", week.start, next.end, 19'900, 140},
+    };
+    for (const char* viewer : {"admin", "master"})
+        for (const Range& range : ranges) {
+            const QJsonArray rows =
+                call("GET",
+                     QStringLiteral("/api/v1/reports/users/pnl?from=%1&to=%2&profile_id=5").arg(range.from, range.to),
+                     QString::fromLatin1(viewer))
+                    .data()
+                    .value("records")
+                    .toArray();
+            QJsonObject row;
+            for (const QJsonValue& r : rows)
+                if (r.toObject().value("username").toString() == u"client")
+                    row = r.toObject();
+            ASSERT_FALSE(row.isEmpty()) << viewer << ", " << range.name;
+            const double net = range.released - range.brokerage;
+            EXPECT_EQ(sharingAmount(row.value("mtm")), 0) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("released_pl")), range.released) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("brk")), range.brokerage) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("net_pnl")), net) << viewer << ", " << range.name;
+        }
+}
+
 // After a run the settled period is closed and the next one scheduled until it is opened: the
 // statement page opens on the newest period, which holds the trades since the run; the settled
 // period's statement shares its bills as the open period's did.
