@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -516,17 +517,12 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
         server, scope,
         firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr);
     const LedgerSettlements& settled = ledgerSettlements(server);
-    // Every settled bill's net booked into its wallet, by profile (what ledgerSettledNet sums for one).
-    QHash<int, DecimalAmount> settledNets;
-    for (const LedgerSettledPeriod& period : settled.periods)
-        for (const LedgerBill& bill : period.bills)
-            if (scope.contains(bill.profileId))
-                settledNets[bill.profileId] += bill.net();
     // A settled week's fills left the open period with its bills: a week the asked days cover
     // whole counts by its bills (what it realised and paid), as the statement and the bill show it.
     // What it paid is its brokerage and the interest its run charged for carrying, as the carry's
     // brokerage took it from the wallet, so the row's net is the bill's.
     QHash<int, LedgerBill> settledBills;
+    QSet<qint64> countedPeriods;
     if (firstDay.isValid() || lastDay.isValid()) {
         for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
             const QDate start = QDate::fromString(period.start, Qt::ISODate);
@@ -534,6 +530,7 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
             if (!settled.periods.contains(period.id) || (firstDay.isValid() && start < firstDay) ||
                 (lastDay.isValid() && end > lastDay))
                 continue;
+            countedPeriods.insert(period.id);
             for (const LedgerBill& bill : settled.periods.value(period.id).bills) {
                 if (!scope.contains(bill.profileId))
                     continue;
@@ -543,6 +540,19 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
             }
         }
     }
+    // Every settled bill's net booked into its wallet, by profile (what ledgerSettledNet sums for
+    // one): all of them, and those of the weeks the row does not count. The run booked a week's
+    // bill into the credit, so a row that counts the week by its bill starts from the credit before
+    // it, and its equity (that credit and the row's net) holds the week once.
+    QHash<int, DecimalAmount> settledNets;
+    QHash<int, DecimalAmount> uncountedNets;
+    for (auto it = settled.periods.cbegin(); it != settled.periods.cend(); ++it)
+        for (const LedgerBill& bill : it->bills)
+            if (scope.contains(bill.profileId)) {
+                settledNets[bill.profileId] += bill.net();
+                if (!countedPeriods.contains(it.key()))
+                    uncountedNets[bill.profileId] += bill.net();
+            }
     const QHash<int, EngineWallet> wallets = engine ? engine->wallets(shown) : QHash<int, EngineWallet>{};
     QList<QJsonObject> records;
     records.reserve(shown.size());
@@ -552,10 +562,13 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
         figures.realised += settledBills.value(id).pnl;
         figures.brokerage += settledBills.value(id).brokerage;
         const DecimalAmount net = figures.realised + figures.m2m - figures.brokerage;
-        // The wallet's credit with the settled bills booked into it, and the margin its open
-        // positions hold, as the trading engine keeps them.
+        // The wallet's credit with the settled bills booked into it (the margin pool), the credit
+        // before the weeks the row counts, and the margin its open positions hold, as the trading
+        // engine keeps them.
         const EngineWallet wallet = wallets.value(id);
-        const DecimalAmount credit = ledgerAmount(wallet.creditBalance).rounded(2) + settledNets.value(id).rounded(2);
+        const DecimalAmount given = ledgerAmount(wallet.creditBalance).rounded(2);
+        const DecimalAmount booked = given + settledNets.value(id).rounded(2);
+        const DecimalAmount credit = given + uncountedNets.value(id).rounded(2);
         const DecimalAmount equity = credit + net;
         const DecimalAmount used = ledgerAmount(wallet.usedMargin).rounded(2);
         const DirectoryUser* parent = directory->byId(user->parentId);
@@ -569,7 +582,7 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
                         {"net_pnl", ledgerMoney(net)},
                         {"credit", ledgerMoney(credit)},
                         {"equity", ledgerMoney(equity)},
-                        {"margin_pool", ledgerMoney(credit)},
+                        {"margin_pool", ledgerMoney(booked)},
                         {"used_margin", ledgerMoney(used)},
                         {"free_margin", ledgerMoney(equity - used)},
                         {"standing_volume", 0},

@@ -559,7 +559,10 @@ TEST_F(SandboxReportFiguresTest, ASettledWeeksResultIsAfterItsInterestInEveryRep
 }
 
 // User Wise P&L over days that take in a settled week counts that week by its bill, after the
-// interest its run charged, so the screen's net (released P&L + MTM - brokerage) is the week's. The
+// interest its run charged, and its credit is the credit before the weeks it counts (the run booked
+// the week's bill into the wallet), so the screen's net (released P&L + MTM - brokerage) is the
+// week's and its equity (credit + net) counts the week once: over days that reach the open week it
+// is the user's equity now. The
 // client's trade settings charge 2 % a month on MCX from the first day: a lot of GOLD bought at the
 // ask 1001 and carried the same day at 1,200 realises 19,900 and pays 30 of brokerage and 80 of
 // interest (the week comes to 19,790); the next week the carried lot is sold at the bid 1,200:
@@ -595,6 +598,10 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlCountsASettledWeekOnceAndAfterItsInt
                    {{"symbol", "GOLD"}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 1}})
                   .status,
               200);
+    const QJsonObject summary = call("GET", "/api/v1/positions/summary", "client").data();
+    const double booked = sharingAmount(summary.value("credit_balance"));
+    const double equityNow = sharingAmount(summary.value("total_equity"));
+    ASSERT_EQ(equityNow, booked - 30);
 
     struct Range {
         const char* name;
@@ -602,11 +609,12 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlCountsASettledWeekOnceAndAfterItsInt
         QString to;
         double released;
         double brokerage;
+        double credit;
     };
     const Range ranges[] = {
-        {"open week only", next.start, next.end, 0, 30},
-        {"settled week", week.start, week.end, 19'900, 110},
-        {"settled and open weeks", week.start, next.end, 19'900, 140},
+        {"open week only", next.start, next.end, 0, 30, booked},
+        {"settled week", week.start, week.end, 19'900, 110, booked - 19'790},
+        {"settled and open weeks", week.start, next.end, 19'900, 140, booked - 19'790},
     };
     for (const char* viewer : {"admin", "master"})
         for (const Range& range : ranges) {
@@ -627,6 +635,9 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlCountsASettledWeekOnceAndAfterItsInt
             EXPECT_EQ(sharingAmount(row.value("released_pl")), range.released) << viewer << ", " << range.name;
             EXPECT_EQ(sharingAmount(row.value("brk")), range.brokerage) << viewer << ", " << range.name;
             EXPECT_EQ(sharingAmount(row.value("net_pnl")), net) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("credit")), range.credit) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("equity")), range.credit + net) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("free_margin")), range.credit + net) << viewer << ", " << range.name;
         }
 }
 
