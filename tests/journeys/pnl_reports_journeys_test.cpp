@@ -592,6 +592,56 @@ TEST_F(PnlReportsJourney, UserWiseCountsASettledWeekAndAViewDuringALoadRuns) {
     EXPECT_GE(findRow(pageTable(), {QStringLiteral("client"), bill.pnl.toFixed(2)}), 0) << "the older answer";
 }
 
+// User Wise P&L over a settled week whose run charged interest for a carry, as an administrator
+// and a master read it: the row's net is the bill's, after its brokerage and that interest, and
+// its equity is the credit before the week and that net, so the week's bill (which the run booked
+// into the credit) counts once.
+TEST_F(PnlReportsJourney, UserWiseShowsASettledWeeksInterestAndCountsTheWeekOnceInTheEquity) {
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    sandbox::SettlementDeskPeriod week;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
+        if (period.status == u"CLOSED")
+            week = period;
+    ASSERT_EQ(sandbox::ledgerSeedSettledPeriod(sandbox(), week.id, {clientId}).size(), 1);
+    QList<sandbox::LedgerBill>& bills = sandbox::ledgerSettlements(sandbox()).periods[week.id].bills;
+    ASSERT_EQ(bills.size(), 1);
+    bills.first().interest = DecimalAmount::fromInteger(80);
+    const sandbox::LedgerBill bill = bills.first();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+    ASSERT_NE(engine, nullptr);
+    const DecimalAmount given =
+        sandbox::ledgerAmount(engine->wallets({clientId}).value(clientId).creditBalance).rounded(2);
+    const DecimalAmount net = bill.pnl - bill.brokerage - bill.interest;
+
+    for (const char* viewer : {"admin", "master"}) {
+        SCOPED_TRACE(viewer);
+        ASSERT_TRUE(signIn(QString::fromLatin1(viewer)));
+        ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
+        ASSERT_TRUE(showFilters());
+        QWidget* dates = waitForNamed(QStringLiteral("filter_dates"));
+        ASSERT_TRUE(dates);
+        click(dates);
+        ASSERT_TRUE(tapCalendarDay(QStringLiteral("date_range"), QDate::fromString(week.start, Qt::ISODate)));
+        ASSERT_TRUE(tapCalendarDay(QStringLiteral("date_range"), QDate::fromString(week.end, Qt::ISODate)));
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("date_range_calendar_popup")); }));
+        settle();
+        QWidget* view = waitForNamed(QStringLiteral("viewButton"));
+        ASSERT_TRUE(view);
+        click(view);
+        const int row = waitForRow({QStringLiteral("client"), bill.pnl.toFixed(2), net.toFixed(2)});
+        ASSERT_GE(row, 0) << tableRows(pageTable()).value(0).join(u'|').toStdString();
+        const QStringList cells = tableRows(pageTable()).value(row);
+        const auto cell = [&](const char* column) {
+            return cells.value(columnOf(pageTable(), QString::fromLatin1(column)));
+        };
+        EXPECT_EQ(cell("BRK"), (bill.brokerage + bill.interest).toFixed(2));
+        EXPECT_EQ(cell("NET P/L"), net.toFixed(2));
+        EXPECT_EQ(cell("CRD"), given.toFixed(0));
+        EXPECT_EQ(cell("EQTY"), (given + net).toFixed(2));
+        signOut();
+    }
+}
+
 // The server's User Wise P&L export of a long week takes a while: its download shows its progress
 // beside the record count with a Cancel, which stops it and saves nothing, asks for no file and
 // says nothing; the next export runs whole and is saved.
