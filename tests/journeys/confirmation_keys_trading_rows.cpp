@@ -530,6 +530,14 @@ std::function<QString(JourneyTest&)> shownText(const QString& text) {
     };
 }
 
+// The words `text` once a toast tells them (under its title).
+std::function<QString(JourneyTest&)> toastTelling(const QString& text) {
+    return [text](JourneyTest& t) -> QString {
+        return waitUntil([&] { return t.toastText().contains(text); }) ? text
+                                                                       : QStringLiteral("toast: ") + t.toastText();
+    };
+}
+
 QList<AnsweredAgainCase> answeredAgainCases() {
     return {
         {"ManualTradeDialog::react", "", "POST", "/api/v1/admin/manual-trades",
@@ -549,6 +557,14 @@ QList<AnsweredAgainCase> answeredAgainCases() {
          },
          shownText(QStringLiteral("Your earlier press processed 1 position(s).")),
          "Your earlier press processed 1 position(s)."},
+        {"NetPositionBook::confirmSquareOffAll", "profit", "POST", "/api/v1/positions/close",
+         [](JourneyTest& t) -> AssertionResult {
+             // The book stays open on the page the first Yes was pressed from, its Gold gone.
+             return t.pressWithEnter(QStringLiteral("Profit Position Square Off"),
+                                     JourneyTest::visibleNamed(QStringLiteral("netPositionMarginFooter")));
+         },
+         toastTelling(QStringLiteral("Your earlier press squared off 1 position(s).")),
+         "Your earlier press squared off 1 position(s)."},
     };
 }
 

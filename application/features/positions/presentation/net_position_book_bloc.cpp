@@ -1,5 +1,6 @@
 #include "features/positions/presentation/net_position_book_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/net_position_footer_figures.h"
 #include "features/positions/presentation/net_position_live_keys.h"
@@ -139,6 +140,9 @@ QCoro::Task<Result<BulkRolloverPositionsResult>> NetPositionBookBloc::rollOver(Q
 
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBookBloc::squareOffAll(QString squareOffFilter) {
     QPointer<NetPositionBookBloc> self(this);
+    // The form pressed in, while the request begins: a Yes again after an outcome not known is
+    // answered with what the first Yes did.
+    const ActingForm::Weak form = ActingForm::current();
     auto request = m_positions->closePositions({}, squareOffFilter);
     Result<BulkClosePositionsResult> result = co_await request;
     if (!self)
@@ -150,8 +154,9 @@ QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBookBloc::squareOffAll(
     else if (result.value().summary.closed <= 0)
         notice = result.value().displayErrorMessage();
     else {
-        notice =
-            QString::number(result.value().summary.closed) + QStringLiteral(" position(s) squared off successfully.");
+        const QString closed = QString::number(result.value().summary.closed);
+        notice = ActingForm::toldOfAnswer(form, closed + QStringLiteral(" position(s) squared off successfully."),
+                                          QStringLiteral("squared off ") + closed + QStringLiteral(" position(s)"));
         ok = true;
     }
     self->updateState([&](NetPositionBookState s) {
