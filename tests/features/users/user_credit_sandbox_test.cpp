@@ -1,9 +1,11 @@
+#include "core/network/acting_form.h"
 #include "features/user_activity/data/user_credit_data_source.h"
 #include "features/user_activity/presentation/user_credit_bloc.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QUuid>
 
@@ -227,6 +229,65 @@ TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsToldAsBookedFromTheServersRec
     ASSERT_TRUE(
         waitUntil([&] { return loadedOf(*bloc) && loadedOf(*bloc)->feedbackTone == UserCreditFeedbackTone::success; }));
     EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 2);
+}
+
+// The answer to an entry and the look-up of its outcome are both lost after the server booked it:
+// Add pressed again on the same tab asks under the same key, and what it tells is the entry the
+// earlier press booked, not a new one; the entry after that is new again.
+TEST_F(UserCreditSandboxTest, AnEntryWhoseOutcomeIsNotKnownAddedAgainIsToldAsTheEarlierPresss) {
+    struct Case {
+        UserCreditActionType action;
+        const char* path;
+        const char* told;
+        const char* toldNew;
+    };
+    const Case cases[] = {
+        {UserCreditActionType::credit, "/api/v1/wallet/transfer-credit", "Your earlier press deposited this credit.",
+         "Credit transferred."},
+        {UserCreditActionType::debit, "/api/v1/wallet/withdraw-client-credit",
+         "Your earlier press withdrew this credit.", "Credit withdrawn."},
+    };
+    signIn(QStringLiteral("master"));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto bloc = makeBloc();
+        bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
+        ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));
+        ActingForm tab; // the credit tab Add is pressed on
+        const SubmitUserCreditParams typed = entry(c.action, 10, "pressed again");
+        const auto add = [&](const SubmitUserCreditParams& params) -> UserCreditState {
+            bloc->add(ClearUserCreditFeedback{});
+            {
+                const ActingForm::Scope pressed(tab);
+                bloc->add(AddCreditTransaction{params});
+            }
+            EXPECT_TRUE(waitUntil([&] {
+                const UserCreditState* loaded = loadedOf(*bloc);
+                return loaded && !loaded->isSubmitting && loaded->feedbackMessage;
+            }));
+            return bloc->state();
+        };
+        const qsizetype before = ledger().countWithNote(QStringLiteral("pressed again"));
+        proxy.dropAnswers(QStringLiteral("POST"), QLatin1String(c.path));
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        const UserCreditState unknown = add(typed);
+        EXPECT_EQ(unknown.feedbackTone, UserCreditFeedbackTone::error);
+        EXPECT_EQ(ledger().countWithNote(QStringLiteral("pressed again")), before + 1) << "the server booked it";
+        proxy.clearDrops();
+
+        const UserCreditState again = add(typed);
+        EXPECT_EQ(again.feedbackTone, UserCreditFeedbackTone::success);
+        EXPECT_EQ(again.feedbackMessage, QString::fromLatin1(c.told)) << "told as a new entry";
+        EXPECT_EQ(ledger().countWithNote(QStringLiteral("pressed again")), before + 1) << "booked once";
+
+        tab.changed(); // the person types a new entry
+        const UserCreditState next = add(entry(c.action, 10, "pressed again"));
+        EXPECT_EQ(next.feedbackMessage, QString::fromLatin1(c.toldNew));
+        EXPECT_EQ(ledger().countWithNote(QStringLiteral("pressed again")), before + 2);
+    }
 }
 
 TEST_F(UserCreditSandboxTest, EntriesAreCheckedBeforeAnythingIsSent) {

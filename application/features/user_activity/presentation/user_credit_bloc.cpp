@@ -1,5 +1,6 @@
 #include "features/user_activity/presentation/user_credit_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/account_stream/wallet_credit_rows.h"
 
 #include <QUuid>
@@ -250,6 +251,8 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
     if (!emit.isActive())
         co_return;
     const bool unanswered = sent.isFailure() && sent.failure().kind() == FailureKind::unknown;
+    // Added again after an outcome not known, the answer is the earlier press's entry.
+    const bool earlier = sent.isOk() && ActingForm::answeredEarlierPress(emit.form());
     if (sent.isFailure() && !unanswered) {
         emit.update([&](UserCreditState state) -> UserCreditState {
             if (state.status == LoadStatus::loaded) {
@@ -282,7 +285,11 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
         next.futuresLimit = start.futuresLimit;
     if (!(next.equityLimit > DecimalAmount()))
         next.equityLimit = start.equityLimit;
-    next.feedbackMessage = unanswered ? sent.failure().message() : sent.value();
+    next.feedbackMessage = unanswered ? sent.failure().message()
+                                      : ActingForm::toldOfAnswer(earlier, sent.value(),
+                                                                 params.action == UserCreditActionType::debit
+                                                                     ? QStringLiteral("withdrew this credit")
+                                                                     : QStringLiteral("deposited this credit"));
     next.feedbackTone = unanswered ? UserCreditFeedbackTone::error : UserCreditFeedbackTone::success;
     emit(std::move(next));
 }
