@@ -591,7 +591,9 @@ ConfirmationRow settlementRunAgain() {
                     [&] { return pressInWizard(j, QStringLiteral("settlementRun")); });
             },
             [](JourneyTest& j) {
-                if (auto done = j.waitForText(QStringLiteral("Weekly settlement completed."), settlementWizard(j), 40s);
+                // The run shown is the one the earlier press queued, told as that press's.
+                if (auto done = j.waitForText(QStringLiteral("Your earlier press ran this weekly settlement."),
+                                              settlementWizard(j), 40s);
                     !done)
                     return done;
                 // Asked again under the first request's key: the run the sandbox had queued.

@@ -1,3 +1,4 @@
+#include "core/network/acting_form.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/domain/settlement_root_summary.h"
@@ -10,6 +11,7 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,35 @@ TEST_F(SettlementSandboxTest, HaltRunAndOpenTheNextPeriodWithOneRunForADoublePre
     EXPECT_EQ(bloc->state().periodOpenResult->status, QStringLiteral("OPEN"));
     EXPECT_FALSE(bloc->state().periodOpenResult->liftedExchangeIds.isEmpty());
     ASSERT_TRUE(waitUntil([this] { return bloc->state().currentPeriod && bloc->state().currentPeriod->isOpen(); }));
+}
+
+// Close Market's answer and the look-up of its outcome are both lost after the server halted the
+// markets: pressed again in the same wizard, it asks under the same key and the halt it shows is
+// told as the earlier press's, not a new one.
+TEST_F(SettlementSandboxTest, ACloseMarketPressedAgainAfterAnOutcomeNotKnownIsTheEarlierPresssHalt) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    openWizard();
+    ActingForm wizard; // the wizard Close Market is pressed in
+    const auto closeMarket = [&] {
+        const ActingForm::Scope pressed(wizard);
+        bloc->add(HaltSettlementMarketsEvent{});
+    };
+    proxy.dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/settlement/halt"));
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    closeMarket();
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().haltError.has_value(); }));
+    EXPECT_FALSE(bloc->state().haltResult.has_value());
+    proxy.clearDrops();
+
+    closeMarket();
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().haltResult.has_value(); }))
+        << bloc->state().haltError.value_or("").toStdString();
+    EXPECT_TRUE(bloc->state().haltByEarlierPress) << "told as a new halt";
+    const QList<sandbox::SandboxRequest> halts = server().captured(QStringLiteral("/api/v1/admin/settlement/halt"));
+    ASSERT_EQ(halts.size(), 2);
+    EXPECT_EQ(halts[0].header(QStringLiteral("idempotency-key")), halts[1].header(QStringLiteral("idempotency-key")));
 }
 
 TEST_F(SettlementSandboxTest, MissingPricesShowInReadinessAndFailTheRun) {

@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "core/state/holder_pause.h"
 #include "core/utils/date_filter_defaults.h"
@@ -392,11 +393,13 @@ QCoro::Task<> SettlementWizardBloc::onHalt(Emit emit) {
     HaltSettlementMarketsParams params{*s.selectedPeriodId, s.selectedExchangeIds};
     auto call = (*m_deps.haltMarkets)(std::move(params));
     const Result<SettlementHaltResult> halted = co_await call;
+    const bool earlier = halted.isOk() && ActingForm::answeredEarlierPress(emit.form());
     emit.update([&](SettlementWizardState next) {
         next.isHalting = false;
         if (halted.isOk()) {
             next.haltResult = halted.value();
             next.haltFoundOnOpen = false;
+            next.haltByEarlierPress = earlier;
         } else
             next.haltError = wizardFailureText(halted.failure(), "Failed to halt markets.");
         return next;
@@ -536,9 +539,11 @@ QCoro::Task<> SettlementWizardBloc::onRun(RunSettlementEvent event, Emit emit) {
     }
     const SettlementAsyncRun& run = queued.value();
     const QDateTime answered = m_deps.now();
+    const bool earlier = ActingForm::answeredEarlierPress(emit.form());
     emit.update([&](SettlementWizardState next) {
         next.isRunning = true;
         next.settlementRunId = run.runId;
+        next.runByEarlierPress = earlier;
         next.selectedPeriodId = s.selectedPeriodId;
         next.settlementRunStatus = settlementRunStatusText(run.status);
         next.settlementRunDurationMs = run.durationMs;

@@ -28,6 +28,8 @@ struct SettlementWizardState {
     // The halt was already in force when the wizard opened (made by an earlier wizard that was
     // closed before its run): the wizard starts from it.
     bool haltFoundOnOpen = false;
+    // The halt told was made by an earlier press of Close Market (the server gave its answer again).
+    bool haltByEarlierPress = false;
     std::optional<QString> haltError{};
     QMap<qint64, SettlementReadinessStatus> readinessByExchangeId{};
     bool isCheckingReadiness = false;
@@ -42,6 +44,8 @@ struct SettlementWizardState {
     bool squareOffPositions = true;
     bool isRunning = false;
     std::optional<qint64> settlementRunId{};
+    // The run followed was queued by an earlier press of Run (the server gave its answer again).
+    bool runByEarlierPress = false;
     QString settlementRunStatus{}; // "QUEUED", "RUNNING", "COMPLETED", "FAILED", "UNKNOWN" or empty
     qint64 settlementRunDurationMs = 0;
     // When `settlementRunDurationMs` was learned, on the state holder's clock: the run card counts

@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/desktop/settlement_wizard_steps_internal.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -168,6 +169,12 @@ private:
     void render(const SettlementWizardState& s) override {
         if (s.runResult) {
             renderResult(*s.runResult);
+            // A Run pressed again after an outcome not known followed the run the earlier press queued.
+            if (auto* headline = qobject_cast<QLabel*>(m_resultValues->itemAt(0)->widget()))
+                headline->setText(QStringLiteral("\u2714 ") +
+                                  ActingForm::toldOfAnswer(s.runByEarlierPress,
+                                                           QStringLiteral("Weekly settlement completed."),
+                                                           QStringLiteral("ran this weekly settlement")));
             m_stack->setCurrentIndex(1);
             return;
         }

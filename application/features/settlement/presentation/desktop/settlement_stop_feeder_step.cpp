@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/desktop/settlement_wizard_steps_internal.h"
 
+#include "core/network/acting_form.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -120,8 +121,12 @@ private:
             QStringList ids;
             for (qint64 id : s.haltResult->haltedExchangeIds)
                 ids.append(QString::number(id));
-            m_haltResult->show(QStringLiteral("Market closed successfully. Closed exchange ids: ") +
-                                   ids.join(QStringLiteral(", ")) + QStringLiteral(". Resting orders cancelled: ") +
+            // A Close Market pressed again after an outcome not known is told as the earlier press's.
+            m_haltResult->show(ActingForm::toldOfAnswer(s.haltByEarlierPress,
+                                                        QStringLiteral("Market closed successfully."),
+                                                        QStringLiteral("closed the market")) +
+                                   QStringLiteral(" Closed exchange ids: ") + ids.join(QStringLiteral(", ")) +
+                                   QStringLiteral(". Resting orders cancelled: ") +
                                    QString::number(s.haltResult->restingCancelled) + QLatin1Char('.'),
                                WizardMessageTone::success);
         } else {
