@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 namespace brakenvale {
 namespace {
 
@@ -90,33 +93,60 @@ TEST_F(SettlementSandboxTest, HaltRunAndOpenTheNextPeriodWithOneRunForADoublePre
     ASSERT_TRUE(waitUntil([this] { return bloc->state().currentPeriod && bloc->state().currentPeriod->isOpen(); }));
 }
 
-// Close Market's answer and the look-up of its outcome are both lost after the server halted the
-// markets: pressed again in the same wizard, it asks under the same key and the halt it shows is
-// told as the earlier press's, not a new one.
-TEST_F(SettlementSandboxTest, ACloseMarketPressedAgainAfterAnOutcomeNotKnownIsTheEarlierPresssHalt) {
+// The answer to Close Market, then to Start Market, and the look-up of its outcome are both lost
+// after the server acted: pressed again in the same wizard, it asks under the same key and what it
+// shows is told as the earlier press's, not a new action.
+TEST_F(SettlementSandboxTest, AStepPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    struct Case {
+        const char* path;
+        std::function<void()> before; // the wizard's steps up to the press
+        std::function<void()> press;
+        std::function<bool()> shown;
+        std::function<std::optional<QString>()> refused;
+        std::function<bool()> earlier;
+    };
     test::ReplyDroppingProxy proxy(server().port());
     ASSERT_TRUE(proxy.start());
     environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    loadPeriodPrices();
     openWizard();
-    ActingForm wizard; // the wizard Close Market is pressed in
-    const auto closeMarket = [&] {
-        const ActingForm::Scope pressed(wizard);
-        bloc->add(HaltSettlementMarketsEvent{});
+    const Case cases[] = {
+        {"/api/v1/admin/settlement/halt", [] {}, [this] { bloc->add(HaltSettlementMarketsEvent{}); },
+         [this] { return bloc->state().haltResult.has_value(); }, [this] { return bloc->state().haltError; },
+         [this] { return bloc->state().haltByEarlierPress; }},
+        {"/api/v1/admin/settlement/period-open",
+         [this] {
+             bloc->add(RunSettlementEvent{});
+             ASSERT_TRUE(waitUntil([this] { return bloc->state().runResult.has_value(); }));
+             openWizard();
+         },
+         [this] { bloc->add(OpenSettlementPeriodEvent{}); },
+         [this] { return bloc->state().periodOpenResult.has_value(); },
+         [this] { return bloc->state().periodOpenError; }, [this] { return bloc->state().periodOpenedByEarlierPress; }},
     };
-    proxy.dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/settlement/halt"));
-    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
-    closeMarket();
-    ASSERT_TRUE(waitUntil([this] { return bloc->state().haltError.has_value(); }));
-    EXPECT_FALSE(bloc->state().haltResult.has_value());
-    proxy.clearDrops();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        c.before();
+        ActingForm wizard; // the wizard the step is pressed in
+        const auto press = [&] {
+            const ActingForm::Scope pressed(wizard);
+            c.press();
+        };
+        const QString path = QLatin1String(c.path);
+        proxy.dropAnswers(QStringLiteral("POST"), path);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        press();
+        ASSERT_TRUE(waitUntil([&] { return c.refused().has_value(); }));
+        EXPECT_FALSE(c.shown());
+        proxy.clearDrops();
 
-    closeMarket();
-    ASSERT_TRUE(waitUntil([this] { return bloc->state().haltResult.has_value(); }))
-        << bloc->state().haltError.value_or("").toStdString();
-    EXPECT_TRUE(bloc->state().haltByEarlierPress) << "told as a new halt";
-    const QList<sandbox::SandboxRequest> halts = server().captured(QStringLiteral("/api/v1/admin/settlement/halt"));
-    ASSERT_EQ(halts.size(), 2);
-    EXPECT_EQ(halts[0].header(QStringLiteral("idempotency-key")), halts[1].header(QStringLiteral("idempotency-key")));
+        press();
+        ASSERT_TRUE(waitUntil([&] { return c.shown(); })) << c.refused().value_or("").toStdString();
+        EXPECT_TRUE(c.earlier()) << "told as a new action";
+        const QList<sandbox::SandboxRequest> sent = server().captured(path);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
 }
 
 TEST_F(SettlementSandboxTest, MissingPricesShowInReadinessAndFailTheRun) {

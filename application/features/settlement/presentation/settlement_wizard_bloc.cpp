@@ -678,11 +678,13 @@ QCoro::Task<> SettlementWizardBloc::onOpen(Emit emit) {
     const Result<SettlementPeriodOpenResult> opened = co_await call;
     if (!emit.isActive())
         co_return;
+    const bool earlier = opened.isOk() && ActingForm::answeredEarlierPress(emit.form());
     emit.update([&](SettlementWizardState s) {
         s.isOpeningPeriod = false;
-        if (opened.isOk())
+        if (opened.isOk()) {
             s.periodOpenResult = opened.value();
-        else
+            s.periodOpenedByEarlierPress = earlier;
+        } else
             s.periodOpenError = wizardFailureText(opened.failure(), "Failed to open settlement period.");
         return s;
     });

@@ -46,6 +46,8 @@ struct SettlementWizardState {
     std::optional<qint64> settlementRunId{};
     // The run followed was queued by an earlier press of Run (the server gave its answer again).
     bool runByEarlierPress = false;
+    // The period told opened was opened by an earlier press of Start Market (its answer given again).
+    bool periodOpenedByEarlierPress = false;
     QString settlementRunStatus{}; // "QUEUED", "RUNNING", "COMPLETED", "FAILED", "UNKNOWN" or empty
     qint64 settlementRunDurationMs = 0;
     // When `settlementRunDurationMs` was learned, on the state holder's clock: the run card counts

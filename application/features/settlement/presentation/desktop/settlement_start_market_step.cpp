@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/desktop/settlement_wizard_steps_internal.h"
 
+#include "core/network/acting_form.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/settlement/domain/next_period_start.h"
 
@@ -45,6 +46,7 @@ public:
         QVBoxLayout* rows = nullptr;
         QFrame* result = wizardResultBox(this, QStringLiteral("settlementPeriodOpened"),
                                          QStringLiteral("Settlement period opened. Market started."), &rows);
+        m_openedHeadline = qobject_cast<QLabel*>(rows->itemAt(0)->widget());
         m_openedId = wizardSummaryRow(rows, QStringLiteral("Settlement Period Id"), result);
         m_openedStatus = wizardSummaryRow(rows, QStringLiteral("Status"), result);
         m_openedPeriod = wizardSummaryRow(rows, QStringLiteral("Period"), result);
@@ -62,6 +64,13 @@ public:
 private:
     void render(const SettlementWizardState& s) override {
         if (const auto& opened = s.periodOpenResult) {
+            // A Start Market pressed again after an outcome not known is told as the earlier press's.
+            if (m_openedHeadline)
+                m_openedHeadline->setText(
+                    QStringLiteral("\u2714 ") +
+                    ActingForm::toldOfAnswer(s.periodOpenedByEarlierPress,
+                                             QStringLiteral("Settlement period opened. Market started."),
+                                             QStringLiteral("opened this settlement period and started the market")));
             m_openedId->setText(QString::number(opened->settlementPeriodId));
             m_openedStatus->setText(opened->status);
             m_openedPeriod->setText(opened->periodStart + QStringLiteral(" -> ") + opened->periodEnd);
@@ -104,6 +113,7 @@ private:
     QLabel* m_openAt = nullptr;
     WizardInlineMessage* m_error = nullptr;
     CustomActionButton* m_start = nullptr;
+    QLabel* m_openedHeadline = nullptr;
     QLabel* m_openedId = nullptr;
     QLabel* m_openedStatus = nullptr;
     QLabel* m_openedPeriod = nullptr;
