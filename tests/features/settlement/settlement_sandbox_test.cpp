@@ -3,6 +3,7 @@
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement/presentation/master_sharing_bloc.h"
+#include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "features/settlement/settlement_module.h"
 #include "sandbox/ledger.h"
@@ -223,6 +224,53 @@ TEST_F(SettlementSandboxTest, APriceFileNamesItsUnmatchedSymbolsAndMakesTheExcha
     ImportBhavCopyParams blank{QStringLiteral("''"), QString(), QStringLiteral("x.csv"), std::nullopt, QByteArray("a")};
     EXPECT_EQ(test::runTask(prices->importBhavCopy(blank))->failure().message(),
               QStringLiteral("Please select an exchange."));
+}
+
+// A price file's import whose answer, and the look-up of its outcome, were lost after the server
+// applied it: Import pressed again on the same page asks under the same key, and the import told
+// is the earlier press's; a file chosen afresh is a new import.
+TEST_F(SettlementSandboxTest, AnImportPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    std::shared_ptr<SettlementProgressBloc> page = engine.registry().get<SettlementProgressBloc>();
+    ActingForm panel; // the import panel Import is pressed on
+    // The state that tells the press's result, the first after its import began.
+    const auto import = [&] {
+        bool began = false;
+        std::optional<SettlementProgressState> told;
+        const QMetaObject::Connection watching = QObject::connect(page.get(), &StateHolder::stateChanged, [&] {
+            const SettlementProgressState& s = page->state();
+            began = began || s.loadingKind == SettlementProgressLoadingKind::manualImport;
+            if (began && !told && s.status != LoadStatus::loading)
+                told = s;
+        });
+        {
+            const ActingForm::Scope pressed(panel);
+            page->add(ImportFileEvent{QStringLiteral("NSE"), periodDay(), QStringLiteral("nse.csv"), std::nullopt,
+                                      QByteArray("RELIANCE,NSE,2900.5,1,1,1,1\n")});
+        }
+        EXPECT_TRUE(waitUntil([&] { return told.has_value(); }));
+        QObject::disconnect(watching);
+        return told.value_or(page->state());
+    };
+    const QString path = QStringLiteral("/api/v1/admin/bhavcopy/import");
+    proxy.dropAnswers(QStringLiteral("POST"), path);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    EXPECT_EQ(import().status, LoadStatus::failure);
+    proxy.clearDrops();
+
+    const SettlementProgressState again = import();
+    ASSERT_TRUE(again.importResult.has_value()) << again.errorMessage.value_or("").toStdString();
+    EXPECT_TRUE(again.byEarlierPress) << "told as a new import";
+    panel.changed(); // another file chosen
+    const SettlementProgressState next = import();
+    ASSERT_TRUE(next.importResult.has_value());
+    EXPECT_FALSE(next.byEarlierPress);
+    const QList<sandbox::SandboxRequest> sent = server().captured(path);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    EXPECT_NE(sent[2].header(QStringLiteral("idempotency-key")), sent[0].header(QStringLiteral("idempotency-key")));
 }
 
 // The task's result; the sandbox answers well within the limit.

@@ -1,5 +1,7 @@
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 
+#include "core/network/acting_form.h"
+
 #include <QSet>
 
 namespace brakenvale {
@@ -86,6 +88,7 @@ QCoro::Task<> SettlementProgressBloc::emitOutcome(QCoro::Task<Result<T>> pending
     }
     SettlementProgressState success = made(LoadStatus::loaded);
     success.*field = result.value();
+    success.byEarlierPress = ActingForm::answeredEarlierPress(emit.form());
     emit(success);
 }
 

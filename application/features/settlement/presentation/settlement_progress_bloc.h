@@ -55,6 +55,8 @@ struct SettlementProgressState {
     std::optional<BhavCopyImportResult> importResult{};
     std::optional<BhavCopyUpdateResult> updateResult{};
     std::optional<QString> successMessage{};
+    // The import or update told was done by an earlier press (the server gave its answer again).
+    bool byEarlierPress = false;
     std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
     bool operator==(const SettlementProgressState&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/desktop/bhav_copy_import_panel.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_colors.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/common/labelled_field.h"
@@ -214,10 +215,15 @@ void BhavCopyImportPanel::onState() {
     if (report != Report::nothing && report != previous) {
         if (report == Report::failed)
             showInline(s.errorMessage.value_or(QString()), WizardMessageTone::error);
+        // Pressed again after an outcome not known, the answer is the earlier press's import or update.
         else if (report == Report::imported)
-            showInline(importSuccessText(*s.importResult), WizardMessageTone::success);
+            showInline(ActingForm::toldOfAnswer(s.byEarlierPress, importSuccessText(*s.importResult),
+                                                QStringLiteral("imported this bhavcopy")),
+                       WizardMessageTone::success);
         else if (report == Report::updated)
-            showInline(s.updateResult->displayMessage(), WizardMessageTone::success);
+            showInline(ActingForm::toldOfAnswer(s.byEarlierPress, s.updateResult->displayMessage(),
+                                                QStringLiteral("updated this bhavcopy")),
+                       WizardMessageTone::success);
         else
             showInline(*s.successMessage, WizardMessageTone::success);
     }
