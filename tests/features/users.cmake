@@ -38,6 +38,7 @@ brakenvale_add_test(feature_user_activity_test
         features/users/user_credit_records_test.cpp
         features/users/user_credit_sandbox_test.cpp
         features/users/user_positions_test.cpp
+        features/users/user_trade_import_sandbox_test.cpp
         features/users/user_rejection_log_test.cpp
         features/users/user_order_tabs_test.cpp
         features/users/activity_replies_test.cpp

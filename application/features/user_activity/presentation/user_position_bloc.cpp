@@ -1,5 +1,6 @@
 #include "features/user_activity/presentation/user_position_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_to_text.h"
 #include "features/user_activity/presentation/exchange_symbols_step.h"
@@ -247,6 +248,8 @@ QCoro::Task<> UserPositionBloc::onImport(ImportUserPositionsEvent event, Emitter
     QString feedback = result.message.trimmed();
     if (feedback.isEmpty())
         feedback = QStringLiteral("Trade import processed.");
+    // Uploaded again after an outcome not known, the answer is the earlier press's import.
+    feedback = ActingForm::toldOfAnswer(emit.form(), feedback, QStringLiteral("imported these trades"));
     feedback += u'\n' + result.summaryLine();
     emit.update([&](UserPositionState state) -> UserPositionState {
         if (state.status == LoadStatus::loaded) {
