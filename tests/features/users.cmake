@@ -39,11 +39,12 @@ brakenvale_add_test(feature_user_activity_test
         features/users/user_credit_sandbox_test.cpp
         features/users/user_positions_test.cpp
         features/users/user_trade_import_sandbox_test.cpp
+        features/users/user_status_sandbox_test.cpp
         features/users/user_rejection_log_test.cpp
         features/users/user_order_tabs_test.cpp
         features/users/activity_replies_test.cpp
-    DEPENDS feature_users feature_users_activity feature_users_module feature_settlement feature_settlement_module
-            feature_positions_module feature_orders_module sandbox
+    DEPENDS feature_users feature_users_activity feature_users_module feature_users_screens feature_settlement
+            feature_settlement_module feature_positions_module feature_orders_module sandbox
 )
 
 brakenvale_add_test(feature_users_screens_test

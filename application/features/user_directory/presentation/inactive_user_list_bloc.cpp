@@ -1,5 +1,6 @@
 #include "features/user_directory/presentation/inactive_user_list_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/let_go_off_thread.h"
 #include "features/user_directory/presentation/inactive_user_sort.h"
 
@@ -145,13 +146,17 @@ QCoro::Task<> InactiveUserListBloc::onLock(ToggleInactiveUserLockEvent event, Em
     const auto send = [this, event] {
         return (*m_useCases.updateLockStatus)(UpdateUserLockStatusParams{event.userId, event.lock});
     };
-    const auto applied = [event](InactiveUserListState& next) {
+    // A switch pressed again after an outcome not known is answered with what the earlier press did.
+    const auto applied = [event, form = emit.form()](InactiveUserListState& next) {
         for (QList<User>* list : {&next.allUsers, &next.filteredUsers})
             for (User& u : *list)
                 if (u.id == event.userId)
                     u.isLocked = event.lock;
-        next.statusActionMessage =
-            event.lock ? QStringLiteral("User locked successfully") : QStringLiteral("User unlocked successfully");
+        next.statusActionMessage = event.lock
+                                       ? ActingForm::toldOfAnswer(form, QStringLiteral("User locked successfully"),
+                                                                  QStringLiteral("locked this user"))
+                                       : ActingForm::toldOfAnswer(form, QStringLiteral("User unlocked successfully"),
+                                                                  QStringLiteral("unlocked this user"));
     };
     auto changing = changeUser(event.userId, &InactiveUserListState::lockUpdatingUserIds, send, applied, emit);
     co_await changing;
@@ -161,7 +166,7 @@ QCoro::Task<> InactiveUserListBloc::onStatus(ToggleInactiveUserStatusEvent event
     const auto send = [this, event] {
         return (*m_useCases.updateActiveStatus)(UpdateUserActiveStatusParams{event.userId, event.isActive});
     };
-    const auto applied = [event](InactiveUserListState& next) {
+    const auto applied = [event, form = emit.form()](InactiveUserListState& next) {
         const QString status = event.isActive ? QStringLiteral("Active") : QStringLiteral("In-Active");
         for (User& u : next.allUsers)
             if (u.id == event.userId)
@@ -174,8 +179,11 @@ QCoro::Task<> InactiveUserListBloc::onStatus(ToggleInactiveUserStatusEvent event
             next.filteredUsers.removeIf([&](const User& u) { return u.id == event.userId; });
         }
         next.totalRecords = int(next.filteredUsers.size());
-        next.statusActionMessage = event.isActive ? QStringLiteral("User activated successfully")
-                                                  : QStringLiteral("User deactivated successfully");
+        next.statusActionMessage = event.isActive
+                                       ? ActingForm::toldOfAnswer(form, QStringLiteral("User activated successfully"),
+                                                                  QStringLiteral("activated this user"))
+                                       : ActingForm::toldOfAnswer(form, QStringLiteral("User deactivated successfully"),
+                                                                  QStringLiteral("deactivated this user"));
     };
     auto changing = changeUser(event.userId, &InactiveUserListState::statusUpdatingUserIds, send, applied, emit);
     co_await changing;
