@@ -3,6 +3,7 @@
 #include "features/user_wizard/presentation/update_access_bloc.h"
 
 #include "core/network/acting_form.h"
+#include "core/utils/env_file.h"
 
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -14,6 +15,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/users_module_fixture.h"
 #include "tests/support/release_gate.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -481,6 +483,41 @@ TEST_F(UpdateAccessSandboxTest, EachSwitchShowsAsItAppliesToTheSeededUser) {
     const Result<UserCreateDraft> created =
         *test::runTask(drafts.createDraft(QStringLiteral("personal_details"), QStringLiteral("MASTER")));
     EXPECT_TRUE(created.isOk()) << (created.isOk() ? std::string() : created.failure().message().toStdString());
+}
+
+// A flip's save whose answer, and the look-up of its outcome, were lost after the server saved it:
+// the switch flipped again in the same dialog asks under the same key, and the save told is the
+// earlier flip's.
+TEST_F(UpdateAccessSandboxTest, AFlipMadeAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierFlipsSave) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    const std::shared_ptr<UpdateAccessBloc> bloc = registry.get<UpdateAccessBloc>();
+    bloc->add(LoadUpdateAccess{QStringLiteral("5"), QStringLiteral("Client")});
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status != LoadStatus::loading; }));
+    ASSERT_EQ(bloc->state().status, LoadStatus::loaded);
+    ASSERT_FALSE(bloc->state().settingsByKey.isEmpty());
+    const QString key = bloc->state().settingsByKey.keys().first();
+    const bool value = !bloc->state().settingsByKey.value(key);
+    const ActingForm dialog; // the dialog the switch is flipped in
+    const auto flip = [&] {
+        const int serial = bloc->state().feedbackSerial;
+        {
+            const ActingForm::Scope pressed(dialog);
+            bloc->add(UpdateAccessTriggerSetting{key, value});
+        }
+        EXPECT_TRUE(waitUntil([&] { return bloc->state().feedbackSerial != serial; }));
+        return bloc->state().feedbackMessage.value_or(QString());
+    };
+    const QString path = QStringLiteral("/api/v1/users/5/sections/trigger_settings");
+    proxy.dropAnswers(QStringLiteral("PATCH"), path);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    EXPECT_TRUE(flip().contains(u"not known"));
+    proxy.clearDrops();
+    EXPECT_EQ(flip(), QStringLiteral("Your earlier press saved this access setting."));
+    const QList<sandbox::SandboxRequest> sent = server().captured(path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
 }
 
 } // namespace

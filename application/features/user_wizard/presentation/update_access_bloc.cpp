@@ -239,7 +239,9 @@ QCoro::Task<> UpdateAccessBloc::onFlip(UpdateAccessTriggerSetting event, Emitter
             break;
         if (saved.isOk()) {
             done.confirmedByKey = confirmed;
-            done.feedbackMessage = QLatin1String(kSavedMessage);
+            // A switch flipped again after an outcome not known is answered with the earlier flip's save.
+            done.feedbackMessage = ActingForm::toldOfAnswer(queue->form, QLatin1String(kSavedMessage),
+                                                            QStringLiteral("saved this access setting"));
             done.feedbackTone = SnackBarTone::success;
         } else {
             // What the server holds, with the flips made since this save went still on: they go next.
