@@ -1,7 +1,10 @@
+#include "core/network/acting_form.h"
+#include "core/utils/env_file.h"
 #include "features/operations/data/server_remote_data_source.h"
 #include "features/operations/presentation/server_bloc.h"
 #include "sandbox/operations_routes.h"
 #include "tests/features/operations/operations_source_test.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace brakenvale::operations {
 namespace {
@@ -66,6 +71,45 @@ TEST_F(ServerDataTest, AnAddSendsTheNameAndTheLogoAsAMultipartForm) {
     EXPECT_FALSE(again->value().at(2).status);
     const sandbox::SandboxRequest put = server().captured(kServersPath + u'/' + delta.id).last();
     EXPECT_TRUE(put.body.contains("name=\"status\"\r\n\r\nINACTIVE\r\n"));
+}
+
+// An add whose answer, and the look-up of its outcome, were lost after the server made the server:
+// Save pressed again in the same dialog asks under the same key, and the page tells the server the
+// earlier press added, not a new one.
+TEST_F(ServerDataTest, AnAddPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    const QString logo = writeFile(QStringLiteral("logo.png"), QByteArray("\x89PNG\r\n\x1a\nlogo-bytes", 18));
+    ServerBloc bloc(source);
+    const ActingForm dialog; // the add dialog Save is pressed in
+    const auto save = [&] {
+        std::optional<ServerState> told;
+        const QMetaObject::Connection watching = QObject::connect(&bloc, &ServerBloc::stateChanged, &bloc, [&] {
+            if (!told && (bloc.state().errorMessage || bloc.state().successMessage))
+                told = bloc.state();
+        });
+        {
+            const ActingForm::Scope pressed(dialog);
+            bloc.add(AddServerEvent{QStringLiteral("Delta One"), logo});
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return told.has_value(); }));
+        QObject::disconnect(watching);
+        return told.value_or(bloc.state());
+    };
+    proxy.dropAnswers(QStringLiteral("POST"), kServersPath);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    EXPECT_TRUE(save().errorMessage.has_value());
+    proxy.clearDrops();
+    const ServerState again = save();
+    EXPECT_EQ(again.successMessage, QStringLiteral("Your earlier press added this server."))
+        << again.errorMessage.value_or(QString()).toStdString();
+    QList<sandbox::SandboxRequest> posts;
+    for (const sandbox::SandboxRequest& r : server().captured(kServersPath))
+        if (r.method == u"POST")
+            posts << r;
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts[0].header(QStringLiteral("idempotency-key")), posts[1].header(QStringLiteral("idempotency-key")));
 }
 
 TEST_F(ServerDataTest, RepliesAreJudgedByStatusAndSuccess) {

@@ -1,5 +1,6 @@
 #include "features/operations/presentation/server_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/lost_answer_words.h"
 
 namespace brakenvale::operations {
@@ -54,7 +55,9 @@ ServerBloc::ServerBloc(std::shared_ptr<ServerRepository> repository, QObject* pa
             fail(emit, added.failure());
             co_return;
         }
-        add(LoadServersEvent{added.value()});
+        // Added again after an outcome not known, the answer is the server the earlier press added.
+        add(LoadServersEvent{
+            ActingForm::toldOfAnswer(emit.form(), added.value(), QStringLiteral("added this server"))});
     });
     on<EditServerEvent>([this](EditServerEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
         ServerState loading = state();
