@@ -1,8 +1,11 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_context_menu.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,10 +52,11 @@ void MarketWatchMenuItem::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
     if (!m_entry.enabled)
         p.setOpacity(0.5);
-    const bool highlighted = m_hovered && m_entry.enabled;
+    const bool highlighted = (m_hovered || m_current) && m_entry.enabled;
+    const QRectF face = QRectF(rect()).adjusted(4, 1, -4, -1);
     if (highlighted) {
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 6, 6);
+        path.addRoundedRect(face, 6, 6);
         p.fillPath(path, palette.role(VisualRole::surfaceRaised));
     }
     QColor labelColor = palette.role(VisualRole::text);
@@ -91,6 +95,18 @@ void MarketWatchMenuItem::paintEvent(QPaintEvent*) {
     }
     p.drawText(QRect(34, 0, right - 34, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                m_entry.label);
+    if (m_current && m_ringed && m_entry.enabled) {
+        p.setOpacity(1);
+        widget_tokens::paintFocusRing(p, face, 6, palette);
+    }
+}
+
+void MarketWatchMenuItem::setCurrent(bool current, bool ringed) {
+    if (m_current == current && m_ringed == ringed)
+        return;
+    m_current = current;
+    m_ringed = ringed;
+    update();
 }
 
 void MarketWatchMenuItem::enterEvent(QEnterEvent*) {
@@ -113,6 +129,7 @@ void MarketWatchMenuItem::mouseReleaseEvent(QMouseEvent* event) {
 MarketWatchContextMenu::MarketWatchContextMenu(const QList<MarketWatchMenuEntry>& entries, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("market_watch_context_menu"));
+    setFocusPolicy(Qt::StrongFocus);
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 6);
@@ -140,6 +157,97 @@ QStringList MarketWatchContextMenu::keys() const {
     for (MarketWatchMenuItem* item : m_items)
         out.append(item->entry().key);
     return out;
+}
+
+QString MarketWatchContextMenu::currentKey() const {
+    return m_current >= 0 ? m_items[m_current]->entry().key : QString();
+}
+
+void MarketWatchContextMenu::setCurrentKey(const QString& key) {
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->entry().key == key && m_items[i]->entry().enabled) {
+            setCurrent(i, true);
+            return;
+        }
+    setCurrent(-1, false);
+}
+
+void MarketWatchContextMenu::selectFirstEntry() {
+    setCurrent(enabledFrom(-1, 1), true);
+}
+
+void MarketWatchContextMenu::setCurrent(int index, bool ringed) {
+    m_current = index;
+    m_ringed = ringed && index >= 0;
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items[i]->setCurrent(i == index, m_ringed && hasFocus());
+}
+
+int MarketWatchContextMenu::enabledFrom(int from, int step) const {
+    const int n = int(m_items.size());
+    const int base = from >= 0 ? from : (step > 0 ? -1 : n);
+    for (int i = 1; i <= n; ++i) {
+        const int at = ((base + step * i) % n + n) % n;
+        if (m_items[at]->entry().enabled)
+            return at;
+    }
+    return -1;
+}
+
+void MarketWatchContextMenu::runCurrent() {
+    if (m_current < 0 || !m_items[m_current]->entry().enabled)
+        return;
+    // Copied first: the action closes the menu.
+    const std::function<void()> action = m_items[m_current]->entry().action;
+    if (action)
+        action();
+}
+
+void MarketWatchContextMenu::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Down:
+        setCurrent(enabledFrom(m_current, 1), true);
+        break;
+    case Qt::Key_Up:
+        setCurrent(enabledFrom(m_current, -1), true);
+        break;
+    case Qt::Key_Home:
+        setCurrent(enabledFrom(-1, 1), true);
+        break;
+    case Qt::Key_End:
+        setCurrent(enabledFrom(-1, -1), true);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            runCurrent();
+        break;
+    case Qt::Key_Escape:
+        Q_EMIT dismissRequested();
+        break;
+    default:
+        // The page's own keys (F1, F5 …) act on the selected row as they do with the table.
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool MarketWatchContextMenu::focusNextPrevChild(bool next) {
+    // Tab goes round the entries: the keyboard stays in the open menu.
+    setCurrent(enabledFrom(m_current, next ? 1 : -1), true);
+    return true;
+}
+
+void MarketWatchContextMenu::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    setCurrent(m_current, m_ringed);
+}
+
+void MarketWatchContextMenu::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    setCurrent(m_current, m_ringed);
 }
 
 QPoint MarketWatchContextMenu::placement(const QPoint& pointer, const QSize& area) {

@@ -121,7 +121,8 @@ MarketWatchPage::MarketWatchPage(MarketWatchPageContext context, QWidget* parent
     m_table = new MarketDataTable(*m_context.bloc, *m_context.arrangement, *m_context.font, tableOptions);
     m_table->setObjectName(QStringLiteral("market_watch_table"));
     m_table->setTypeAhead(&m_typeAhead);
-    connect(m_table, &MarketDataTable::contextMenuRequested, this, &MarketWatchPage::openContextMenu);
+    connect(m_table, &MarketDataTable::contextMenuRequested, this,
+            [this](const QPoint& globalPos, bool fromKeys) { openContextMenu(globalPos, fromKeys); });
     connect(m_table, &MarketDataTable::pasteRequested, this, [this] { m_context.bloc->add(PasteMarketItemEvent{}); });
     connect(m_table, &MarketDataTable::loadMoreRequested, this,
             [this] { m_context.bloc->add(LoadMoreMarketItemsEvent{}); });

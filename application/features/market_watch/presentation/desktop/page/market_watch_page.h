@@ -106,8 +106,10 @@ public:
     // A watchlist tab chosen: -1 and no id for "All".
     void onWatchlistSelected(int index, std::optional<QString> watchlistId);
 
-    // The row menu: open at a global position (the table's right click), close.
-    void openContextMenu(const QPoint& globalPos);
+    // The row menu: open at a global position (the table's right click, or its menu key with
+    // `fromKeys`, which puts the keys on the first entry), close. The open menu holds the
+    // keyboard; when it closes holding it, the table has it back.
+    void openContextMenu(const QPoint& globalPos, bool fromKeys = false);
     void closeContextMenu();
     MarketWatchContextMenu* contextMenu() const { return m_menu; }
 
@@ -156,6 +158,7 @@ private:
     MarketDataTable* m_table = nullptr;
 
     std::optional<QPoint> m_menuPos; // page coordinates; set exactly while the menu is open
+    bool m_menuFromKeys = false;     // the open menu was asked for by the menu key
     QPointer<QWidget> m_menuBarrier;
     QPointer<MarketWatchContextMenu> m_menu;
 

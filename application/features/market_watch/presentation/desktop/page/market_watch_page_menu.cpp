@@ -3,6 +3,7 @@
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace brakenvale {
@@ -32,8 +33,9 @@ private:
 
 // Context menu -------------------------------------------------------------------------------
 
-void MarketWatchPage::openContextMenu(const QPoint& globalPos) {
+void MarketWatchPage::openContextMenu(const QPoint& globalPos, bool fromKeys) {
     m_menuPos = mapFromGlobal(globalPos);
+    m_menuFromKeys = fromKeys;
     // The table selects the clicked row after asking for the menu; the menu is built from the
     // state once that selection is in.
     QPointer<MarketWatchPage> self(this);
@@ -45,12 +47,18 @@ void MarketWatchPage::openContextMenu(const QPoint& globalPos) {
 
 void MarketWatchPage::closeContextMenu() {
     m_menuPos.reset();
+    m_menuFromKeys = false;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool heldKeys = m_menu && focused && (focused == m_menu || m_menu->isAncestorOf(focused));
     if (m_menu)
         m_menu->deleteLater();
     if (m_menuBarrier)
         m_menuBarrier->deleteLater();
     m_menu = nullptr;
     m_menuBarrier = nullptr;
+    // The keyboard goes back where the menu was asked for, not to nothing.
+    if (heldKeys && m_table && m_table->isVisible())
+        m_table->setFocus(Qt::PopupFocusReason);
 }
 
 QList<MarketWatchMenuEntry> MarketWatchPage::menuEntries(const MarketWatchData& loaded, const MarketItem& row) {
@@ -172,9 +180,13 @@ void MarketWatchPage::rebuildContextMenu() {
         m_menuBarrier->setGeometry(rect());
         m_menuBarrier->show();
     }
+    // A rebuilt menu keeps the entry the keys stand on.
+    const bool firstShow = !m_menu;
+    const QString current = m_menu ? m_menu->currentKey() : QString();
     if (m_menu)
         m_menu->deleteLater();
     m_menu = new MarketWatchContextMenu(menuEntries(*loaded, *row), this);
+    connect(m_menu, &MarketWatchContextMenu::dismissRequested, this, [this] { closeContextMenu(); });
     connect(m_menu, &MarketWatchContextMenu::dragged, this, [this](const QPoint& delta) {
         if (!m_menuPos || !m_menu)
             return;
@@ -184,6 +196,11 @@ void MarketWatchPage::rebuildContextMenu() {
     m_menu->move(MarketWatchContextMenu::placement(*m_menuPos, size()));
     m_menu->show();
     m_menu->raise();
+    m_menu->setFocus(Qt::PopupFocusReason);
+    if (!current.isEmpty())
+        m_menu->setCurrentKey(current);
+    else if (firstShow && m_menuFromKeys)
+        m_menu->selectFirstEntry();
 }
 
 void MarketWatchPage::resizeEvent(QResizeEvent* event) {

@@ -96,8 +96,9 @@ public:
 Q_SIGNALS:
     // A double click on an instrument row.
     void itemDoubleTapped(const MarketItem& item);
-    // A right click on a row, before that row is selected: the page opens its menu there.
-    void contextMenuRequested(const QPoint& globalPos);
+    // A right click on a row, before that row is selected, or the menu key (Shift+F10) on the
+    // selected row (`fromKeys`): the page opens its menu there.
+    void contextMenuRequested(const QPoint& globalPos, bool fromKeys);
     // Ctrl+V.
     void pasteRequested();
     // The list was scrolled near its end while more pages exist (at most one per 250 ms).

@@ -398,6 +398,7 @@ struct MarketDataTable::Impl {
     void scrollHorizontal(int dx);
     void onVerticalScroll();
     bool typeAheadKey(QKeyEvent* e);
+    void requestMenuFromKeys();
 
     // Mouse.
     void rowTap(const QuoteRow& row);

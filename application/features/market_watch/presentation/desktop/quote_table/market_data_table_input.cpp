@@ -155,9 +155,42 @@ bool MarketDataTable::Impl::handleKey(QKeyEvent* e) {
         if (typeAhead)
             typeAhead->reset();
         return true;
+    case Qt::Key_Menu:
+        if (!e->isAutoRepeat())
+            requestMenuFromKeys();
+        return true;
+    case Qt::Key_F10:
+        // Shift+F10 is the menu key's stand-in; F10 alone is the page's messages key.
+        if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        if (!e->isAutoRepeat())
+            requestMenuFromKeys();
+        return true;
     default:
         return typeAheadKey(e);
     }
+}
+
+// The menu key on the selected row (the first row when none is): the menu opens under the row,
+// as a right click on it would open it.
+void MarketDataTable::Impl::requestMenuFromKeys() {
+    if (shown.isEmpty())
+        return;
+    int index = selectedIndex();
+    if (index < 0) {
+        index = 0;
+        select(shown[0].id, 0, 0);
+    } else {
+        scrollToCurrentIndex(index);
+    }
+    double top = rowHeight * spacers(kQuoteTopOwner);
+    for (int i = 0; i < index; ++i)
+        top += rowHeight * (1 + spacers(shown[i].id));
+    top += rowHeight * selectedSubIndex;
+    QWidget* viewport = table->view().viewport();
+    const int bottom = int(std::lround(top + rowHeight)) - table->view().verticalScrollBar()->value();
+    const QPoint at(std::min(viewport->width() / 4, 160), std::clamp(bottom, 0, std::max(0, viewport->height())));
+    Q_EMIT q->contextMenuRequested(viewport->mapToGlobal(at), true);
 }
 
 bool MarketDataTable::Impl::typeAheadKey(QKeyEvent* e) {
@@ -234,7 +267,7 @@ void MarketDataTable::Impl::rowRightClick(const QuoteRow& row, const QPoint& glo
         return;
     const QString id = row.owner;
     const int sub = row.slot;
-    Q_EMIT q->contextMenuRequested(global);
+    Q_EMIT q->contextMenuRequested(global, false);
     selectedSubIndex = sub;
     bloc.add(SelectMarketItemEvent{id, sub});
     table->view().viewport()->update();
