@@ -1,9 +1,11 @@
 // A row's menu without a mouse: the menu key (or Shift+F10) on the market watch's selected row
 // opens the row menu holding the keyboard, whose entries the arrows walk and Enter runs, and
-// Escape gives the keyboard back to the table.
+// Escape gives the keyboard back to the table, as a dialog an entry opened gives it back when it
+// closes.
 #include "tests/journeys/role_journey.h"
 
 #include "features/market_watch/presentation/desktop/page/market_watch_context_menu.h"
+#include "tests/journeys/journey_harness_support.h"
 
 #include <QApplication>
 
@@ -68,6 +70,14 @@ TEST_P(RowMenuKeysJourney, TheMenuKeyOpensTheMarketWatchRowMenuWhoseEntriesTheKe
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitForDialog(QStringLiteral("Symbol Info")));
     EXPECT_TRUE(waitUntil([&] { return shownRowMenu(window()) == nullptr; })) << "the entry closes the menu";
+
+    // The dialog closed, the keyboard is where it was before the dialog opened.
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    EXPECT_TRUE(focusInside(table)) << "the keyboard is back on the table, on "
+                                    << journeyDescribe(QApplication::focusWidget()).toStdString();
+    pressKey(Qt::Key_Menu);
+    EXPECT_TRUE(waitUntil([&] { return shownRowMenu(window()) != nullptr; })) << "the table answers keys again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Client, RowMenuKeysJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace brakenvale {
 
 namespace wt = widget_tokens;
@@ -396,6 +398,24 @@ bool CommonDialog::focusNextPrevChild(bool next) {
         }
     } while (candidate && candidate != current && ++steps < 100000);
     return true;
+}
+
+void CommonDialog::hideEvent(QHideEvent* e) {
+    QFrame::hideEvent(e);
+    // Only a dialog that is closing: one hidden for a while (minimised) is still mounted.
+    const WindowContext* ctx = WindowContext::of(this);
+    if (ctx && ctx->overlay()->isMounted(this))
+        return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != this && !isAncestorOf(focused)))
+        return;
+    for (const QPointer<QWidget>& before : std::as_const(m_focusTrail)) {
+        if (before && before != this && !isAncestorOf(before) && before->isVisible() && before->isEnabled() &&
+            before->window() == window()) {
+            before->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
 }
 
 void CommonDialog::resizeEvent(QResizeEvent* e) {

@@ -140,6 +140,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab and Shift+Tab go round the dialog's own controls and never to the page behind it.
     bool focusNextPrevChild(bool next) override;
+    // Closed holding the keyboard, the dialog hands it back to where it was when the dialog
+    // opened.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     CommonDialog(QWidget* window, CommonDialogOptions options);
@@ -186,6 +189,9 @@ private:
     bool m_removedSent = false;
     QPointer<QWidget> m_barrier;
     bool m_placing = false;
+    // Where the keyboard was when the dialog opened, then where it was when the dialog holding it
+    // then had opened, and so on: the first of them still shown takes it back at the close.
+    QList<QPointer<QWidget>> m_focusTrail;
 };
 
 template <class T>

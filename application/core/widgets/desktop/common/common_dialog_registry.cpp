@@ -205,7 +205,14 @@ CommonDialog* CommonDialog::show(QWidget* context, CommonDialogOptions options) 
             }
         }
     }
+    QWidget* focusedBefore = QApplication::focusWidget();
     auto* dialog = new CommonDialog(context->window(), std::move(options));
+    if (focusedBefore && focusedBefore->window() == dialog->window()) {
+        dialog->m_focusTrail.append(focusedBefore);
+        for (const QPointer<CommonDialog>& open : ctx->activeDialogs)
+            if (open && (open == focusedBefore || open->isAncestorOf(focusedBefore)))
+                dialog->m_focusTrail.append(open->m_focusTrail);
+    }
     if (key)
         ctx->openByDuplicateKey.insert(*key, {dialog, dialog->m_options.onClose});
     ctx->activeDialogs.append(dialog);

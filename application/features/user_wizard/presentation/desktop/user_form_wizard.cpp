@@ -348,8 +348,17 @@ void UserFormWizard::showEvent(QShowEvent* event) {
 void UserFormWizard::startKeyboardOnPage() {
     QTimer::singleShot(0, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            // The window's own focus, kept while it is inactive: a focus the person left stays.
-            if (!isVisible() || window()->focusWidget())
+            // The window's own focus, kept while it is inactive: a focus the person left in the
+            // form (or its dialog) stays. A focus behind the form (the control that opened it, given
+            // back as the dialog before it closed) goes to the form.
+            const QWidget* surface = this;
+            for (const QWidget* at = parentWidget(); at && !at->isWindow(); at = at->parentWidget())
+                if (qobject_cast<const CommonDialog*>(at)) {
+                    surface = at;
+                    break;
+                }
+            const QWidget* held = window()->focusWidget();
+            if (!isVisible() || (held && (held == surface || surface->isAncestorOf(held))))
                 return;
             QWidget* first = nullptr;
             const QWidgetList stops = tabStops(&first);
