@@ -1,7 +1,7 @@
-// A row's menu without a mouse: the menu key (or Shift+F10) on the market watch's selected row
-// opens the row menu holding the keyboard, whose entries the arrows walk and Enter runs, and
-// Escape gives the keyboard back to the table, as a dialog an entry opened gives it back when it
-// closes.
+// A row's menu and its details without a mouse: the menu key (or Shift+F10) on the market watch's
+// selected row opens the row menu holding the keyboard, whose entries the arrows walk and Enter
+// runs, and Escape gives the keyboard back to the table; on a book, the same key on the selected
+// row opens what a right click on it opens.
 #include "tests/journeys/role_journey.h"
 
 #include "features/market_watch/presentation/desktop/page/market_watch_context_menu.h"
@@ -81,6 +81,34 @@ TEST_P(RowMenuKeysJourney, TheMenuKeyOpensTheMarketWatchRowMenuWhoseEntriesTheKe
 }
 
 INSTANTIATE_TEST_SUITE_P(Client, RowMenuKeysJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
+
+using BookRowKeysJourney = RoleJourney;
+
+// The client's pending order: its details open only from the row's menu, which the keys reach.
+TEST_P(BookRowKeysJourney, TheMenuKeyOnABooksSelectedRowOpensWhatARightClickOpens) {
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1);
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Pending Orders"), {kGold}), 0);
+    QAbstractItemView* view = pageTable();
+    ASSERT_TRUE(view);
+    QWidget* table = view->parentWidget();
+    ASSERT_TRUE(waitUntil([&] { return focusInside(table); })) << "the book starts on its table";
+    pressKey(Qt::Key_Down);
+    EXPECT_TRUE(dialogTitles().isEmpty()) << "selecting the row opens nothing for the client";
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                         std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(key == Qt::Key_Menu ? "menu key" : "Shift+F10");
+        pressKey(key, modifiers);
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+        EXPECT_TRUE(showsText(kGold, dialogTitled(QStringLiteral("Trade Details"))));
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+        EXPECT_TRUE(focusInside(table)) << "the keyboard is back on the table, on "
+                                        << journeyDescribe(QApplication::focusWidget()).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Client, BookRowKeysJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 
 } // namespace
 } // namespace brakenvale::test

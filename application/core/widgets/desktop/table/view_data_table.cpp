@@ -567,9 +567,41 @@ void ViewDataTable::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Left:
         scrollHorizontal(-int(table_paging::kHorizontalKeyStep));
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter opens the selected row as a double click does.
+        if (actOnSelectedRow(m_options.onRowDoubleTap, e))
+            return;
+        break;
+    case Qt::Key_Menu:
+        if (actOnSelectedRow(m_options.onRowSecondaryTap, e))
+            return;
+        break;
+    case Qt::Key_F10:
+        // Shift+F10, the menu key's stand-in: what a right click on the selected row does.
+        if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier &&
+            actOnSelectedRow(m_options.onRowSecondaryTap, e))
+            return;
+        break;
     default:
-        QWidget::keyPressEvent(e);
+        break;
     }
+    QWidget::keyPressEvent(e);
+}
+
+bool ViewDataTable::actOnSelectedRow(const std::function<void(int row)>& action, QKeyEvent* e) {
+    if (!action || !m_options.enableRowInteraction || !m_selectedKey)
+        return false;
+    const int row = m_model->displayRowOfKey(*m_selectedKey);
+    if (row < 0)
+        return false;
+    e->accept();
+    if (e->isAutoRepeat())
+        return true;
+    // Copied before the call: the action may hand the table new options or rows.
+    const std::function<void(int row)> run = action;
+    run(m_model->sourceRow(row));
+    return true;
 }
 
 void ViewDataTable::rowClicked(int row, Qt::MouseButton button, bool doubleClick, const QPoint& pos) {

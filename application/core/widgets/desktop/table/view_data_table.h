@@ -74,7 +74,9 @@ struct ViewDataTableOptions {
     // Columns at their displayed widths, in the user's order.
     std::function<QWidget*(const QList<ViewTableColumn>& columns)> footerBuilder;
     std::function<void(int row)> onRowTap;
+    // Also the menu key (Shift+F10) on the selected row.
     std::function<void(int row)> onRowSecondaryTap;
+    // Also Enter on the selected row.
     std::function<void(int row)> onRowDoubleTap;
     std::function<void()> onLoadMore;
     // A header dropped on another: the screen reorders its columns (and hands them back with
@@ -149,6 +151,9 @@ private:
     void rebuildFooter();
     void moveSelection(int delta);
     void scrollHorizontal(int delta);
+    // Runs `action` with the selected row, as a key asks; false (the key left to others) when
+    // there is no action or no selected row shown.
+    bool actOnSelectedRow(const std::function<void(int row)>& action, QKeyEvent* e);
     void onVerticalScroll();
     void scheduleAutoLoadCheck();
     table_paging::ScrollGeometry geometry() const;
