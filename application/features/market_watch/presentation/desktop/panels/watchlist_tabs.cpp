@@ -2,9 +2,11 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/market_watch/presentation/watchlist_bloc.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,14 +27,17 @@ std::optional<QString> watchlistIdAt(const WatchlistState& state, int index) {
 }
 
 // One tab: capitals on one line, a gradient when selected, a border and a hover tint otherwise.
+// A Tab stop (a click leaves the keyboard where it was): Space or Enter chooses it, and it wears
+// the theme's focus ring while Tab has brought the keyboard to it.
 class WatchlistTabButton final : public QWidget {
 public:
     WatchlistTabButton(QString label, bool favourite, QWidget* parent)
         : QWidget(parent), m_label(std::move(label)), m_favourite(favourite) {
         setObjectName(QStringLiteral("watchlistTab_") + m_label);
+        setAccessibleName(m_label);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
     }
 
     std::function<void()> onTap;
@@ -65,6 +70,24 @@ protected:
         // Only a primary click taps; a right click does nothing.
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
             onTap();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (!event->isAutoRepeat() && onTap)
+            onTap();
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -111,6 +134,8 @@ protected:
             textBox.setLeft(box.left() + 18);
         }
         p.drawText(textBox, Qt::AlignCenter, m_label.toUpper());
+        if (widget_tokens::showsFocusRing(this))
+            widget_tokens::paintFocusRing(p, box, 8, palette);
     }
 
 private:
