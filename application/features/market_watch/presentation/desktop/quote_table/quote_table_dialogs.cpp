@@ -8,7 +8,9 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -23,7 +25,9 @@ constexpr int kArrangeListMaxHeight = 340;
 constexpr int kFontListHeight = 200;
 
 // The rows of the arrangement dialog: a handle, the column's name in its check box. Rows move
-// by dragging; the list reports a move as (from, to) counted before the removal.
+// by dragging; the list reports a move as (from, to) counted before the removal. With the
+// keyboard on a row's box, Ctrl+Up and Ctrl+Down move the row; the keyboard stays on the box of
+// its column however the rows are rebuilt.
 class ArrangeSymbolContent : public QWidget {
 public:
     ArrangeSymbolContent(ArrangeSymbolBloc& bloc, bool isClient) : m_bloc(bloc), m_isClient(isClient) {
@@ -51,12 +55,39 @@ public:
         return out;
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QWidget::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool up = key->key() == Qt::Key_Up;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier || (!up && key->key() != Qt::Key_Down))
+            return QWidget::eventFilter(watched, event);
+        const int row = shownIndexOf(watched->objectName());
+        if (row < 0)
+            return QWidget::eventFilter(watched, event);
+        const int target = up ? row - 1 : row + 1;
+        if (target >= 0 && target < m_shown.size())
+            moved(row, up ? target : target + 1);
+        return true;
+    }
+
 private:
+    int shownIndexOf(const QString& boxName) const {
+        for (int i = 0; i < m_shown.size(); ++i)
+            if (QStringLiteral("arrange_") + m_shown[i].id == boxName)
+                return i;
+        return -1;
+    }
+
     void rebuild() {
         if (m_rebuilding)
             return;
         m_rebuilding = true;
         const int offset = m_list->verticalScrollBar()->value();
+        // The box with the keyboard is made anew: its column's new box takes it back.
+        const QWidget* focused = QApplication::focusWidget();
+        const QString focusedBox = focused && m_list->isAncestorOf(focused) ? focused->objectName() : QString();
         m_list->clear();
         m_shown = displayed();
         for (const ColumnItem& c : std::as_const(m_shown)) {
@@ -73,11 +104,20 @@ private:
             const QString id = c.id;
             const bool visible = c.isVisible;
             connect(box, &AppCheckbox::changed, this, [this, id, visible] { toggle(id, visible); });
+            box->installEventFilter(this);
             h->addWidget(box, 1);
             item->setSizeHint(row->sizeHint());
             m_list->setItemWidget(item, row);
         }
         m_list->verticalScrollBar()->setValue(offset);
+        for (int i = 0; !focusedBox.isEmpty() && i < m_list->count(); ++i) {
+            QWidget* row = m_list->itemWidget(m_list->item(i));
+            if (auto* box = row ? row->findChild<AppCheckbox*>(focusedBox) : nullptr) {
+                box->setFocus(Qt::OtherFocusReason);
+                m_list->scrollToItem(m_list->item(i));
+                break;
+            }
+        }
         m_rebuilding = false;
     }
 
