@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,6 +25,7 @@ AppRadioButton::AppRadioButton(QVariant value, QVariant groupValue, QString labe
     setObjectName(QStringLiteral("AppRadioButton-%1").arg(m_value.toString()));
     setAccessibleName(m_label);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void AppRadioButton::setGroupValue(QVariant groupValue) {
@@ -54,6 +56,26 @@ void AppRadioButton::mouseReleaseEvent(QMouseEvent* event) {
         Q_EMIT chosen(m_value);
 }
 
+void AppRadioButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        Q_EMIT chosen(m_value);
+}
+
+void AppRadioButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AppRadioButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void AppRadioButton::paintOption(QPainter& p, const ThemePalette& palette, const QRectF& ring, const QRectF& labelArea,
                                  bool selected, const QString& label, double fontSize) {
     const QColor accent = palette.role(VisualRole::accent);
@@ -70,8 +92,11 @@ void AppRadioButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF ring(0, (height() - kRing) / 2, kRing, kRing);
-    paintOption(p, ThemePalette::of(this), ring, QRectF(kRing + kRadioGap, 0, width() - kRing - kRadioGap, height()),
-                isSelected(), m_label, kLabelSize);
+    const ThemePalette palette = ThemePalette::of(this);
+    paintOption(p, palette, ring, QRectF(kRing + kRadioGap, 0, width() - kRing - kRadioGap, height()), isSelected(),
+                m_label, kLabelSize);
+    if (wt::showsFocusRing(this))
+        wt::paintFocusRing(p, QRectF(rect()), 4, palette);
 }
 
 } // namespace brakenvale

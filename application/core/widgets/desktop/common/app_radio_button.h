@@ -14,7 +14,9 @@ class ThemePalette;
 // on the row reports its own value through `chosen`, also when it is already selected. The
 // owner moves the selection with `setGroupValue`. It looks as the radio groups do, in the roles of
 // the theme shown: the chosen one in the accent, the others as plain text with a muted ring, so an
-// option not chosen reads as one that can be chosen, never as a disabled one.
+// option not chosen reads as one that can be chosen, never as a disabled one. A Tab stop: Space
+// reports its value as a click does, and it wears the focus ring while Tab has brought the
+// keyboard to it.
 class AppRadioButton : public QWidget {
     Q_OBJECT
 
@@ -39,6 +41,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QVariant m_value;

@@ -4,8 +4,11 @@
 #include "core/widgets/desktop/common/app_radio_button.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace brakenvale {
 
@@ -19,6 +22,7 @@ AppRadioGroup::AppRadioGroup(QList<RadioOption> options, QVariant groupValue, Op
     : QWidget(parent), m_options(std::move(options)), m_groupValue(std::move(groupValue)), m_look(look) {
     setObjectName(QStringLiteral("AppRadioGroup"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void AppRadioGroup::setGroupValue(QVariant groupValue) {
@@ -63,6 +67,44 @@ void AppRadioGroup::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void AppRadioGroup::keyPressEvent(QKeyEvent* event) {
+    const int count = int(m_options.size());
+    const int selected = selectedIndex();
+    int next = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        next = selected < 0 ? 0 : std::max(0, selected - 1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        next = selected < 0 ? 0 : std::min(count - 1, selected + 1);
+        break;
+    case Qt::Key_Space:
+        next = selected < 0 ? 0 : selected;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (count == 0 || (event->isAutoRepeat() && event->key() == Qt::Key_Space))
+        return;
+    // An arrow at either end reports nothing; Space reports the chosen one again, as a click does.
+    if (next != selected || event->key() == Qt::Key_Space)
+        Q_EMIT chosen(m_options[next].value);
+}
+
+void AppRadioGroup::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AppRadioGroup::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void AppRadioGroup::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
@@ -74,6 +116,10 @@ void AppRadioGroup::paintEvent(QPaintEvent*) {
         AppRadioButton::paintOption(p, palette, ring, r.adjusted(ringSize() + kGap, 0, 0, 0), i == selected,
                                     m_options[i].label, m_look.fontSize);
     }
+    // The ring goes round the chosen option's label, clear of its radio ring.
+    if (!m_options.isEmpty() && wt::showsFocusRing(this))
+        wt::paintFocusRing(
+            p, optionRect(std::max(0, selected)).adjusted(ringSize() + kGap / 2, 0, 0, 0) & QRectF(rect()), 4, palette);
 }
 
 } // namespace brakenvale

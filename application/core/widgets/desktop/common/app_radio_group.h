@@ -23,7 +23,10 @@ struct AppRadioGroupOptions {
 
 // A row of radio options in list order. A click on an option (ring or label) reports its value
 // through `chosen`, also when it is the chosen one; the owner moves the selection with
-// `setGroupValue`. A group value that matches no option leaves every option unselected.
+// `setGroupValue`. A group value that matches no option leaves every option unselected. The group
+// is one Tab stop: the arrow keys report the option before or after the chosen one, Space the
+// chosen one (the first when none is), and the chosen option's label wears the focus ring while
+// Tab has brought the keyboard to the group.
 class AppRadioGroup : public QWidget {
     Q_OBJECT
 
@@ -46,6 +49,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     double ringSize() const { return m_look.radioSize.value_or(20); }

@@ -72,6 +72,30 @@ TEST(AppRadio, ReportsValuesAlsoWhenAlreadyChosen) {
     EXPECT_EQ(group->selectedIndex(), -1);
 }
 
+// The wizard's bulk bar of radio buttons without a mouse: Tab goes from one to the next and
+// Space reports the one the keyboard is on.
+TEST(AppRadio, TabReachesEachButtonAndSpaceChoosesIt) {
+    auto win = makeWindow({560, 60});
+    auto* row = new QHBoxLayout(win.get());
+    QList<AppRadioButton*> radios;
+    for (const char* caption : {"Profit Square off", "Time Restriction", "Both"})
+        radios.append(new AppRadioButton(QString::fromLatin1(caption), QStringLiteral("Both"),
+                                         QString::fromLatin1(caption), win.get()));
+    for (AppRadioButton* radio : radios)
+        row->addWidget(radio);
+    win->show();
+    win->activateWindow();
+    QApplication::processEvents();
+    radios[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(radios[0]->hasFocus()) << "a radio button takes the keyboard";
+    QTest::keyClick(radios[0], Qt::Key_Tab);
+    ASSERT_TRUE(radios[1]->hasFocus()) << "Tab goes on to the next one";
+    QSignalSpy spy(radios[1], &AppRadioButton::chosen);
+    QTest::keyClick(radios[1], Qt::Key_Space);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.first().first().toString(), QStringLiteral("Time Restriction"));
+}
+
 // The options not chosen read as choices one can make: plain text at 4.5:1 on the tinted bar they
 // stand on (the wizard's bulk bar), not the grey of a disabled control, in both themes.
 TEST(AppRadio, OptionsNotChosenLookEnabledInBothThemes) {
