@@ -17,6 +17,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -326,6 +327,33 @@ TEST_F(OperationsJourney, AGroupsSymbolsComeFromACsvAndGoBackToOne) {
     EXPECT_TRUE(lines.contains(QStringLiteral("GOLD,2000,60,100,5")));
     EXPECT_TRUE(m_saveDialog.suggested.startsWith(QStringLiteral("MCX_2X_"))) << m_saveDialog.suggested.toStdString();
     EXPECT_EQ(m_opener.opened, QStringList{*m_saveDialog.answer});
+}
+
+// The import's file field without a mouse: Tab reaches it in the import dialog, Space picks the
+// file, whose name then shows, and Delete clears it again.
+TEST_F(OperationsJourney, TheImportsFileIsPickedAndClearedByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Group")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("EXCHANGE"),
+                              [&] { return showsText(QStringLiteral("Group Settings (MCX)")); }));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX_2X")}), 0);
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX_2X")}),
+                              QStringLiteral("GROUP NAME"),
+                              [&] { return showsText(QStringLiteral("Group Settings (MCX_2X)")); }));
+    ASSERT_TRUE(clickButton(QStringLiteral("Import Data")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Import Group Data \u2014 MCX / MCX_2X")));
+    auto* picker = visibleNamedAs<AppFilePicker>(QStringLiteral("groupImportFile"), topDialog());
+    ASSERT_TRUE(picker);
+    for (int press = 0; press < 20 && QApplication::focusWidget() != picker; ++press)
+        pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), picker) << "Tab reaches the file field";
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return picker->displayText().contains(QStringLiteral("limits.csv")); }))
+        << "Space picks the file: " << picker->displayText().toStdString();
+    pressKey(Qt::Key_Delete);
+    EXPECT_FALSE(picker->pickedFile().has_value()) << "Delete clears it";
+    EXPECT_EQ(QApplication::focusWidget(), picker);
 }
 
 // An administrator whose account lacks "operation_allowed" has no Operations tab on the rail, and

@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/widgets_logging.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -25,6 +26,7 @@ AppFilePicker::AppFilePicker(FilePickerDialog& dialog, Options options, QWidget*
     setObjectName(QStringLiteral("AppFilePicker"));
     setFixedHeight(qCeil(m_options.height));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void AppFilePicker::setPicking(bool picking) {
@@ -92,10 +94,41 @@ void AppFilePicker::mouseReleaseEvent(QMouseEvent* event) {
         clear();
         return;
     }
+    startPicking();
+}
+
+void AppFilePicker::startPicking() {
     [](QPointer<AppFilePicker> self) -> QCoro::Task<> {
         if (self)
             co_await self->pickFile();
     }(this);
+}
+
+void AppFilePicker::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool pick = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool remove = key == Qt::Key_Delete || key == Qt::Key_Backspace;
+    if ((!pick && !remove) || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || m_picking)
+        return;
+    if (pick)
+        startPicking();
+    else if (m_picked)
+        clear();
+}
+
+void AppFilePicker::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AppFilePicker::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void AppFilePicker::paintEvent(QPaintEvent*) {
@@ -127,6 +160,8 @@ void AppFilePicker::paintEvent(QPaintEvent*) {
     const QRectF area(kPadding, 0, right - kPadding, height());
     p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(text.font).elidedText(displayText(), Qt::ElideRight, area.width()));
+    if (wt::showsFocusRing(this))
+        wt::paintFocusRing(p, QRectF(rect()), 8, palette);
 }
 
 } // namespace brakenvale

@@ -18,7 +18,9 @@ struct AppFilePickerOptions {
 // placeholder, "Reading file..." while the dialog is up, or the chosen file's name with a button
 // that clears it. A click runs `pickFile`; a second click while picking is ignored. Files over
 // the dialog's size limit are refused with an error toast. The chosen file is reported through
-// `filePicked` (none after `clear`).
+// `filePicked` (none after `clear`). A Tab stop: Space or Enter picks as a click does, Delete or
+// Backspace clears as the clear button does, and it wears the focus ring while Tab has brought
+// the keyboard to it.
 class AppFilePicker : public QWidget {
     Q_OBJECT
 
@@ -44,9 +46,13 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void setPicking(bool picking);
+    void startPicking();
 
     FilePickerDialog& m_dialog;
     Options m_options;
