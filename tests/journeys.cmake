@@ -76,6 +76,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/support_chat_journeys_test.cpp
             journeys/histories_journeys_test.cpp
             journeys/radio_group_keys_journeys_test.cpp
+            journeys/date_range_keys_journeys_test.cpp
         DEPENDS journey_support
     )
     # Settlement, reports and surveillance; the theme's red of the settlement screens and the

@@ -41,6 +41,9 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(rect(), Qt::AlignCenter, QString::number(m_date.day()));
+    // The calendars are drawn on a light card whatever the theme: the light ring.
+    if (m_look.keyed)
+        widget_tokens::paintFocusRing(p, QRectF(rect()), m_look.radius, false);
 }
 
 } // namespace brakenvale

@@ -24,6 +24,8 @@ public:
         double outlineWidth = 1.5;
         double radius = 8;
         bool clickable = true;
+        // The day the calendar's keys stand on: drawn inside the focus ring.
+        bool keyed = false;
 
         bool operator==(const Look&) const = default;
     };

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -23,6 +24,8 @@ DateRangeCalendarPopup::DateRangeCalendarPopup(const Options& options, QWidget* 
     setObjectName(QStringLiteral("date_range_calendar_popup"));
     m_selection = m_limits.initial(options.initialStart, options.initialEnd, options.defaultToToday);
     m_month = MonthGrid::firstOfMonth(m_selection.start.value_or(options.today));
+    m_keyed = m_selection.start.value_or(options.today);
+    setFocusPolicy(Qt::StrongFocus);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -44,6 +47,70 @@ void DateRangeCalendarPopup::tap(QDate day) {
         return;
     const DateRange range = m_limits.clamp(*completed);
     QTimer::singleShot(0, this, [this, range] { Q_EMIT rangeSelected(range); });
+}
+
+bool DateRangeCalendarPopup::event(QEvent* event) {
+    // Escape closes the calendar, not the page or the dialog under it.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DateRangeCalendarPopup::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveKeyedDay(m_keyed.addDays(-1));
+        break;
+    case Qt::Key_Right:
+        moveKeyedDay(m_keyed.addDays(1));
+        break;
+    case Qt::Key_Up:
+        moveKeyedDay(m_keyed.addDays(-7));
+        break;
+    case Qt::Key_Down:
+        moveKeyedDay(m_keyed.addDays(7));
+        break;
+    case Qt::Key_PageUp:
+        moveKeyedDay(m_keyed.addMonths(-1));
+        break;
+    case Qt::Key_PageDown:
+        moveKeyedDay(m_keyed.addMonths(1));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            tap(m_keyed);
+        break;
+    case Qt::Key_Escape:
+        Q_EMIT dismissRequested();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void DateRangeCalendarPopup::moveKeyedDay(QDate to) {
+    // A day that may not be chosen (past today, outside the week window) keeps the mark where it is.
+    if (!to.isValid() || !m_limits.allows(to))
+        return;
+    m_keyed = to;
+    m_month = MonthGrid::firstOfMonth(to);
+    rebuild();
+}
+
+void DateRangeCalendarPopup::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    rebuild();
+}
+
+void DateRangeCalendarPopup::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    rebuild();
 }
 
 void DateRangeCalendarPopup::showMonth(QDate month) {
@@ -117,6 +184,7 @@ void DateRangeCalendarPopup::rebuild() {
         }
         if (selectable && cell.date == m_limits.today && cell.date != s.start && cell.date != s.end)
             look.outline = wt::navy();
+        look.keyed = hasFocus() && cell.inMonth && cell.date == m_keyed;
         return look;
     };
     auto* days = new MonthGridView({.month = m_month,

@@ -9,6 +9,8 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -21,6 +23,7 @@ DateRangePickerButton::DateRangePickerButton(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("date_range_picker_button"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
     auto* badge = new DesktopFilterKindIcon(DesktopFilterKind::date, std::nullopt, this);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -93,6 +96,7 @@ void DateRangePickerButton::open() {
                                               .lastDate = m_options.lastDate,
                                               .today = m_options.today()});
     connect(popup, &DateRangeCalendarPopup::rangeSelected, this, &DateRangePickerButton::report);
+    connect(popup, &DateRangeCalendarPopup::dismissRequested, this, &DateRangePickerButton::close);
     auto* panel = new PopupPanel({.fill = wt::white(), .radius = 8,
                                   .shadow = {BoxShadow{withOpacity(wt::black(), 0.26), QPointF(0, 4), 12}},
                                   .width = 300, .padding = 10});
@@ -100,17 +104,52 @@ void DateRangePickerButton::open() {
     panel->setContent(popup);
     m_popup = new AnchoredPopup(this, panel, {.absorbOutsideClicks = true, .gap = 4, .fadeMs = 200, .inset = PopupPanel::kInset});
     connect(m_popup, &AnchoredPopup::closed, this, [this] {
+        if (calendarHoldsKeys())
+            setFocus(Qt::PopupFocusReason);
         m_popup->deleteLater();
         m_popup = nullptr;
         update();
     });
+    // The calendar takes the keyboard when the field had it (a click on the field gives it).
+    if (hasFocus())
+        popup->setFocus(Qt::PopupFocusReason);
     update();
 }
 
 void DateRangePickerButton::close() {
-    // Closing reports nothing; the entries go at once.
+    // Closing reports nothing; the entries go at once, and the keyboard comes back to the field.
+    if (calendarHoldsKeys())
+        setFocus(Qt::PopupFocusReason);
     delete m_popup;
     m_popup = nullptr;
+    update();
+}
+
+bool DateRangePickerButton::calendarHoldsKeys() const {
+    const QWidget* focused = QApplication::focusWidget();
+    const QWidget* panel = m_popup ? m_popup->panel() : nullptr;
+    return focused && panel && (focused == panel || panel->isAncestorOf(focused));
+}
+
+void DateRangePickerButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Down) ||
+        (event->modifiers() & ~(Qt::KeypadModifier | Qt::AltModifier)) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && !isOpen())
+        open();
+}
+
+void DateRangePickerButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DateRangePickerButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -145,6 +184,8 @@ void DateRangePickerButton::paintEvent(QPaintEvent*) {
                vm.elidedText(valueText(), Qt::ElideRight, text.width()));
     SvgIcon::paintGlyph(p, QRectF(box.right() - 24, box.top(), 18, box.height()), QStringLiteral("keyboard_arrow_down"),
                         16, palette.role(VisualRole::muted));
+    if (wt::showsFocusRing(this))
+        wt::paintFocusRing(p, QRectF(rect()), 10, palette);
 }
 
 } // namespace brakenvale

@@ -25,7 +25,9 @@ struct DateRangePickerButtonOptions {
 // The date-range field of the filter bars. It shows the range in effect (the owner's, else the
 // default); a click opens the range calendar below it. A completed choice is reported through
 // `rangeSelected`, clamped to the field's limits; a default range is reported once, after the
-// field is first shown, while the owner holds none.
+// field is first shown, while the owner holds none. A Tab stop wearing the focus ring: Space,
+// Enter or Down opens the calendar holding the keyboard, and the field has the keyboard back
+// when the calendar closes.
 class DateRangePickerButton : public QWidget {
     Q_OBJECT
 
@@ -50,8 +52,13 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Whether the keyboard is inside the open calendar.
+    bool calendarHoldsKeys() const;
     void applyDefault();
     void open();
     void close();
