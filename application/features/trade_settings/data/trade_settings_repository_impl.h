@@ -33,8 +33,8 @@ public:
     void watchWrites(QObject* receiver, std::function<void()> written) override;
 
     struct WriteWatcher {
-        QPointer<QObject> receiver;
-        std::function<void()> written;
+        QPointer<QObject> receiver{};
+        std::function<void()> written{};
     };
     using WriteWatchers = QList<WriteWatcher>;
 
