@@ -2,7 +2,6 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/sandbox_accounts.h"
-#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
 
@@ -135,11 +134,10 @@ const QList<BackOfficeCategory>& backOfficeCategories() {
     return all;
 }
 
-// The 250 seeded trade-setting changes: margins of three exchanges, 25 a market day over ten days
-// (from a minute past the India midnight).
+// The 250 seeded trade-setting changes: margins of three exchanges, 25 a day over ten days.
 void seedActivityLog(ActivityLog& log) {
     static const char* exchanges[] = {"NSE", "MCX", "COMEX"};
-    const QDate today = catalogueMarketDay(catalogueNow());
+    const QDate today = QDate::currentDate();
     for (int i = 0; i < 250; ++i) {
         ActivityEntry e;
         e.category = QStringLiteral("trade_setting");
@@ -147,7 +145,7 @@ void seedActivityLog(ActivityLog& log) {
         e.fieldName = QStringLiteral("margin_pct");
         e.by = QStringLiteral("superadmin");
         const int day = i % 10;
-        e.at = catalogueMarketTime(today.addDays(-day), QTime(0, 1).addSecs(i * 30));
+        e.at = QDateTime(today.addDays(-day), QTime(0, 1).addSecs(i * 30));
         const QString oldPct = QString::number(10 + i % 7);
         const QString newPct = QString::number(11 + i % 7);
         e.record = QJsonObject{{"subcategory", e.subcategory},
@@ -271,7 +269,7 @@ void recordProfileChange(SandboxServer& server, int profileId, const QString& ca
     e.category = category;
     e.fieldName = category;
     e.by = activityCaller(request);
-    e.at = catalogueNow();
+    e.at = QDateTime::currentDateTime();
     e.record = QJsonObject{{"old_value", oldValue}, {"new_value", newValue}, {"profile_id", profileId}};
     log->add(log->profile, std::move(e));
 }
@@ -286,7 +284,7 @@ void recordProfileSectionChange(SandboxServer& server, const DirectoryUser& user
     ActivityLog* log = activityLogOf(server);
     const QJsonObject before = user.sections.value(sectionKey).toObject();
     const QString by = activityCaller(request);
-    const QDateTime at = catalogueNow();
+    const QDateTime at = QDateTime::currentDateTime();
     const QJsonValue afterList = after.value(QLatin1String("exchanges"));
     if (!afterList.isArray()) {
         // A section of plain values: one change per changed value.
@@ -345,7 +343,7 @@ bool activityTabsAreFields(const QString& category) {
 void addBackOfficeChange(ActivityLog* log, const QString& category, const QString& subcategory, const QString& entity,
                          const QString& field, const QString& oldText, const QString& newText,
                          const SandboxRequest& request) {
-    ActivityEntry e{0, category, subcategory, field, activityCaller(request), catalogueNow(), {}};
+    ActivityEntry e{0, category, subcategory, field, activityCaller(request), QDateTime::currentDateTime(), {}};
     e.record = QJsonObject{{"entity_type", category == u"trade_setting" ? "exchange" : "setting"},
                            {"entity_key", entity},
                            {"exch", entity},
@@ -515,7 +513,7 @@ void registerActivityLogRoutes(SandboxServer& server) {
                         const ActivityLog* log = activityLogOf(*srv);
                         QList<const ActivityEntry*> entries;
                         for (const ActivityEntry& e : log->backOffice) {
-                            const QDate day = catalogueMarketDay(e.at);
+                            const QDate day = e.at.toLocalTime().date();
                             if (e.category != category || (!subcategory.isEmpty() && e.subcategory != subcategory) ||
                                 (!field.isEmpty() && e.fieldName != field) || (from.isValid() && day < from) ||
                                 (to.isValid() && day > to))

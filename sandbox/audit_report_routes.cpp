@@ -97,8 +97,7 @@ private:
             if (!changes.isEmpty() && (order.status == EngineOrderStatus::pending || cancelled)) {
                 const std::optional<SandboxAccount> owner = SandboxAccounts::byId(order.profileId);
                 const QString user = owner ? owner->userName : QString();
-                // Logged at the engine's time of the change, the clock the order's own times keep.
-                const QDateTime at = (order.updatedAt.isValid() ? order.updatedAt : m_engine->currentTime()).toUTC();
+                const QDateTime at = QDateTime::currentDateTimeUtc();
                 Entry entry;
                 entry.profileId = order.profileId;
                 entry.at = at;
@@ -223,7 +222,7 @@ SandboxReply auditTradeLogs(SandboxServer& server, const SandboxRequest& request
     for (const AuditTradeLogBook::Entry& entry : book ? book->entries : QList<AuditTradeLogBook::Entry>()) {
         if (!auditMayRead(server, *caller, entry.profileId))
             continue;
-        const QDate day = catalogueMarketDay(entry.at);
+        const QDate day = entry.at.toLocalTime().date();
         if ((from.isValid() && day < from) || (to.isValid() && day > to))
             continue;
         const QString recordExchange = entry.record.value(QLatin1String("exchange_name")).toString();
@@ -269,9 +268,7 @@ private:
         const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
         if (!caller)
             return;
-        // Stamped by the sandbox's trading clock, the one its orders keep.
-        const TradingEngine* engine = TradingEngine::of(*static_cast<SandboxServer*>(parent()));
-        const QDateTime at = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
+        const QDateTime at = QDateTime::currentDateTime();
         QJsonObject record{{"id", QString::number(++m_next)},
                            {"api_name", QString(request.method + u' ' + request.path)},
                            {"username", caller->userName},
@@ -307,8 +304,7 @@ SandboxReply auditActivityLogs(SandboxServer& server, const AuditCallLog& log, c
     for (auto it = log.calls.crbegin(); it != log.calls.crend(); ++it) {
         if (profile > 0 ? it->profileId != profile : !auditMayRead(server, *caller, it->profileId))
             continue;
-        const QDate day = catalogueMarketDay(it->at);
-        if ((from.isValid() && day < from) || (to.isValid() && day > to))
+        if ((from.isValid() && it->at.date() < from) || (to.isValid() && it->at.date() > to))
             continue;
         all.append(it->record);
     }

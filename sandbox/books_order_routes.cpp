@@ -83,7 +83,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         const BooksScope& scope = call.scope;
         const QString status = request.query.queryItemValue(QStringLiteral("status"));
         const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
-        // An exchange by its catalogue id and a range of creation days (market days).
+        // An exchange by its catalogue id and a range of creation days (this machine's calendar).
         const qint64 exchangeId = booksQueryInt(request, "exchange_id", 0);
         QString exchange;
         for (const CatalogueExchange& e : catalogueExchanges())
@@ -103,7 +103,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                 continue;
             if (exchangeId > 0 && order.exchange.compare(exchange, Qt::CaseInsensitive) != 0)
                 continue;
-            const QDate day = catalogueMarketDay(order.createdAt);
+            const QDate day = order.createdAt.toLocalTime().date();
             if ((from.isValid() && day < from) || (to.isValid() && day > to))
                 continue;
             all.append(booksOrderRecord(*srv, order));
@@ -117,7 +117,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                 return *call.refusal;
             TradingEngine* engine = call.engine;
             const BooksScope& scope = call.scope;
-            // Newest first, within the market days asked for (none: every day).
+            // Newest first, within the days asked for (this machine's calendar; none: every day).
             const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")),
                                                  QStringLiteral("yyyy-MM-dd"));
             const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")),
@@ -128,7 +128,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             for (const EngineOrder& order : orders) {
                 if (order.status != EngineOrderStatus::rejected || !scope.admits(order.profileId))
                     continue;
-                const QDate day = catalogueMarketDay(order.updatedAt.isValid() ? order.updatedAt : order.createdAt);
+                const QDate day = (order.updatedAt.isValid() ? order.updatedAt : order.createdAt).toLocalTime().date();
                 if ((from.isValid() && day < from) || (to.isValid() && day > to))
                     continue;
                 QJsonObject record = engine->rejectionRecord(order);

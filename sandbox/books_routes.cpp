@@ -258,7 +258,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
         return symbolIds.isEmpty() || symbolIds.contains(QString::number(symbolId));
     };
     const auto inDays = [&](const QDateTime& at) {
-        const QDate day = catalogueMarketDay(at);
+        const QDate day = at.toLocalTime().date();
         return (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
     };
     // Each document is headed by its book's columns, in the administrator's layout of its screen;

@@ -84,7 +84,8 @@ QSet<int> DashboardBook::scopeOf(int userId) const {
 }
 
 QDate DashboardBook::today() const {
-    return catalogueMarketToday(m_server);
+    const TradingEngine* engine = TradingEngine::of(m_server);
+    return (engine ? engine->currentTime() : QDateTime::currentDateTimeUtc()).toLocalTime().date();
 }
 
 QList<DashboardOrder> DashboardBook::orders() const {
@@ -102,7 +103,7 @@ QList<DashboardOrder> DashboardBook::orders() const {
             else
                 continue;
             out.append(DashboardOrder{o.profileId, symbol ? symbol->exchangeId : 0, o.symbol, status,
-                                      catalogueMarketDay(o.createdAt)});
+                                      o.createdAt.toLocalTime().date()});
         }
     }
     out.append(m_orders);

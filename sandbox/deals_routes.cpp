@@ -5,7 +5,6 @@
 #include "sandbox/money_text.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
-#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -262,9 +261,9 @@ SandboxDealBook* dealBookOf(SandboxServer& server) {
 }
 
 bool dealsQueryMatches(const SandboxRequest& request, const SandboxDeal& deal) {
-    // The market day a deal closed on, as the other books read their day ranges: its UTC day is
-    // another day for some hours of each.
-    const QDate day = catalogueMarketDay(deal.closedAt);
+    // The day a deal closed on this machine's calendar, the calendar the client's date filters
+    // are of (as the other books read them): its UTC day is another day for some hours of each.
+    const QDate day = deal.closedAt.toLocalTime().date();
     const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")), Qt::ISODate);
     const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")), Qt::ISODate);
     if (from.isValid() && day < from)

@@ -111,7 +111,7 @@ LargeSeed seedLarge(SandboxServer& server, const LargeSeedSize& size) {
 
     // A day of trades of the big master's clients, bought and sold across the seed's symbols.
     if (TradingEngine* engine = TradingEngine::of(server)) {
-        const QDateTime day = QDateTime(catalogueMarketToday(server), QTime(9, 15), Qt::UTC);
+        const QDateTime day = QDateTime(QDate::currentDate(), QTime(9, 15), Qt::UTC);
         const int clients = std::max(1, std::min(size.clientsOfOneMaster, seed.users - 2));
         // The clients are all on the default brokerage settings: charged as the ledger charges them.
         const DirectoryUser* client = directory->byId(seed.firstClientId);

@@ -194,8 +194,7 @@ void registerPnlBinaryRoutes(SandboxServer& server) {
                             realised += pnl;
                             ours += our;
                         }
-                        const QDate today = catalogueMarketToday(*srv);
-                        const QDate monday = today.addDays(1 - today.dayOfWeek());
+                        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
                         return SandboxReply::ok(
                             QJsonObject{{"profile_id", caller->id},
                                         {"summary", QJsonObject{{"realised_pnl", pnlRound(realised)},
@@ -447,7 +446,7 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
     int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
     size = ok && size > 0 ? std::min(size, 500) : 90;
     const int from = (page - 1) * size;
-    const QDate today = catalogueMarketToday(server);
+    const QDate today = QDate::currentDate();
     QJsonArray records;
     for (int i = from; i < open.size() && i < from + size; ++i) {
         const EnginePosition& p = open.at(i);
@@ -459,7 +458,7 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
                                    {"symbol", p.symbol},
                                    {"position", p.netQuantity > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
                                    {"open_a_price", p.averagePrice},
-                                   {"days", catalogueMarketDay(p.openedAt).daysTo(today)},
+                                   {"days", p.openedAt.toLocalTime().date().daysTo(today)},
                                    {"exchange_id", pnlExchangeId(p.exchange)},
                                    {"exchange_name", p.exchange},
                                    {"symbol_id", p.symbolId}});

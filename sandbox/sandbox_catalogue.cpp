@@ -10,8 +10,6 @@
 #include <QHash>
 #include <QJsonArray>
 
-#include <atomic>
-
 namespace brakenvale::sandbox {
 
 namespace {
@@ -187,40 +185,9 @@ const CatalogueSymbol* catalogueSymbolByName(const QString& symbol) {
     return nullptr;
 }
 
-namespace {
-constexpr int kMarketOffsetSecs = 19'800; // India: UTC+05:30, with no summer time
-} // namespace
-
-QDate catalogueMarketDay(const QDateTime& instant) {
-    return instant.toOffsetFromUtc(kMarketOffsetSecs).date();
-}
-
-QDateTime catalogueMarketTime(QDate day, QTime time) {
-    if (!day.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(day, time, Qt::UTC).addSecs(-kMarketOffsetSecs);
-}
-
-QDate catalogueMarketToday(SandboxServer& server) {
-    if (const TradingEngine* engine = TradingEngine::of(server))
-        return catalogueMarketDay(engine->currentTime());
-    return catalogueTradingDay();
-}
-
-namespace {
-std::atomic<qint64> g_catalogueClockShift{0};
-} // namespace
-
-QDateTime catalogueNow() {
-    return QDateTime::currentDateTimeUtc().addSecs(g_catalogueClockShift.load());
-}
-
-void setCatalogueClockShift(qint64 secs) {
-    g_catalogueClockShift.store(secs);
-}
-
 QDate catalogueTradingDay() {
-    return catalogueMarketDay(QDateTime::fromSecsSinceEpoch(SandboxAccounts::nowSecs(), Qt::UTC));
+    constexpr int kIndiaOffsetSecs = 19'800; // UTC+05:30, with no summer time
+    return QDateTime::fromSecsSinceEpoch(SandboxAccounts::nowSecs(), Qt::UTC).toOffsetFromUtc(kIndiaOffsetSecs).date();
 }
 
 QDate catalogueMonthEnd(QDate day, int monthsAhead) {

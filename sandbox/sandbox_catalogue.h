@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QTime>
 
 namespace brakenvale::sandbox {
 
@@ -64,21 +62,8 @@ QString catalogueUnderlying(const CatalogueSymbol& symbol);
 void addCatalogueNextContracts();
 const CatalogueSymbol* catalogueSymbolByName(const QString& symbol);
 
-// The market's day of an instant: its date in India time, the exchanges' own, whatever zone the
-// machine is in. Every day a route decides (a book's day range, a report's week, a position's days
-// held) is one of these; local time is only for what a screen draws.
-QDate catalogueMarketDay(const QDateTime& instant);
-// The instant a market clock reads `time` on `day` (a time typed or seeded as India time).
-QDateTime catalogueMarketTime(QDate day, QTime time);
-// The market's today at `server`: the market's day of its trading engine's clock, of the token
-// clock below when no engine runs.
-QDate catalogueMarketToday(SandboxServer& server);
-// The sandbox's clock of record, in UTC: what its trading engine (unless given a clock of its own),
-// its alerts and its logs stamp things with. The system's clock, moved on by the shift a test sets
-// (`setCatalogueClockShift`) to trade on a chosen day; the token clock is apart.
-QDateTime catalogueNow();
-void setCatalogueClockShift(qint64 secs);
-// The day the sandbox trades on: its clock's (`SandboxAccounts::nowSecs`) market day.
+// The day the sandbox trades on: its clock's (`SandboxAccounts::nowSecs`) date in India time, the
+// exchanges' own, whatever zone the machine is in.
 QDate catalogueTradingDay();
 // The last day of the month `monthsAhead` months after `day`'s: a contract of that month expires
 // then, never before `day`.

@@ -48,8 +48,9 @@ QString exchangeNameOf(qint64 id) {
 bool survMatches(const QJsonObject& alert, const SandboxRequest& request) {
     const QString from = request.query.queryItemValue(QStringLiteral("fromDate")).trimmed();
     const QString to = request.query.queryItemValue(QStringLiteral("toDate")).trimmed();
-    const QDate day = catalogueMarketDay(
-        QDateTime::fromString(alert.value(QLatin1String("createdAt")).toString(), Qt::ISODateWithMs));
+    const QDate day = QDateTime::fromString(alert.value(QLatin1String("createdAt")).toString(), Qt::ISODateWithMs)
+                          .toLocalTime()
+                          .date();
     if (!from.isEmpty() && day < QDate::fromString(from, Qt::ISODate))
         return false;
     if (!to.isEmpty() && day > QDate::fromString(to, Qt::ISODate))
@@ -122,7 +123,7 @@ qsizetype survReachedAlertAt(SandboxServer& server, const SurveillanceDesk& desk
 }
 
 QString survNow() {
-    return catalogueNow().toString(Qt::ISODateWithMs);
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
 QJsonObject survSetting(const QJsonObject& row, qint64 id, const QString& user) {

@@ -85,7 +85,7 @@ void registerToolsRoutes(SandboxServer& server) {
                             if (exchange.isEmpty())
                                 return SandboxReply::error(404, QStringLiteral("Exchange not found."));
                         }
-                        const QDate today = catalogueMarketToday(*guard);
+                        const QDate today = QDate::currentDate();
                         const QDate monday = today.addDays(1 - today.dayOfWeek());
                         const QSet<int> scope = dashboardScopeOf(caller->id);
                         double turnover = 0;
@@ -97,7 +97,7 @@ void registerToolsRoutes(SandboxServer& server) {
                                     continue;
                                 if (!exchange.isEmpty() && order.exchange.compare(exchange, Qt::CaseInsensitive) != 0)
                                     continue;
-                                const QDate day = catalogueMarketDay(order.filledAt);
+                                const QDate day = order.filledAt.toLocalTime().date();
                                 if (day < monday || day > today)
                                     continue;
                                 turnover += order.executionPrice * double(order.quantity);

@@ -114,9 +114,8 @@ SandboxReply manualTradeReply(SandboxServer& server, const SandboxRequest& reque
             listed = &each;
     if (!listed)
         return SandboxReply::error(422, QStringLiteral("Unknown symbol."));
-    // The typed dates and times are the market's clock (India time), whatever the machine's zone.
     const auto at = [&body](const char* date, const char* time) {
-        return catalogueMarketTime(
+        return QDateTime(
             QDate::fromString(body.value(QString::fromLatin1(date)).toString(), QStringLiteral("yyyy-MM-dd")),
             QTime::fromString(body.value(QString::fromLatin1(time)).toString(), QStringLiteral("HH:mm:ss")));
     };

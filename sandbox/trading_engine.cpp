@@ -355,7 +355,7 @@ std::optional<QString> TradingEngine::oddLotRefusal(const EngineOrder& order, qi
 }
 
 QDateTime TradingEngine::now() const {
-    return m_clock ? m_clock() : catalogueNow();
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
 EngineOrder TradingEngine::orderOf(const EngineOrderRequest& request, const CatalogueSymbol& symbol) const {

@@ -306,7 +306,7 @@ public:
     // Replaces where prices come from (tests); an empty source restores the market stream.
     void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
     // Replaces the engine's clock (tests that need orders of other days); an empty one restores
-    // the sandbox's (`catalogueNow`).
+    // the system clock.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setRules(EngineRules rules) { m_rules = std::move(rules); }
     QDateTime currentTime() const { return now(); }

@@ -3,7 +3,6 @@
 // user write recorded as a profile change, and administration writes recorded as back-office
 // changes.
 #include "sandbox/sandbox_accounts.h"
-#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -64,7 +63,7 @@ TEST_F(SandboxActivityLogTest, SeededChangesComeInPagesOfAHundredWithAndWithoutP
     const ActivityAnswer last = call("GET", path + "3");
     EXPECT_EQ(last.records(), 50);
     EXPECT_FALSE(last.data().value("hasNextPage").toBool());
-    const QString today = sandbox::catalogueMarketDay(sandbox::catalogueNow()).toString(Qt::ISODate);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(call("GET", path + "1&date_from=" + today + "&date_to=" + today).records(), 25);
 
     call("POST", "/api/v1/test/activity-log", QJsonObject{{"paging_keys", false}});
@@ -175,7 +174,7 @@ TEST_F(SandboxActivityLogTest, TheActivityLogListsAUsersCalls) {
     const int admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("superadmin"))->id;
     ASSERT_EQ(call("GET", "/api/v1/admin/profile-activity/categories?profile_id=0").status, 200);
     EXPECT_EQ(call("GET", "/api/v1/admin/no-such-route").status, 404);
-    const QString today = sandbox::catalogueMarketToday(server()).toString(Qt::ISODate);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
     const ActivityAnswer log =
         call("GET", QStringLiteral("/api/v1/admin/activity-logs?pageNumber=1&pageSize=20&date_from=%1&date_to=%1"
                                    "&profile_id=%2")
@@ -193,7 +192,7 @@ TEST_F(SandboxActivityLogTest, TheActivityLogListsAUsersCalls) {
     EXPECT_GE(log.data().value("totalPageCount").toInt(), 1);
     const ActivityAnswer tomorrow =
         call("GET", QStringLiteral("/api/v1/admin/activity-logs?pageNumber=1&date_from=%1&date_to=%1&profile_id=%2")
-                        .arg(sandbox::catalogueMarketToday(server()).addDays(1).toString(Qt::ISODate))
+                        .arg(QDate::currentDate().addDays(1).toString(Qt::ISODate))
                         .arg(admin));
     EXPECT_EQ(tomorrow.records(), 0);
     EXPECT_EQ(call("GET", QStringLiteral("/api/v1/admin/activity-logs?pageNumber=1&profile_id=%1").arg(admin), {},

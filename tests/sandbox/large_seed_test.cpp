@@ -60,11 +60,10 @@ TEST_F(SandboxFixture, TheLargeSeedIsABrokersBook) {
     EXPECT_GE(movements, 10'000);
 
     const QList<sandbox::EngineOrder> trades = sandbox::TradingEngine::of(server())->orders();
-    const QDate today = sandbox::catalogueMarketToday(server());
     EXPECT_EQ(std::count_if(trades.begin(), trades.end(),
-                            [today](const sandbox::EngineOrder& o) {
+                            [](const sandbox::EngineOrder& o) {
                                 return o.status == sandbox::EngineOrderStatus::filled &&
-                                       sandbox::catalogueMarketDay(o.filledAt) == today;
+                                       o.filledAt.date() == QDate::currentDate();
                             }),
               50'000);
 

@@ -663,7 +663,7 @@ TEST_F(SandboxLedgerTest, BrokerageFollowsTheUsersSettings) {
 }
 
 TEST_F(SandboxLedgerTest, NoOrderTradesOnAHolidayAndLotsAreTheSymbolSettingsLotSize) {
-    const QDateTime now = sandbox::TradingEngine::of(server())->currentTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     const LedgerAnswer holiday = call("POST", "/api/v1/admin/exchanges/2/holidays", "admin",
                                       {{"name", "Diwali"},
                                        {"start_at_utc", now.addSecs(-3600).toString(Qt::ISODateWithMs)},

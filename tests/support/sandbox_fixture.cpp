@@ -1,41 +1,12 @@
 #include "tests/support/sandbox_fixture.h"
 
-#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_routes.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
-#include <QDate>
-#include <QDateTime>
 #include <QNetworkReply>
-#include <QTime>
-
-#include <algorithm>
 
 namespace brakenvale::test {
-
-namespace {
-
-// How far the sandbox's clock runs from the system's so that what it trades, raises and logs now
-// falls on today both on this machine's calendar (the screens' "today") and on the market's (the
-// day the server files it under): none while the two calendars agree.
-qint64 sameDayClockShift() {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDate today = now.toLocalTime().date();
-    if (sandbox::catalogueMarketDay(now) == today)
-        return 0;
-    return now.secsTo(sameDayMoment(today));
-}
-
-} // namespace
-
-QDateTime sameDayMoment(QDate day) {
-    const QDateTime start =
-        std::max(QDateTime(day, QTime(0, 0)).toUTC(), sandbox::catalogueMarketTime(day, QTime(0, 0)));
-    const QDateTime end = std::min(QDateTime(day.addDays(1), QTime(0, 0)).toUTC(),
-                                   sandbox::catalogueMarketTime(day.addDays(1), QTime(0, 0)));
-    return start.addSecs(start.secsTo(end) / 2);
-}
 
 QString sandboxSamplePath(const QString& pattern, const QString& id) {
     QString path = pattern;
@@ -83,7 +54,6 @@ QNetworkAccessManager& accessManager(HttpNetwork& network) {
 }
 
 void SandboxFixture::SetUp() {
-    sandbox::setCatalogueClockShift(sameDayClockShift());
     m_server = std::make_unique<sandbox::SandboxServer>();
     sandbox::registerAllRoutes(*m_server);
     ASSERT_TRUE(m_server->start()) << "sandbox could not listen on loopback";
@@ -106,7 +76,6 @@ bool SandboxFixture::restartServer() {
 
 void SandboxFixture::TearDown() {
     m_server.reset();
-    sandbox::setCatalogueClockShift(0);
 }
 
 } // namespace brakenvale::test

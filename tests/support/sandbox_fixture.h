@@ -3,8 +3,6 @@
 #include "core/network/http_network.h"
 #include "sandbox/sandbox_server.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -29,14 +27,7 @@ QNetworkAccessManager& accessManager(HttpNetwork& network);
 // section key, the exchange, group and symbol segments "1", the other names "sample".
 QString sandboxSamplePath(const QString& pattern, const QString& id = QStringLiteral("999999"));
 
-// The middle of the hours that are `day` both on this machine's calendar and on the market's
-// (India time, the days the sandbox files trades under), as UTC: a moment whose day every screen
-// and every route reads alike, in any zone.
-QDateTime sameDayMoment(QDate day);
-
-// A sandbox server on a free loopback port with every feature's routes, fresh per test. Its clock
-// (`catalogueNow`) keeps to moments that are today on this machine's calendar and the market's
-// alike (the system's clock whenever the two agree).
+// A sandbox server on a free loopback port with every feature's routes, fresh per test.
 class SandboxFixture : public ::testing::Test {
 protected:
     void SetUp() override;

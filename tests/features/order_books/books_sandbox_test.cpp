@@ -44,7 +44,6 @@
 #include "tests/features/order_books/books_engine_fixture.h"
 #include "tests/features/order_books/engine_order_relay.h"
 #include "tests/support/run_task.h"
-#include "tests/support/sandbox_fixture.h"
 #include "tests/support/saved_export_reader.h"
 #include "tests/support/table_columns.h"
 #include "tests/support/text_contrast.h"
@@ -937,7 +936,7 @@ TEST_F(BooksSandboxTest, RejectedTradesFollowTheDatesOfThePage) {
     engine->setClock([&clock] { return clock; });
     QHash<QDate, qint64> rejectedOn;
     for (const QDate day : {QDate(2025, 4, 10), QDate(2025, 4, 14), today}) {
-        clock = test::sameDayMoment(day); // that day on the machine's calendar and the market's
+        clock = QDateTime(day, QTime(12, 0)); // noon on the machine's calendar: that day in any zone
         sandbox::EngineOrderRequest request;
         request.profileId = 5;
         request.symbol = QStringLiteral("GOLD");
