@@ -1,15 +1,21 @@
+#include "core/utils/date_formatter.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_rows_pages.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QCoroSignal>
+#include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 namespace brakenvale {
 namespace {
@@ -51,6 +57,23 @@ TEST(MarketRowsPages, RowsFromAdminSymbols) {
     EXPECT_FALSE(marketItemFromAdminSymbol(jsonObject(R"({"spread_is_active":"true"})"), 0, kPagesNow).spreadIsActive);
     EXPECT_TRUE(
         marketItemFromAdminSymbol(jsonObject(R"({"spreadIsActive":true,"is_banned":true})"), 0, kPagesNow).banned);
+}
+
+// A symbol's expiry is a calendar day: the server's midnight-UTC stamp reads as the same day
+// whether the desk is west of UTC, on it, or far east of it.
+TEST(MarketRowsPages, AnExpiryReadsTheSameDayInEveryZone) {
+    for (const char* zone : {"UTC", "America/Los_Angeles", "Pacific/Kiritimati"}) {
+        const test::ZoneForTest inZone{QByteArray(zone)};
+        for (const char* text : {"2027-01-31T00:00:00Z", "2027-01-31T00:00:00.000Z", "2027-01-31"}) {
+            SCOPED_TRACE(std::string(zone) + " " + text);
+            QJsonObject record = jsonObject(R"({"id":1,"symbol":"GOLD","exchange_name":"MCX"})");
+            record.insert(QStringLiteral("expiry_date"), QString::fromLatin1(text));
+            const MarketItem row = marketItemFromAdminSymbol(record, 0, kPagesNow);
+            ASSERT_TRUE(row.expiry.has_value());
+            EXPECT_EQ(row.expiry->toLocalTime().date(), QDate(2027, 1, 31));
+            EXPECT_EQ(DateFormatter::formatToShortDate(*row.expiry), QStringLiteral("31/01/27"));
+        }
+    }
 }
 
 TEST(MarketRowsPages, PageReplies) {

@@ -3,14 +3,23 @@
 // exchange's rows and tells the server, the option type and expiry, the binary exchange's role
 // rule; and the editing and layout events of a holder without row sources.
 #include "core/state/shared_outcome.h"
+#include "core/utils/date_formatter.h"
 #include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_rows_enrich.h"
+#include "features/market_watch/domain/market_rows_page_reader.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
 #include "tests/features/market_watch/market_rows_for_test.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
+#include "tests/support/zone_for_test.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +181,31 @@ TEST_F(MarketWatchFilterHandlersTest, AnOlderExchangesReplyEmitsNothingInEitherO
         EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("MCX"));
         EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"GOLD", "SILVER"}));
         EXPECT_TRUE(rowSymbols(loaded()->items).contains(QStringLiteral("OLD"))); // NSE was never pruned
+    }
+}
+
+// An exchange's symbols keep the day their rows expire on, east and west of UTC alike: the
+// expiry filter and a placeholder row read that day back from the symbol record.
+TEST_F(MarketWatchFilterHandlersTest, AnExchangesSymbolsKeepTheirExpiryDayInEveryZone) {
+    int round = 0;
+    for (const char* zone : {"UTC", "America/Los_Angeles", "Pacific/Kiritimati"}) {
+        SCOPED_TRACE(zone);
+        const test::ZoneForTest inZone{QByteArray(zone)};
+        const int base = int(calls->size());
+        const bool mcx = round++ % 2 == 0;
+        bloc->add(FilterByExchangeEvent{QString::fromLatin1(mcx ? "MCX" : "NSE"), std::nullopt});
+        const std::optional<PageCall> call = nextCall(base);
+        ASSERT_TRUE(call);
+        QJsonObject record = jsonObject(mcx ? R"({"id":21,"symbol_id":21,"symbol":"GOLD","exchange_name":"MCX"})"
+                                            : R"({"id":1,"symbol_id":1,"symbol":"ACC","exchange_name":"NSE"})");
+        record.insert(QStringLiteral("expiry_date"), QStringLiteral("2027-01-31T00:00:00Z"));
+        call->answer({marketItemFromAdminSymbol(record, 0, QDateTime(QDate(2027, 1, 3), QTime(10, 0)))});
+        ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
+        ASSERT_EQ(loaded()->exchangeSymbols.size(), 1);
+        const std::optional<QDateTime> expiry =
+            market_rows_enrich::expiryFromExchangeSymbol(loaded()->exchangeSymbols.first());
+        ASSERT_TRUE(expiry.has_value());
+        EXPECT_EQ(DateFormatter::formatToShortDate(*expiry), QStringLiteral("31/01/27"));
     }
 }
 

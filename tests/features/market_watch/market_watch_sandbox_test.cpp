@@ -88,7 +88,7 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
     // contract's is the end of the sandbox's month.
     const QDate monthEnd = sandbox::catalogueMonthEnd(sandbox::catalogueTradingDay());
     for (const MarketItem& row : defaults)
-        EXPECT_EQ(row.expiry.value_or(QDateTime()).toUTC().date(), monthEnd) << row.symbol.toStdString();
+        EXPECT_EQ(row.expiry.value_or(QDateTime()).toLocalTime().date(), monthEnd) << row.symbol.toStdString();
 
     const std::optional<SymbolCensus> census = test::runTask(fetchAllKnownSymbolKeys(pageSource(), nullptr));
     ASSERT_TRUE(census);

@@ -1,15 +1,18 @@
 #include "features/market_watch/domain/market_rows_page_reader.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 #include "features/market_watch/domain/market_json_text.h"
 #include "features/market_watch/domain/market_rows_merge.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace brakenvale {
 
@@ -43,8 +46,9 @@ std::optional<QDateTime> pageExpiry(const QJsonValue& value) {
     const QString text = marketJsonText(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    const QDateTime read = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (read.isValid())
+    // An expiry is a calendar date: "2027-01-31T00:00:00Z" is the 31st in every zone, so the
+    // application's date reader takes the day before "T" rather than the instant.
+    if (std::optional<QDateTime> read = DateFormatter::parseApiDate(text); read && read->isValid())
         return read;
     const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     if (!date.isValid())

@@ -16,9 +16,12 @@
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
 
+#include <QDateTime>
 #include <QJsonValue>
 #include <QPointer>
 #include <QSet>
+#include <QTime>
+#include <QTimeZone>
 
 namespace brakenvale {
 
@@ -60,8 +63,10 @@ SymbolSetting mwFilterSettingOf(const MarketItem& row) {
     s.spreadIsActive = row.spreadIsActive;
     s.useFloorCeiling = row.useFloorCeiling;
     s.lotSize = double(row.lotSize);
+    // The record carries the day the row shows, in the server's own form ("2027-01-31T00:00:00Z"):
+    // the date readers take the day before "T", so the row's instant is not moved to UTC first.
     if (row.expiry && row.expiry->isValid())
-        s.expiryDate = row.expiry->toUTC().toString(Qt::ISODate);
+        s.expiryDate = QDateTime(row.expiry->toLocalTime().date(), QTime(0, 0), QTimeZone::utc()).toString(Qt::ISODate);
     s.banned = row.banned;
     s.banBy = row.banBy;
     return s;
