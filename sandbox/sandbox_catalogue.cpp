@@ -185,9 +185,13 @@ const CatalogueSymbol* catalogueSymbolByName(const QString& symbol) {
     return nullptr;
 }
 
-QDate catalogueTradingDay() {
+QDate catalogueMarketDay(const QDateTime& instant) {
     constexpr int kIndiaOffsetSecs = 19'800; // UTC+05:30, with no summer time
-    return QDateTime::fromSecsSinceEpoch(SandboxAccounts::nowSecs(), Qt::UTC).toOffsetFromUtc(kIndiaOffsetSecs).date();
+    return instant.toOffsetFromUtc(kIndiaOffsetSecs).date();
+}
+
+QDate catalogueTradingDay() {
+    return catalogueMarketDay(QDateTime::fromSecsSinceEpoch(SandboxAccounts::nowSecs(), Qt::UTC));
 }
 
 QDate catalogueMonthEnd(QDate day, int monthsAhead) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -62,8 +63,10 @@ QString catalogueUnderlying(const CatalogueSymbol& symbol);
 void addCatalogueNextContracts();
 const CatalogueSymbol* catalogueSymbolByName(const QString& symbol);
 
-// The day the sandbox trades on: its clock's (`SandboxAccounts::nowSecs`) date in India time, the
-// exchanges' own, whatever zone the machine is in.
+// The market's day of an instant: its date in India time, the exchanges' own, whatever zone the
+// machine is in.
+QDate catalogueMarketDay(const QDateTime& instant);
+// The day the sandbox trades on: its clock's (`SandboxAccounts::nowSecs`) market day.
 QDate catalogueTradingDay();
 // The last day of the month `monthsAhead` months after `day`'s: a contract of that month expires
 // then, never before `day`.

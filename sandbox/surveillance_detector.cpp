@@ -2,6 +2,7 @@
 
 #include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/session_routes.h"
 #include "sandbox/surveillance_routes.h"
@@ -207,8 +208,8 @@ private:
         pushSurveillanceAlert(m_server, QJsonObject{{"event", "surveillance_alert"}, {"data", alert}});
     }
 
-    // SAME_IP and SAME_DEVICE: the profiles that filled on the exchange today from the fill's
-    // address (or device).
+    // SAME_IP and SAME_DEVICE: the profiles that filled on the exchange on the fill's market day
+    // (India time) from its address (or device).
     void checkSharedOrigin(const EngineOrder& fill, const QList<EngineOrder>& fills, const QString& type) {
         const bool byIp = type == u"SAME_IP";
         const FillOrigin origin = m_origins.value(fill.id);
@@ -222,7 +223,8 @@ private:
         QList<int> profiles;
         for (const EngineOrder& other : fills) {
             const FillOrigin theirs = m_origins.value(other.id);
-            if (other.exchange != fill.exchange || other.filledAt.date() != fill.filledAt.date() ||
+            if (other.exchange != fill.exchange ||
+                catalogueMarketDay(other.filledAt) != catalogueMarketDay(fill.filledAt) ||
                 (byIp ? theirs.ipAddress : theirs.deviceId) != key)
                 continue;
             trades.append(other);

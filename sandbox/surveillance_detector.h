@@ -11,9 +11,9 @@ class SurveillanceDesk;
 // for that symbol, and without any row the kind uses its built-in default. Windows are measured
 // on the engine's clock between fills; a trade carries the IP address and device of its
 // profile's newest open sign-in at the time it filled.
-// - SAME_IP, SAME_DEVICE: the profiles with fills on one exchange today from one address (or
-//   device) reach "MIN ACCOUNTS" (`tradeFrequencyLimit`, default 2); raised again only when
-//   another profile joins the group.
+// - SAME_IP, SAME_DEVICE: the profiles with fills on one exchange on one market day (India time)
+//   from one address (or device) reach "MIN ACCOUNTS" (`tradeFrequencyLimit`, default 2); raised
+//   again only when another profile joins the group.
 // - OPPOSITE_TRADES: a fill opposite to another profile's fill of the symbol within
 //   `timeFrameSeconds` (default 30).
 // - SAME_TIME_TRADING: a fill on the same side as another profile's fill of the symbol within
