@@ -36,14 +36,21 @@ QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory,
 
 namespace {
 
+// Whether a broker-fee request names the open period: none named, or one not closed yet.
+bool svrOpenPeriod(SandboxServer& server, int settlementPeriodId) {
+    if (settlementPeriodId <= 0)
+        return true;
+    for (const SettlementDeskPeriod& period : settlementDeskPeriods(server))
+        if (period.id == settlementPeriodId && period.status != u"CLOSED")
+            return true;
+    return false;
+}
+
 // The settled period a broker-fee request names: none for the open period (or none named), and
 // for a period no run settled.
 const LedgerSettledPeriod* svrSettledPeriod(SandboxServer& server, int settlementPeriodId) {
-    if (settlementPeriodId <= 0)
+    if (svrOpenPeriod(server, settlementPeriodId))
         return nullptr;
-    for (const SettlementDeskPeriod& period : settlementDeskPeriods(server))
-        if (period.id == settlementPeriodId && period.status != u"CLOSED")
-            return nullptr;
     const LedgerSettlements& settled = ledgerSettlements(server);
     const auto it = settled.periods.constFind(settlementPeriodId);
     return it == settled.periods.constEnd() ? nullptr : &it.value();
@@ -65,14 +72,10 @@ QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const Director
     if (!engine)
         return {};
     const LedgerSettlements& settled = ledgerSettlements(server);
-    bool open = settlementPeriodId <= 0;
-    for (const SettlementDeskPeriod& period : settlementDeskPeriods(server))
-        if (period.id == settlementPeriodId && period.status != u"CLOSED")
-            open = true;
+    const bool open = svrOpenPeriod(server, settlementPeriodId);
     // A settled period counts the fills its run settled, one taken back since included, at the
     // fees and share the run found: they were billed so.
-    const auto found = open ? settled.periods.constEnd() : settled.periods.constFind(settlementPeriodId);
-    const LedgerSettledPeriod* closed = found == settled.periods.constEnd() ? nullptr : &found.value();
+    const LedgerSettledPeriod* closed = svrSettledPeriod(server, settlementPeriodId);
     const double sharePct = svrBrokerSharePct(broker, closed);
     const auto inPeriod = [&](const EngineOrder& order) {
         if (open)
