@@ -287,10 +287,10 @@ void ledgerAddCarryCharges(QList<LedgerBill>& bills, const QHash<int, LedgerCarr
 } // namespace
 
 QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within,
-                                       const std::function<bool(const EngineOrder&)>& fills) {
+                                       const std::function<bool(const EngineOrder&)>& fills, bool withCarried) {
     const LedgerSettlements& settled = ledgerSettlements(server);
     return ledgerReplay(
-        server, settled.carried,
+        server, withCarried ? settled.carried : QHash<LedgerKey, LedgerCarry>{},
         [&settled, &fills](const EngineOrder& o) {
             return !settled.settledOrders.contains(o.id) && (!fills || fills(o));
         },

@@ -154,9 +154,11 @@ DecimalAmount ledgerSettledBrokerFee(const LedgerSettledPeriod& period, const En
 
 // The open period's positions of the profiles `within` accepts (every profile when empty), in
 // the order they first traded; with `fills`, only the executed orders it accepts count (the
-// positions carried into the period stand whatever it says).
+// positions carried into the period stand whatever it says, unless `withCarried` is false: then
+// only those orders count, as for days before the period opened).
 QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within = {},
-                                       const std::function<bool(const EngineOrder&)>& fills = {});
+                                       const std::function<bool(const EngineOrder&)>& fills = {},
+                                       bool withCarried = true);
 
 // Settles the open period for the exchanges named (upper case) at the prices given by symbol
 // (upper case): every open position of those exchanges closes at its price into the period's

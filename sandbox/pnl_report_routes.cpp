@@ -77,10 +77,11 @@ void pnlAdd(PnlRowFigures& row, const LedgerPosition& p, const UserDirectory& di
 
 // The open period's positions of `scope`, by profile.
 QHash<int, QList<LedgerPosition>> pnlLedgerOf(SandboxServer& server, const QSet<int>& scope,
-                                              const std::function<bool(const EngineOrder&)>& fills = {}) {
+                                              const std::function<bool(const EngineOrder&)>& fills = {},
+                                              bool withCarried = true) {
     QHash<int, QList<LedgerPosition>> out;
     for (const LedgerPosition& p : ledgerOpenPeriod(
-             server, [&scope](int id) { return scope.contains(id); }, fills))
+             server, [&scope](int id) { return scope.contains(id); }, fills, withCarried))
         out[p.profileId].append(p);
     return out;
 }
@@ -512,9 +513,25 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
         return (!firstDay.isValid() || day >= firstDay) && (!lastDay.isValid() || day <= lastDay);
     };
     const QSet<int> scope(shown.cbegin(), shown.cend());
+    // The positions the last run carried were opened at the start of the period it opened: days
+    // that end before it hold none of them.
+    bool beforeOpenPeriod = false;
+    if (lastDay.isValid()) {
+        std::optional<SettlementDeskPeriod> current;
+        for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
+            if (period.status == u"OPEN") {
+                current = period;
+                break;
+            }
+            if (period.status == u"SCHEDULED" && (!current || period.id > current->id))
+                current = period;
+        }
+        beforeOpenPeriod = current && lastDay < QDate::fromString(current->start, Qt::ISODate);
+    }
     const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(
         server, scope,
-        firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr);
+        firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr,
+        !beforeOpenPeriod);
     const LedgerSettlements& settled = ledgerSettlements(server);
     // A settled week's fills left the open period with its bills: a week the asked days cover
     // whole counts by its bills (what it realised and paid), as the statement and the bill show it.

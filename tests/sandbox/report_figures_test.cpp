@@ -641,6 +641,64 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlCountsASettledWeekOnceAndAfterItsInt
         }
 }
 
+// A position carried by a run belongs to the period it opened: User Wise P&L over the settled
+// week alone is that week's bill (100 GOLD bought at the ask 1001, closed at the price file's
+// 1200: 19,900, 30 of brokerage) whatever the price does since, and the open week holds the
+// carry's M2M at the live bid (1,300 - 1,200 on 100: 10,000).
+TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekHoldsNoneOfWhatItsRunCarried) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    engine->setClock([noon] { return noon; });
+    sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+    const sandbox::SettlementDeskPeriod week = sandbox::settlementDeskPeriodOf(server(), settled);
+    sandbox::SettlementDeskPeriod next;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(server()))
+        if (period.id > next.id)
+            next = period;
+    ASSERT_GT(next.start, week.end);
+    bid = 1'300;
+    sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'300);
+
+    struct Range {
+        const char* name;
+        QString from;
+        QString to;
+        double mtm;
+        double released;
+        double brokerage;
+    };
+    const Range ranges[] = {
+        {"settled week", week.start, week.end, 0, 19'900, 30},
+        {"open week", next.start, next.end, 10'000, 0, 0},
+        {"both weeks", week.start, next.end, 10'000, 19'900, 30},
+    };
+    for (const char* viewer : {"admin", "master"})
+        for (const Range& range : ranges) {
+            QJsonObject row;
+            for (const QJsonValue& r :
+                 call("GET",
+                      QStringLiteral("/api/v1/reports/users/pnl?from=%1&to=%2&profile_id=5").arg(range.from, range.to),
+                      QString::fromLatin1(viewer))
+                     .data()
+                     .value("records")
+                     .toArray())
+                if (r.toObject().value("username").toString() == u"client")
+                    row = r.toObject();
+            ASSERT_FALSE(row.isEmpty()) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("mtm")), range.mtm) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("released_pl")), range.released) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("brk")), range.brokerage) << viewer << ", " << range.name;
+            EXPECT_EQ(sharingAmount(row.value("net_pnl")), range.mtm + range.released - range.brokerage)
+                << viewer << ", " << range.name;
+        }
+}
+
 // After a run the settled period is closed and the next one scheduled until it is opened: the
 // statement page opens on the newest period, which holds the trades since the run; the settled
 // period's statement shares its bills as the open period's did.
