@@ -312,8 +312,11 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
     QHash<LedgerKey, LedgerCarry> carryOut;
     period.bills = ledgerBillsOf(open, exchanges, prices, &carryOut);
     if (const UserDirectory* directory = userDirectory(server))
-        for (const DirectoryUser& user : directory->users())
-            period.sharing.insert(user.id, ledgerSharingOf(directory, user.id));
+        for (const DirectoryUser& user : directory->users()) {
+            LedgerSharing sharing = ledgerSharingOf(directory, user.id);
+            sharing.parentId = user.parentId;
+            period.sharing.insert(user.id, sharing);
+        }
     TradingEngine* engine = TradingEngine::of(server);
     // What carrying each position costs, into its user's bill of the period settled.
     QHash<LedgerKey, LedgerCarryCharge> carryCharges;

@@ -79,6 +79,9 @@ DecimalAmount ledgerShare(DecimalAmount amount, double pct);
 struct LedgerSharing {
     double pnlPct = 0;
     double brokeragePct = 0;
+    // The profile's parent when a settlement run took its sharing (the tree the period settled
+    // in); none: its parent now.
+    std::optional<int> parentId{};
 };
 LedgerSharing ledgerSharingOf(const UserDirectory* directory, int profileId);
 
@@ -129,8 +132,9 @@ struct LedgerSettledPeriod {
     QList<LedgerBill> bills;                  // by profile id
     // What the run charged for carrying positions, by profile (in its bills too).
     QHash<int, LedgerCarryCharge> carryCharges;
-    // Every user's sharing as the run found it: the period's statements and bills share by these,
-    // so an edit of the sharing since changes the next period only.
+    // Every user's sharing and parent as the run found them: the period's statements and bills
+    // share by these up the tree it settled in, so an edit of the sharing or a move of a user to
+    // another parent since changes the next period only.
     QHash<int, LedgerSharing> sharing;
     // By order id, what each fill it settled paid the broker its user's broker fees named, by
     // their rates as the run found them (`ledgerNamedBrokerFee`; a fill without one paid a broker

@@ -11,8 +11,9 @@ namespace {
 constexpr int kDeepestChain = 64;
 
 // A level with no parent in the directory is the top of the tree: it keeps what reaches it.
-bool ledgerIsTop(const UserDirectory& directory, const DirectoryUser& level) {
-    return level.parentId <= 0 || level.parentId == level.id || !directory.byId(level.parentId);
+bool ledgerIsTop(const UserDirectory& directory, const DirectoryUser& level, LedgerSharingAsOf asOf) {
+    const int parentId = ledgerParentAt(level, asOf);
+    return parentId <= 0 || parentId == level.id || !directory.byId(parentId);
 }
 
 LedgerShareSplit ledgerSplit(DecimalAmount received, double pct, bool top) {
@@ -46,6 +47,13 @@ LedgerSharing ledgerSharingAt(const UserDirectory& directory, int levelId, Ledge
     return ledgerSharingOf(&directory, levelId);
 }
 
+int ledgerParentAt(const DirectoryUser& user, LedgerSharingAsOf asOf) {
+    if (asOf)
+        if (const auto it = asOf->constFind(user.id); it != asOf->constEnd() && it->parentId)
+            return *it->parentId;
+    return user.parentId;
+}
+
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, int profileId, DecimalAmount pnl,
                                  DecimalAmount brokerage, LedgerSharingAsOf asOf) {
     const DirectoryUser* user = directory.byId(profileId);
@@ -53,13 +61,13 @@ LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, in
         return {};
     DecimalAmount house = -pnl;
     DecimalAmount charged = brokerage;
-    int id = user->parentId;
+    int id = ledgerParentAt(*user, asOf);
     for (int depth = 0; depth < kDeepestChain && id > 0; ++depth) {
         const DirectoryUser* level = directory.byId(id);
         if (!level)
             return {};
         const LedgerSharing sharing = ledgerSharingAt(directory, id, asOf);
-        const bool top = ledgerIsTop(directory, *level);
+        const bool top = ledgerIsTop(directory, *level, asOf);
         const LedgerLevelShares here{ledgerSplit(house, sharing.pnlPct, top),
                                      ledgerSplit(charged, sharing.brokeragePct, top)};
         if (id == levelId)
@@ -68,7 +76,7 @@ LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, in
             return {};
         house = here.pnl.passedUp;
         charged = here.brokerage.passedUp;
-        id = level->parentId;
+        id = ledgerParentAt(*level, asOf);
     }
     return {};
 }
@@ -91,7 +99,7 @@ LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int le
         if (!level)
             return {};
         const LedgerSharing sharing = ledgerSharingAt(directory, id, asOf);
-        const bool top = ledgerIsTop(directory, *level);
+        const bool top = ledgerIsTop(directory, *level, asOf);
         const DecimalAmount pnlKept = top ? pnlReach : ledgerPart(pnlReach, sharing.pnlPct);
         const DecimalAmount brokerageKept = top ? brokerageReach : ledgerPart(brokerageReach, sharing.brokeragePct);
         if (id == levelId)
@@ -102,7 +110,7 @@ LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int le
             return {};
         pnlReach -= pnlKept;
         brokerageReach -= brokerageKept;
-        id = level->parentId;
+        id = ledgerParentAt(*level, asOf);
     }
     return {};
 }

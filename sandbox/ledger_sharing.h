@@ -7,10 +7,12 @@
 namespace brakenvale::sandbox {
 
 class UserDirectory;
+struct DirectoryUser;
 struct LedgerSharing;
 
-// The sharing a split goes by, by profile id: a settled period's (`ledgerSettledSharing`), where
-// a level it does not hold shares as it does now; none: every level as it does now.
+// The sharing a split goes by, by profile id: a settled period's (`ledgerSettledSharing`), with
+// the parents its run found, where a level it does not hold shares and sits as it does now; none:
+// every level as it does now.
 using LedgerSharingAsOf = const QHash<int, LedgerSharing>*;
 
 // How a result is shared up the tree, the one rule every report, statement and bill reads.
@@ -65,5 +67,7 @@ LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int le
                                           LedgerSharingAsOf asOf = nullptr);
 // A level's sharing: `asOf`'s when it holds the level, else as it is now.
 LedgerSharing ledgerSharingAt(const UserDirectory& directory, int levelId, LedgerSharingAsOf asOf);
+// A user's parent: `asOf`'s when it holds the user with one, else the directory's now.
+int ledgerParentAt(const DirectoryUser& user, LedgerSharingAsOf asOf);
 
 } // namespace brakenvale::sandbox

@@ -101,6 +101,45 @@ SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
     return sum;
 }
 
+// A period's tree: a settled period's as its run found it (a user it does not hold, one added
+// since, where it is now), else the directory's as it is now.
+class SrTree {
+public:
+    SrTree(const UserDirectory& directory, LedgerSharingAsOf asOf) : m_directory(directory), m_asOf(asOf) {
+        if (!asOf)
+            return;
+        for (const DirectoryUser& user : directory.users()) {
+            const int parentId = ledgerParentAt(user, asOf);
+            if (parentId != user.id)
+                m_children[parentId].append(user.id);
+        }
+    }
+    QList<int> childrenOf(int id) const { return m_asOf ? m_children.value(id) : m_directory.childrenOf(id); }
+    // The user and everyone below it.
+    QSet<int> scopeOf(int id) const {
+        if (!m_asOf)
+            return m_directory.scopeOf(id);
+        QSet<int> out;
+        if (!m_directory.byId(id))
+            return out;
+        QList<int> pending{id};
+        while (!pending.isEmpty()) {
+            const int next = pending.takeLast();
+            if (out.contains(next))
+                continue;
+            out.insert(next);
+            pending.append(m_children.value(next));
+        }
+        return out;
+    }
+    int parentOf(const DirectoryUser& user) const { return ledgerParentAt(user, m_asOf); }
+
+private:
+    const UserDirectory& m_directory;
+    LedgerSharingAsOf m_asOf;
+    QHash<int, QList<int>> m_children;
+};
+
 // The profile a request names that the caller reaches (the caller without one); none for another.
 std::optional<int> srProfile(const UserDirectory& directory, const SandboxAccount& caller,
                              const SandboxRequest& request, bool required) {
@@ -128,14 +167,15 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     const DirectoryUser* owner = directory->byId(*profile);
     // A settled period shares by the sharing of its run.
     const LedgerSharingAsOf asOf = ledgerSettledSharing(server, period->id);
+    const SrTree tree(*directory, asOf);
     QJsonArray profit, loss;
     QHash<int, LedgerUserResult> downline;
-    for (int childId : directory->childrenOf(*profile)) {
+    for (int childId : tree.childrenOf(*profile)) {
         const DirectoryUser* child = directory->byId(childId);
         // The super admin's direct downline is its admins; below them, masters and clients.
         if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
             continue;
-        const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), period->id);
+        const QHash<int, LedgerUserResult> results = srResultsOf(server, tree.scopeOf(child->id), period->id);
         downline.insert(results);
         const SrFigures f = srSum(results);
         // The share the row's users give the statement's profile, in per cent of their result.
@@ -164,10 +204,10 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     data.insert("our", QJsonObject{{"pnl", ledgerMoney(shares.pnl.kept)},
                                    {"brokerage", ledgerMoney(shares.brokerage.kept)},
                                    {"interest", 0}});
-    if (owner && owner->parentId > 0) {
+    if (owner && tree.parentOf(*owner) > 0) {
         const DecimalAmount upPnl = shares.pnl.passedUp;
         const DecimalAmount upBrk = shares.brokerage.passedUp;
-        data.insert("admin", QJsonObject{{"parent_profile_id", owner->parentId},
+        data.insert("admin", QJsonObject{{"parent_profile_id", tree.parentOf(*owner)},
                                          {"pnl", ledgerMoney(upPnl)},
                                          {"brokerage", ledgerMoney(upBrk)},
                                          {"interest", 0},
@@ -278,32 +318,49 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
     const std::optional<int> profile = srProfile(*directory, *caller, request, false);
     if (!profile)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
-    SrSharingSide profit, loss;
-    for (int childId : directory->childrenOf(*profile)) {
-        const DirectoryUser* child = directory->byId(childId);
-        if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
-            continue;
-        // Each week's result is shared by the sharing that week settled with.
-        SrFigures f;
+    // Each week's rows are the profile's children in the tree that week settled in (the open
+    // week's as it is now), each week's result shared by the sharing it settled with.
+    struct SrSharingRow {
+        const DirectoryUser* child = nullptr;
+        SrFigures figures;
         DecimalAmount share;
-        for (qint64 week : weeks.ids) {
-            const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), week);
+    };
+    QList<SrSharingRow> rows;
+    QHash<int, qsizetype> rowOf;
+    for (qint64 week : weeks.ids) {
+        const LedgerSharingAsOf asOf = ledgerSettledSharing(server, week);
+        const SrTree tree(*directory, asOf);
+        for (int childId : tree.childrenOf(*profile)) {
+            const DirectoryUser* child = directory->byId(childId);
+            if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
+                continue;
+            const QHash<int, LedgerUserResult> results = srResultsOf(server, tree.scopeOf(child->id), week);
             const SrFigures weekFigures = srSum(results);
-            f.pnl += weekFigures.pnl;
-            f.brokerage += weekFigures.brokerage;
-            f.interest += weekFigures.interest;
-            share += ledgerSharesAt(*directory, *profile, results, ledgerSettledSharing(server, week)).pnl.kept;
+            auto at = rowOf.constFind(childId);
+            if (at == rowOf.constEnd()) {
+                at = rowOf.insert(childId, rows.size());
+                rows.append(SrSharingRow{child, {}, {}});
+            }
+            SrSharingRow& row = rows[*at];
+            row.figures.pnl += weekFigures.pnl;
+            row.figures.brokerage += weekFigures.brokerage;
+            row.figures.interest += weekFigures.interest;
+            row.share += ledgerSharesAt(*directory, *profile, results, asOf).pnl.kept;
         }
+    }
+    SrSharingSide profit, loss;
+    for (const SrSharingRow& row : std::as_const(rows)) {
+        const SrFigures& f = row.figures;
         const DecimalAmount total = f.pnl - f.brokerage - f.interest;
         SrSharingSide& side = total.isNegative() ? loss : profit;
-        side.rows.append(QJsonObject{{"userId", QString::number(child->id)},
-                                     {"username", child->userName},
-                                     {"userType", srSharingKind(child->role)},
+        side.rows.append(QJsonObject{{"userId", QString::number(row.child->id)},
+                                     {"username", row.child->userName},
+                                     {"userType", srSharingKind(row.child->role)},
                                      {"pnl", ledgerMoney(f.pnl)},
-                                     {"percentWise", ledgerMoney(share)},
+                                     {"percentWise", ledgerMoney(row.share)},
                                      {"total", ledgerMoney(total)}});
         side.pnl += f.pnl;
-        side.percentWise += share;
+        side.percentWise += row.share;
         side.total += total;
     }
     QJsonObject data{{"period_start", weeks.start}, {"period_end", weeks.end},        {"profitList", profit.rows},
@@ -667,7 +724,11 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     const QString type = request.query.queryItemValue(QStringLiteral("type"));
     if (type != u"regular" && type != u"advance")
         return SandboxReply::error(400, QStringLiteral("Unknown bill type."));
-    const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(user->id), period->id);
+    // A settled period's bill is of the tree its run found.
+    const LedgerSharingAsOf asOf = ledgerSettledSharing(server, period->id);
+    const SrTree tree(*directory, asOf);
+    const QSet<int> scope = tree.scopeOf(user->id);
+    const QHash<int, LedgerUserResult> results = srResultsOf(server, scope, period->id);
     const SrFigures f = srSum(results);
     SrBill bill{user->userName,
                 period->start + QStringLiteral(" to ") + period->end,
@@ -677,10 +738,10 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
                 std::nullopt};
     bill.interest = ledgerMoney(f.interest);
     bill.net = ledgerMoney(f.pnl - f.brokerage - f.interest);
-    if (!directory->childrenOf(user->id).isEmpty())
-        bill.shares = ledgerSharesAt(*directory, user->id, results, ledgerSettledSharing(server, period->id));
+    if (!tree.childrenOf(user->id).isEmpty())
+        bill.shares = ledgerSharesAt(*directory, user->id, results, asOf);
     const QString format = request.query.queryItemValue(QStringLiteral("format"));
-    bill.lines = srBillLinesOf(server, *directory, directory->scopeOf(user->id), *period);
+    bill.lines = srBillLinesOf(server, *directory, scope, *period);
     // The printed period covers every fill's own day: fills booked between a run and the next
     // period's start belong to that next period.
     QString from = period->start;
@@ -718,16 +779,18 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
 // The period's bills as its settlement run wrote them, of the caller's tree.
 QJsonArray srBills(SandboxServer& server, const UserDirectory& directory, int callerId, qint64 periodId) {
     QJsonArray out;
-    const QSet<int> scope = directory.scopeOf(callerId);
+    // Of the tree the period settled in: its bills were shared up that tree.
+    const SrTree tree(directory, ledgerSettledSharing(server, periodId));
+    const QSet<int> scope = tree.scopeOf(callerId);
     for (const LedgerBill& bill : ledgerSettlements(server).periods.value(periodId).bills) {
         const DirectoryUser* u = directory.byId(bill.profileId);
         if (!u || !scope.contains(u->id))
             continue;
-        const DirectoryUser* parent = directory.byId(u->parentId);
+        const DirectoryUser* parent = directory.byId(tree.parentOf(*u));
         const DirectoryUser* root = u;
-        while (root && root->parentId && directory.byId(root->parentId) &&
-               directory.byId(root->parentId)->role == u"MASTER")
-            root = directory.byId(root->parentId);
+        while (root && tree.parentOf(*root) && directory.byId(tree.parentOf(*root)) &&
+               directory.byId(tree.parentOf(*root))->role == u"MASTER")
+            root = directory.byId(tree.parentOf(*root));
         out.append(QJsonObject{{"settlement_bill_id", periodId * 100000 + u->id},
                                {"profile_id", u->id},
                                {"username", u->userName},

@@ -256,6 +256,16 @@ int UserDirectory::add(DirectoryUser user, const QString& password) {
     return m_users.last().id;
 }
 
+bool UserDirectory::moveUnder(int id, int parentId) {
+    DirectoryUser* user = byId(id);
+    if (!user || !byId(parentId) || scopeOf(id).contains(parentId))
+        return false;
+    m_children[user->parentId].removeAll(id);
+    user->parentId = parentId;
+    m_children[parentId].append(id);
+    return true;
+}
+
 QString UserDirectory::parentUserNameOf(int id) const {
     const DirectoryUser* user = byId(id);
     const DirectoryUser* parent = user && user->parentId > 0 ? byId(user->parentId) : nullptr;

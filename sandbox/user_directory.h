@@ -110,6 +110,9 @@ public:
     // directory nor the process's accounts hold yet; 0 (nothing added) when the user name is
     // taken (any case) or the password is empty.
     int createUser(DirectoryUser user, const QString& password);
+    // Moves a user with its downline below another parent (tests and demos move a client to
+    // another master so); false when either is unknown or the parent lies within the user's tree.
+    bool moveUnder(int id, int parentId);
     // `count` clients below `parentId` named "<prefix>0001"...
     QList<int> seedClients(int parentId, int count, const QString& prefix = QStringLiteral("seed"));
 

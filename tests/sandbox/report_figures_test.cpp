@@ -313,7 +313,8 @@ TEST_F(SandboxReportFiguresTest, ASettledWeekReadsTheSameAfterASharingEdit) {
 }
 
 // What is done to a settled week after its run: a trade of it taken back, the client's
-// brokerage or the symbol's lot size edited, a trade entered by hand dated in it.
+// brokerage or the symbol's lot size edited, the client moved to another master, a trade entered
+// by hand dated in it.
 class SandboxSettledWeekTest;
 struct SettledWeekEdit {
     const char* name;
@@ -323,10 +324,16 @@ struct SettledWeekEdit {
 class SandboxSettledWeekTest : public SandboxReportFiguresTest, public ::testing::WithParamInterface<SettledWeekEdit> {
 public:
     using SandboxReportFiguresTest::call;
+    // The client moved under the book's master rm1 (110, keeping 50 %), of another administrator.
+    int moveClientToAnotherMaster() {
+        sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+        return directory->moveUnder(5, 110) && directory->byId(5)->parentId == 110 ? 200 : 0;
+    }
 
 protected:
-    // Every report of the settled week, read again for each: the master's statement and sharing
-    // report, the bills of the client and of the master, the bill summary and the client's credit.
+    // Every report of the settled week, read again for each: the master's and the administrator's
+    // statements and sharing reports, the bill summary, the bills of the client and of the master
+    // and the client's credit.
     QList<QByteArray> settledWeek(qint64 periodId) {
         QList<QByteArray> out;
         const auto json = [&](const QString& path, const QString& user) {
@@ -334,14 +341,21 @@ protected:
         };
         out << json(QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(periodId),
                     "master");
-        // The sharing report is an administrator's: the master's as its administrator reads it.
+        out << json(QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(periodId),
+                    "admin");
+        // The sharing report is an administrator's: the master's and its own as it reads them.
         out << json(
             QStringLiteral("/api/v1/reports/settlement/sharing?period=Week&profile_id=3&settlement_period_id=%1")
                 .arg(periodId),
             "admin");
+        out << json(
+            QStringLiteral("/api/v1/reports/settlement/sharing?period=Week&settlement_period_id=%1").arg(periodId),
+            "admin");
         out << json(QStringLiteral("/api/v1/reports/settlement/bill-summary?settlement_period_id=%1").arg(periodId),
                     "admin");
-        out << billHtml(periodId, 5, "admin") << billHtml(periodId, 3, "admin");
+        // The client's bill as the super administrator reads it, who reaches the client wherever it
+        // has moved.
+        out << billHtml(periodId, 5, "superadmin") << billHtml(periodId, 3, "admin");
         out << QByteArray::number(
             sharingAmount(call("GET", "/api/v1/positions/summary", "client").data().value("credit_balance")), 'f', 2);
         return out;
@@ -364,8 +378,8 @@ TEST_P(SandboxSettledWeekTest, ASettledWeekReadsTheSameAfterAnEditSinceItsRun) {
     const qint64 settled = settleOpenPeriod();
     ASSERT_GT(settled, 0);
     const QList<QByteArray> before = settledWeek(settled);
-    ASSERT_TRUE(before.at(1).contains(R"("username":"client")")) << before.at(1).toStdString();
-    const QByteArray bill = before.at(3);
+    ASSERT_TRUE(before.at(2).contains(R"("username":"client")")) << before.at(2).toStdString();
+    const QByteArray bill = before.at(5);
     ASSERT_TRUE(bill.contains("<td>-5100.00</td><td>60.00</td>")) << bill.toStdString();
     ASSERT_EQ(bill.count("<td>Trade</td>"), 2) << bill.toStdString();
     // Its lines add up to the same: both fills marked to the settlement price, 60 of brokerage.
@@ -373,7 +387,10 @@ TEST_P(SandboxSettledWeekTest, ASettledWeekReadsTheSameAfterAnEditSinceItsRun) {
 
     ASSERT_EQ(GetParam().apply(*this, sold, weekStart), 200);
     const QList<QByteArray> after = settledWeek(settled);
-    const char* const reads[] = {"statement", "sharing", "bill summary", "client's bill", "master's bill", "credit"};
+    const char* const reads[] = {"master's statement", "administrator's statement",
+                                 "master's sharing",   "administrator's sharing",
+                                 "bill summary",       "client's bill",
+                                 "master's bill",      "credit"};
     for (qsizetype i = 0; i < before.size(); ++i)
         EXPECT_EQ(after.at(i), before.at(i)) << reads[i];
 }
@@ -405,6 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                        {"brokerage_per_cr", 2000}}}}}}})
                                 .status;
                         }},
+        SettledWeekEdit{
+            "parent", [](SandboxSettledWeekTest& t, qint64, const QString&) { return t.moveClientToAnotherMaster(); }},
         SettledWeekEdit{"lot size",
                         [](SandboxSettledWeekTest& t, qint64, const QString&) {
                             return t.call("PUT", "/api/v1/admin/symbol/1", "admin", {{"lot_size", 10}}).status;
