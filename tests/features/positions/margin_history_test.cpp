@@ -1,19 +1,80 @@
 // The margin movement reader and which movements the used margin list shows.
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/positions/domain/margin_history.h"
+#include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/margin_history_screen.h"
 #include "tests/support/json_text.h"
+#include "tests/support/run_task.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace brakenvale;
 
 namespace {
 
+// One page of margin movements; nothing else is asked of it.
+class MarginPages final : public PositionsRepository {
+public:
+    QList<MarginHistory> rows;
+
+    QCoro::Task<Result<MarginHistoryPage>> fetchMarginHistory(QString, int, QString) override {
+        MarginHistoryPage page;
+        page.records = rows;
+        page.totalRecordCount = int(rows.size());
+        co_return page;
+    }
+    QCoro::Task<Result<NetPositionsResult>> getNetPositions(bool) override { co_return unused(); }
+    QCoro::Task<Result<PositionSummary>> fetchPositionSummary(std::optional<qint64>, QString) override {
+        co_return unused();
+    }
+    QCoro::Task<Result<PositionsPage>> fetchPositions(GetPositionsParams) override { co_return unused(); }
+    QCoro::Task<Result<BulkClosePositionsResult>> closePositions(QList<qint64>, std::optional<QString>) override {
+        co_return unused();
+    }
+    QCoro::Task<Result<PositionsNetSummary>> fetchNetSummaryUnder(qint64) override { co_return unused(); }
+    QCoro::Task<Result<PositionsNetSummary>> fetchNetSummary(bool, std::optional<qint64>, std::optional<qint64>,
+                                                             std::optional<qint64>, QString) override {
+        co_return unused();
+    }
+    QCoro::Task<Result<QList<NetPosition>>> fetchClientPositions(qint64) override { co_return unused(); }
+    QCoro::Task<Result<BulkRolloverPositionsResult>> rolloverPositions(QList<qint64>) override { co_return unused(); }
+
+private:
+    static Failure unused() { return ServerFailure(QStringLiteral("not asked of the used margin list")); }
+};
+
 } // namespace
+
+// The footer is the sum of what the rows show: 100.005 and 200.005 show as 100.01 and 200.01,
+// so the total reads 300.02 (not the 300.01 of the unrounded amounts).
+TEST(MarginHistoryRecords, TheTotalsAreTheSumsOfTheShownAmounts) {
+    MarginPages positions;
+    const auto used = [](const char* id, double qty, double margin) {
+        MarginHistory row;
+        row.id = QString::fromLatin1(id);
+        row.displayType = "Used";
+        row.exchange = "MCX";
+        row.symbol = "GOLD";
+        row.qty = qty;
+        row.usedMargin = margin;
+        return row;
+    };
+    positions.rows = {used("1", 0.125, 100.005), used("2", 0.125, 200.005)};
+    MarginHistoryContext context;
+    context.positions = &positions;
+    std::unique_ptr<ReportScreen<MarginHistory>> screen(makeMarginHistoryScreen(context));
+    ASSERT_TRUE(test::runTask(screen->view()).value_or(false));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->recordCount() == 2 && !screen->loadStatus().loading; }));
+    screen->flushFigures();
+    EXPECT_EQ(screen->totals().value("dateTime"), "TOTAL");
+    EXPECT_EQ(screen->totals().value("usedMargin"), "300.02");
+    EXPECT_EQ(screen->totals().value("qty"), "0.26");
+}
 
 TEST(MarginHistoryRecords, ReadersAndMissingData) {
     const Result<MarginHistoryPage> missing = MarginHistoryPage::fromApiRoot(jsonObject(R"({"success": true})"));

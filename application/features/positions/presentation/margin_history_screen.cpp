@@ -60,16 +60,21 @@ ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext contex
     o.rows.rowKey = [](const MarginHistory& r) { return r.id; };
     o.rows.cellBuilder = [columns](const MarginHistory& r, const ViewTableColumn& c) { return columns.cell(r, c); };
     o.matches = [](const MarginHistory& row, const ScreenFilters& filters) { return marginHistoryShown(row, filters); };
+    // The totals are the sums of the amounts as their cells show them (two places each), in
+    // exact decimals, so that the footer adds up to what the rows read.
     o.totals = [](const ShownRows<MarginHistory>& rows) {
-        double qty = 0;
-        double used = 0;
+        const auto shown = [](double value) {
+            return DecimalAmount::fromReal(value).value_or(DecimalAmount()).rounded(2);
+        };
+        DecimalAmount qty;
+        DecimalAmount used;
         for (int i = 0; i < rows.size(); ++i) {
-            qty += rows[i].qty;
-            used += rows[i].usedMargin;
+            qty += shown(rows[i].qty);
+            used += shown(rows[i].usedMargin);
         }
         return QHash<QString, QString>{{QStringLiteral("dateTime"), QStringLiteral("TOTAL")},
-                                       {QStringLiteral("qty"), realToFixed(qty)},
-                                       {QStringLiteral("usedMargin"), realToFixed(used)}};
+                                       {QStringLiteral("qty"), qty.toFixed(2)},
+                                       {QStringLiteral("usedMargin"), used.toFixed(2)}};
     };
     auto* screen = new ReportScreen<MarginHistory>(std::move(o), parent);
     screen->setObjectName(QStringLiteral("usedMarginScreen"));
