@@ -1,4 +1,5 @@
 // Position records over JSON fixtures, the live P&L rules, and the position stream merges.
+#include "core/utils/decimal_amount.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/position_live_pnl.h"
 #include "tests/core/request/request_test_support.h"
@@ -240,6 +241,21 @@ TEST(PositionLivePnl, RowsHeaderAndFooter) {
     EXPECT_DOUBLE_EQ(*NetPositionLivePnl::liveTotalEquity(0.0, 0.0, book, {shortRow}, summary), 900)
         << "separators are not removed here: the stored equity stands";
     EXPECT_FALSE(NetPositionLivePnl::liveTotalEquity(0.0, 0.0, book, {}, std::nullopt).has_value());
+}
+
+// The OUR % total is the sum of the shares the rows show: three rows of 0.005 each read 0.01,
+// so they total 0.03 (not the 0.015 of the unrounded shares).
+TEST(PositionLivePnl, TheOurShareTotalIsTheSumOfTheRowsShares) {
+    QList<NetPosition> rows;
+    for (const char* id : {"1", "2", "3"}) {
+        NetPosition row;
+        row.id = id;
+        row.symbol = "GOLD";
+        row.ourPercentage = 0.005;
+        rows.append(row);
+    }
+    ASSERT_EQ(realToFixed(NetPositionLivePnl::displayOurShare(rows[0], PositionQuoteBook{}, false)), "0.01");
+    EXPECT_EQ(realToFixed(NetPositionLivePnl::sumOurShare(rows, PositionQuoteBook{})), "0.03");
 }
 
 // A client's row on a staff book: its legs name the client's own spread (0.5 %, whole rupees),

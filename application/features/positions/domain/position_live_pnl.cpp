@@ -484,9 +484,11 @@ double NetPositionLivePnl::displayOurShare(const NetPosition& row, const Positio
 }
 
 double NetPositionLivePnl::sumOurShare(const QList<NetPosition>& rows, const PositionQuoteBook& book) {
+    // Each row's share taken to the paisa, as its cell shows it: the total is the sum of the rows
+    // on screen.
     PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum.add(displayOurShare(row, book, false));
+        sum.add(roundedReal(displayOurShare(row, book, false), 2));
     return sum.value();
 }
 
