@@ -319,6 +319,8 @@ class SandboxSettledWeekTest;
 struct SettledWeekEdit {
     const char* name;
     std::function<int(SandboxSettledWeekTest&, qint64 sold, const QString& weekStart)> apply;
+    // The edit books another week's bill into the client's credit.
+    bool booksCredit = false;
 };
 
 class SandboxSettledWeekTest : public SandboxReportFiguresTest, public ::testing::WithParamInterface<SettledWeekEdit> {
@@ -328,6 +330,39 @@ public:
     int moveClientToAnotherMaster() {
         sandbox::UserDirectory* directory = sandbox::userDirectory(server());
         return directory->moveUnder(5, 110) && directory->byId(5)->parentId == 110 ? 200 : 0;
+    }
+    // A lot of GOLD bought in the week after the run, at the ask 1,201.
+    int tradeInTheNextWeek() {
+        bid = 1'200;
+        return call("POST", "/api/v1/orders", "client",
+                    {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+            .status;
+    }
+    // That trade, and the next week's run on MCX, which carries it on.
+    int settleTheNextWeek() {
+        if (tradeInTheNextWeek() != 200)
+            return 0;
+        qint64 next = 0;
+        QString nextStart;
+        for (const QJsonValue& p :
+             call("GET", "/api/v1/admin/settlement/periods", "admin").data().value("items").toArray())
+            if (p.toObject().value("settlement_period_id").toInteger() > next) {
+                next = p.toObject().value("settlement_period_id").toInteger();
+                nextStart = p.toObject().value("period_start").toString();
+            }
+        if (call("POST", "/api/v1/admin/bhavcopy/update", "admin", {{"exchange", "MCX"}, {"trade_date", nextStart}})
+                .status != 200)
+            return 0;
+        const SharingAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                          {{"settlement_period_id", next}, {"exchange_ids", QJsonArray{2}}});
+        const QString status =
+            call("GET",
+                 QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+                 "admin")
+                .data()
+                .value("status")
+                .toString();
+        return status == u"COMPLETED" ? 200 : 0;
     }
 
 protected:
@@ -356,6 +391,10 @@ protected:
         // The client's bill as the super administrator reads it, who reaches the client wherever it
         // has moved.
         out << billHtml(periodId, 5, "superadmin") << billHtml(periodId, 3, "admin");
+        // The client's own statement and bill.
+        out << json(QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(periodId),
+                    "client");
+        out << billHtml(periodId, 5, "client");
         out << QByteArray::number(
             sharingAmount(call("GET", "/api/v1/positions/summary", "client").data().value("credit_balance")), 'f', 2);
         return out;
@@ -390,8 +429,11 @@ TEST_P(SandboxSettledWeekTest, ASettledWeekReadsTheSameAfterAnEditSinceItsRun) {
     const char* const reads[] = {"master's statement", "administrator's statement",
                                  "master's sharing",   "administrator's sharing",
                                  "bill summary",       "client's bill",
-                                 "master's bill",      "credit"};
-    for (qsizetype i = 0; i < before.size(); ++i)
+                                 "master's bill",      "client's statement",
+                                 "client's own bill",  "credit"};
+    // The last read is the credit, which a later run books its week's bill into.
+    const qsizetype compared = before.size() - (GetParam().booksCredit ? 1 : 0);
+    for (qsizetype i = 0; i < compared; ++i)
         EXPECT_EQ(after.at(i), before.at(i)) << reads[i];
 }
 
@@ -424,6 +466,19 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         SettledWeekEdit{
             "parent", [](SandboxSettledWeekTest& t, qint64, const QString&) { return t.moveClientToAnotherMaster(); }},
+        SettledWeekEdit{
+            "sharing",
+            [](SandboxSettledWeekTest& t, qint64, const QString&) {
+                return t
+                    .call("PATCH", "/api/v1/users/3/sections/profit_loss_sharing", "admin",
+                          {{"payload",
+                            QJsonObject{{"parent_user_id", 2}, {"pl_share_pct", 10}, {"brokerage_share_pct", 30}}}})
+                    .status;
+            }},
+        SettledWeekEdit{"next week trade",
+                        [](SandboxSettledWeekTest& t, qint64, const QString&) { return t.tradeInTheNextWeek(); }},
+        SettledWeekEdit{"next week run",
+                        [](SandboxSettledWeekTest& t, qint64, const QString&) { return t.settleTheNextWeek(); }, true},
         SettledWeekEdit{"lot size",
                         [](SandboxSettledWeekTest& t, qint64, const QString&) {
                             return t.call("PUT", "/api/v1/admin/symbol/1", "admin", {{"lot_size", 10}}).status;
