@@ -233,7 +233,8 @@ TEST_F(ToolsJourneyOverALossyLink, ThePasswordChangedOnItsPageEndsTheSessionShor
 
 // The answer of the change and the look-up of its outcome are both lost: the page says it is not
 // known (not that it failed, nor that the server could not be reached) and keeps what was typed;
-// Update pressed again asks the server under the same key and is told the password changed.
+// Update pressed again asks the server under the same key and is told that the earlier press
+// changed the password.
 TEST_F(ToolsJourneyOverALossyLink, AChangeWhoseOutcomeIsNotKnownIsSaidSoAndAskedAgain) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     EXPECT_EQ(openRoute(QStringLiteral("/tools/change-password")), u"/tools/change-password");
@@ -254,7 +255,7 @@ TEST_F(ToolsJourneyOverALossyLink, AChangeWhoseOutcomeIsNotKnownIsSaidSoAndAsked
     EXPECT_EQ(topRoute(), u"/tools/change-password");
 
     ASSERT_TRUE(clickButton(QStringLiteral("Update Password")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Password changed successfully.")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Your earlier press changed this password.")));
     const QList<sandbox::SandboxRequest> sent = sandbox().captured(path);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/change_password_bloc.h"
 
+#include "core/network/acting_form.h"
+
 namespace brakenvale {
 
 ChangePasswordBloc::ChangePasswordBloc(std::shared_ptr<ChangePasswordUseCase> useCase, QObject* parent)
@@ -17,9 +19,14 @@ QCoro::Task<> ChangePasswordBloc::onSubmit(ChangePasswordParams params, Emitter<
     const Result<QString> result = co_await (*useCase)(std::move(params));
     if (!emit.isActive())
         co_return;
-    if (result.isOk())
-        emit(ChangePasswordState{.status = LoadStatus::loaded, .successMessage = result.value()});
-    else
+    if (result.isOk()) {
+        // Submitted again after an outcome not known, the answer is the earlier press's change.
+        const bool earlier = ActingForm::answeredEarlierPress(emit.form());
+        emit(ChangePasswordState{.status = LoadStatus::loaded,
+                                 .successMessage = ActingForm::toldOfAnswer(earlier, result.value(),
+                                                                            QStringLiteral("changed this password")),
+                                 .byEarlierPress = earlier});
+    } else
         emit(ChangePasswordState{.status = LoadStatus::failure, .errorMessage = result.failure().message()});
 }
 

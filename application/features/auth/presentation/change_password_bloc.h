@@ -12,12 +12,14 @@
 
 namespace brakenvale {
 
-// A submission's state: running is `loading`; `loaded` holds the server's success words and
-// `failure` the failure's.
+// A submission's state: running is `loading`; `loaded` holds the server's success words (or, for
+// an answer given again to an earlier press, that press's) and `failure` the failure's.
 struct ChangePasswordState {
     LoadStatus status = LoadStatus::initial;
     std::optional<QString> successMessage{}; // set only with LoadStatus::loaded
     std::optional<QString> errorMessage{};   // set only with LoadStatus::failure
+    // The change told was made by an earlier press of the form (the server gave its answer again).
+    bool byEarlierPress = false;
     bool operator==(const ChangePasswordState&) const = default;
 };
 

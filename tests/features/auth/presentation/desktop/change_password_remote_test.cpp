@@ -17,6 +17,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QObject>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,47 @@ TEST_F(ChangePasswordRemoteTest, AChangeWhoseOutcomeIsNotKnownIsSaidSoAndAskedAg
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
     EXPECT_EQ(behindProxy.signIn("client", "fresh1").first, 200);
+    finishRequestsInFlight(behindProxy.layer->network());
+}
+
+// Update pressed again in the form after an outcome not known is answered with what the first
+// press did: the form tells that the earlier press changed the password, not a change of its own.
+TEST_F(ChangePasswordRemoteTest, AChangeSubmittedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    Client behindProxy(proxy.baseUrl());
+    behindProxy.signInAs(QStringLiteral("client"));
+    ChangePasswordBloc bloc(behindProxy.useCase);
+    const ActingForm form; // the change-password form Update is pressed in
+    const auto submit = [&](ChangePasswordParams params) {
+        std::optional<ChangePasswordState> told;
+        const QMetaObject::Connection watching = QObject::connect(&bloc, &StateHolder::stateChanged, [&] {
+            if (!told && bloc.state().status != LoadStatus::loading && bloc.state().status != LoadStatus::initial)
+                told = bloc.state();
+        });
+        {
+            const ActingForm::Scope pressed(form);
+            bloc.add(SubmitChangePasswordEvent{std::move(params)});
+        }
+        EXPECT_TRUE(waitUntil([&] { return told.has_value(); }));
+        QObject::disconnect(watching);
+        return told.value_or(ChangePasswordState{});
+    };
+    proxy.dropAnswers(QStringLiteral("POST"), kPath);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    const ChangePasswordState unknown = submit(own("client123", "fresh1"));
+    EXPECT_EQ(unknown.errorMessage, QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_FALSE(unknown.byEarlierPress);
+    proxy.clearDrops();
+    const ChangePasswordState again = submit(own("client123", "fresh1"));
+    EXPECT_EQ(again.successMessage, QStringLiteral("Your earlier press changed this password."))
+        << again.errorMessage.value_or(QString()).toStdString();
+    EXPECT_TRUE(again.byEarlierPress);
+    EXPECT_EQ(proxy.requestsTo(QStringLiteral("POST"), kPath), 2);
+    // A new change from the same form, once settled, is told in the server's own words.
+    const ChangePasswordState next = submit(own("fresh1", "fresh2"));
+    EXPECT_EQ(next.successMessage, QStringLiteral("Password changed successfully."));
+    EXPECT_FALSE(next.byEarlierPress);
     finishRequestsInFlight(behindProxy.layer->network());
 }
 
