@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/network/acting_form.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/network/token_refresh_service.h"
@@ -6,18 +7,22 @@
 #include "core/security/memory_secure_storage.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "core/utils/env_file.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
 #include "features/auth/domain/mfa_totp_repository.h"
 #include "features/auth/presentation/mfa_totp_bloc.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "tests/support/json_text.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace brakenvale;
 using namespace std::chrono_literals;
@@ -298,6 +303,59 @@ TEST_F(MfaTotpSandbox, EnrolConfirmAndDisable) {
 
     ASSERT_TRUE(settledReady(DisableMfaTotpEvent{code}));
     EXPECT_EQ(*ready(), loadedState(false, std::nullopt, false, "Authenticator disabled successfully.", false));
+}
+
+// A code whose answer, and the look-up of its outcome, were lost after the server acted on it:
+// pressed again in the dialog it asks under the same key, and what the dialog is told is the
+// earlier press's turning on or off, not one of its own.
+TEST_F(MfaTotpSandbox, ACodeSentAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    const ActingForm dialog; // the authenticator dialog the codes are sent from
+    const auto press = [&](auto event) {
+        const ActingForm::Scope pressed(dialog);
+        return settledReady(event);
+    };
+    ASSERT_TRUE(settledReady(LoadMfaTotpStatusEvent{}));
+    ASSERT_TRUE(press(StartMfaTotpEnrollEvent{}));
+    ASSERT_TRUE(ready()->enrollment);
+    EXPECT_FALSE(ready()->byEarlierPress);
+    const QString code = sandbox::sandboxTotpCode(sandbox::sandboxBase32Decode(ready()->enrollment->secret), now);
+    struct Case {
+        const char* path;
+        std::function<bool()> send;
+        bool enabled;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"/api/v1/auth/mfa/totp/confirm", [&] { return press(ConfirmMfaTotpEvent{code}); }, true,
+         "Your earlier press enabled the authenticator."},
+        {"/api/v1/auth/mfa/totp/disable", [&] { return press(DisableMfaTotpEvent{code}); }, false,
+         "Your earlier press disabled the authenticator."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QLatin1String(c.path);
+        server().clearCaptured();
+        proxy.dropAnswers(QStringLiteral("POST"), path);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        ASSERT_TRUE(c.send());
+        EXPECT_TRUE(ready()->messageIsError);
+        EXPECT_TRUE(ready()->message.value_or(QString()).contains(u"not known"));
+        proxy.clearDrops();
+        ASSERT_TRUE(c.send());
+        EXPECT_EQ(ready()->message, QString::fromLatin1(c.told));
+        EXPECT_FALSE(ready()->messageIsError);
+        EXPECT_TRUE(ready()->byEarlierPress);
+        EXPECT_EQ(ready()->enabled, c.enabled);
+        const auto sent = server().captured(path);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+        // The dialog takes the words in; they go, and with them that they were the earlier press's.
+        ASSERT_TRUE(settledReady(ClearMfaTotpMessageEvent{}));
+        EXPECT_FALSE(ready()->byEarlierPress);
+    }
 }
 
 TEST_F(MfaTotpSandbox, OnlyTheStatusRequestEndsTheSessionOnARefused401) {

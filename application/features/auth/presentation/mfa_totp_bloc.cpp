@@ -1,5 +1,7 @@
 #include "features/auth/presentation/mfa_totp_bloc.h"
 
+#include "core/network/acting_form.h"
+
 #include "features/auth/domain/mfa_totp_repository.h"
 
 namespace brakenvale {
@@ -101,6 +103,8 @@ QCoro::Task<> MfaTotpBloc::startEnroll(Emit emit) {
     }
     next.enabled = false;
     next.enrollment = enrollment.value();
+    // Set up again after an outcome not known, the enrolment is the one the earlier press began.
+    next.byEarlierPress = ActingForm::answeredEarlierPress(emit.form());
     emit(next);
 }
 
@@ -118,6 +122,8 @@ QCoro::Task<> MfaTotpBloc::submitCode(CodeAction action, QString code, Emit emit
         done = co_await m_repository->disable(code);
     if (!emit.isActive())
         co_return;
+    // Sent again after an outcome not known, the answer is what the earlier press did.
+    const bool earlier = done.isOk() && ActingForm::answeredEarlierPress(emit.form());
     if (done.isFailure()) {
         // The enrolment stays, so another code can be entered.
         emit(readyBase(emit.state(), prior).copyWith(errorMessage(done.failure().message())));
@@ -129,8 +135,11 @@ QCoro::Task<> MfaTotpBloc::submitCode(CodeAction action, QString code, Emit emit
     MfaTotpState next{.status = LoadStatus::loaded};
     // When the reload fails, the state follows what the action just did.
     next.enabled = status.isOk() ? status.value() : confirming;
-    next.message = done.value();
+    next.message = ActingForm::toldOfAnswer(earlier, done.value(),
+                                            confirming ? QStringLiteral("enabled the authenticator")
+                                                       : QStringLiteral("disabled the authenticator"));
     next.messageIsError = false;
+    next.byEarlierPress = earlier;
     emit(next);
 }
 

@@ -12,9 +12,10 @@ MfaTotpState MfaTotpState::copyWith(const MfaTotpStateChange& change) const {
         next.enrollment = change.enrollment;
     if (change.isSubmitting)
         next.isSubmitting = *change.isSubmitting;
-    if (change.clearMessage)
+    if (change.clearMessage) {
         next.message.reset();
-    else if (change.message)
+        next.byEarlierPress = false;
+    } else if (change.message)
         next.message = change.message;
     if (change.messageIsError)
         next.messageIsError = *change.messageIsError;

@@ -10,7 +10,8 @@
 namespace brakenvale {
 
 // What MfaTotpState::copyWith changes: a given value replaces its field; a clearing switch
-// empties its field whatever value is given for it. clearMessage leaves messageIsError.
+// empties its field whatever value is given for it. clearMessage leaves messageIsError and clears
+// byEarlierPress.
 struct MfaTotpStateChange {
     std::optional<bool> enabled{};
     std::optional<MfaTotpEnrollment> enrollment{};
@@ -28,9 +29,12 @@ struct MfaTotpState {
     LoadStatus status = LoadStatus::initial;
     bool enabled = false;
     std::optional<MfaTotpEnrollment> enrollment{}; // only while an enrolment is in progress
-    bool isSubmitting = false;                   // a request started from this state is running
+    bool isSubmitting = false;                     // a request started from this state is running
     std::optional<QString> message{};
     bool messageIsError = false;
+    // The enrolment or the message told is an earlier press's, its answer given again by the
+    // server; it goes with the message.
+    bool byEarlierPress = false;
     std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
 
     MfaTotpState copyWith(const MfaTotpStateChange& change) const;
