@@ -6,11 +6,17 @@
 #include "config/top_bar/rail_buttons.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
 #include "core/widgets/desktop/common/semantic_identifiers.h"
+#include "features/auth/data/auth_remote_data_source.h"
+#include "features/auth/domain/auth_service.h"
 #include "tests/config/fake_shell_session.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 #include "tests/support/text_contrast.h"
 
@@ -19,11 +25,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace brakenvale {
 namespace {
@@ -305,6 +313,97 @@ TEST_F(RailFixture, SelfLockFailureStaysSignedInAndShowsTheError) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->options().message, "Not allowed");
     EXPECT_EQ(card->options().kind, ModernToastKind::error);
+}
+
+// The rail's session actions over the sign-in feature's own lock call, as the composition root
+// joins them, against the sandbox behind a link that can lose answers.
+class RailLockOverALossyLink : public test::RequestLayerFixture, public SessionActions {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        proxy = std::make_unique<test::ReplyDroppingProxy>(server().port());
+        ASSERT_TRUE(proxy->start());
+        environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy->baseUrl().toString()));
+        build();
+        signIn(QStringLiteral("client"));
+        installActingFormWatch();
+        auth = std::make_unique<AuthRemoteDataSourceImpl>(api(), layer().api(), device);
+        service = std::make_unique<AuthService>(*auth);
+    }
+    void TearDown() override {
+        window.reset();
+        endRequestsInFlight();
+        service.reset();
+        auth.reset();
+        RequestLayerFixture::TearDown();
+        proxy.reset();
+    }
+    QCoro::Task<Result<QString>> lockMe() override {
+        ++locks;
+        return service->lockMe();
+    }
+    void signOut() override { ++signOuts; }
+
+    // The rail as the shell shows it: on a page of the window's stack of pages.
+    CommonAppBar* openRail() {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        auto* pages = new QStackedWidget(window.get());
+        pages->setGeometry(window->rect());
+        auto* page = new QWidget;
+        pages->addWidget(page);
+        CommonAppBarInputs in;
+        in.userRole = QStringLiteral("CLIENT");
+        CommonAppBarContext ctx;
+        ctx.actions = this;
+        auto* rail = new CommonAppBar(in, ctx, page);
+        rail->setGeometry(10, 10, CommonAppBar::kCollapsedWidth, 680);
+        window->show();
+        QCoreApplication::processEvents();
+        return rail;
+    }
+    // Lock, then Yes, on the rail; what the toast said once the lock was answered.
+    QString lockAndConfirm(CommonAppBar* rail) {
+        QTest::mouseClick(rail->findChild<QAbstractButton*>(QStringLiteral("self_lock_button")), Qt::LeftButton);
+        QAbstractButton* yes = nullptr;
+        for (auto* b : window->findChildren<QAbstractButton*>())
+            if (b->text() == u"Yes" && b->isVisible())
+                yes = b;
+        if (!yes)
+            return QStringLiteral("(no question)");
+        const int before = locks;
+        QTest::mouseClick(yes, Qt::LeftButton);
+        if (!test::waitUntil([&] { return locks > before && !rail->isLocking(); }))
+            return QStringLiteral("(not answered)");
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(rail));
+        return card ? card->options().message : QString();
+    }
+
+    std::unique_ptr<test::ReplyDroppingProxy> proxy;
+    DeviceIdentity device{nullptr, nullptr};
+    std::unique_ptr<AuthRemoteDataSourceImpl> auth;
+    std::unique_ptr<AuthService> service;
+    std::unique_ptr<QWidget> window;
+    int locks = 0;
+    int signOuts = 0;
+};
+
+// A lock whose answer, and the look-up of its outcome, were lost after the server locked the
+// account: locked again from the same page it asks under the same key, and the notice tells that
+// the earlier press locked the account, not a lock of its own.
+TEST_F(RailLockOverALossyLink, ALockPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    const QString path = QStringLiteral("/api/v1/users/me/lock");
+    CommonAppBar* rail = openRail();
+    proxy->dropAnswers(QStringLiteral("POST"), path);
+    proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    EXPECT_TRUE(lockAndConfirm(rail).contains(u"not known"));
+    EXPECT_EQ(signOuts, 0);
+    proxy->clearDrops();
+    EXPECT_EQ(lockAndConfirm(rail), QStringLiteral("Your earlier press locked your account."));
+    EXPECT_EQ(signOuts, 1);
+    const QList<sandbox::SandboxRequest> sent = server().captured(path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
 }
 
 TEST_F(RailFixture, LogoutSignsOutAtOnce) {

@@ -9,6 +9,7 @@
 #include "config/top_bar/session_actions.h"
 #include "core/navigation/shell_logging.h"
 #include "core/navigation/shell_palette.h"
+#include "core/network/acting_form.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/common/connectivity_state_source.h"
@@ -785,13 +786,16 @@ QCoro::Task<void> CommonAppBar::performSelfLock() {
     m_isLocking = true;
     rebuild();
     QPointer<CommonAppBar> self(this);
+    // The form of the Yes, while the request begins: a Yes again after an outcome not known is
+    // answered with what the first one did.
+    const ActingForm::Weak form = ActingForm::current();
     QCoro::Task<Result<QString>> request = actions->lockMe();
     const Result<QString> result = co_await request;
     if (!self)
         co_return;
     if (result.isOk()) {
         ToastOptions toast;
-        toast.message = result.value();
+        toast.message = ActingForm::toldOfAnswer(form, result.value(), QStringLiteral("locked your account"));
         toast.tone = SnackBarTone::success;
         AppToast::showNow(this, toast);
         // Signing out may take this page away at once.
