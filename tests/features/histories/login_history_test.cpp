@@ -1,6 +1,10 @@
+#include "core/network/acting_form.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/window_context.h"
 #include "features/histories/data/login_history_data_source.h"
 #include "features/histories/domain/login_history_records.h"
 #include "features/histories/presentation/desktop/login_history_columns.h"
@@ -12,6 +16,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/text_contrast.h"
 
 #include <QCoroTimer>
@@ -19,6 +24,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <chrono>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -361,6 +368,67 @@ TEST(LoginHistoryBlocTest, LogoutsDecideTheCurrentSessionAndKeepTheChosenTab) {
     EXPECT_EQ(many.first(), (QList<qint64>{4, 5}));
     EXPECT_TRUE(allCurrent);
     EXPECT_EQ(bloc.state().activeSessionsTotal, 0);
+}
+
+// A logout whose answer, and the look-up of its outcome, were lost after the server ended the
+// sessions: pressed again on the page it asks under the same key, and the page tells that the
+// earlier press logged them out, not a logout of its own.
+TEST_F(LoginHistorySandboxTest, ALogoutPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    signIn();
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    LoginHistoryRemoteSource source(layer().apiType(), layer().api());
+    auto window = test::makeWindow({1200, 700});
+    WindowContext::of(window.get())->toastDuration = std::chrono::hours(1);
+    // The page's logouts over the source, as the module joins them.
+    LoginHistoryPageContext context{.source = &source};
+    context.services.logoutSession = [&source](qint64 id) { return source.logoutSession(id); };
+    context.services.logoutSessions = [&source](QList<qint64> ids) { return source.logoutSessions(ids); };
+    auto* page = new LoginHistoryPage(std::move(context), window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    ActiveSessionEntry other;
+    other.id = QStringLiteral("41");
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"one session", [&] { page->bloc()->logoutSession(other.id, {other}); },
+         "Your earlier press logged out this session."},
+        {"every session", [&] { page->bloc()->logoutAll({other}); }, "Your earlier press logged out all sessions."},
+    };
+    const ActingForm form; // the sessions tab the logouts are pressed on
+    // What the page's toast says once the press is answered.
+    const auto told = [&](const Case& c) {
+        AppToast::dismiss(page);
+        {
+            const ActingForm::Scope pressed(form);
+            c.press();
+        }
+        QString said;
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(page));
+            said = card ? card->options().message : QString();
+            return !said.isEmpty();
+        }));
+        return said;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearCaptured();
+        proxy.dropAnswers(QStringLiteral("POST"), logoutPath);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_TRUE(told(c).contains(u"not known"));
+        proxy.clearDrops();
+        EXPECT_EQ(told(c), QString::fromLatin1(c.told));
+        const QList<sandbox::SandboxRequest> sent = server().captured(logoutPath);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
+    endRequestsInFlight();
 }
 
 TEST(LoginHistoryPageTest, ColumnsAndChipFollowTheRole) {

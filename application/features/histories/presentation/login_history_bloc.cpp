@@ -1,5 +1,7 @@
 #include "features/histories/presentation/login_history_bloc.h"
 
+#include "core/network/acting_form.h"
+
 #include <QPointer>
 
 namespace brakenvale {
@@ -59,6 +61,9 @@ QCoro::Task<void> LoginHistoryBloc::logoutSession(QString id, QList<ActiveSessio
         return s;
     });
     QPointer<LoginHistoryBloc> self(this);
+    // The form pressed in, while the request begins: a press again after an outcome not known is
+    // answered with what the first press did.
+    const ActingForm::Weak form = ActingForm::current();
     auto request = m_services.logoutSession(*number);
     const Result<bool> reply = co_await request;
     if (!self || isClosed())
@@ -71,7 +76,7 @@ QCoro::Task<void> LoginHistoryBloc::logoutSession(QString id, QList<ActiveSessio
         Q_EMIT failed(reply.failure().message());
         co_return;
     }
-    Q_EMIT sessionLoggedOut(id, current);
+    Q_EMIT sessionLoggedOut(id, current, ActingForm::answeredEarlierPress(form));
 }
 
 QCoro::Task<void> LoginHistoryBloc::logoutAll(QList<ActiveSessionEntry> sessions) {
@@ -96,6 +101,7 @@ QCoro::Task<void> LoginHistoryBloc::logoutAll(QList<ActiveSessionEntry> sessions
         return s;
     });
     QPointer<LoginHistoryBloc> self(this);
+    const ActingForm::Weak form = ActingForm::current();
     auto request = m_services.logoutSessions(numbers);
     const Result<bool> reply = co_await request;
     if (!self || isClosed())
@@ -111,7 +117,7 @@ QCoro::Task<void> LoginHistoryBloc::logoutAll(QList<ActiveSessionEntry> sessions
         Q_EMIT failed(reply.failure().message());
         co_return;
     }
-    Q_EMIT allSessionsLoggedOut(ids, current);
+    Q_EMIT allSessionsLoggedOut(ids, current, ActingForm::answeredEarlierPress(form));
 }
 
 } // namespace brakenvale

@@ -53,10 +53,12 @@ public:
     QCoro::Task<void> logoutAll(QList<ActiveSessionEntry> sessions);
 
 Q_SIGNALS:
-    // "Session logged out."; `current`: it was this session (the view then signs out).
-    void sessionLoggedOut(const QString& id, bool current);
+    // "Session logged out."; `current`: it was this session (the view then signs out);
+    // `earlier`: the answer was the server's to an earlier press, given again, so that press
+    // logged it out.
+    void sessionLoggedOut(const QString& id, bool current, bool earlier);
     // "All sessions logged out."; the ids that were sent.
-    void allSessionsLoggedOut(const QStringList& ids, bool current);
+    void allSessionsLoggedOut(const QStringList& ids, bool current, bool earlier);
     void failed(const QString& message);
 
 private:

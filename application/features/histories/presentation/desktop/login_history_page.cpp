@@ -1,5 +1,6 @@
 #include "features/histories/presentation/desktop/login_history_page.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -291,8 +292,10 @@ void LoginHistoryPage::confirmLogoutAll() {
     CommonDialog::show(this, std::move(options));
 }
 
-void LoginHistoryPage::sessionLoggedOut(const QString& id, bool current) {
-    AppToast::show(this, {.message = QStringLiteral("Session logged out."), .tone = SnackBarTone::success});
+void LoginHistoryPage::sessionLoggedOut(const QString& id, bool current, bool earlier) {
+    AppToast::show(this, {.message = ActingForm::toldOfAnswer(earlier, QStringLiteral("Session logged out."),
+                                                              QStringLiteral("logged out this session")),
+                          .tone = SnackBarTone::success});
     if (current) {
         if (m_context.signOut)
             m_context.signOut();
@@ -304,8 +307,10 @@ void LoginHistoryPage::sessionLoggedOut(const QString& id, bool current) {
     m_sessions->view();
 }
 
-void LoginHistoryPage::allSessionsLoggedOut(const QStringList& ids, bool current) {
-    AppToast::show(this, {.message = QStringLiteral("All sessions logged out."), .tone = SnackBarTone::success});
+void LoginHistoryPage::allSessionsLoggedOut(const QStringList& ids, bool current, bool earlier) {
+    AppToast::show(this, {.message = ActingForm::toldOfAnswer(earlier, QStringLiteral("All sessions logged out."),
+                                                              QStringLiteral("logged out all sessions")),
+                          .tone = SnackBarTone::success});
     // The list empties without a read.
     for (const QString& id : ids)
         m_sessions->deliver(LiveRemoval{id});

@@ -61,8 +61,8 @@ private:
     void stateChanged();
     void confirmLogoutAll();
     QList<ActiveSessionEntry> heldSessions() const;
-    void sessionLoggedOut(const QString& id, bool current);
-    void allSessionsLoggedOut(const QStringList& ids, bool current);
+    void sessionLoggedOut(const QString& id, bool current, bool earlier);
+    void allSessionsLoggedOut(const QStringList& ids, bool current, bool earlier);
 
     LoginHistoryPageContext m_context;
     LoginHistoryBloc* m_bloc = nullptr;
