@@ -1,9 +1,12 @@
+#include "core/network/acting_form.h"
+#include "core/utils/env_file.h"
 #include "features/operations/data/external_setting_remote_data_source.h"
 #include "features/operations/presentation/external_setting_bloc.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/answer_gate.h"
 #include "tests/support/json_text.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/zone_for_test.h"
 
 #include <QJsonArray>
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
+#include <optional>
 
 namespace brakenvale::operations {
 namespace {
@@ -281,6 +286,69 @@ TEST_F(ExternalSettingSandboxTest, TheSandboxListsTheExchangesOwnSymbolsPagedAnd
     const auto after = externalRun(repository->loadExternalSettingData(QString(), 1));
     EXPECT_EQ(after.value().data.vpnRestriction, (ExternalSettingVpn{true, false}));
     EXPECT_EQ(after.value().data.spotIndexEntries, spot.value());
+}
+
+// A save whose answer, and the look-up of its outcome, were lost after the server kept it: pressed
+// again on the page it asks under the same key, and the page tells that the earlier press saved
+// it, not a save of its own.
+TEST_F(ExternalSettingSandboxTest, ASavePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    const qint64 nifty = sandbox::catalogueSymbolByName(QStringLiteral("NIFTY"))->id;
+    ASSERT_FALSE(externalRun(repository->putSpotIndexSelection({nifty})).isFailure());
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    ExternalSettingBloc bloc(std::shared_ptr<ExternalSettingRepository>(repository.get(), [](auto*) {}));
+    const QString exchangeId = QString::number(sandbox::catalogueSymbolByName(QStringLiteral("GOLD"))->exchangeId);
+    bloc.add(LoadExternalSettingDataEvent{exchangeId, 1});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
+    const QString firstRow = bloc.state().data->bulkOrders.first().id;
+    bloc.add(UpdateVpnRestrictionEvent{.master = true});
+    struct Case {
+        const QString& path;
+        ExternalSettingBloc::Event press;
+        const char* told;
+    };
+    const Case cases[] = {
+        {kVpnPath, SubmitVpnRestrictionEvent{}, "Your earlier press updated this VPN restriction."},
+        {kBulkPath, SubmitTradeLimitsUpdateEvent{{firstRow}, 7.5}, "Your earlier press saved this trade SL/limit."},
+        {kSpotPath, RemoveSpotIndexEntryEvent{nifty}, "Your earlier press removed this symbol from Spot Index."},
+    };
+    const ActingForm page; // the external settings page the saves are pressed on
+    // What the page is told once the press is answered.
+    const auto told = [&](const Case& c) {
+        std::optional<ExternalSettingState> said;
+        const QMetaObject::Connection watching = QObject::connect(&bloc, &StateHolder::stateChanged, [&] {
+            if (!said && (bloc.state().successMessage || bloc.state().errorMessage))
+                said = bloc.state();
+        });
+        {
+            const ActingForm::Scope pressed(page);
+            bloc.add(c.press);
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return said.has_value(); }));
+        QObject::disconnect(watching);
+        return said.value_or(ExternalSettingState{});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        server().clearCaptured();
+        proxy.dropAnswers(QStringLiteral("PUT"), c.path);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_TRUE(told(c).errorMessage.value_or(QString()).contains(u"not known"));
+        proxy.clearDrops();
+        const ExternalSettingState again = told(c);
+        EXPECT_EQ(again.successMessage, QString::fromLatin1(c.told)) << again.errorMessage.value_or("").toStdString();
+        EXPECT_TRUE(again.byEarlierPress);
+        const QList<sandbox::SandboxRequest> sent = server().captured(c.path);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
+    // A new save, once settled, is told in the page's own words.
+    bloc.add(UpdateVpnRestrictionEvent{.master = false});
+    const ExternalSettingState fresh = told(cases[0]);
+    EXPECT_EQ(fresh.successMessage, QStringLiteral("VPN restriction updated."));
+    EXPECT_FALSE(fresh.byEarlierPress);
+    endRequestsInFlight();
 }
 
 // Loads wait for the test; the writes answer at once with what is set.

@@ -1,5 +1,7 @@
 #include "features/operations/presentation/external_setting_bloc.h"
 
+#include "core/network/acting_form.h"
+
 #include <QSet>
 
 namespace brakenvale::operations {
@@ -56,10 +58,13 @@ ExternalSettingBloc::ExternalSettingBloc(std::shared_ptr<ExternalSettingReposito
                 emitError(emit, saved.failure().message());
                 co_return;
             }
+            // Saved again after an outcome not known, the answer is the earlier press's save.
+            const bool earlier = ActingForm::answeredEarlierPress(emit.form());
             m_page = 1;
             co_await fetchTradeLimitsPage(emit, false, 1);
             if (emit.isActive() && m_data)
-                emitSuccess(emit, QStringLiteral("Trade SL/Limit saved."));
+                emitSuccess(emit, QStringLiteral("Trade SL/Limit saved."), earlier,
+                            QStringLiteral("saved this trade SL/limit"));
         });
     on<LoadSpotIndexFiltersEvent>(
         [this](LoadSpotIndexFiltersEvent, Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
@@ -119,8 +124,9 @@ ExternalSettingBloc::ExternalSettingBloc(std::shared_ptr<ExternalSettingReposito
             const QList<SpotIndexEntry> remembered = m_data->spotIndexEntries;
             m_data->spotIndexEntries.removeIf(
                 [&](const SpotIndexEntry& entry) { return entry.symbolId == event.symbolId; });
-            co_await persistSpotIndexSelection(emit, QStringLiteral("Symbol removed from Spot Index."), false,
-                                               remembered, true);
+            co_await persistSpotIndexSelection(emit, QStringLiteral("Symbol removed from Spot Index."),
+                                               QStringLiteral("removed this symbol from Spot Index"), false, remembered,
+                                               true);
         });
     on<SubmitSpotIndexUpdateEvent>(
         [this](SubmitSpotIndexUpdateEvent, Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
@@ -129,7 +135,8 @@ ExternalSettingBloc::ExternalSettingBloc(std::shared_ptr<ExternalSettingReposito
             m_data->spotIndexEntries =
                 mergePendingSpotIndexSymbols(m_data->spotIndexEntries, m_spotIndexSymbolOptions,
                                              m_pendingSpotIndexSymbols, m_spotIndexExchange.value_or(QString()));
-            co_await persistSpotIndexSelection(emit, QStringLiteral("Spot Index selection saved."), true, {}, false);
+            co_await persistSpotIndexSelection(emit, QStringLiteral("Spot Index selection saved."),
+                                               QStringLiteral("saved this Spot Index selection"), true, {}, false);
         });
     on<SubmitVpnRestrictionEvent>(
         [this](SubmitVpnRestrictionEvent, Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
@@ -147,7 +154,8 @@ ExternalSettingBloc::ExternalSettingBloc(std::shared_ptr<ExternalSettingReposito
             }
             if (m_data)
                 m_data->vpnRestriction = saved.value();
-            emitSuccess(emit, QStringLiteral("VPN restriction updated."));
+            emitSuccess(emit, QStringLiteral("VPN restriction updated."), ActingForm::answeredEarlierPress(emit.form()),
+                        QStringLiteral("updated this VPN restriction"));
         });
 }
 
@@ -174,7 +182,7 @@ QCoro::Task<> ExternalSettingBloc::fetchTradeLimitsPage(Emitter<ExternalSettingS
 }
 
 QCoro::Task<> ExternalSettingBloc::persistSpotIndexSelection(Emitter<ExternalSettingState> emit, QString successMessage,
-                                                             bool clearPendingOnSuccess,
+                                                             QString earlierDeed, bool clearPendingOnSuccess,
                                                              QList<SpotIndexEntry> restoreOnFailure, bool restore) {
     if (!m_data)
         co_return;
@@ -194,7 +202,7 @@ QCoro::Task<> ExternalSettingBloc::persistSpotIndexSelection(Emitter<ExternalSet
         m_pendingSpotIndexSymbols.clear();
     if (m_data)
         m_data->spotIndexEntries = saved.value();
-    emitSuccess(emit, successMessage);
+    emitSuccess(emit, successMessage, ActingForm::answeredEarlierPress(emit.form()), earlierDeed);
 }
 
 ExternalSettingState ExternalSettingBloc::tradeListState(LoadStatus status) const {
@@ -225,11 +233,13 @@ void ExternalSettingBloc::emitError(const Emitter<ExternalSettingState>& emit, c
     emit(failed);
 }
 
-void ExternalSettingBloc::emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message) {
+void ExternalSettingBloc::emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message, bool earlier,
+                                      const QString& earlierDeed) {
     if (!m_data)
         return;
     ExternalSettingState saved = tradeListState(LoadStatus::loaded);
-    saved.successMessage = message;
+    saved.successMessage = ActingForm::toldOfAnswer(earlier, message, earlierDeed);
+    saved.byEarlierPress = earlier;
     emit(saved);
 }
 

@@ -27,7 +27,9 @@ struct ExternalSettingState {
     QStringList pendingSpotIndexSymbols{};
     bool spotIndexFiltersLoading = false;
     std::optional<QString> successMessage{}; // a save just ended well, with its message
-    std::optional<QString> errorMessage{};   // set only with LoadStatus::failure
+    // The save told was made by an earlier press of the page (the server gave its answer again).
+    bool byEarlierPress = false;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
     bool operator==(const ExternalSettingState&) const = default;
 };
 
@@ -75,13 +77,16 @@ private:
     QCoro::Task<> fetchTradeLimitsPage(Emitter<ExternalSettingState> emit, bool append, int page,
                                        QList<ExternalSettingBulkOrder> existingOrders = {});
     QCoro::Task<> persistSpotIndexSelection(Emitter<ExternalSettingState> emit, QString successMessage,
-                                            bool clearPendingOnSuccess, QList<SpotIndexEntry> restoreOnFailure,
-                                            bool restore);
+                                            QString earlierDeed, bool clearPendingOnSuccess,
+                                            QList<SpotIndexEntry> restoreOnFailure, bool restore);
     // The state of `status` with the data and the trade list's place, and no spot-index choices.
     ExternalSettingState tradeListState(LoadStatus status) const;
     void emitLoaded(const Emitter<ExternalSettingState>& emit, bool tradeLimitsPageLoading = false);
     void emitError(const Emitter<ExternalSettingState>& emit, const QString& message);
-    void emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message);
+    // A save's success: `message`, or, when `earlier` (its answer was an earlier press's, given
+    // again), that the earlier press did `earlierDeed`.
+    void emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message, bool earlier,
+                     const QString& earlierDeed);
 
     std::shared_ptr<ExternalSettingRepository> m_repository;
     RequestGeneration m_pageLoads{this};
