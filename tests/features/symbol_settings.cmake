@@ -18,5 +18,7 @@ brakenvale_add_test(feature_symbol_settings_screens_test
         features/symbol_settings/symbol_settings_screens_test.cpp
         features/symbol_settings/symbol_settings_columns_test.cpp
         features/symbol_settings/indian_token_update_dialog_test.cpp
-    DEPENDS feature_symbol_settings_screens Qt6::Test
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+    DEPENDS feature_symbol_settings_screens core_storage sandbox Qt6::Test
 )

@@ -1,8 +1,15 @@
 #include "core/themes/theme_palette.h"
+#include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/window_context.h"
+#include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/presentation/desktop/indian_token_update_dialog.h"
+#include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/signal_once.h"
 
 #include <QApplication>
@@ -10,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <chrono>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +232,55 @@ TEST(IndianTokenUpdateDialog, AFirstLoadThatFailsShowsItsTextInPlaceOfTheCard) {
     EXPECT_EQ(ituText(content, QStringLiteral("indianStatusError")),
               QStringLiteral("Failed to load session status (0)."));
     EXPECT_EQ(ituText(content, QStringLiteral("indianStatusAccess")), QStringLiteral("<none>"));
+}
+
+using IndianTokenUpdateOverALossyLink = test::RequestLayerFixture;
+
+// An update whose answer, and the look-up of its outcome, were lost after the server took the
+// token: Update pressed again in the dialog asks under the same key, and the dialog tells that the
+// earlier press updated the session, not an update of its own.
+TEST_F(IndianTokenUpdateOverALossyLink, AnUpdatePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    const QString path = QStringLiteral("/api/v1/admin/indian-market/session");
+    signIn();
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    installActingFormWatch();
+    auto source = std::make_shared<IndianMarketSessionRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    auto window = test::makeWindow({700, 700});
+    WindowContext::of(window.get())->toastDuration = std::chrono::hours(1);
+    IndianTokenUpdateDialog::show(window.get(), [source] { return source; });
+    ASSERT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    QWidget* dialog = CommonDialog::openDialogs(window.get()).first();
+    auto* content = dialog->findChild<IndianTokenUpdateContent*>();
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("indianTokenField"));
+    auto* update = dialog->findChild<CustomActionButton*>(QStringLiteral("indianTokenUpdateButton"));
+    ASSERT_TRUE(content && field && update);
+    ASSERT_TRUE(test::waitUntil([&] { return !content->isLoading(); }));
+    QTest::keyClicks(field, QStringLiteral("tok-1"));
+    // What the dialog's toast says once Update is answered.
+    const auto press = [&] {
+        AppToast::dismiss(dialog);
+        QTest::mouseClick(update, Qt::LeftButton);
+        QString said;
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(dialog));
+            said = card ? card->options().message : QString();
+            return !content->isUpdating() && !said.isEmpty();
+        }));
+        return said;
+    };
+    proxy.dropAnswers(QStringLiteral("POST"), path);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    EXPECT_TRUE(press().contains(u"not known"));
+    EXPECT_EQ(field->text(), QStringLiteral("tok-1")) << "the token is kept for the second press";
+    proxy.clearDrops();
+    EXPECT_EQ(press(), QStringLiteral("Your earlier press updated the session with this token."));
+    const QList<sandbox::SandboxRequest> sent = server().captured(path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    CommonDialog::closeAll(window.get());
+    endRequestsInFlight();
 }
 
 } // namespace

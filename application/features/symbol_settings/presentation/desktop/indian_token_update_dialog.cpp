@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/desktop/indian_token_update_dialog.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_formatter.h"
@@ -117,8 +118,10 @@ void IndianTokenUpdateContent::submit() {
     const QString token = m_token->text().trimmed();
     m_updating = true;
     render();
+    // The form pressed in, while the request begins: Update again after an outcome not known is
+    // answered with what the first press did.
     auto run = [](QPointer<IndianTokenUpdateContent> self, std::shared_ptr<IndianMarketSessionRemoteDataSource> source,
-                  QString requestToken) -> QCoro::Task<> {
+                  QString requestToken, ActingForm::Weak form) -> QCoro::Task<> {
         const Result<QString> sent = co_await source->updateSession(std::move(requestToken));
         if (!self)
             co_return;
@@ -133,12 +136,13 @@ void IndianTokenUpdateContent::submit() {
         }
         self->m_token->clear();
         ToastOptions toast;
-        toast.message = sent.value();
+        toast.message =
+            ActingForm::toldOfAnswer(form, sent.value(), QStringLiteral("updated the session with this token"));
         toast.tone = SnackBarTone::success;
         AppToast::show(self, std::move(toast));
         self->loadStatus();
     };
-    run(QPointer<IndianTokenUpdateContent>(this), m_sourceOf(), token);
+    run(QPointer<IndianTokenUpdateContent>(this), m_sourceOf(), token, ActingForm::current());
 }
 
 void IndianTokenUpdateContent::render() {
