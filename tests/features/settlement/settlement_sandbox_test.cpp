@@ -1,8 +1,10 @@
 #include "core/network/acting_form.h"
+#include "core/utils/env_file.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement/presentation/master_sharing_bloc.h"
+#include "features/settlement/presentation/operations_accounting_bloc.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "features/settlement/settlement_module.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
@@ -148,6 +151,44 @@ TEST_F(SettlementSandboxTest, AStepPressedAgainAfterAnOutcomeNotKnownIsToldAsThe
         ASSERT_EQ(sent.size(), 2);
         EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
     }
+}
+
+// Recognize pressed again on the Accounting page after its answer, and the look-up of its outcome,
+// were lost: it asks under the same key, and the page tells that the earlier press recognized the
+// books, not a recognition of its own.
+TEST_F(SettlementSandboxTest, ARecognizePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    const QString path = QStringLiteral("/api/v1/accounting/settlement-books/recognize");
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    const std::shared_ptr<OperationsAccountingBloc> accounting = engine.registry().get<OperationsAccountingBloc>();
+    accounting->add(LoadOperationsAccountingInitialEvent{});
+    ASSERT_TRUE(waitUntil([&] {
+        return accounting->state().selectedPeriodId && !accounting->state().isLoadingPeriods &&
+               !accounting->state().isLoadingData;
+    }));
+    const ActingForm page; // the Accounting page Recognize is pressed on
+    const auto recognize = [&] {
+        const ActingForm::Scope pressed(page);
+        accounting->add(SubmitRecognizeSettlementEvent{});
+    };
+    proxy.dropAnswers(QStringLiteral("POST"), path);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    recognize();
+    ASSERT_TRUE(waitUntil([&] { return !accounting->state().isRecognizing && accounting->state().error; }));
+    EXPECT_TRUE(accounting->state().error->contains(u"not known")) << accounting->state().error->toStdString();
+    proxy.clearDrops();
+    recognize();
+    ASSERT_TRUE(waitUntil([&] { return accounting->state().recognizeMessage.has_value(); }))
+        << accounting->state().error.value_or("").toStdString();
+    EXPECT_EQ(accounting->state().recognizeMessage,
+              QStringLiteral("Your earlier press recognized these settlement cash books."));
+    EXPECT_TRUE(accounting->state().recognizedByEarlierPress);
+    const QList<sandbox::SandboxRequest> sent = server().captured(path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    // The answer's reload ends before the holder goes.
+    EXPECT_TRUE(waitUntil([&] { return !accounting->state().isLoadingData; }));
 }
 
 TEST_F(SettlementSandboxTest, MissingPricesShowInReadinessAndFailTheRun) {

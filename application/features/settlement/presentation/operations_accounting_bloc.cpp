@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/state/read_into_state.h"
 #include "core/utils/json_readers.h"
 
@@ -76,6 +77,7 @@ OperationsAccountingBloc::OperationsAccountingBloc(std::shared_ptr<GetSettlement
             s.isLoadingData = false;
             s.isLoadingMore = false;
             s.recognizeMessage.reset();
+            s.recognizedByEarlierPress = false;
             s.error.reset();
             return s;
         });
@@ -232,6 +234,7 @@ QCoro::Task<> OperationsAccountingBloc::onSubmit(Emit emit) {
         s.isRecognizing = true;
         s.error.reset();
         s.recognizeMessage.reset();
+        s.recognizedByEarlierPress = false;
         return s;
     });
     RecognizeSettlementBooksParams params{*current.selectedPeriodId, remark, current.selectedMainMasterProfileId};
@@ -239,12 +242,17 @@ QCoro::Task<> OperationsAccountingBloc::onSubmit(Emit emit) {
     const Result<QString> sent = co_await sending;
     if (!emit.isActive())
         co_return;
+    // Submitted again after an outcome not known, the answer is the earlier press's recognition.
+    const bool earlier = sent && ActingForm::answeredEarlierPress(emit.form());
     emit.update([&](OperationsAccountingState s) {
         s.isRecognizing = false;
-        if (sent)
-            s.recognizeMessage = sent.value();
-        else
+        if (sent) {
+            s.recognizeMessage = ActingForm::toldOfAnswer(earlier, sent.value(),
+                                                          QStringLiteral("recognized these settlement cash books"));
+            s.recognizedByEarlierPress = earlier;
+        } else {
             s.error = messageOr(sent.failure(), "Failed to recognize settlement cash books.");
+        }
         return s;
     });
     if (sent && emit.isActive())

@@ -30,6 +30,8 @@ struct OperationsAccountingState {
     qint64 pageNumber = 0;
     bool hasNextPage = false;
     std::optional<QString> recognizeMessage{};
+    // The books told recognized were recognized by an earlier press (the server gave its answer again).
+    bool recognizedByEarlierPress = false;
     bool isLoadingPeriods = false;
     bool isRecognizing = false;
     bool isLoadingData = false;
