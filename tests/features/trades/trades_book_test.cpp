@@ -460,6 +460,66 @@ TEST_F(TradesBookLostAnswersTest, ABulkActionPressedAgainAsksAgainForEveryRowUnd
     EXPECT_EQ(firstKeys.size(), 3) << "two rows shared a key";
 }
 
+// A delete pressed again after its outcome was not known is answered with what the earlier press
+// did: the book tells that press's deletion, for every row when every row's answer was given
+// again, else it names the rows the earlier press deleted beside what the new press did.
+TEST_F(TradesBookLostAnswersTest, ADeletePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({71000, 71010}); });
+    QStringList ids;
+    for (int i = 0; i < 3; ++i) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = 5;
+        request.symbol = QStringLiteral("GOLD");
+        request.side = sandbox::EngineOrderSide::buy;
+        request.type = sandbox::EngineOrderType::market;
+        request.lots = 1;
+        const sandbox::EngineResult placed = engine->place(request);
+        ASSERT_TRUE(placed.ok() && placed.order);
+        ids << QString::number(placed.order->id);
+    }
+    TradesBook* book = openAsPage(context(), 3);
+    QSignalSpy settled(book, &TradesBook::actionSettled);
+    // Bulk Delete over the ticked rows; what the book says once it is answered.
+    const auto pressBulkDelete = [&] {
+        const qsizetype before = settled.size();
+        QTest::mouseClick(book->findChild<QAbstractButton*>("trades_bulk_delete"), Qt::LeftButton);
+        confirm("Delete Trades");
+        EXPECT_TRUE(waitUntil([&] { return settled.size() > before; }));
+        return settled.isEmpty() ? QString() : settled.last().at(1).toString();
+    };
+    const auto loseTheAnswerOf = [&](const QString& id) {
+        proxy->dropAnswers(QStringLiteral("DELETE"), QStringLiteral("/api/v1/orders/") + id);
+        proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    };
+
+    // Every row of the press deleted by the earlier one.
+    clickCell(book, ids[0], "userName");
+    loseTheAnswerOf(ids[0]);
+    EXPECT_EQ(pressBulkDelete(), QString(ApiType::kOutcomeUnknownMessage));
+    proxy->clearDrops();
+    EXPECT_EQ(pressBulkDelete(), QStringLiteral("Your earlier press deleted this trade."));
+
+    // One row deleted by the earlier press, one by this one.
+    clickCell(book, ids[1], "userName");
+    loseTheAnswerOf(ids[1]);
+    EXPECT_EQ(pressBulkDelete(), QString(ApiType::kOutcomeUnknownMessage));
+    proxy->clearDrops();
+    clickCell(book, ids[2], "userName");
+    ASSERT_EQ(book->selectedIds().size(), 2);
+    const QString both = pressBulkDelete();
+    EXPECT_TRUE(both.endsWith(QStringLiteral(". Your earlier press deleted trade ") + ids[1] + u'.'))
+        << both.toStdString();
+    EXPECT_FALSE(both.startsWith(u"Your earlier press")) << both.toStdString();
+    for (const QString& id : {ids[0], ids[1]}) {
+        const QList<sandbox::SandboxRequest> sent = server().captured(QStringLiteral("/api/v1/orders/") + id);
+        ASSERT_EQ(sent.size(), 2) << id.toStdString();
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
+    engine->setPriceSource({});
+}
+
 TEST_F(TradesBookTest, ALoadMoreAnswerAfterAFilterChangeIsDropped) {
     QJsonArray first;
     for (int id = 1; id <= 100; ++id)

@@ -59,6 +59,8 @@ QCoro::Task<> TradesBook::runActions(QPointer<TradesBook> self, bool removing, Q
     // its own first key.
     const ActingForm::Weak form = ActingForm::current();
     QSet<QString> succeeded;
+    // The rows whose answer was the server's to an earlier press, given again: that press acted.
+    QStringList byEarlierPress;
     QString lastError, lastSuccess;
     for (qsizetype i = 0; i < order.size(); ++i) {
         Result<QString> result = Failure(ServerFailure(QString()));
@@ -76,6 +78,8 @@ QCoro::Task<> TradesBook::runActions(QPointer<TradesBook> self, bool removing, Q
         } else {
             succeeded.insert(order.at(i));
             lastSuccess = result.value();
+            if (ActingForm::answeredEarlierPress(form))
+                byEarlierPress << order.at(i);
         }
     }
     self->m_actioning.reset();
@@ -85,8 +89,21 @@ QCoro::Task<> TradesBook::runActions(QPointer<TradesBook> self, bool removing, Q
             ? QString::number(order.size()) + (removing ? QStringLiteral(" trade(s) deleted successfully")
                                                         : QStringLiteral(" trade(s) rejected successfully"))
             : (removing ? QStringLiteral("Trade deleted successfully") : QStringLiteral("Trade rejected successfully"));
-    const QString message =
-        tradesActionMessage(int(succeeded.size()), int(order.size()), lastError, lastSuccess, eventText);
+    QString message = tradesActionMessage(int(succeeded.size()), int(order.size()), lastError, lastSuccess, eventText);
+    // Pressed again after an outcome not known: what every row's earlier press did, or which rows
+    // an earlier press did when only some were.
+    const QString deed = removing ? QStringLiteral("deleted ") : QStringLiteral("rejected ");
+    if (byEarlierPress.size() == order.size()) {
+        const QString rows =
+            order.size() == 1 ? QStringLiteral("this trade") : QStringLiteral("these %1 trades").arg(order.size());
+        message = ActingForm::toldOfAnswer(true, message, deed + rows);
+    } else if (!byEarlierPress.isEmpty()) {
+        const QString rows = (byEarlierPress.size() == 1 ? QStringLiteral("trade ") : QStringLiteral("trades ")) +
+                             byEarlierPress.join(QStringLiteral(", "));
+        if (!message.endsWith(u'.'))
+            message += u'.';
+        message += u' ' + ActingForm::toldOfAnswer(true, QString(), deed + rows);
+    }
     for (const QString& id : succeeded) {
         self->m_selected.remove(id);
         self->m_screen->deliver(LiveRemoval{id});
