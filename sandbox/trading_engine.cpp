@@ -9,6 +9,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_halts.h"
+#include "sandbox/user_directory.h"
 
 #include <QHash>
 #include <QSet>
@@ -594,8 +595,10 @@ void TradingEngine::matchPending() {
     QHash<qint64, double> at;
     for (qint64 id : std::as_const(m_pendingIds)) {
         const EngineOrder& o = *m_orders.constFind(id);
-        // A closed or halted market fills nothing: the order rests until it trades again.
-        if (marketRefusal(o))
+        // A closed or halted market fills nothing: the order rests until it trades again. Nor
+        // does an account switched off, which trades no more: its order rests, to be cancelled
+        // (its positions are still squared off by its staff).
+        if (marketRefusal(o) || !directoryUserActive(m_server, o.profileId))
             continue;
         const std::optional<EngineQuote> now = quoteFor(o.profileId, o.symbol);
         if (!now)

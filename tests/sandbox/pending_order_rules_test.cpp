@@ -282,13 +282,18 @@ TEST_F(PendingOrderRulesTest, ARestingOrderOfAHaltedExchangeWaitsForTheMarketToS
     EXPECT_FALSE(engine->position(kClientId, 1).has_value());
 }
 
-// An account its staff switched off trades no more: its pending order is neither changed nor
-// turned into a market order, as a new order for it is refused, in the same words; it can still
-// be cancelled.
+// An account its staff switched off trades no more: its pending order does not fill when the
+// price reaches it, and is neither changed nor turned into a market order, as a new order for it
+// is refused, in the same words; it can still be cancelled, and its position squared off by its
+// staff.
 TEST_F(PendingOrderRulesTest, AnInactiveAccountsPendingOrderIsChangedNoMoreButCancelled) {
+    ASSERT_EQ(order("BUY", 1).status, 200);
     const SandboxJsonAnswer resting = order("BUY", 1, "LIMIT", 900);
     ASSERT_EQ(resting.status, 200) << resting.message().toStdString();
     const qint64 id = resting.data().value("id").toInteger();
+    const SandboxJsonAnswer stop = order("SELL", 1, "SL", 950);
+    ASSERT_EQ(stop.status, 200) << stop.message().toStdString();
+    const qint64 stopId = stop.data().value("id").toInteger();
     // The trigger settings' status switch, saved as the details screens save it (as text).
     QNetworkRequest request(QUrl(baseUrl().toString() + "/api/v1/users/6/sections/trigger_settings"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
@@ -300,6 +305,12 @@ TEST_F(PendingOrderRulesTest, AnInactiveAccountsPendingOrderIsChangedNoMoreButCa
         nam.sendCustomRequest(request, "PATCH", QJsonDocument(QJsonObject{{"payload", off}}).toJson()));
     runTask([](QNetworkReply* r) -> QCoro::Task<void> { co_await r; }(saved.get()));
     ASSERT_EQ(saved->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+    bid = 890;
+    engine->matchPending();
+    EXPECT_EQ(engine->order(id)->status, sandbox::EngineOrderStatus::pending);
+    EXPECT_EQ(engine->order(stopId)->status, sandbox::EngineOrderStatus::pending);
+    EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 100);
 
     const QString inactive = QStringLiteral("This account is inactive.");
     const SandboxJsonAnswer placed = call(
@@ -318,6 +329,11 @@ TEST_F(PendingOrderRulesTest, AnInactiveAccountsPendingOrderIsChangedNoMoreButCa
     EXPECT_EQ(engine->order(id)->price, 900);
     EXPECT_EQ(call("DELETE", path, "master").status, 200);
     EXPECT_EQ(engine->order(id)->status, sandbox::EngineOrderStatus::cancelled);
+
+    const SandboxJsonAnswer squared = call("POST", "/api/v1/positions/close", "master",
+                                           {{"position_ids", QJsonArray{engine->position(kClientId, 1)->id}}});
+    EXPECT_EQ(squared.status, 200) << squared.message().toStdString();
+    EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 0);
 }
 
 } // namespace
