@@ -301,20 +301,13 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
         // and "Block" take no order that opens or adds to a position (one that reduces one is
         // taken above, so a position can always be closed while its market is open).
         const SymbolSettingsDesk* desk = symbolSettingsDesk(server);
-        const QString own =
-            desk ? desk->edits.value(symbol->id).value(QLatin1String("trade_attribute")).toString() : QString();
-        const QString attribute = (own.trimmed().isEmpty() ? exchangeAdminSettings(server, symbol->exchangeId)
-                                                                 .value(QLatin1String("market_price_type"))
-                                                                 .toString()
-                                                           : own)
-                                      .trimmed()
-                                      .toUpper();
-        if (attribute == u"CLOSE")
+        const LedgerTradeAttribute applied = ledgerTradeAttribute(server, *symbol);
+        if (applied.attribute == u"CLOSE")
             return QStringLiteral("%1 is close only: only an order that reduces a position is taken.")
-                .arg(own.trimmed().isEmpty() ? symbol->exchange : order.symbol);
-        if (attribute == u"BLOCK")
+                .arg(applied.symbolOwn ? order.symbol : symbol->exchange);
+        if (applied.attribute == u"BLOCK")
             return QStringLiteral("Trading in %1 is blocked: only an order that reduces a position is taken.")
-                .arg(own.trimmed().isEmpty() ? symbol->exchange : order.symbol);
+                .arg(applied.symbolOwn ? order.symbol : symbol->exchange);
         // The symbol master's Allow Trade flag, as its records show it: a symbol trades until an
         // edit writes a flag other than true (or 1).
         const QJsonValue allowed = desk ? desk->edits.value(symbol->id).value(QLatin1String("allow_trade"))
@@ -332,6 +325,20 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
         !effectiveTrigger(triggers, QStringLiteral("market_trade")).value_or(true))
         return QStringLiteral("Market orders are not allowed for this account.");
     return std::nullopt;
+}
+
+LedgerTradeAttribute ledgerTradeAttribute(SandboxServer& server, const CatalogueSymbol& symbol) {
+    const SymbolSettingsDesk* desk = symbolSettingsDesk(server);
+    const QString own =
+        desk ? desk->edits.value(symbol.id).value(QLatin1String("trade_attribute")).toString().trimmed() : QString();
+    if (!own.isEmpty())
+        return LedgerTradeAttribute{own.toUpper(), true};
+    const QString exchange = exchangeAdminSettings(server, symbol.exchangeId)
+                                 .value(QLatin1String("market_price_type"))
+                                 .toString()
+                                 .trimmed()
+                                 .toUpper();
+    return LedgerTradeAttribute{exchange.isEmpty() ? QStringLiteral("FULL") : exchange, false};
 }
 
 DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, int brokerId, double sharePct) {

@@ -126,4 +126,13 @@ struct LedgerTradeContext {
 };
 LedgerTradeContext ledgerTradeContext(SandboxServer& server, int profileId, const CatalogueSymbol& symbol);
 
+// The Allow Trade attribute a symbol trades under, upper case: the symbol's own where written,
+// else its exchange's market price type, else "FULL". The entry refusal holds orders to it and the
+// order ticket shows it.
+struct LedgerTradeAttribute {
+    QString attribute;
+    bool symbolOwn = false;
+};
+LedgerTradeAttribute ledgerTradeAttribute(SandboxServer& server, const CatalogueSymbol& symbol);
+
 } // namespace brakenvale::sandbox

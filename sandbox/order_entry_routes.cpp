@@ -118,7 +118,6 @@ void registerOrderEntryRoutes(SandboxServer& server) {
             // The margin and quantity rules are the ones the ledger holds and refuses the order by.
             const LedgerTradeContext rules = ledgerTradeContext(*srv, profile, *symbol);
             data.insert(QStringLiteral("tick_size"), sandboxTickSize(symbol->id));
-            data.insert(QStringLiteral("trade_attribute"), QStringLiteral("INTRADAY"));
             // Whole lots or parts of one, as the engine takes the order.
             const bool oddLot =
                 TradingEngine::of(*srv) ? TradingEngine::of(*srv)->oddLotAllowed(symbol->id) : catalogueOddLot(*symbol);
@@ -138,6 +137,8 @@ void registerOrderEntryRoutes(SandboxServer& server) {
             const QJsonObject edit = symbolSettingsDesk(*srv)->edits.value(id);
             for (auto it = edit.begin(); it != edit.end(); ++it)
                 data.insert(it.key(), it.value());
+            // The Allow Trade attribute the order is held to: the symbol's own, else its exchange's.
+            data.insert(QStringLiteral("trade_attribute"), ledgerTradeAttribute(*srv, *symbol).attribute);
             return SandboxReply::ok(data);
         });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/margin-summary"),

@@ -331,8 +331,12 @@ public:
     // The Allow Trade tab's save of MCX's attribute.
     void saveAllowTrade(const char* attribute) { saveExchangeSwitch(2, "market_price_type", QLatin1String(attribute)); }
     // A Gold lot bought fills under "Full" and is refused in `refusal`'s words once saved; the
-    // lot held is sold either way.
-    void checkAllowTrade(bool saved, const QString& refusal) {
+    // lot held is sold either way. The order ticket's trade attribute is the one the order met:
+    // "Full" before the save, `shown` after.
+    void checkAllowTrade(bool saved, const QString& refusal, const QString& shown = QStringLiteral("Full")) {
+        const std::optional<SymbolTradeContext> context = ticket(kClient, 1);
+        ASSERT_TRUE(context.has_value());
+        EXPECT_EQ(context->tradeAttribute, saved ? shown : QStringLiteral("Full"));
         const Placed opened = place(kClient, "GOLD", 1);
         EXPECT_EQ(opened.filled(), !saved) << opened.message.toStdString();
         if (saved) {
@@ -928,12 +932,35 @@ const EffectRow kRows[] = {
     // still sold, as a position can always be closed.
     {"ExchangeAllowTradeClose", [](SettingEffectTest& t) { t.saveAllowTrade("Close"); },
      [](SettingEffectTest& t, bool saved) {
-         t.checkAllowTrade(saved, QStringLiteral("MCX is close only: only an order that reduces a position is taken."));
+         t.checkAllowTrade(saved, QStringLiteral("MCX is close only: only an order that reduces a position is taken."),
+                           QStringLiteral("Close"));
      }},
     {"ExchangeAllowTradeBlock", [](SettingEffectTest& t) { t.saveAllowTrade("Block"); },
      [](SettingEffectTest& t, bool saved) {
-         t.checkAllowTrade(
-             saved, QStringLiteral("Trading in MCX is blocked: only an order that reduces a position is taken."));
+         t.checkAllowTrade(saved,
+                           QStringLiteral("Trading in MCX is blocked: only an order that reduces a position is taken."),
+                           QStringLiteral("Block"));
+     }},
+    // A symbol's own attribute, as the Allow Trade tab's symbol detail saves it, over its
+    // exchange's: GOLD saved "Close" while MCX stays "Full"; SILVER trades on.
+    {"SymbolAllowTradeClose",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         symbol_settings::SymbolSettingsDatasourceImpl source(t.layer().apiType(), t.layer().api(),
+                                                              std::make_shared<symbol_settings::SymbolLookupCache>());
+         symbol_settings::SymbolBulkFields fields;
+         fields.tradeAttribute = QStringLiteral("CLOSE");
+         const auto saved = *runTask(source.bulkUpdateSymbols(
+             QJsonArray{symbol_settings::SymbolWriteBodies::bulkItem(1, fields)}, QStringLiteral("MCX"), 2));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         t.checkAllowTrade(saved, QStringLiteral("GOLD is close only: only an order that reduces a position is taken."),
+                           QStringLiteral("Close"));
+         if (saved) {
+             EXPECT_EQ(t.ticket(kClient, 2)->tradeAttribute, QStringLiteral("Full"));
+             EXPECT_TRUE(t.place(kClient, "SILVER", 1).filled()) << "the exchange's other symbols trade on";
+         }
      }},
 
     // A symbol's Allow Trade flag in the symbol master, as its bulk update saves it: GOLD seeded
