@@ -73,19 +73,15 @@ QString isoAt(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
 }
 
-// A trigger switch of the account's user as it applies, seeded or saved; none when not set.
-std::optional<bool> accountTrigger(SandboxServer& server, const SandboxAccount& account, const char* key) {
-    return effectiveTrigger(effectiveSection(server, account.id, QStringLiteral("trigger_settings")),
-                            QLatin1String(key));
-}
-
 // A sign-in's reply: the tokens of a new session, which the login history records. The user's
-// "change password first time" switch asks for a new password until the user has set its own.
+// "change password first time" switch, as it applies to the user (the one its own details tell),
+// asks for a new password until the user has set its own.
 SandboxReply sessionReply(SandboxServer& server, const AuthSandboxState& state, const SandboxAccount& account,
                           qint64 now, bool investor, const SandboxRequest& signIn) {
-    const bool mustChange = state.mustChangePassword(account) ||
-                            (accountTrigger(server, account, "change_password_first_time").value_or(false) &&
-                             !state.changedOwnPassword.contains(account.userName));
+    const bool mustChange =
+        state.mustChangePassword(account) ||
+        (effectiveTriggerOn(server, account.id, QStringLiteral("change_password_first_time"), false) &&
+         !state.changedOwnPassword.contains(account.userName));
     const qint64 session = SandboxSessions::open(account, signIn, now, now + kRefreshTtl);
     return SandboxReply::ok(
         QJsonObject{

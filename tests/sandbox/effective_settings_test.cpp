@@ -586,6 +586,24 @@ TEST_F(EffectiveSettingsTest, TheUsersOwnSessionReadsItsSeededTriggers) {
         EXPECT_EQ(sandbox::effectiveTrigger(own, QLatin1String(key)), std::optional<bool>(true)) << key;
 }
 
+// Sign-in asks for a new password by the "change password first time" switch as it applies to the
+// user, the one its own details tell: a test control's switch over its section, either way.
+TEST_F(EffectiveSettingsTest, SignInAsksForANewPasswordAsTheAppliedSwitchSays) {
+    const auto signIn = [this] {
+        return call("POST", "/api/v1/auth/login", QString(),
+                    {{"username", "client"}, {"password", "client123"}, {"server_id", 1}})
+            .data()
+            .value("must_change_password");
+    };
+    ASSERT_EQ(signIn(), QJsonValue(false));
+    overrideTrigger("change_password_first_time", true);
+    EXPECT_EQ(signIn(), QJsonValue(true));
+
+    ASSERT_EQ(saveSection(5, "trigger_settings", triggers("change_password_first_time", true), "master"), 200);
+    overrideTrigger("change_password_first_time", false);
+    EXPECT_EQ(signIn(), QJsonValue(false));
+}
+
 // A profile's spread report gives each symbol the sell spread the profile trades it under, seeded
 // or saved: its own where its spread settings give one (NIFTY's seeded 0.05 %), else the symbol's
 // (Gold's 0.25 % in whole rupees); a save replaces the seeded entries. The master's next buy of the
