@@ -260,7 +260,8 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         if (!desk)
             return gone();
         const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
-        // "open_only": the exchanges the market status control has not closed.
+        // "open_only": the exchanges open now, the ones the order check takes orders on (not
+        // closed by the market status control, their switch, a holiday or their session slots).
         const bool openOnly = request.query.queryItemValue(QStringLiteral("open_only")) == u"true";
         const QStringList closed = owner->property("bv_market_status_closed").toStringList();
         // The status shown is the order check's verdict now (its switch, a holiday, its session
@@ -276,6 +277,8 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
                 const bool shut =
                     ledgerClosedReason(*owner, record.value(QLatin1String("name")).toString(), now, records)
                         .has_value();
+                if (shut && openOnly)
+                    continue;
                 if (shut)
                     record.insert(QStringLiteral("status"), QStringLiteral("CLOSED"));
                 all.append(record);

@@ -13,6 +13,7 @@
 #include "features/tools/data/market_timing_repository_impl.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
+#include "sandbox/trading_engine.h"
 #include "tests/contract/contract_table.h"
 
 #include <QJsonArray>
@@ -242,6 +243,40 @@ TEST_F(MarketSetupContract, ExchangesSessionsAndHolidays) {
              f.send(QStringLiteral("POST"), QStringLiteral("/api/v1/test/market-status?exchange=MCX&open=false"));
          }},
     });
+}
+
+// The exchanges the client is told are open now are the ones that take the next order: one on a
+// holiday and one whose schedule is saved closed are left out, as their orders are refused.
+TEST_F(MarketSetupContract, TheExchangesToldOpenAreTheOnesThatTakeOrders) {
+    const auto openNow = [this] {
+        tools::MarketTimingRepositoryImpl timing(requests().apiType(), requests().api());
+        const Result<QStringList> names = runTaskValue(timing.getCurrentlyOpenExchanges());
+        EXPECT_TRUE(names.isOk());
+        return names.isOk() ? names.value() : QStringList();
+    };
+    const auto placed = [this](const char* symbol) {
+        return send(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"),
+                    QJsonObject{{"symbol", symbol}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+            .body.toObject()
+            .value("message")
+            .toString();
+    };
+    ASSERT_TRUE(openNow().contains(QStringLiteral("MCX")));
+    ASSERT_TRUE(openNow().contains(QStringLiteral("NSE")));
+
+    const QDateTime now = sandbox::TradingEngine::of(server())->currentTime();
+    ASSERT_EQ(
+        send(QStringLiteral("POST"), kExchanges + QStringLiteral("/2/holidays"),
+             exchange_settings::holidayCreateOrUpdateBody(QStringLiteral("Holi"), now.addDays(-1), now.addDays(1)))
+            .status,
+        201);
+    ASSERT_EQ(send(QStringLiteral("PUT"), kExchanges + QStringLiteral("/1"), QJsonObject{{"status", "CLOSED"}}).status,
+              200);
+    const QStringList open = openNow();
+    EXPECT_FALSE(open.contains(QStringLiteral("MCX"))) << open.join(u',').toStdString();
+    EXPECT_FALSE(open.contains(QStringLiteral("NSE"))) << open.join(u',').toStdString();
+    EXPECT_EQ(placed("GOLD"), QStringLiteral("MCX is closed for Holi."));
+    EXPECT_EQ(placed("NIFTY"), QStringLiteral("NSE is closed."));
 }
 
 TEST_F(MarketSetupContract, TheSymbolMaster) {
