@@ -126,6 +126,10 @@ QJsonArray effectiveTriggerList(SandboxServer& server, int profileId) {
                 effectivePutTrigger(list, key, setting.value(QLatin1String("value")),
                                     setting.value(QLatin1String("default_value")).toBool(false));
         }
+    // The status switch is the account's active flag, whichever screen last switched it (the
+    // trigger section's save or the In-Active User page's), so that a save as read keeps it.
+    if (user)
+        effectivePutTrigger(list, QStringLiteral("status"), user->active, true);
     if (const auto* overrides = server.findChild<TriggerOverrides*>(QLatin1String(kTriggerOverridesName)))
         for (const auto& [key, value] : overrides->byAccount.value(profileId))
             effectivePutTrigger(list, key, value, false);

@@ -35,8 +35,8 @@ std::optional<bool> effectiveTrigger(const QJsonObject& triggerSettings, const Q
 
 // The trigger switches that apply to a user (its own session's and every refusal's alike): its
 // role's switches, under its trigger settings section as saved or seeded (a key there wins,
-// matched as `effectiveTrigger` matches), under the test controls' overrides. Each item carries
-// "key", "value" and "default_value".
+// matched as `effectiveTrigger` matches), its "status" the account's active flag, under the test
+// controls' overrides. Each item carries "key", "value" and "default_value".
 QJsonArray effectiveTriggerList(SandboxServer& server, int profileId);
 // Whether a trigger is on for a user, from that list; `fallback` when it names the key nowhere.
 bool effectiveTriggerOn(SandboxServer& server, int profileId, const QString& key, bool fallback);

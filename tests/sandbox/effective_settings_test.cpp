@@ -604,6 +604,45 @@ TEST_F(EffectiveSettingsTest, SignInAsksForANewPasswordAsTheAppliedSwitchSays) {
     EXPECT_EQ(signIn(), QJsonValue(false));
 }
 
+// The details' Status switch is the account's active flag, however it was last switched (the
+// trigger section's save or the In-Active User page's), so a save of the triggers as read leaves
+// the account as it is.
+TEST_F(EffectiveSettingsTest, TheStatusShownIsTheAccountsActiveFlag) {
+    const auto shownStatus = [this] {
+        const QJsonObject details = call("GET", "/api/v1/users/5/details", "master").data();
+        return std::pair{
+            sandbox::effectiveTrigger(details.value("sections").toObject().value("trigger_settings").toObject(),
+                                      QStringLiteral("status")),
+            details.value("is_active").toBool()};
+    };
+    const auto statusSwitch = [this](bool active) {
+        ASSERT_EQ(call("PUT", "/api/v1/admin/users/5/status", "master", {{"is_active", active}}).status, 200);
+    };
+    const auto saveAsRead = [this] {
+        const QJsonObject shown = call("GET", "/api/v1/users/5/details", "master")
+                                      .data()
+                                      .value("sections")
+                                      .toObject()
+                                      .value("trigger_settings")
+                                      .toObject();
+        ASSERT_EQ(saveSection(5, "trigger_settings", shown, "master"), 200);
+    };
+    EXPECT_EQ(shownStatus(), std::pair(std::optional<bool>(true), true));
+
+    ASSERT_EQ(saveSection(5, "trigger_settings", triggers("status", false), "master"), 200);
+    EXPECT_EQ(shownStatus(), std::pair(std::optional<bool>(false), false));
+    statusSwitch(true);
+    EXPECT_EQ(shownStatus(), std::pair(std::optional<bool>(true), true));
+    saveAsRead();
+    EXPECT_EQ(shownStatus(), std::pair(std::optional<bool>(true), true)) << "the save as read leaves it active";
+    EXPECT_EQ(order(QStringLiteral("client"), "GOLD", "BUY", 1).status, 200);
+
+    statusSwitch(false);
+    EXPECT_EQ(shownStatus(), std::pair(std::optional<bool>(false), false));
+    saveAsRead();
+    EXPECT_EQ(shownStatus(), std::pair(std::optional<bool>(false), false)) << "the save as read leaves it inactive";
+}
+
 // A profile's spread report gives each symbol the sell spread the profile trades it under, seeded
 // or saved: its own where its spread settings give one (NIFTY's seeded 0.05 %), else the symbol's
 // (Gold's 0.25 % in whole rupees); a save replaces the seeded entries. The master's next buy of the
