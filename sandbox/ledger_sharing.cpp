@@ -54,6 +54,37 @@ int ledgerParentAt(const DirectoryUser& user, LedgerSharingAsOf asOf) {
     return user.parentId;
 }
 
+LedgerTree::LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf) : m_directory(directory), m_asOf(asOf) {
+    if (!asOf)
+        return;
+    for (const DirectoryUser& user : directory.users()) {
+        const int parentId = ledgerParentAt(user, asOf);
+        if (parentId != user.id)
+            m_children[parentId].append(user.id);
+    }
+}
+
+QList<int> LedgerTree::childrenOf(int id) const {
+    return m_asOf ? m_children.value(id) : m_directory.childrenOf(id);
+}
+
+QSet<int> LedgerTree::scopeOf(int id) const {
+    if (!m_asOf)
+        return m_directory.scopeOf(id);
+    QSet<int> out;
+    if (!m_directory.byId(id))
+        return out;
+    QList<int> pending{id};
+    while (!pending.isEmpty()) {
+        const int next = pending.takeLast();
+        if (out.contains(next))
+            continue;
+        out.insert(next);
+        pending.append(m_children.value(next));
+    }
+    return out;
+}
+
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, int profileId, DecimalAmount pnl,
                                  DecimalAmount brokerage, LedgerSharingAsOf asOf) {
     const DirectoryUser* user = directory.byId(profileId);

@@ -3,6 +3,8 @@
 #include "core/utils/decimal_amount.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 
 namespace brakenvale::sandbox {
 
@@ -69,5 +71,21 @@ LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int le
 LedgerSharing ledgerSharingAt(const UserDirectory& directory, int levelId, LedgerSharingAsOf asOf);
 // A user's parent: `asOf`'s when it holds the user with one, else the directory's now.
 int ledgerParentAt(const DirectoryUser& user, LedgerSharingAsOf asOf);
+
+// A period's tree: a settled period's as its run found it (a user it does not hold, one added
+// since, where it is now), else the directory's as it is now.
+class LedgerTree {
+public:
+    LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf);
+    QList<int> childrenOf(int id) const;
+    // The user and everyone below it.
+    QSet<int> scopeOf(int id) const;
+    int parentOf(const DirectoryUser& user) const { return ledgerParentAt(user, m_asOf); }
+
+private:
+    const UserDirectory& m_directory;
+    LedgerSharingAsOf m_asOf;
+    QHash<int, QList<int>> m_children;
+};
 
 } // namespace brakenvale::sandbox

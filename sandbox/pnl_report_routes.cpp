@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace brakenvale::sandbox {
 
@@ -334,6 +335,12 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
     for (auto it = periods.crbegin(); it != periods.crend(); ++it)
         if (settled.periods.contains(it->id))
             settledPeriods.append(it->id);
+    // Each week's tree, for the masters' rows.
+    const LedgerTree openTree(*directory, nullptr);
+    std::vector<LedgerTree> settledTrees;
+    settledTrees.reserve(std::min<qsizetype>(weeks, settledPeriods.size()));
+    for (qsizetype i = 0; !byClient && i < weeks && i < settledPeriods.size(); ++i)
+        settledTrees.emplace_back(*directory, ledgerSettledSharing(server, settledPeriods.at(i)));
     QJsonArray all;
     for (int id : std::as_const(scope)) {
         const DirectoryUser* user = directory->byId(id);
@@ -343,30 +350,35 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
         const bool rootMaster = user->role == u"MASTER" && parent && parent->role != u"MASTER";
         if (byClient ? user->role != u"CLIENT" : !rootMaster)
             continue;
-        QList<int> clients;
-        if (byClient) {
-            clients.append(id);
-        } else {
-            for (int c : directory->scopeOf(id))
+        // A master's clients in a week: those under it in that week's tree (a settled week's as its
+        // run found it, the open one's as it is now).
+        const auto clientsIn = [&](const LedgerTree& tree) {
+            QSet<int> out;
+            if (byClient) {
+                out.insert(id);
+                return out;
+            }
+            for (int c : tree.scopeOf(id))
                 if (const DirectoryUser* u = directory->byId(c); u && u->role == u"CLIENT")
-                    clients.append(c);
-        }
+                    out.insert(c);
+            return out;
+        };
         // The weeks are the open period and the settled ones before it, latest first: the open
         // period's realised P&L and each settled period's bills, each after its brokerage (and a
         // settled week's interest), so a week's side and the total are what the users were left with.
-        const QSet<int> members(clients.cbegin(), clients.cend());
         int with = 0, lossWeeks = 0, profitWeeks = 0;
         DecimalAmount lossAmount, profitAmount;
         for (int w = 0; w < weeks && w <= settledPeriods.size(); ++w) {
             DecimalAmount result;
             bool traded = false;
             if (w == 0) {
-                for (int c : std::as_const(clients))
+                for (int c : clientsIn(openTree))
                     for (const LedgerPosition& p : open.value(c)) {
                         result += p.realised - p.brokerage;
                         traded = traded || p.trades > 0;
                     }
             } else {
+                const QSet<int> members = clientsIn(byClient ? openTree : settledTrees.at(w - 1));
                 for (const LedgerBill& bill : settled.periods.value(settledPeriods.at(w - 1)).bills)
                     if (members.contains(bill.profileId)) {
                         result += bill.net();

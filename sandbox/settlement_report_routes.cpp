@@ -101,45 +101,6 @@ SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
     return sum;
 }
 
-// A period's tree: a settled period's as its run found it (a user it does not hold, one added
-// since, where it is now), else the directory's as it is now.
-class SrTree {
-public:
-    SrTree(const UserDirectory& directory, LedgerSharingAsOf asOf) : m_directory(directory), m_asOf(asOf) {
-        if (!asOf)
-            return;
-        for (const DirectoryUser& user : directory.users()) {
-            const int parentId = ledgerParentAt(user, asOf);
-            if (parentId != user.id)
-                m_children[parentId].append(user.id);
-        }
-    }
-    QList<int> childrenOf(int id) const { return m_asOf ? m_children.value(id) : m_directory.childrenOf(id); }
-    // The user and everyone below it.
-    QSet<int> scopeOf(int id) const {
-        if (!m_asOf)
-            return m_directory.scopeOf(id);
-        QSet<int> out;
-        if (!m_directory.byId(id))
-            return out;
-        QList<int> pending{id};
-        while (!pending.isEmpty()) {
-            const int next = pending.takeLast();
-            if (out.contains(next))
-                continue;
-            out.insert(next);
-            pending.append(m_children.value(next));
-        }
-        return out;
-    }
-    int parentOf(const DirectoryUser& user) const { return ledgerParentAt(user, m_asOf); }
-
-private:
-    const UserDirectory& m_directory;
-    LedgerSharingAsOf m_asOf;
-    QHash<int, QList<int>> m_children;
-};
-
 // The profile a request names that the caller reaches (the caller without one); none for another.
 std::optional<int> srProfile(const UserDirectory& directory, const SandboxAccount& caller,
                              const SandboxRequest& request, bool required) {
@@ -167,7 +128,7 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     const DirectoryUser* owner = directory->byId(*profile);
     // A settled period shares by the sharing of its run.
     const LedgerSharingAsOf asOf = ledgerSettledSharing(server, period->id);
-    const SrTree tree(*directory, asOf);
+    const LedgerTree tree(*directory, asOf);
     QJsonArray profit, loss;
     QHash<int, LedgerUserResult> downline;
     for (int childId : tree.childrenOf(*profile)) {
@@ -329,7 +290,7 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
     QHash<int, qsizetype> rowOf;
     for (qint64 week : weeks.ids) {
         const LedgerSharingAsOf asOf = ledgerSettledSharing(server, week);
-        const SrTree tree(*directory, asOf);
+        const LedgerTree tree(*directory, asOf);
         for (int childId : tree.childrenOf(*profile)) {
             const DirectoryUser* child = directory->byId(childId);
             if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
@@ -726,7 +687,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
         return SandboxReply::error(400, QStringLiteral("Unknown bill type."));
     // A settled period's bill is of the tree its run found.
     const LedgerSharingAsOf asOf = ledgerSettledSharing(server, period->id);
-    const SrTree tree(*directory, asOf);
+    const LedgerTree tree(*directory, asOf);
     const QSet<int> scope = tree.scopeOf(user->id);
     const QHash<int, LedgerUserResult> results = srResultsOf(server, scope, period->id);
     const SrFigures f = srSum(results);
@@ -780,7 +741,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
 QJsonArray srBills(SandboxServer& server, const UserDirectory& directory, int callerId, qint64 periodId) {
     QJsonArray out;
     // Of the tree the period settled in: its bills were shared up that tree.
-    const SrTree tree(directory, ledgerSettledSharing(server, periodId));
+    const LedgerTree tree(directory, ledgerSettledSharing(server, periodId));
     const QSet<int> scope = tree.scopeOf(callerId);
     for (const LedgerBill& bill : ledgerSettlements(server).periods.value(periodId).bills) {
         const DirectoryUser* u = directory.byId(bill.profileId);

@@ -506,6 +506,57 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// The reports of a root master's settled week count it under the masters its run found: the
+// client's 5,160 stays the master's after the client moves under rm1, of another administrator,
+// and is not rm1's, for the super administrator who reaches both and the administrator of the
+// old master.
+TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMoves) {
+    clientLoses();
+    ASSERT_GT(settleOpenPeriod(), 0);
+    struct Read {
+        const char* report;
+        QString path;
+        const char* figure; // the master's row's figure of the week
+    };
+    const Read reads[] = {
+        {"weekly summary", QStringLiteral("/api/v1/reports/performance/weekly-summary?weeks=2&pageSize=200"),
+         "total_pnl"},
+    };
+    const auto read = [this](const Read& r, const QString& user) {
+        const SharingAnswer answer = call("GET", r.path, user);
+        return answer.status == 200 ? answer.data() : QJsonObject{{"status", answer.status}};
+    };
+    const auto figureOf = [](const Read& r, const QJsonObject& data, int profileId) -> std::optional<double> {
+        const QJsonArray rows =
+            data.value("records").isArray() ? data.value("records").toArray() : data.value("rows").toArray();
+        for (const QJsonValue& row : rows) {
+            const QJsonObject o = row.toObject();
+            if (o.value("profile_id").toInt(o.value("root_master_profile_id").toInt()) == profileId)
+                return sharingAmount(o.value(QLatin1String(r.figure)));
+        }
+        return std::nullopt;
+    };
+    const QString users[] = {QStringLiteral("superadmin"), QStringLiteral("admin")};
+    QList<QJsonObject> before;
+    for (const Read& r : reads)
+        for (const QString& user : users)
+            before << read(r, user);
+    ASSERT_EQ(figureOf(reads[0], before.at(0), 3), std::optional<double>(-5'160));
+    ASSERT_EQ(figureOf(reads[0], before.at(0), 110), std::optional<double>(0));
+
+    ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(5, 110));
+    qsizetype i = 0;
+    for (const Read& r : reads)
+        for (const QString& user : users) {
+            const QJsonObject after = read(r, user);
+            EXPECT_EQ(figureOf(r, after, 3), figureOf(r, before.at(i), 3)) << r.report << ", " << user.toStdString();
+            EXPECT_EQ(figureOf(r, after, 110), figureOf(r, before.at(i), 110))
+                << r.report << ", " << user.toStdString();
+            EXPECT_EQ(after, before.at(i)) << r.report << ", " << user.toStdString();
+            ++i;
+        }
+}
+
 // A week's bill says how each position it closed went on: 100 GOLD bought at the ask 1001 and
 // held is carried ("Settlement", not "Square-off") when MCX settles, and stays so after the next
 // week is settled on NSE alone, which carries nothing of MCX in or out.
