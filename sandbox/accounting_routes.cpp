@@ -2,6 +2,7 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
@@ -95,21 +96,22 @@ const AccountingRoot kAccountingRoots[] = {
     {7002, QStringLiteral("rootmaster2")},
 };
 
-// The root master a user's bill books to: the topmost master above it (itself when it is one),
-// none for a user under no master.
-int accountingRootOf(const UserDirectory* directory, int profileId) {
+// The root master a user's bill books to: the topmost master above it (itself when it is one) in
+// the tree of the bill's period (`ledgerParentAt`), none for a user under no master.
+int accountingRootOf(const UserDirectory* directory, int profileId, LedgerSharingAsOf asOf) {
     const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
     int root = user && user->role == u"MASTER" ? user->id : 0;
-    for (int guard = 0; user && user->parentId && guard < 64; ++guard) {
-        user = directory->byId(user->parentId);
+    for (int guard = 0; user && ledgerParentAt(*user, asOf) && guard < 64; ++guard) {
+        user = directory->byId(ledgerParentAt(*user, asOf));
         if (user && user->role == u"MASTER")
             root = user->id;
     }
     return root;
 }
 
-// What the settled bills book to each root master (hundredths, the bills' net as the users stand):
-// the latest settled period's as the book amount, the earlier periods' as the opening balance.
+// What the settled bills book to each root master (hundredths, the bills' net, each under the root
+// master its period's run found): the latest settled period's as the book amount, the earlier
+// periods' as the opening balance.
 struct AccountingBooks {
     QHash<qint64, DecimalAmount> book;
     QHash<qint64, DecimalAmount> opening;
@@ -129,8 +131,9 @@ AccountingBooks accountingBooks(SandboxServer& server) {
     const UserDirectory* directory = userDirectory(server);
     for (auto it = settled.periods.cbegin(); it != settled.periods.cend(); ++it) {
         QHash<qint64, DecimalAmount>& into = it.key() == latest ? out.book : out.opening;
+        const LedgerSharingAsOf asOf = ledgerSettledSharing(server, it.key());
         for (const LedgerBill& bill : it.value().bills)
-            if (const int root = accountingRootOf(directory, bill.profileId))
+            if (const int root = accountingRootOf(directory, bill.profileId, asOf))
                 into[root] += bill.net();
     }
     return out;

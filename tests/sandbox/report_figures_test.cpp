@@ -507,9 +507,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The reports of a root master's settled week count it under the masters its run found: the
-// client's 5,160 stays the master's after the client moves under rm1, of another administrator,
-// and is not rm1's, for the super administrator who reaches both and the administrator of the
-// old master.
+// client's 5,160 (and the 5,160 its bill books) stays the master's after the client moves under
+// rm1, of another administrator, and is not rm1's, for the super administrator who reaches both
+// and the administrator of the old master.
 TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMoves) {
     clientLoses();
     ASSERT_GT(settleOpenPeriod(), 0);
@@ -521,6 +521,8 @@ TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMove
     const Read reads[] = {
         {"weekly summary", QStringLiteral("/api/v1/reports/performance/weekly-summary?weeks=2&pageSize=200"),
          "total_pnl"},
+        {"settlement summary", QStringLiteral("/api/v1/accounting/settlement-summary/roots?pageSize=500"),
+         "book_amount"},
     };
     const auto read = [this](const Read& r, const QString& user) {
         const SharingAnswer answer = call("GET", r.path, user);
@@ -543,6 +545,7 @@ TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMove
             before << read(r, user);
     ASSERT_EQ(figureOf(reads[0], before.at(0), 3), std::optional<double>(-5'160));
     ASSERT_EQ(figureOf(reads[0], before.at(0), 110), std::optional<double>(0));
+    ASSERT_EQ(figureOf(reads[1], before.at(2), 3), std::optional<double>(-5'160));
 
     ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(5, 110));
     qsizetype i = 0;
