@@ -3,6 +3,7 @@
 #include "sandbox/access_policy.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_charges.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -22,11 +24,19 @@
 
 namespace brakenvale::sandbox {
 
-QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory, const DirectoryUser& broker) {
+QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory, const DirectoryUser& broker,
+                                                 LedgerSharingAsOf asOf) {
     QList<const DirectoryUser*> tree;
-    for (const DirectoryUser& user : directory.users())
-        if (user.role == u"CLIENT" && directory.isWithin(broker.parentId, user.id))
-            tree.append(&user);
+    if (asOf) {
+        const QSet<int> scope = LedgerTree(directory, asOf).scopeOf(ledgerParentAt(broker, asOf));
+        for (const DirectoryUser& user : directory.users())
+            if (user.role == u"CLIENT" && scope.contains(user.id))
+                tree.append(&user);
+    } else {
+        for (const DirectoryUser& user : directory.users())
+            if (user.role == u"CLIENT" && directory.isWithin(broker.parentId, user.id))
+                tree.append(&user);
+    }
     std::sort(tree.begin(), tree.end(), [](const DirectoryUser* a, const DirectoryUser* b) { return a->id < b->id; });
     QList<const DirectoryUser*> out;
     for (qsizetype i = broker.id % 3; i < tree.size(); i += 3)
@@ -306,13 +316,16 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 return SandboxReply::error(404, QStringLiteral("Broker not found."));
             if (!directory->isWithin(caller->id, broker->parentId) && !directory->isWithin(caller->id, broker->id))
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
+            // A settled period's clients are those of the broker's tree as its run found it.
+            const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
+            const LedgerSharingAsOf asOf =
+                svrSettledPeriod(server, period) ? ledgerSettledSharing(server, period) : nullptr;
             const DirectoryUser* client = nullptr;
-            for (const DirectoryUser* candidate : sandboxBrokerClients(*directory, *broker))
+            for (const DirectoryUser* candidate : sandboxBrokerClients(*directory, *broker, asOf))
                 if (candidate->id == clientId)
                     client = candidate;
             if (!client)
                 return SandboxReply::error(404, QStringLiteral("This client was not introduced by the broker."));
-            const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
             // The rate is the broker's share of the brokerage; the type is the kind of rate the
             // line's fills are charged by under the client's brokerage settings (an NSE symbol's
             // own rate first, as the fee is reckoned).
@@ -374,7 +387,8 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *broker);
+            const QList<const DirectoryUser*> clients = sandboxBrokerClients(
+                *directory, *broker, svrSettledPeriod(server, period) ? ledgerSettledSharing(server, period) : nullptr);
             DecimalAmount total;
             for (const DirectoryUser* client : clients)
                 total += ledgerAmount(sandboxBrokerClientFee(server, *broker, client->id, period));

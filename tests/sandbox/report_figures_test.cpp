@@ -1543,6 +1543,9 @@ class SandboxSettledBrokerFeeTest : public SandboxReportFiguresTest,
                                     public ::testing::WithParamInterface<SettledBrokerFeeEdit> {
 public:
     using SandboxReportFiguresTest::call;
+    int moveUnder(int clientId, int parentId) {
+        return sandbox::userDirectory(server())->moveUnder(clientId, parentId) ? 200 : 0;
+    }
 };
 
 TEST_P(SandboxSettledBrokerFeeTest, ASettledWeeksBrokerFeesReadTheSameAfterAnEditSinceItsRun) {
@@ -1618,6 +1621,9 @@ INSTANTIATE_TEST_SUITE_P(
                                            "superadmin", {{"payload", QJsonObject{{"broker_user_id", 103}}}})
                                      .status;
                              }},
+        // The client moved under rm2, of the other administrator, out of the broker's tree.
+        SettledBrokerFeeEdit{
+            "parent", [](SandboxSettledBrokerFeeTest& t, int clientId, qint64) { return t.moveUnder(clientId, 111); }},
         SettledBrokerFeeEdit{"deleted",
                              [](SandboxSettledBrokerFeeTest& t, int, qint64 sold) {
                                  return t
