@@ -5,6 +5,7 @@
 #include "sandbox/effective_settings.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -419,8 +420,9 @@ void registerSettlementRoutes(SandboxServer& server) {
         return SandboxReply::error(404, QStringLiteral("Settlement run not found."));
     });
     // Bill comparison of a settled period ("settlement_period_id", the latest settled one when
-    // absent): each bill of a user the caller reaches as its run wrote it beside the same user's
-    // figures recomputed from the trades book now, paged ("pageNumber", "pageSize" up to 100).
+    // absent): each bill of the caller's tree (as the period's run found it) as its run wrote it
+    // beside the same user's figures recomputed from the trades book now, paged ("pageNumber",
+    // "pageSize" up to 100).
     server.addRoute(
         "GET", QStringLiteral("/api/v1/reports/settlement/bill-comparison"), [owner](const SandboxRequest& request) {
             SettlementDesk& desk = settlementDesk(*owner);
@@ -432,25 +434,41 @@ void registerSettlementRoutes(SandboxServer& server) {
                     if (settled.periods.contains(p.id))
                         periodId = p.id;
             const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            const UserDirectory* directory = userDirectory(*owner);
+            // The bills of the caller's tree as the period's run found it, as its bill summary
+            // lists them (a broker's users, and a client's own bill, as the caller reaches them).
+            std::optional<LedgerTree> tree;
+            if (directory)
+                tree.emplace(*directory, ledgerSettledSharing(*owner, periodId));
+            const QSet<int> scope = tree && caller ? tree->scopeOf(caller->id) : QSet<int>{};
+            const auto listed = [&](int profileId) {
+                if (!caller)
+                    return false;
+                if (!tree || caller->role == u"CLIENT" || caller->role == u"BROKER")
+                    return accessReaches(*owner, *caller, profileId);
+                return accessReachesAll(*caller) || scope.contains(profileId);
+            };
+            const auto parentOf = [&](const DirectoryUser& user) {
+                return tree ? tree->parentOf(user) : user.parentId;
+            };
             QList<LedgerBill> bills;
             for (const LedgerBill& bill : settled.periods.value(periodId).bills)
-                if (caller && accessReaches(*owner, *caller, bill.profileId))
+                if (listed(bill.profileId))
                     bills.append(bill);
             QHash<int, LedgerBill> now;
             for (const LedgerBill& bill : ledgerRecomputedBills(*owner, periodId))
                 now.insert(bill.profileId, bill);
-            const UserDirectory* directory = userDirectory(*owner);
             const auto money = [](DecimalAmount amount) { return amount.toFixed(2); };
             QJsonArray records;
             for (qsizetype i = qsizetype(page - 1) * size; i < bills.size() && records.size() < size; ++i) {
                 const LedgerBill& bill = bills.at(i);
                 const LedgerBill again = now.value(bill.profileId, LedgerBill{bill.profileId, {}, {}});
                 const DirectoryUser* user = directory ? directory->byId(bill.profileId) : nullptr;
-                const DirectoryUser* parent = user && directory ? directory->byId(user->parentId) : nullptr;
+                const DirectoryUser* parent = user && directory ? directory->byId(parentOf(*user)) : nullptr;
                 const DirectoryUser* root = user;
-                while (root && directory && root->parentId && directory->byId(root->parentId) &&
-                       directory->byId(root->parentId)->role == u"MASTER")
-                    root = directory->byId(root->parentId);
+                while (root && directory && parentOf(*root) && directory->byId(parentOf(*root)) &&
+                       directory->byId(parentOf(*root))->role == u"MASTER")
+                    root = directory->byId(parentOf(*root));
                 records.append(QJsonObject{{"profile_id", bill.profileId},
                                            {"username", user ? user->userName : QString::number(bill.profileId)},
                                            {"parent_username", parent ? parent->userName : QString()},

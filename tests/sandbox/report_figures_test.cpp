@@ -508,8 +508,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The reports of a root master's settled week count it under the masters its run found: the
 // client's 5,160 (and the 5,160 its bill books) stays the master's after the client moves under
-// rm1, of another administrator, and is not rm1's, for the super administrator who reaches both
-// and the administrator of the old master.
+// rm1, of another administrator, and is not rm1's, and its bill stays in the week's comparison,
+// for the super administrator who reaches both, the administrator of the old master, the old
+// master and the client.
 TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMoves) {
     clientLoses();
     ASSERT_GT(settleOpenPeriod(), 0);
@@ -523,6 +524,7 @@ TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMove
          "total_pnl"},
         {"settlement summary", QStringLiteral("/api/v1/accounting/settlement-summary/roots?pageSize=500"),
          "book_amount"},
+        {"bill comparison", QStringLiteral("/api/v1/reports/settlement/bill-comparison?pageSize=100"), "bill_total"},
     };
     const auto read = [this](const Read& r, const QString& user) {
         const SharingAnswer answer = call("GET", r.path, user);
@@ -538,14 +540,16 @@ TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMove
         }
         return std::nullopt;
     };
-    const QString users[] = {QStringLiteral("superadmin"), QStringLiteral("admin")};
+    const QString users[] = {QStringLiteral("superadmin"), QStringLiteral("admin"), QStringLiteral("master"),
+                             QStringLiteral("client")};
     QList<QJsonObject> before;
     for (const Read& r : reads)
         for (const QString& user : users)
             before << read(r, user);
     ASSERT_EQ(figureOf(reads[0], before.at(0), 3), std::optional<double>(-5'160));
     ASSERT_EQ(figureOf(reads[0], before.at(0), 110), std::optional<double>(0));
-    ASSERT_EQ(figureOf(reads[1], before.at(2), 3), std::optional<double>(-5'160));
+    ASSERT_EQ(figureOf(reads[1], before.at(4), 3), std::optional<double>(-5'160));
+    ASSERT_EQ(figureOf(reads[2], before.at(9), 5), std::optional<double>(-5'100)); // the admin's
 
     ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(5, 110));
     qsizetype i = 0;
