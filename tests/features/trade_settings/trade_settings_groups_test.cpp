@@ -1,7 +1,10 @@
 // Groups over the sandbox: created, edited, deleted, their symbols paged, imported and exported as
 // CSV, and the group page's errors and late replies.
+#include "core/network/acting_form.h"
+#include "core/utils/env_file.h"
 #include "core/utils/lost_answer_words.h"
 #include "tests/features/trade_settings/trade_settings_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +345,96 @@ struct UnknownGroups final : GroupRepository {
         co_return unknown();
     }
 };
+
+// A group change whose answer, and the look-up of its outcome, were lost after the server made it:
+// pressed again in the same dialog it asks under the same key, and the page tells the change the
+// earlier press made, not a new one.
+TEST_F(TradeSettingsSandboxTest, AGroupChangePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    GroupBloc bloc(groupUseCasesOver(groups));
+    ASSERT_TRUE(runTask(bloc.loadGroups()));
+    ASSERT_TRUE(runTask(bloc.loadGroupSymbols(QStringLiteral("2"), QStringLiteral("201"))));
+    ASSERT_TRUE(bloc.state().groupSymbols && !bloc.state().groupSymbols->isEmpty());
+    GroupSymbol symbol = bloc.state().groupSymbols->first();
+    symbol.lotMax = 7;
+    const QByteArray csv = GroupSymbolsCsvExport::buildCsv(*bloc.state().groupSymbols).toUtf8();
+    const auto addedId = [&] {
+        const Result<QList<Group>> listed =
+            await(groups->getGroupsForExchange(QStringLiteral("2"), QStringLiteral("MCX")));
+        for (const Group& g : listed.isOk() ? listed.value() : QList<Group>{})
+            if (g.groupName == u"MCX_R" || g.groupName == u"MCX_S")
+                return g.id;
+        return QString();
+    };
+    // Each press takes the id of the group it acts on, read before the press.
+    const struct {
+        const char* name;
+        const char* method;
+        std::function<QString(const QString&)> path;
+        std::function<QCoro::Task<>(const QString&)> press;
+        const char* told;
+    } cases[] = {
+        {"add", "POST", [](const QString&) { return QStringLiteral("/api/v1/admin/groups/2/groups"); },
+         [&](const QString&) {
+             AddGroupParams params{QStringLiteral("2"), QStringLiteral("MCX_R")};
+             return bloc.addGroup(std::move(params), std::nullopt);
+         },
+         "Your earlier press added this group."},
+        {"update", "PUT", [](const QString& id) { return QStringLiteral("/api/v1/admin/groups/2/groups/") + id; },
+         [&](const QString& id) {
+             UpdateGroupParams params{QStringLiteral("2"), id, QStringLiteral("MCX_S")};
+             return bloc.updateGroup(std::move(params), std::nullopt);
+         },
+         "Your earlier press updated this group."},
+        {"delete", "DELETE", [](const QString& id) { return QStringLiteral("/api/v1/admin/groups/2/groups/") + id; },
+         [&](const QString& id) {
+             QStringList ids{id};
+             return bloc.deleteGroups(QStringLiteral("2"), std::move(ids), std::nullopt);
+         },
+         "Your earlier press deleted this group."},
+        {"symbol", "PUT",
+         [&](const QString&) { return QStringLiteral("/api/v1/admin/groups/2/groups/201/symbols/") + symbol.id; },
+         [&](const QString&) { return bloc.updateGroupSymbol(symbol); }, "Your earlier press updated this symbol."},
+        {"import", "POST",
+         [](const QString&) { return QStringLiteral("/api/v1/admin/groups/2/groups/201/symbols/import-csv"); },
+         [&](const QString&) {
+             ImportGroupSymbolsCsvParams params{QStringLiteral("2"), QStringLiteral("201"), QStringLiteral("a.csv"),
+                                                QString(), csv};
+             return bloc.importCsv(std::move(params));
+         },
+         "Your earlier press imported this file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = addedId();
+        const QString path = c.path(id);
+        const ActingForm dialog; // the dialog the change is pressed in
+        const auto press = [&] {
+            bloc.clearMessages();
+            std::optional<QCoro::Task<>> pressing;
+            {
+                const ActingForm::Scope pressed(dialog);
+                pressing.emplace(c.press(id));
+            }
+            EXPECT_TRUE(runTask(std::move(*pressing)));
+            return bloc.state().successMessage.value_or(bloc.state().errorMessage.value_or(QString()));
+        };
+        server().clearCaptured();
+        proxy.dropAnswers(QLatin1String(c.method), path);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_TRUE(press().contains(u"not known"));
+        proxy.clearDrops();
+        EXPECT_EQ(press(), QLatin1String(c.told));
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& r : server().captured(path))
+            if (r.method == QLatin1String(c.method))
+                sent << r;
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
+}
 
 // A change whose outcome is not known is told so, never as the page's own "Failed to ..." words.
 TEST(GroupBlocTest, AChangeWhoseOutcomeIsNotKnownIsToldSo) {

@@ -1,5 +1,6 @@
 #include "features/trade_settings/presentation/group_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/lost_answer_words.h"
 
 #include <QPointer>
@@ -167,9 +168,11 @@ QCoro::Task<> GroupBloc::reloadAfterChange(std::optional<Reopen> reopen) {
 }
 
 template <class Change, class Message>
-QCoro::Task<> GroupBloc::changeGroup(Change change, QString failure, Message message, std::optional<Reopen> reopen) {
+QCoro::Task<> GroupBloc::changeGroup(Change change, QString failure, Message message, QString earlierDeed,
+                                     std::optional<Reopen> reopen) {
     if (isClosed())
         co_return;
+    const ActingForm::Weak form = ActingForm::current();
     updateState([](GroupPageState s) {
         s.isLoading = true;
         return s;
@@ -183,7 +186,8 @@ QCoro::Task<> GroupBloc::changeGroup(Change change, QString failure, Message mes
         fail(lost_answer::ownWordsUnlessLost(failure, changed.failure().message()));
         co_return;
     }
-    const QString text = message(changed.value());
+    // Pressed again after an outcome not known, the answer is the earlier press's change.
+    const QString text = ActingForm::toldOfAnswer(form, message(changed.value()), earlierDeed);
     updateState([&text](GroupPageState s) {
         s.errorMessage.reset();
         s.successMessage = text;
@@ -195,13 +199,15 @@ QCoro::Task<> GroupBloc::changeGroup(Change change, QString failure, Message mes
 QCoro::Task<> GroupBloc::addGroup(AddGroupParams params, std::optional<Reopen> reopen) {
     std::shared_ptr<AddGroup> use = m_useCases.addGroup;
     return changeGroup([use, params] { return (*use)(params); }, QStringLiteral("Failed to add group"),
-                       [](bool) { return QStringLiteral("Group added successfully"); }, std::move(reopen));
+                       [](bool) { return QStringLiteral("Group added successfully"); },
+                       QStringLiteral("added this group"), std::move(reopen));
 }
 
 QCoro::Task<> GroupBloc::updateGroup(UpdateGroupParams params, std::optional<Reopen> reopen) {
     std::shared_ptr<UpdateGroup> use = m_useCases.updateGroup;
     return changeGroup([use, params] { return (*use)(params); }, QStringLiteral("Failed to update group"),
-                       [](const QString& answer) { return answer; }, std::move(reopen));
+                       [](const QString& answer) { return answer; }, QStringLiteral("updated this group"),
+                       std::move(reopen));
 }
 
 QCoro::Task<> GroupBloc::deleteGroups(QString exchangeId, QStringList groupIds, std::optional<Reopen> reopen) {
@@ -221,9 +227,13 @@ QCoro::Task<> GroupBloc::deleteGroups(QString exchangeId, QStringList groupIds, 
     });
     QPointer<GroupBloc> self(this);
     std::shared_ptr<DeleteGroup> use = m_useCases.deleteGroup;
+    // Every delete is the press's, the ones sent after a wait too, so a second press asks again
+    // under the keys of those whose outcome was not known.
+    const ActingForm::Weak form = ActingForm::current();
     QString lastMessage;
+    bool allEarlier = true;
     for (const QString& id : ids) {
-        auto deleting = (*use)(DeleteGroupParams{exchangeId, id});
+        auto deleting = ActingForm::sendFrom(form, [&] { return (*use)(DeleteGroupParams{exchangeId, id}); });
         const Result<QString> deleted = co_await deleting;
         if (!self || isClosed())
             co_return;
@@ -233,10 +243,14 @@ QCoro::Task<> GroupBloc::deleteGroups(QString exchangeId, QStringList groupIds, 
             co_return;
         }
         lastMessage = deleted.value();
+        allEarlier = allEarlier && ActingForm::answeredEarlierPress(form);
     }
+    const QString told = ActingForm::toldOfAnswer(
+        allEarlier, ids.size() == 1 ? lastMessage : QStringLiteral("Groups deleted successfully"),
+        ids.size() == 1 ? QStringLiteral("deleted this group") : QStringLiteral("deleted these groups"));
     updateState([&](GroupPageState s) {
         s.errorMessage.reset();
-        s.successMessage = ids.size() == 1 ? lastMessage : QStringLiteral("Groups deleted successfully");
+        s.successMessage = told;
         return s;
     });
     co_await reloadAfterChange(reopen);
@@ -268,6 +282,7 @@ QCoro::Task<> GroupBloc::updateGroupSymbol(GroupSymbol symbol) {
     if (isClosed() || !state().loaded)
         co_return;
     QPointer<GroupBloc> self(this);
+    const ActingForm::Weak form = ActingForm::current();
     std::shared_ptr<UpdateGroupSymbol> use = m_useCases.updateGroupSymbol;
     auto updating = (*use)(symbol);
     const Result<QString> updated = co_await updating;
@@ -277,13 +292,15 @@ QCoro::Task<> GroupBloc::updateGroupSymbol(GroupSymbol symbol) {
         fail(lost_answer::ownWordsUnlessLost(QStringLiteral("Failed to update symbol"), updated.failure().message()));
         co_return;
     }
-    co_await reloadSymbols(symbol.exchangeId, symbol.groupId, updated.value());
+    co_await reloadSymbols(symbol.exchangeId, symbol.groupId,
+                           ActingForm::toldOfAnswer(form, updated.value(), QStringLiteral("updated this symbol")));
 }
 
 QCoro::Task<> GroupBloc::importCsv(ImportGroupSymbolsCsvParams params) {
     if (isClosed() || !state().loaded)
         co_return;
     QPointer<GroupBloc> self(this);
+    const ActingForm::Weak form = ActingForm::current();
     std::shared_ptr<ImportGroupSymbolsCsv> use = m_useCases.importCsv;
     auto importing = (*use)(params);
     const Result<QString> imported = co_await importing;
@@ -297,7 +314,8 @@ QCoro::Task<> GroupBloc::importCsv(ImportGroupSymbolsCsvParams params) {
         fail(QStringLiteral("Failed to import CSV"));
         co_return;
     }
-    co_await reloadSymbols(params.exchangeId, params.groupId, imported.value());
+    co_await reloadSymbols(params.exchangeId, params.groupId,
+                           ActingForm::toldOfAnswer(form, imported.value(), QStringLiteral("imported this file")));
 }
 
 } // namespace brakenvale::trade_settings

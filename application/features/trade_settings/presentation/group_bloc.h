@@ -88,7 +88,8 @@ private:
     // A change of one group: the page busy while `change` runs; its failure shown as `failure`,
     // else the text `message` makes of its answer, and the groups read again.
     template <class Change, class Message>
-    QCoro::Task<> changeGroup(Change change, QString failure, Message message, std::optional<Reopen> reopen);
+    QCoro::Task<> changeGroup(Change change, QString failure, Message message, QString earlierDeed,
+                              std::optional<Reopen> reopen);
     QCoro::Task<> reloadSymbols(QString exchangeId, QString groupId, QString message);
     // Reads one detail list of the page, which shows `loading` meanwhile: then the list, or
     // `failure` as its error; a reply of a read that a newer one of the same list replaced is
