@@ -1,7 +1,10 @@
 // The trade settings' reads over the sandbox and the bulk updates in chunks with their refusals.
 #include "tests/features/trade_settings/trade_settings_test_support.h"
 
+#include "core/network/acting_form.h"
+#include "core/utils/env_file.h"
 #include "sandbox/user_directory.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -637,6 +640,87 @@ TEST_F(TradeSettingsBulkTest, AFailedSaveOnThePageShowsWhatItStoredBeforeTheRefu
     const std::optional<TradeSetting> saved = row(page->state().settings, QStringLiteral("207"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->cfBrokerageTurnover, QStringLiteral("75"));
+}
+
+// A save on the page whose answer, and the look-up of its outcome, were lost after the server
+// stored it: pressed again in the same dialog it asks under the same keys, and the page tells the
+// save the earlier press made, not a new one.
+TEST_F(TradeSettingsBulkTest, ASavePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 10}}), 200);
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> module =
+        makeTradeSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    module->registerServices(sl);
+    std::shared_ptr<TradeSettingsBloc> page = sl.get<TradeSettingsBloc>();
+    ASSERT_TRUE(runTask(page->load(QString())));
+    std::optional<TradeSetting> nseeq;
+    for (const TradeSetting& r : page->state().settings)
+        if (r.id == u"207")
+            nseeq = r;
+    ASSERT_TRUE(nseeq);
+    EquityExchangeTradeSettingsChanges changes;
+    changes.cfTurnover = 65;
+    const QJsonObject equityBody = EquityExchangeTradeSettingsPayload::build(*nseeq, changes);
+    const struct {
+        const char* name;
+        const char* lost; // the write whose answer is lost
+        std::function<QCoro::Task<>()> press;
+        const char* told;
+    } cases[] = {
+        {"bulk update", "/api/v1/admin/trade-settings/symbols/bulk",
+         [&] {
+             QList<int> exchanges;
+             QList<int> symbols{2020001, 2020002};
+             return page->update(std::move(exchanges), std::move(symbols), leverage("01:40"));
+         },
+         "Your earlier press updated these settings."},
+        // The second symbol's answer is lost: the first is saved again, the second asked again.
+        {"symbol overrides", "/api/v1/admin/trade-settings/symbols/2020002",
+         [&] {
+             QList<int> symbols{2020001, 2020002};
+             const SymbolInterestOverridePayload interest{16, 3};
+             return page->saveSymbolOverrides(std::move(symbols), interest.toJson());
+         },
+         "Your earlier press updated these symbols."},
+        {"equity exchange", "/api/v1/admin/trade-settings/exchanges/207",
+         [&] {
+             QList<QPair<int, QJsonObject>> bodies{{207, equityBody}};
+             return page->saveEquityExchanges(std::move(bodies));
+         },
+         "Your earlier press updated this exchange."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActingForm dialog; // the dialog the save is pressed in
+        const auto press = [&] {
+            std::optional<QCoro::Task<>> pressing;
+            {
+                const ActingForm::Scope pressed(dialog);
+                pressing.emplace(c.press());
+            }
+            EXPECT_TRUE(runTask(std::move(*pressing)));
+            return page->state().successFeedback.value_or(page->state().errorFeedback.value_or(QString()));
+        };
+        server().clearCaptured();
+        proxy.dropAnswers(QStringLiteral("PUT"), QLatin1String(c.lost));
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_TRUE(press().contains(u"not known"));
+        proxy.clearDrops();
+        EXPECT_EQ(press(), QLatin1String(c.told));
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& r : server().captured(QLatin1String(c.lost)))
+            if (r.method == u"PUT")
+                sent << r;
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/lost_answer_words.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 
@@ -70,8 +71,10 @@ TradeSettingsRepositoryImpl::updateTradeSettings(TradeSettingsUpdatePayload payl
 QCoro::Task<Result<int>> TradeSettingsRepositoryImpl::saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) {
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
     std::shared_ptr<WriteWatchers> watchers = m_watchers;
+    // Every save belongs to the form the press was in, those sent after a wait too.
+    const ActingForm::Weak form = ActingForm::current();
     for (int symbolId : symbolIds) {
-        auto saving = remote->saveSymbol(body, symbolId);
+        auto saving = ActingForm::sendFrom(form, [&] { return remote->saveSymbol(body, symbolId); });
         const Result<Unit> saved = co_await saving;
         if (saved.isFailure()) {
             tellWriteWatchers(watchers);
@@ -86,8 +89,9 @@ QCoro::Task<Result<int>>
 TradeSettingsRepositoryImpl::saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) {
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
     std::shared_ptr<WriteWatchers> watchers = m_watchers;
+    const ActingForm::Weak form = ActingForm::current();
     for (const auto& [exchangeId, body] : bodiesByExchangeId) {
-        auto saving = remote->saveExchange(body, exchangeId);
+        auto saving = ActingForm::sendFrom(form, [&] { return remote->saveExchange(body, exchangeId); });
         const Result<Unit> saved = co_await saving;
         if (saved.isFailure()) {
             tellWriteWatchers(watchers);

@@ -1,5 +1,6 @@
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/json_readers.h"
 
 #include <QPointer>
@@ -212,6 +213,7 @@ QCoro::Task<> TradeSettingsBloc::update(QList<int> exchangeIds, QList<int> symbo
         co_return;
     beginSave();
     QPointer<TradeSettingsBloc> self(this);
+    const ActingForm::Weak form = ActingForm::current();
     std::shared_ptr<UpdateTradeSettings> use = m_useCases.update;
     auto updating = (*use)(UpdateTradeSettingsParams{exchangeIds, symbolIds, payload});
     const Result<TradeSettingsBulkUpdateResult> result = co_await updating;
@@ -239,8 +241,11 @@ QCoro::Task<> TradeSettingsBloc::update(QList<int> exchangeIds, QList<int> symbo
             return s;
         });
     }
-    const QString message =
-        result.value().message.isEmpty() ? QStringLiteral("Settings updated successfully") : result.value().message;
+    // Pressed again after an outcome not known, the answer is the earlier press's update.
+    const QString message = ActingForm::toldOfAnswer(
+        form,
+        result.value().message.isEmpty() ? QStringLiteral("Settings updated successfully") : result.value().message,
+        QStringLiteral("updated these settings"));
     co_await reloadAfterSave(message, reloadSymbols);
 }
 
@@ -254,8 +259,9 @@ void TradeSettingsBloc::beginSave() {
 }
 
 QCoro::Task<> TradeSettingsBloc::finishCountedSave(QCoro::Task<Result<int>> saving, QString one, QString many,
-                                                   bool openSymbols) {
+                                                   QString earlierOne, QString earlierMany, bool openSymbols) {
     QPointer<TradeSettingsBloc> self(this);
+    const ActingForm::Weak form = ActingForm::current();
     const Result<int> saved = co_await saving;
     if (!self || isClosed())
         co_return;
@@ -268,7 +274,9 @@ QCoro::Task<> TradeSettingsBloc::finishCountedSave(QCoro::Task<Result<int>> savi
         co_await reloadAfterSave(std::nullopt, openSymbols && m_detailQuery.has_value());
         co_return;
     }
-    const QString message = saved.value() == 1 ? one : QString::number(saved.value()) + u' ' + many;
+    const QString message =
+        ActingForm::toldOfAnswer(form, saved.value() == 1 ? one : QString::number(saved.value()) + u' ' + many,
+                                 saved.value() == 1 ? earlierOne : earlierMany);
     co_await reloadAfterSave(message, openSymbols && m_detailQuery.has_value());
 }
 
@@ -279,7 +287,8 @@ QCoro::Task<> TradeSettingsBloc::saveSymbolOverrides(QList<int> symbolIds, QJson
     std::shared_ptr<SaveTradeSettingsSymbolOverrides> use = m_useCases.saveOverrides;
     auto saving =
         finishCountedSave((*use)(SaveTradeSettingsSymbolOverridesParams{body, symbolIds}),
-                          QStringLiteral("Symbol settings updated."), QStringLiteral("symbols updated."), true);
+                          QStringLiteral("Symbol settings updated."), QStringLiteral("symbols updated."),
+                          QStringLiteral("updated this symbol"), QStringLiteral("updated these symbols"), true);
     co_await saving;
 }
 
@@ -289,7 +298,8 @@ QCoro::Task<> TradeSettingsBloc::saveEquityExchanges(QList<QPair<int, QJsonObjec
     beginSave();
     std::shared_ptr<SaveEquityExchangeTradeSettings> use = m_useCases.saveEquity;
     auto saving = finishCountedSave((*use)(bodiesByExchangeId), QStringLiteral("Exchange settings updated."),
-                                    QStringLiteral("exchanges updated."), false);
+                                    QStringLiteral("exchanges updated."), QStringLiteral("updated this exchange"),
+                                    QStringLiteral("updated these exchanges"), false);
     co_await saving;
 }
 

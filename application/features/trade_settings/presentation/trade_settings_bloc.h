@@ -84,7 +84,9 @@ private:
     // The end of a save that answers how many rows it changed: the rows read back (the open
     // exchange's symbols too when `openSymbols` is set and one is open), with its failure on show
     // (the rows before a refusal are saved), else with `one` for one row and "<n> " + `many` for more.
-    QCoro::Task<> finishCountedSave(QCoro::Task<Result<int>> saving, QString one, QString many, bool openSymbols);
+    // `earlierOne` and `earlierMany` say what the earlier press did, when the answer was its own.
+    QCoro::Task<> finishCountedSave(QCoro::Task<Result<int>> saving, QString one, QString many, QString earlierOne,
+                                    QString earlierMany, bool openSymbols);
 
     UseCases m_useCases;
     GetTradeSettingsParams m_exchangeQuery{1, kExchangePageSize, QString()};
