@@ -9,7 +9,8 @@ brakenvale_add_test(feature_symbol_settings_test
         features/symbol_settings/symbol_settings_bloc_test.cpp
         features/symbol_settings/date_settings_bloc_test.cpp
         features/symbol_settings/script_settings_bloc_test.cpp
-    DEPENDS feature_symbol_settings feature_symbol_settings_module core_storage sandbox
+        features/symbol_settings/symbol_settings_replay_test.cpp
+    DEPENDS feature_symbol_settings feature_symbol_settings_module feature_trade_settings_module core_storage sandbox
 )
 brakenvale_add_test(feature_symbol_settings_screens_test
     SOURCES

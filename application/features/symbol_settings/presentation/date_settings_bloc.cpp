@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/date_settings_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/json_readers.h"
 
 namespace brakenvale::symbol_settings {
@@ -63,30 +64,32 @@ DateSettingsBloc::DateSettingsBloc(std::shared_ptr<DateSettingsRepository> repos
         if (!m_exchange.isEmpty())
             add(LoadDateSettingsEvent{m_exchange, m_search});
     });
-    on<UpdateDateSettingsEvent>(
-        [this](UpdateDateSettingsEvent event, Emitter<DateSettingsState> emit) -> QCoro::Task<> {
-            const DateSettingsState fields = exchangeFields(LoadStatus::loading);
-            const RequestTicket ticket = m_loads.begin(); // an update supersedes any page still loading
-            emit(fields);
-            std::shared_ptr<DateSettingsRepository> repository = m_repository;
-            auto sending = repository->updateDateSettings(m_exchange, event.symbolIds, event.dates);
-            const Result<bool> sent = co_await sending;
-            if (!emit.isActive())
-                co_return;
-            if (sent.isFailure()) {
-                DateSettingsState error = fields;
-                error.status = LoadStatus::failure;
-                error.errorMessage = sent.failure().message();
-                emit(error);
-                co_return;
-            }
-            DateSettingsState success = fields;
-            success.status = LoadStatus::loaded;
-            success.successMessage = QStringLiteral("Settings updated successfully");
-            emit(success);
-            add(LoadDateSettingsEvent{m_exchange, m_search});
-            (void)ticket;
-        });
+    on<UpdateDateSettingsEvent>([this](UpdateDateSettingsEvent event,
+                                       Emitter<DateSettingsState> emit) -> QCoro::Task<> {
+        const DateSettingsState fields = exchangeFields(LoadStatus::loading);
+        const RequestTicket ticket = m_loads.begin(); // an update supersedes any page still loading
+        emit(fields);
+        std::shared_ptr<DateSettingsRepository> repository = m_repository;
+        auto sending = repository->updateDateSettings(m_exchange, event.symbolIds, event.dates);
+        const Result<bool> sent = co_await sending;
+        if (!emit.isActive())
+            co_return;
+        if (sent.isFailure()) {
+            DateSettingsState error = fields;
+            error.status = LoadStatus::failure;
+            error.errorMessage = sent.failure().message();
+            emit(error);
+            co_return;
+        }
+        DateSettingsState success = fields;
+        success.status = LoadStatus::loaded;
+        // Pressed again after an outcome not known, the answer is the earlier press's update.
+        success.successMessage = ActingForm::toldOfAnswer(emit.form(), QStringLiteral("Settings updated successfully"),
+                                                          QStringLiteral("updated these dates"));
+        emit(success);
+        add(LoadDateSettingsEvent{m_exchange, m_search});
+        (void)ticket;
+    });
 }
 
 DateSettingsState DateSettingsBloc::exchangeFields(LoadStatus status) const {

@@ -97,7 +97,8 @@ void ScriptSettingsBloc::registerBanActionHandlers() {
             refuse(QStringLiteral("Invalid ban type"));
             co_return;
         }
-        auto sending = sendBulkBans(c, event.selectedIds, kind, QStringLiteral("Ban update finished."), emit);
+        auto sending = sendBulkBans(c, event.selectedIds, kind, QStringLiteral("Ban update finished."),
+                                    QStringLiteral("banned these symbols"), emit);
         co_await sending;
     });
 
@@ -109,13 +110,14 @@ void ScriptSettingsBloc::registerBanActionHandlers() {
             publish(emit, c);
             co_return;
         }
-        auto sending = sendBulkBans(c, event.selectedIds, std::nullopt, QStringLiteral("Symbols unbanned."), emit);
+        auto sending = sendBulkBans(c, event.selectedIds, std::nullopt, QStringLiteral("Symbols unbanned."),
+                                    QStringLiteral("unbanned these symbols"), emit);
         co_await sending;
     });
 }
 
 QCoro::Task<> ScriptSettingsBloc::sendBulkBans(BanScriptFilterState shown, QStringList ids,
-                                               std::optional<QString> banBy, QString doneMessage,
+                                               std::optional<QString> banBy, QString doneMessage, QString earlierDeed,
                                                Emitter<ScriptSettingsState> emit) {
     QJsonArray rows;
     for (const QString& id : ids) {
@@ -136,17 +138,18 @@ QCoro::Task<> ScriptSettingsBloc::sendBulkBans(BanScriptFilterState shown, QStri
     Result<SymbolBulkUpdateResult> answer = co_await sending;
     if (!emit.isActive())
         co_return;
-    auto applying = applyBulkResult(std::move(answer), std::move(doneMessage), emit);
+    auto applying = applyBulkResult(std::move(answer), std::move(doneMessage), std::move(earlierDeed), emit);
     co_await applying;
 }
 
 QCoro::Task<> ScriptSettingsBloc::applyBulkResult(Result<SymbolBulkUpdateResult> answer, QString defaultMessage,
-                                                  Emitter<ScriptSettingsState> emit) {
+                                                  QString earlierDeed, Emitter<ScriptSettingsState> emit) {
     if (!emit.isActive())
         co_return;
     BanScriptFilterState c = filterState();
     c.isUpdating = false;
-    const bool through = ssbTakeBulkAnswer(c, answer, defaultMessage);
+    const bool through =
+        ssbTakeBulkAnswer(c, answer, defaultMessage, ActingForm::answeredEarlierPress(emit.form()), earlierDeed);
     publish(emit, c);
     if (through)
         add(LoadBanScriptSymbolsEvent{c.search, 1, c.splitScriptListMode});

@@ -186,12 +186,13 @@ private:
                               Emitter<ScriptSettingsState> emit);
     QCoro::Task<> loadAllNsePages(BanScriptFilterState from, QString search, RequestTicket ticket,
                                   Emitter<ScriptSettingsState> emit);
-    QCoro::Task<> applyBulkResult(Result<SymbolBulkUpdateResult> answer, QString defaultMessage,
+    // `earlierDeed` says what an earlier press did, when the answer was the server's to it.
+    QCoro::Task<> applyBulkResult(Result<SymbolBulkUpdateResult> answer, QString defaultMessage, QString earlierDeed,
                                   Emitter<ScriptSettingsState> emit);
     // Bans by `banBy` (none: unbans) the symbols of `ids` that are valid ids, over the filter state
     // `shown`, and applies the answer; with no valid id it says so and sends nothing.
     QCoro::Task<> sendBulkBans(BanScriptFilterState shown, QStringList ids, std::optional<QString> banBy,
-                               QString doneMessage, Emitter<ScriptSettingsState> emit);
+                               QString doneMessage, QString earlierDeed, Emitter<ScriptSettingsState> emit);
     QCoro::Task<> loadMappings(int page, bool afresh, Emitter<ScriptSettingsState> emit);
     QCoro::Task<> loadRolloverSymbols(Emitter<ScriptSettingsState> emit);
     std::optional<qint64> masterProfileIdFor(const QString& banBy) const;

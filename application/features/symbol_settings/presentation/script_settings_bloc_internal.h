@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the script settings holder's files (the lists and their filters, the ban actions,
 // the split and the rollover): the rules more than one of them reads a page or a reply by.
+#include "core/network/acting_form.h"
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
 
 #include <QString>
@@ -79,9 +80,10 @@ inline BanScriptFilterState ssbWithoutFeedback(BanScriptFilterState state) {
 }
 
 // A bulk update's answer as the feedback of `state`; true when it went through, so that the
-// symbol list is read again.
+// symbol list is read again. An answer that was the server's to an earlier press (`earlier`),
+// whole, tells what that press did (`earlierDeed`).
 inline bool ssbTakeBulkAnswer(BanScriptFilterState& state, const Result<SymbolBulkUpdateResult>& answer,
-                              const QString& defaultMessage) {
+                              const QString& defaultMessage, bool earlier, const QString& earlierDeed) {
     if (answer.isFailure()) {
         state.feedbackMessage = answer.failure().message();
         return false;
@@ -91,7 +93,9 @@ inline bool ssbTakeBulkAnswer(BanScriptFilterState& state, const Result<SymbolBu
         state.feedbackMessage = result.message.isEmpty() ? QStringLiteral("Bulk update failed") : result.message;
         return false;
     }
-    state.feedbackMessage = ssbBulkText(result, defaultMessage);
+    state.feedbackMessage = result.hasFailures()
+                                ? ssbBulkText(result, defaultMessage)
+                                : ActingForm::toldOfAnswer(earlier, ssbBulkText(result, defaultMessage), earlierDeed);
     state.feedbackIsSuccess = !result.hasFailures();
     return true;
 }

@@ -79,7 +79,9 @@ void ScriptSettingsBloc::registerSplitHandlers() {
         if (!emit.isActive())
             co_return;
         BanScriptFilterState now = filterState();
-        const bool through = ssbTakeBulkAnswer(now, answer, QStringLiteral("Split script update finished."));
+        const bool through =
+            ssbTakeBulkAnswer(now, answer, QStringLiteral("Split script update finished."),
+                              ActingForm::answeredEarlierPress(emit.form()), QStringLiteral("set these cut dates"));
         publish(emit, now);
         if (through)
             add(LoadBanScriptSymbolsEvent{now.search, 1, true});
@@ -186,7 +188,9 @@ void ScriptSettingsBloc::registerRolloverHandlers() {
             publish(emit, now);
             co_return;
         }
-        now.feedbackMessage = answer.value();
+        // Saved again after an outcome not known, the answer is the earlier press's mapping.
+        now.feedbackMessage =
+            ActingForm::toldOfAnswer(emit.form(), answer.value(), QStringLiteral("saved this rollover mapping"));
         now.feedbackIsSuccess = true;
         publish(emit, now);
         add(LoadRolloverMappingsEvent{});
