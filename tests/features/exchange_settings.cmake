@@ -12,6 +12,6 @@ brakenvale_add_test(feature_exchange_settings_test
         core/widgets/desktop/table/table_column_description_checks.h
         core/widgets/desktop/common/widget_test_window.h
         features/exchange_settings/exchange_settings_columns_test.cpp
-    DEPENDS feature_exchange_settings feature_exchange_settings_screens feature_exchange_settings_module core_storage
-            sandbox
+    DEPENDS feature_exchange_settings feature_exchange_settings_screens feature_exchange_settings_module
+            feature_symbol_settings_module core_storage sandbox
 )

@@ -10,6 +10,7 @@
 #include "features/exchange_settings/presentation/desktop/exchange_switch_tab.h"
 #include "features/exchange_settings/presentation/desktop/holiday_settings_tab.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+#include "features/symbol_settings/symbol_settings_module.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
@@ -381,6 +382,164 @@ TEST_F(ExchangeSettingsSandboxTest, AnExchangeIsCreatedEditedSwitchedAndDeleted)
         return !exchangeStoreRecord(bloc->state(), QStringLiteral("NCDX2")) && !bloc->state().exchangeDeletingId;
     }));
     EXPECT_TRUE(exchangeStoreRecord(bloc->state(), QStringLiteral("NSE")).has_value());
+}
+
+// An exchange or schedule write whose answer, and the look-up of its outcome, were lost after the
+// server made it: pressed again in the same dialog it asks under the same key, and the page tells
+// what the earlier press did, not a new write.
+TEST_F(ExchangeSettingsSandboxTest, AWritePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    // The page's holder with the symbol master beside it, as the shell mounts them.
+    mountModules({&makeSymbolSettingsModule});
+    bloc = registry.get<ExchangeSettingsBloc>();
+    bloc->add(LoadExchangeSettingsEvent{});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().status == LoadStatus::loaded; }));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    bloc->add(LoadMarketTimingsEvent{});
+    ASSERT_TRUE(
+        waitUntil([this] { return !bloc->state().marketTimingsLoading && !bloc->state().marketTimings.isEmpty(); }));
+    const ExchangeMarketTiming timing = bloc->state().marketTimings.first();
+    ExchangeSessionSlotInput slot;
+    slot.openDayCodes = {QStringLiteral("MON")};
+    slot.startTime = QStringLiteral("18:00");
+    slot.endTime = QStringLiteral("19:00");
+    slot.tradeStartTime = QStringLiteral("18:00");
+    slot.sequence = 3;
+    const auto ncdx = [this] {
+        const std::optional<ExchangeSettingApiRecord> r = exchangeStoreRecord(bloc->state(), QStringLiteral("NCDX"));
+        return r ? r->id : qint64(0);
+    };
+    const auto lastSlot = [this] {
+        return bloc->state().sessionSlots.isEmpty() ? qint64(0) : bloc->state().sessionSlots.last().id;
+    };
+    AdminSymbolCreateInput created;
+    created.exchangeId = 2;
+    created.symbol = created.title = created.segment = QStringLiteral("NEWGOLD");
+    created.lotSize = 1;
+    bloc->add(OpenTradeDetailEvent{QStringLiteral("MCX")});
+    ASSERT_TRUE(waitUntil([this] { return !bloc->state().tradeDetailSymbols.isEmpty(); }));
+    SymbolSetting edited = bloc->state().tradeDetailSymbols.first();
+    edited.lotSize += 1;
+    std::optional<QCoro::Task<bool>> editing; // the symbol edit dialog's save
+    const char* exchanges = "/api/v1/admin/exchanges";
+    const char* symbols = "/api/v1/admin/symbol";
+    const struct {
+        const char* name;
+        const char* method;
+        const char* prefix;
+        std::function<void()> press;
+        const char* told;
+    } cases[] = {
+        {"create exchange", "POST", exchanges,
+         [&] {
+             bloc->add(CreateExchangeEvent{QStringLiteral("NCDX"),
+                                           QStringLiteral("FUTURES"),
+                                           9,
+                                           {},
+                                           exchangeStoreSchedule(QStringLiteral("09:15"), QStringLiteral("17:00"))});
+         },
+         "Your earlier press created this exchange."},
+        {"update exchange", "PUT", exchanges,
+         [&] {
+             bloc->add(UpdateExchangeEvent{ncdx(),
+                                           QStringLiteral("NCDX"),
+                                           exchangeStoreSchedule(QStringLiteral("10:00"), QStringLiteral("18:00")),
+                                           {}});
+         },
+         "Your earlier press updated this exchange."},
+        {"settings", "PUT", exchanges,
+         [&] {
+             bloc->add(SubmitExchangeSettingsBatchEvent{{QJsonObject{{"exchange_id", ncdx()}, {"odd_lot", true}}}});
+         },
+         "Your earlier press saved these exchange settings."},
+        {"market timing status", "PUT", exchanges,
+         [&] {
+             bloc->add(LoadMarketTimingsEvent{timing, !timing.isActive});
+         },
+         "Your earlier press updated this market timing status."},
+        {"create slot", "POST", exchanges,
+         [&] {
+             bloc->add(CreateExchangeSessionSlotEvent{1, slot});
+         },
+         "Your earlier press created this session slot."},
+        {"update slot", "PUT", exchanges,
+         [&] {
+             ExchangeSessionSlotInput later = slot;
+             later.endTime = QStringLiteral("19:30");
+             bloc->add(UpdateExchangeSessionSlotEvent{1, lastSlot(), later});
+         },
+         "Your earlier press updated this session slot."},
+        {"delete slot", "DELETE", exchanges,
+         [&] {
+             bloc->add(DeleteExchangeSessionSlotEvent{1, lastSlot()});
+         },
+         "Your earlier press deleted this session slot."},
+        {"delete exchange", "DELETE", exchanges,
+         [&] {
+             bloc->add(DeleteExchangeEvent{ncdx(), QStringLiteral("closed"), {}});
+         },
+         "Your earlier press deleted this exchange."},
+        {"create symbol", "POST", symbols, [&] { bloc->add(CreateAdminSymbolEvent{created}); },
+         "Your earlier press created this symbol."},
+        {"edit symbol", "PUT", symbols, [&] { editing.emplace(bloc->updateAdminSymbol(edited)); },
+         "Your earlier press updated this symbol's settings."},
+        {"allow trade", "PUT", symbols,
+         [&] {
+             bloc->add(SubmitTradeDetailEvent{QStringLiteral("Block"), {edited.symbolId}});
+         },
+         "Your earlier press updated these symbols."},
+        {"delete symbol", "DELETE", symbols,
+         [&] {
+             bloc->add(DeleteAdminSymbolEvent{edited.symbolId, QStringLiteral("gone")});
+         },
+         "Your earlier press deleted this symbol."},
+    };
+    bloc->add(LoadExchangeSessionSlotsEvent{1});
+    ASSERT_TRUE(
+        waitUntil([this] { return !bloc->state().sessionSlots.isEmpty() && !bloc->state().sessionSlotsLoading; }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString method = QLatin1String(c.method);
+        const ActingForm dialog; // the dialog the write is pressed in
+        // What the page tells once the write is answered and the lists are read again.
+        const auto press = [&] {
+            std::optional<QString> told;
+            const QMetaObject::Connection watch = QObject::connect(bloc.get(), &StateHolder::stateChanged, [&] {
+                const ExchangeSettingsState& s = bloc->state();
+                if (!told && (s.errorMessage || s.successMessage))
+                    told = s.errorMessage ? s.errorMessage : s.successMessage;
+            });
+            {
+                const ActingForm::Scope pressed(dialog);
+                c.press();
+            }
+            EXPECT_TRUE(waitUntil([&] {
+                const ExchangeSettingsState& s = bloc->state();
+                return told && !s.createExchangeSubmitting && !s.exchangeUpdatingId && !s.exchangeDeletingId &&
+                       !s.batchSubmitting && !s.marketTimingStatusUpdatingId && !s.sessionSlotCreating &&
+                       !s.sessionSlotUpdatingId && !s.sessionSlotDeletingId && !s.marketTimingsLoading &&
+                       !s.sessionSlotsLoading && !s.createSymbolSubmitting && !s.symbolUpdatingId &&
+                       !s.tradeDetailSaving && !s.symbolDeletingId && (!editing || editing->isReady());
+            }));
+            QObject::disconnect(watch);
+            return told.value_or(QString());
+        };
+        server().clearCaptured();
+        proxy.dropAnswers(method, QLatin1String(c.prefix));
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_EQ(press(), QString(ApiType::kOutcomeUnknownMessage));
+        proxy.clearDrops();
+        EXPECT_EQ(press(), QLatin1String(c.told));
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& request : server().captured())
+            if (request.method == method && request.path.startsWith(QLatin1String(c.prefix)))
+                sent.append(request);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].path, sent[1].path);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
+    endRequestsInFlight();
 }
 
 // Exchange writes need the Operations right: a master is refused and nothing is stored.

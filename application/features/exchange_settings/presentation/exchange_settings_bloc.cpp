@@ -4,6 +4,8 @@
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
 
+#include "core/network/acting_form.h"
+
 namespace brakenvale::exchange_settings {
 
 using namespace bloc_support;
@@ -220,8 +222,11 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateExchange(CreateExchangeEvent event, 
         });
         co_return;
     }
+    // Created again after an outcome not known, the answer is the earlier press's exchange.
     auto reloading = reloadExchangeList(
-        event.search, exchangeTrimmedOr(*created.data, QStringLiteral("Exchange created.")),
+        event.search,
+        ActingForm::toldOfAnswer(emit.form(), exchangeTrimmedOr(*created.data, QStringLiteral("Exchange created.")),
+                                 QStringLiteral("created this exchange")),
         QStringLiteral("Exchange created but failed to reload list."),
         [](ExchangeState& s) { s.createExchangeSubmitting = false; }, emit);
     co_await reloading;
@@ -243,7 +248,9 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateExchange(UpdateExchangeEvent event, 
         [repository, event, name] { return repository->updateExchange(event.exchangeId, event.schedule, name); });
     if (!co_await update) // lives: nothing once the emitter is inactive
         co_return;
-    co_await reloadExchangeList(event.search, QStringLiteral("Exchange updated."),
+    co_await reloadExchangeList(event.search,
+                                ActingForm::toldOfAnswer(emit.form(), QStringLiteral("Exchange updated."),
+                                                         QStringLiteral("updated this exchange")),
                                 QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites,
                                 emit);
 }
@@ -256,9 +263,11 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteExchange(DeleteExchangeEvent event, 
     const std::optional<ApiParser<QString>> removed = co_await remove;
     if (!removed) // lives: nothing once the emitter is inactive
         co_return;
-    co_await reloadExchangeList(event.search, exchangeTrimmedOr(*removed->data, QStringLiteral("Exchange deleted.")),
-                                QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites,
-                                emit);
+    co_await reloadExchangeList(
+        event.search,
+        ActingForm::toldOfAnswer(emit.form(), exchangeTrimmedOr(*removed->data, QStringLiteral("Exchange deleted.")),
+                                 QStringLiteral("deleted this exchange")),
+        QStringLiteral("Update succeeded but failed to reload list."), exchangeSettleRowWrites, emit);
     if (!emit.isActive())
         co_return;
     co_await fetchMarketTimings(emit.state().marketTimingExchangeId, emit);
@@ -293,6 +302,8 @@ QCoro::Task<> ExchangeSettingsBloc::runBatch(QList<QJsonObject> items, Emit emit
     QString text = answered.data->message;
     if (!answered.data->failedExchangeIds.isEmpty())
         text += QStringLiteral(" (%1 failed)").arg(answered.data->failedExchangeIds.size());
+    else
+        text = ActingForm::toldOfAnswer(emit.form(), text, QStringLiteral("saved these exchange settings"));
     auto reloading = reloadExchangeList(
         QString(), text, QStringLiteral("Saved but failed to reload exchange settings."),
         [](ExchangeState& s) { s.batchSubmitting = false; }, emit);
@@ -326,7 +337,9 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateSymbol(CreateAdminSymbolEvent event,
         co_return;
     }
     clearSymbolCache();
-    const QString text = exchangeTrimmedOr(*created.data, QStringLiteral("Symbol created."));
+    const QString text =
+        ActingForm::toldOfAnswer(emit.form(), exchangeTrimmedOr(*created.data, QStringLiteral("Symbol created.")),
+                                 QStringLiteral("created this symbol"));
     exchangeApply(emit, [&text](ExchangeState& s) {
         s.createSymbolSubmitting = false;
         exchangeSucceededWith(s, text);
@@ -352,7 +365,9 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteSymbol(DeleteAdminSymbolEvent event,
     if (!removed) // lives: nothing once the emitter is inactive
         co_return;
     clearSymbolCache();
-    const QString text = exchangeTrimmedOr(*removed->data, QStringLiteral("Symbol deleted."));
+    const QString text =
+        ActingForm::toldOfAnswer(emit.form(), exchangeTrimmedOr(*removed->data, QStringLiteral("Symbol deleted.")),
+                                 QStringLiteral("deleted this symbol"));
     exchangeApply(emit, [&text](ExchangeState& s) {
         exchangeSucceededWith(s, text);
         s.symbolDeleteSucceeded = true;

@@ -4,6 +4,7 @@
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/map_concurrent.h"
 
 #include <vector>
@@ -31,8 +32,10 @@ QCoro::Task<> ExchangeSettingsBloc::onLoadMarketTimings(LoadMarketTimingsEvent e
         [repository, row, schedule] { return repository->updateExchangeMarketSchedule(row.exchangeId, schedule); });
     if (!co_await update) // lives: nothing once the emitter is inactive
         co_return;
-    exchangeApply(emit, [](ExchangeState& s) {
-        exchangeSucceededWith(s, QStringLiteral("Market timing status updated."));
+    const QString told = ActingForm::toldOfAnswer(emit.form(), QStringLiteral("Market timing status updated."),
+                                                  QStringLiteral("updated this market timing status"));
+    exchangeApply(emit, [&told](ExchangeState& s) {
+        exchangeSucceededWith(s, told);
         s.marketTimingStatusUpdatingId.reset();
     });
     co_await fetchMarketTimings(emit.state().marketTimingExchangeId, emit);
@@ -179,7 +182,9 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateSlot(CreateExchangeSessionSlotEvent 
         co_return;
     const std::optional<QString> error = exchangeFailure(created, QStringLiteral("Failed to create session slot."));
     auto settle = settleSlotWrite(
-        event.exchangeId, error, QStringLiteral("Session slot created."),
+        event.exchangeId, error,
+        ActingForm::toldOfAnswer(emit.form(), QStringLiteral("Session slot created."),
+                                 QStringLiteral("created this session slot")),
         [](ExchangeState& s) { s.sessionSlotCreating = false; }, emit);
     co_await settle;
 }
@@ -195,7 +200,9 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateSlot(UpdateExchangeSessionSlotEvent 
         co_return;
     const std::optional<QString> error = exchangeFailure(updated, QStringLiteral("Failed to update session slot."));
     auto settle = settleSlotWrite(
-        event.exchangeId, error, QStringLiteral("Session slot updated."),
+        event.exchangeId, error,
+        ActingForm::toldOfAnswer(emit.form(), QStringLiteral("Session slot updated."),
+                                 QStringLiteral("updated this session slot")),
         [](ExchangeState& s) { s.sessionSlotUpdatingId.reset(); }, emit);
     co_await settle;
 }
@@ -232,7 +239,11 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteSlot(DeleteExchangeSessionSlotEvent 
     if (!emit.isActive())
         co_return;
     const std::optional<QString> error = exchangeFailure(removed, QStringLiteral("Failed to delete session slot."));
-    const QString text = error ? QString() : exchangeTrimmedOr(*removed.data, QStringLiteral("Session slot deleted."));
+    const QString text =
+        error ? QString()
+              : ActingForm::toldOfAnswer(emit.form(),
+                                         exchangeTrimmedOr(*removed.data, QStringLiteral("Session slot deleted.")),
+                                         QStringLiteral("deleted this session slot"));
     auto settle = settleSlotWrite(
         event.exchangeId, error, text, [](ExchangeState& s) { s.sessionSlotDeletingId.reset(); }, emit);
     co_await settle;

@@ -4,6 +4,8 @@
 
 #include "features/exchange_settings/domain/exchange_settings_page_rules.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
+
+#include "core/network/acting_form.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 
 #include <QJsonArray>
@@ -90,6 +92,7 @@ QCoro::Task<bool> ExchangeSettingsBloc::updateAdminSymbol(SymbolSetting edited) 
     if (!m_symbols || !emit.isActive())
         co_return true;
     const qint64 id = edited.symbolId;
+    const ActingForm::Weak form = ActingForm::current(); // the edit dialog the save was pressed in
     exchangeApply(emit, [id](ExchangeState& s) {
         s.symbolUpdatingId = id;
         s.errorMessage.reset();
@@ -108,9 +111,11 @@ QCoro::Task<bool> ExchangeSettingsBloc::updateAdminSymbol(SymbolSetting edited) 
         });
         co_return false; // the dialog stays open with what was typed
     }
-    exchangeApply(emit, [](ExchangeState& s) {
+    const QString told = ActingForm::toldOfAnswer(form, QStringLiteral("Symbol settings updated."),
+                                                  QStringLiteral("updated this symbol's settings"));
+    exchangeApply(emit, [&told](ExchangeState& s) {
         s.symbolUpdatingId.reset();
-        exchangeSucceededWith(s, QStringLiteral("Symbol settings updated."));
+        exchangeSucceededWith(s, told);
     });
     fetchAdminSymbols(1, emit);
     co_return true;
@@ -189,10 +194,13 @@ QCoro::Task<> ExchangeSettingsBloc::onSubmitTradeDetail(SubmitTradeDetailEvent e
         co_return;
     }
     const symbol_settings::SymbolBulkUpdateResult done = result.value();
-    exchangeApply(emit, [&done](ExchangeState& s) {
+    const QString told =
+        ActingForm::toldOfAnswer(emit.form(), exchangeTrimmedOr(done.message, QStringLiteral("Symbols updated.")),
+                                 QStringLiteral("updated these symbols"));
+    exchangeApply(emit, [&done, &told](ExchangeState& s) {
         s.tradeDetailSaving = false;
         if (!done.hasFailures()) {
-            exchangeSucceededWith(s, exchangeTrimmedOr(done.message, QStringLiteral("Symbols updated.")));
+            exchangeSucceededWith(s, told);
             return;
         }
         QStringList firstFailures;
