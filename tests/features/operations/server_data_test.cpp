@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale::operations {
@@ -73,43 +74,67 @@ TEST_F(ServerDataTest, AnAddSendsTheNameAndTheLogoAsAMultipartForm) {
     EXPECT_TRUE(put.body.contains("name=\"status\"\r\n\r\nINACTIVE\r\n"));
 }
 
-// An add whose answer, and the look-up of its outcome, were lost after the server made the server:
-// Save pressed again in the same dialog asks under the same key, and the page tells the server the
-// earlier press added, not a new one.
-TEST_F(ServerDataTest, AnAddPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+// An add or an edit whose answer, and the look-up of its outcome, were lost after the server made
+// it: Save pressed again in the same dialog asks under the same key, and the page tells what the
+// earlier press did, not a new one.
+TEST_F(ServerDataTest, AnAddOrEditPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
     test::ReplyDroppingProxy proxy(server().port());
     ASSERT_TRUE(proxy.start());
     environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
     const QString logo = writeFile(QStringLiteral("logo.png"), QByteArray("\x89PNG\r\n\x1a\nlogo-bytes", 18));
+    const auto listed = runTask(source->getServers());
+    ASSERT_TRUE(listed && listed->isOk() && !listed->value().isEmpty());
+    const QString first = listed->value().first().id;
     ServerBloc bloc(source);
-    const ActingForm dialog; // the add dialog Save is pressed in
-    const auto save = [&] {
-        std::optional<ServerState> told;
-        const QMetaObject::Connection watching = QObject::connect(&bloc, &ServerBloc::stateChanged, &bloc, [&] {
-            if (!told && (bloc.state().errorMessage || bloc.state().successMessage))
-                told = bloc.state();
-        });
-        {
-            const ActingForm::Scope pressed(dialog);
-            bloc.add(AddServerEvent{QStringLiteral("Delta One"), logo});
-        }
-        EXPECT_TRUE(test::waitUntil([&] { return told.has_value(); }));
-        QObject::disconnect(watching);
-        return told.value_or(bloc.state());
+    const struct {
+        const char* name;
+        const char* method;
+        QString path;
+        std::function<void()> press;
+        const char* told;
+    } cases[] = {
+        {"add", "POST", kServersPath,
+         [&] {
+             bloc.add(AddServerEvent{QStringLiteral("Delta One"), logo});
+         },
+         "Your earlier press added this server."},
+        {"edit", "PUT", kServersPath + u'/' + first,
+         [&] {
+             bloc.add(EditServerEvent{first, QStringLiteral("Delta Two"), QString()});
+         },
+         "Your earlier press updated this server."},
     };
-    proxy.dropAnswers(QStringLiteral("POST"), kServersPath);
-    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
-    EXPECT_TRUE(save().errorMessage.has_value());
-    proxy.clearDrops();
-    const ServerState again = save();
-    EXPECT_EQ(again.successMessage, QStringLiteral("Your earlier press added this server."))
-        << again.errorMessage.value_or(QString()).toStdString();
-    QList<sandbox::SandboxRequest> posts;
-    for (const sandbox::SandboxRequest& r : server().captured(kServersPath))
-        if (r.method == u"POST")
-            posts << r;
-    ASSERT_EQ(posts.size(), 2);
-    EXPECT_EQ(posts[0].header(QStringLiteral("idempotency-key")), posts[1].header(QStringLiteral("idempotency-key")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActingForm dialog; // the dialog Save is pressed in
+        const auto save = [&] {
+            std::optional<ServerState> told;
+            const QMetaObject::Connection watching = QObject::connect(&bloc, &ServerBloc::stateChanged, &bloc, [&] {
+                if (!told && (bloc.state().errorMessage || bloc.state().successMessage))
+                    told = bloc.state();
+            });
+            {
+                const ActingForm::Scope pressed(dialog);
+                c.press();
+            }
+            EXPECT_TRUE(test::waitUntil([&] { return told.has_value(); }));
+            QObject::disconnect(watching);
+            return told.value_or(bloc.state());
+        };
+        server().clearCaptured();
+        proxy.dropAnswers(QLatin1String(c.method), c.path);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_TRUE(save().errorMessage.has_value());
+        proxy.clearDrops();
+        const ServerState again = save();
+        EXPECT_EQ(again.successMessage, QLatin1String(c.told)) << again.errorMessage.value_or(QString()).toStdString();
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& r : server().captured(c.path))
+            if (r.method == QLatin1String(c.method))
+                sent << r;
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
 }
 
 TEST_F(ServerDataTest, RepliesAreJudgedByStatusAndSuccess) {

@@ -74,7 +74,12 @@ ServerBloc::ServerBloc(std::shared_ptr<ServerRepository> repository, QObject* pa
             fail(emit, edited.failure());
             co_return;
         }
-        add(LoadServersEvent{});
+        // An edit says nothing of itself, unless its answer is the earlier press's, given again
+        // after an outcome not known: the page then says that press saved it.
+        std::optional<QString> told;
+        if (ActingForm::answeredEarlierPress(emit.form()))
+            told = ActingForm::toldOfAnswer(true, QString(), QStringLiteral("updated this server"));
+        add(LoadServersEvent{told});
     });
     on<UpdateServerStatusEvent>([this](UpdateServerStatusEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
         if (m_statusInFlight.contains(event.id))
