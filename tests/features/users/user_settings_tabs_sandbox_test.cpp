@@ -1,7 +1,9 @@
 // The settings tabs against the sandbox: a master reads and saves its users' position limits and
 // intraday switches; a user outside its tree is refused with the server's message.
 #include "core/di/engine.h"
+#include "core/network/acting_form.h"
 #include "core/session/session_hub.h"
+#include "core/utils/env_file.h"
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
@@ -27,6 +29,7 @@
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace brakenvale {
 namespace {
@@ -224,6 +229,124 @@ TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHold
     const auto reread = *runTask(repository->getUserQuantitySettings({"6", 1, 11, ""}));
     ASSERT_TRUE(reread.isOk());
     EXPECT_EQ(reread.value()[0].lotMax, 3) << "the server holds the last write";
+}
+
+// A tab's save whose answer, and the look-up of its outcome, were lost after the server stored it:
+// pressed again in the same tab it asks under the same key, and the tab tells the save the earlier
+// press made, not a new one.
+TEST_F(UserSettingsTabsSandboxTest, ASavePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    bloc = std::make_unique<UserExchangeWisePositionLimitBloc>(
+        std::make_shared<GetUserExchangeWisePositionLimit>(limits),
+        std::make_shared<UpdateUserExchangeWisePositionLimit>(limits));
+    intradayBloc = std::make_unique<UserIntradayBloc>(std::make_shared<GetUserIntradaySquareOff>(intraday),
+                                                      std::make_shared<UpdateUserIntradaySquareOff>(intraday));
+    auto quantities = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
+    UserQuantitySettingsBloc quantity(std::make_shared<GetUserQuantitySettings>(quantities),
+                                      std::make_shared<UpdateUserQuantitySettings>(quantities), {});
+    auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(
+        std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
+            std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    const auto symbols = [this](qint64 exchangeId, QString) {
+        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId);
+    };
+    auto marginsRepository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
+    UserTradeMarginBloc margins(std::make_shared<GetUserTradeMargin>(marginsRepository),
+                                std::make_shared<GetUserTradeMarginMetadata>(marginsRepository),
+                                std::make_shared<UpdateUserTradeMargin>(marginsRepository));
+    bloc->add(LoadUserExchangeWisePositionLimits{QStringLiteral("6")});
+    intradayBloc->add(LoadUserIntradaySettings{QStringLiteral("6")});
+    quantity.add(LoadUserQuantitySettings{{"6", 1, 0, " nse large "}});
+    margins.add(LoadUserTradeMargin{QStringLiteral("6"), QStringLiteral("Master")});
+    ASSERT_TRUE(
+        waitUntil([&] { return bloc->loaded() && intradayBloc->loaded() && quantity.loaded() && margins.loaded(); }));
+    ASSERT_FALSE(quantity.loaded()->settings.isEmpty());
+    const QString quantityRow = quantity.loaded()->settings.first().id;
+    const QString marginMode = margins.loaded()->marginViewMode;
+
+    // Each press, and what its tab tells once the save is answered.
+    const struct {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::function<void()> press;
+        std::function<std::optional<QString>()> told;
+        const char* earlier;
+    } cases[] = {
+        {"position limits", "PUT", "/api/v1/users/6/exchange-position-limits",
+         [&] {
+             bloc->add(SaveUserExchangeWisePositionLimits{{{2, "5"}}});
+         },
+         [&]() -> std::optional<QString> {
+             const auto* s = bloc->loaded();
+             return s && !s->isSaving && (s->actionError || s->actionSuccess)
+                        ? std::optional<QString>(s->actionSuccess.value_or(s->actionError.value_or(QString())))
+                        : std::nullopt;
+         },
+         "Your earlier press saved these position limits."},
+        {"intraday", "PUT", "/api/v1/users/6/exchange-intraday-square-off",
+         [&] {
+             intradayBloc->add(ToggleIntradaySetting{1, true});
+         },
+         [&]() -> std::optional<QString> {
+             const auto* s = intradayBloc->loaded();
+             return s && !s->isUpdating && (s->actionError || s->actionSuccess)
+                        ? std::optional<QString>(s->actionSuccess.value_or(s->actionError.value_or(QString())))
+                        : std::nullopt;
+         },
+         "Your earlier press updated this intraday square-off."},
+        {"quantity", "PUT", "/api/v1/users/6/group-symbol-settings",
+         [&] {
+             quantity.add(UpdateSelectedUserQuantitySetting{{quantityRow}, 7, {}, 7, {}});
+         },
+         [&]() -> std::optional<QString> {
+             const auto* s = quantity.loaded();
+             return s && !s->isUpdating && (s->actionError || s->actionSuccess)
+                        ? std::optional<QString>(s->actionSuccess.value_or(s->actionError.value_or(QString())))
+                        : std::nullopt;
+         },
+         "Your earlier press updated these quantity settings."},
+        {"trade margin", "PATCH", "/api/v1/users/6/",
+         [&] {
+             margins.add(UpdateUserTradeMarginRowValue{QStringLiteral("exchange_2"), 16, 1600, {}, {}});
+             margins.add(UpdateUserTradeMargins{{"exchange_2"}, marginMode, {}, {}, {}, {}});
+         },
+         [&]() -> std::optional<QString> {
+             const auto* s = margins.loaded();
+             return s && !s->isUpdating && (s->errorMessage || s->successMessage)
+                        ? std::optional<QString>(s->successMessage.value_or(s->errorMessage.value_or(QString())))
+                        : std::nullopt;
+         },
+         "Your earlier press updated this trade margin."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString method = QLatin1String(c.method);
+        const QString path = QLatin1String(c.path);
+        const ActingForm tab; // the tab the save is pressed in
+        const auto press = [&] {
+            {
+                const ActingForm::Scope pressed(tab);
+                c.press();
+            }
+            EXPECT_TRUE(waitUntil([&] { return c.told().has_value(); }));
+            return c.told().value_or(QString());
+        };
+        server().clearCaptured();
+        proxy.dropAnswers(method, path);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_TRUE(press().contains(u"not known"));
+        proxy.clearDrops();
+        EXPECT_EQ(press(), QLatin1String(c.earlier));
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& request : server().captured())
+            if (request.method == method && request.path.startsWith(path))
+                sent.append(request);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
 }
 
 TEST_F(UserSettingsTabsSandboxTest, AnotherSessionsQuantityWriteReachesTheOpenRowsOnce) {

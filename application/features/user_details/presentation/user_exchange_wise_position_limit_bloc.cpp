@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/user_exchange_wise_position_limit_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/user_details/presentation/user_tab_load.h"
 
 namespace brakenvale {
@@ -106,13 +107,16 @@ QCoro::Task<> UserExchangeWisePositionLimitBloc::onSave(SaveUserExchangeWisePosi
         emit(std::move(next));
         co_return;
     }
+    // Saved again after an outcome not known, the answer is the earlier press's save.
+    const QString told =
+        ActingForm::toldOfAnswer(emit.form(), positionLimitsSavedText(), QStringLiteral("saved these position limits"));
     auto reading = (*m_getLimits)(userId);
     const Result<QList<UserExchangeWisePositionLimit>> reread = co_await reading;
     if (!stillThisUser())
         co_return;
     UserExchangeWisePositionLimitState next = *loaded();
     next.isSaving = false;
-    next.actionSuccess = positionLimitsSavedText();
+    next.actionSuccess = told;
     if (reread.isOk()) {
         next.limits = reread.value();
     } else {

@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/user_intraday_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/user_details/presentation/user_tab_load.h"
 
 namespace brakenvale {
@@ -46,7 +47,10 @@ QCoro::Task<> UserIntradayBloc::onToggle(ToggleIntradaySetting event, Emitter<Us
     if (written.isOk()) {
         next.settings = written.value();
         next.actionError.reset();
-        next.actionSuccess = QStringLiteral("Intraday square-off updated successfully.");
+        // Flipped again after an outcome not known, the answer is the earlier flip's.
+        next.actionSuccess =
+            ActingForm::toldOfAnswer(emit.form(), QStringLiteral("Intraday square-off updated successfully."),
+                                     QStringLiteral("updated this intraday square-off"));
     } else {
         next.settings = before;
         next.actionError = written.failure().message();

@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/user_quantity_settings_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/user_details/presentation/user_tab_load.h"
 
 #include <QHash>
@@ -156,7 +157,9 @@ QCoro::Task<> UserQuantitySettingsBloc::onUpdate(UpdateSelectedUserQuantitySetti
         next.actionSuccess.reset();
         next.actionError = outcome.writeFailure->message();
     } else {
-        QString done = QStringLiteral("Quantity settings updated successfully.");
+        // Saved again after an outcome not known, the answer is the earlier press's save.
+        QString done = ActingForm::toldOfAnswer(emit.form(), QStringLiteral("Quantity settings updated successfully."),
+                                                QStringLiteral("updated these quantity settings"));
         if (skipped > 0)
             done += QStringLiteral(" (%1 skipped: missing symbol id)").arg(skipped);
         next.actionSuccess = done;

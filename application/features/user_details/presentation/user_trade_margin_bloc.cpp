@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "core/network/acting_form.h"
 #include "core/utils/user_roles.h"
 #include "features/user_details/presentation/user_tab_load.h"
 #include "features/user_details/presentation/user_tab_selection.h"
@@ -351,6 +352,9 @@ QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<
         co_return;
     }
 
+    // Saved again after an outcome not known, the answer is the earlier press's save.
+    const QString told =
+        ActingForm::toldOfAnswer(emit.form(), tradeMarginSavedText(), QStringLiteral("updated this trade margin"));
     // Stored: read the rows back. A failed read keeps the rows as they are and says so beside
     // the success, so the operator knows the table may not show what the server holds.
     std::optional<Result<QList<UserTradeMargin>>> symbols;
@@ -409,7 +413,7 @@ QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<
         }
         l.filteredMargins = applyFilters(l.margins, l.marginViewMode, l.isClientUserDetailsFlow());
         l.isUpdating = false;
-        l.successMessage = tradeMarginSavedText();
+        l.successMessage = told;
         l.errorMessage = refreshFailure;
         l.selectedRowIds = typed.keys();
         std::sort(l.selectedRowIds.begin(), l.selectedRowIds.end());
