@@ -1,13 +1,16 @@
 // The equity tab: which exchanges it lists, how its rows fill from the saved sections, the
 // administrator's settings and the parent's floors, its checks, and the two bodies of a save.
 #include "core/di/engine.h"
+#include "core/network/acting_form.h"
 #include "core/session/session_hub.h"
+#include "core/utils/env_file.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/user_details/domain/user_equity_rows.h"
 #include "features/user_details/presentation/user_equity_bloc.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -380,6 +383,84 @@ TEST_F(EquitySandboxTest, AMastersEquityValuesSaveAndReadBackThroughTheModules) 
     EXPECT_EQ(nse.carryForwardPerCr, QStringLiteral("720"));
     EXPECT_EQ(nse.interestPct, QStringLiteral("9"));
     EXPECT_EQ(nse.interestStartDay, QStringLiteral("2"));
+}
+
+// An equity save whose section's answer, and the look-up of its outcome, were lost after the server
+// stored it: pressed again it asks under that section's key, and the tab is told which section the
+// earlier press saved; the other is saved now.
+TEST_F(EquitySandboxTest, ASavePressedAgainAfterAnOutcomeNotKnownSaysWhichSectionsTheEarlierPressSaved) {
+    signIn(QStringLiteral("master"));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
+    std::unique_ptr<FeatureModule> users = makeUsersModule(mount);
+    std::unique_ptr<FeatureModule> tradeSettings = makeTradeSettingsModule(mount);
+    users->registerServices(sl);
+    tradeSettings->registerServices(sl);
+    const std::shared_ptr<UserEquityBloc> tab = sl.get<UserEquityBloc>();
+    tab->add(LoadUserEquity{QStringLiteral("6"), QStringLiteral("Master")});
+    ASSERT_TRUE(test::waitUntil([&] { return tab->loaded() != nullptr; }));
+    ASSERT_FALSE(tab->loaded()->exchangeRows.isEmpty());
+    const QString nse = tab->loaded()->exchangeRows[0].id;
+    const QString brokeragePath = QStringLiteral("/api/v1/users/6/sections/brokerage_settings");
+    const QString tradePath = QStringLiteral("/api/v1/users/6/sections/trade_settings");
+    const struct {
+        const char* name;
+        QString lost;
+        ApplyUserEquitySettings values;
+        bool all;
+        QStringList sections;
+    } cases[] = {
+        {"brokerage lost",
+         brokeragePath,
+         {QStringLiteral("642"), QStringLiteral("722"), QStringLiteral("8"), QStringLiteral("3")},
+         false,
+         {QStringLiteral("brokerage")}},
+        {"trade settings lost",
+         tradePath,
+         {QStringLiteral("643"), QStringLiteral("723"), QStringLiteral("7"), QStringLiteral("4")},
+         false,
+         {QStringLiteral("trade settings")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActingForm page; // the tab Apply is pressed in
+        const auto apply = [&] {
+            tab->add(ClearUserEquityMessage{});
+            tab->add(ToggleUserEquityRow{nse, true});
+            {
+                const ActingForm::Scope pressed(page);
+                tab->add(c.values);
+            }
+            EXPECT_TRUE(test::waitUntil([&] {
+                return !tab->loaded()->isUpdating &&
+                       (tab->loaded()->actionSuccessMessage || tab->loaded()->actionError);
+            }));
+        };
+        server().clearCaptured();
+        proxy.dropAnswers(QStringLiteral("PATCH"), c.lost);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        apply();
+        EXPECT_TRUE(tab->loaded()->actionError.value_or(QString()).contains(u"not known"));
+        proxy.clearDrops();
+        apply();
+        EXPECT_EQ(tab->loaded()->actionSuccessMessage, QStringLiteral("applied"))
+            << tab->loaded()->actionError.value_or(QString()).toStdString();
+        EXPECT_EQ(tab->loaded()->savedByEarlierPress, c.all);
+        EXPECT_EQ(tab->loaded()->earlierPressSections, c.sections);
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& request : server().captured(c.lost))
+            if (request.method == u"PATCH")
+                sent.append(request);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
 }
 
 } // namespace

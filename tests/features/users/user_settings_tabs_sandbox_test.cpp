@@ -256,6 +256,11 @@ TEST_F(UserSettingsTabsSandboxTest, ASavePressedAgainAfterAnOutcomeNotKnownIsTol
     UserTradeMarginBloc margins(std::make_shared<GetUserTradeMargin>(marginsRepository),
                                 std::make_shared<GetUserTradeMarginMetadata>(marginsRepository),
                                 std::make_shared<UpdateUserTradeMargin>(marginsRepository));
+    auto brokerageRepository = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
+    UserBrokerageBloc brokerage(std::make_shared<GetUserBrokerageSettings>(brokerageRepository),
+                                std::make_shared<UpdateBrokerageSettings>(brokerageRepository), symbols,
+                                BrokerageMessageFeed());
+    brokerage.add(LoadUserBrokerage{QStringLiteral("6"), QStringLiteral("Master")});
     bloc->add(LoadUserExchangeWisePositionLimits{QStringLiteral("6")});
     intradayBloc->add(LoadUserIntradaySettings{QStringLiteral("6")});
     quantity.add(LoadUserQuantitySettings{{"6", 1, 0, " nse large "}});
@@ -320,6 +325,24 @@ TEST_F(UserSettingsTabsSandboxTest, ASavePressedAgainAfterAnOutcomeNotKnownIsTol
                         : std::nullopt;
          },
          "Your earlier press updated this trade margin."},
+        // The tab tells a save the state holder marks as the earlier press's in these words.
+        {"brokerage", "PATCH", "/api/v1/users/6/sections/brokerage_settings",
+         [&] {
+             brokerage.add(ToggleAllBrokerageRows{{"ex-2-LOT_WISE"}, true});
+             brokerage.add(ApplyBrokerageSettings{{}, QStringLiteral("36")});
+         },
+         [&]() -> std::optional<QString> {
+             const auto* s = brokerage.loaded();
+             if (!s || s->isUpdating || (!s->actionError && !s->actionSuccessMessage))
+                 return std::nullopt;
+             const QString told = s->actionError
+                                      ? *s->actionError
+                                      : ActingForm::toldOfAnswer(s->savedByEarlierPress, *s->actionSuccessMessage,
+                                                                 QStringLiteral("updated this brokerage"));
+             brokerage.add(ClearBrokerageActionMessage{});
+             return told;
+         },
+         "Your earlier press updated this brokerage."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,8 +354,9 @@ TEST_F(UserSettingsTabsSandboxTest, ASavePressedAgainAfterAnOutcomeNotKnownIsTol
                 const ActingForm::Scope pressed(tab);
                 c.press();
             }
-            EXPECT_TRUE(waitUntil([&] { return c.told().has_value(); }));
-            return c.told().value_or(QString());
+            std::optional<QString> told;
+            EXPECT_TRUE(waitUntil([&] { return (told = c.told()).has_value(); }));
+            return told.value_or(QString());
         };
         server().clearCaptured();
         proxy.dropAnswers(method, path);

@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/user_brokerage_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/user_details/presentation/user_brokerage_bloc_internal.h"
 #include "features/users/domain/brokerage_rules.h"
 
@@ -214,8 +215,11 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     emit(marked);
     const QList<UserBrokerageSetting> sentRows = marked.allSettings;
 
-    auto saving = (*m_updateSettings)(
-        UpdateBrokerageSettingsParams{marked.userId, marked.userType, marked.apiEntries, sentRows, ids, mode});
+    // The save is the press's even after the symbol reads above.
+    auto saving = ActingForm::sendFrom(emit.form(), [&] {
+        return (*m_updateSettings)(
+            UpdateBrokerageSettingsParams{marked.userId, marked.userType, marked.apiEntries, sentRows, ids, mode});
+    });
     const Result<UserBrokerageUpdateOutcome> saved = co_await saving;
     // The answer is taken on a turn of the event loop of its own: a save that answers at once (a
     // repository in memory) would otherwise hold the thread for the redraw of every marked row
@@ -237,6 +241,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
         emit(std::move(failed));
         co_return;
     }
+    const bool earlier = ActingForm::answeredEarlierPress(emit.form());
     auto reading = (*m_getSettings)(GetUserBrokerageSettingsParams{marked.userId, false});
     const Result<UserBrokerageSettingsResult> reread = co_await reading;
     if (!stillHere())
@@ -245,6 +250,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     done.isUpdating = false;
     // Stored either way: the save is done; a failed read back is its own error.
     done.actionSuccessMessage = QStringLiteral("applied");
+    done.savedByEarlierPress = earlier;
     QSet<QString>& refusedNow = done.notAppliedRowIdsByViewMode[mode];
     for (const QString& id : ids)
         refusedNow.remove(id);

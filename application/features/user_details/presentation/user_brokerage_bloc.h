@@ -81,6 +81,8 @@ struct UserBrokerageState {
     bool isUpdating = false;
     std::optional<QString> actionError{};
     std::optional<QString> actionSuccessMessage{}; // "applied" after a save
+    // The latest save's answer was the server's to an earlier press of the same save, given again.
+    bool savedByEarlierPress = false;
 
     bool isClientUserDetailsFlow() const;
     bool usesCombinedBrokerageList() const { return !isClientUserDetailsFlow(); }

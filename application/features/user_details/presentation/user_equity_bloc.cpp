@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/user_equity_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/user_roles.h"
 #include "features/user_details/presentation/user_tab_load.h"
 #include "features/user_details/presentation/user_tab_selection.h"
@@ -276,11 +277,18 @@ QCoro::Task<> UserEquityBloc::onApply(ApplyUserEquitySettings event, Emitter<Use
         finish(QStringLiteral("Equity update is only supported for Master and Client users."));
         co_return;
     }
+    // Both sections are the press's, sent after the reads above and after each other; whether each
+    // answer was an earlier press's is told per section.
+    const ActingForm::Weak form = emit.form();
+    QStringList sections;
+    QStringList earlierSections;
     if (!brokerage.isEmpty()) {
         // The client's and the master's bodies carry the same keys and type texts here.
         const QJsonObject payload =
             BrokerageSettingsSectionRequest{brokerage}.toJson().value(QLatin1String("payload")).toObject();
-        auto saving = (*m_updateBrokerage)(UpdateUserDetailsBrokerageParams{userId, payload});
+        auto saving = ActingForm::sendFrom(form, [&] {
+            return (*m_updateBrokerage)(UpdateUserDetailsBrokerageParams{userId, payload});
+        });
         const Result<UserBrokerageUpdateOutcome> saved = co_await saving;
         if (!stillHere())
             co_return;
@@ -288,14 +296,17 @@ QCoro::Task<> UserEquityBloc::onApply(ApplyUserEquitySettings event, Emitter<Use
             finish(saved.failure().message()); // the trade settings are not sent
             co_return;
         }
+        sections << QStringLiteral("brokerage");
+        if (ActingForm::answeredEarlierPress(form))
+            earlierSections << sections.last();
     }
     if (!trade.isEmpty()) {
-        auto saving = (*m_updateSection)(UpdateUserDetailsSectionParams{
-            userId,
-            UserSectionUpdate{
-                QStringLiteral("trade_settings"),
-                UpdateUserTradeSettingsSectionRequest{trade}.toJson().value(QLatin1String("payload")).toObject(),
-                UserSectionCheck::plain}});
+        const QJsonObject payload =
+            UpdateUserTradeSettingsSectionRequest{trade}.toJson().value(QLatin1String("payload")).toObject();
+        auto saving = ActingForm::sendFrom(form, [&] {
+            return (*m_updateSection)(UpdateUserDetailsSectionParams{
+                userId, UserSectionUpdate{QStringLiteral("trade_settings"), payload, UserSectionCheck::plain}});
+        });
         const Result<Unit> saved = co_await saving;
         if (!stillHere())
             co_return;
@@ -303,6 +314,9 @@ QCoro::Task<> UserEquityBloc::onApply(ApplyUserEquitySettings event, Emitter<Use
             finish(saved.failure().message());
             co_return;
         }
+        sections << QStringLiteral("trade settings");
+        if (ActingForm::answeredEarlierPress(form))
+            earlierSections << sections.last();
     }
 
     // Saved: the rows as sent are the new baselines; a row typed into meanwhile stays pending.
@@ -333,6 +347,8 @@ QCoro::Task<> UserEquityBloc::onApply(ApplyUserEquitySettings event, Emitter<Use
     done.selectedRowIds = typedMeanwhile;
     done.actionError.reset();
     done.actionSuccessMessage = QStringLiteral("applied");
+    done.savedByEarlierPress = !sections.isEmpty() && earlierSections == sections;
+    done.earlierPressSections = done.savedByEarlierPress ? QStringList() : earlierSections;
     emit(std::move(done));
 }
 

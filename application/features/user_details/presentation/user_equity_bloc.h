@@ -8,6 +8,7 @@
 #include "features/users/domain/user_details_repository.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,10 @@ struct UserEquityState {
     bool hasPendingEdits = false;
     std::optional<QString> actionError{};
     std::optional<QString> actionSuccessMessage{}; // "applied" after a save
+    // The latest save's answers were all the server's to an earlier press of the same save, given
+    // again; when only some were, the sections they saved ("brokerage", "trade settings").
+    bool savedByEarlierPress = false;
+    QStringList earlierPressSections{};
 
     const QList<UserEquityRow>& visibleRows() const { return selectedExchange ? symbolRows : exchangeRows; }
     bool hasTableSelection() const { return !selectedRowIds.isEmpty(); }

@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/desktop/user_brokerage_tab.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -200,7 +201,11 @@ void UserBrokerageTab::reactToMessages(const UserBrokerageState& state) {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
-        m_outcome.show(this, QStringLiteral("Brokerage updated for ") + m_user.userName + u'.', SnackBarTone::success);
+        m_outcome.show(this,
+                       ActingForm::toldOfAnswer(state.savedByEarlierPress,
+                                                QStringLiteral("Brokerage updated for ") + m_user.userName + u'.',
+                                                QStringLiteral("updated this brokerage")),
+                       SnackBarTone::success);
         m_bloc->add(ClearBrokerageActionMessage{});
     } else if (news.success || news.ended) {
         parts::dropFocus(this);

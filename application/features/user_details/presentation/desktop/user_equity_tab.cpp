@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/desktop/user_equity_tab.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -241,9 +242,19 @@ void UserEquityTab::reactToMessages(const UserEquityState& state) {
     } else if (newSuccess && *state.actionSuccessMessage == u"applied") {
         for (QLineEdit* f : m_bulkFields)
             f->clear();
-        AppToast::show(this, {.message = QStringLiteral("Equity updated for ") +
-                                         (m_user.name.isEmpty() ? m_user.userName : m_user.name) + u'.',
-                              .tone = SnackBarTone::success});
+        const QString done =
+            QStringLiteral("Equity updated for ") + (m_user.name.isEmpty() ? m_user.userName : m_user.name) + u'.';
+        // An answer the server gave again for an earlier press is told as that press's; when only
+        // some sections were, the others were saved now.
+        const QString told =
+            state.savedByEarlierPress ? ActingForm::toldOfAnswer(true, done, QStringLiteral("updated this equity"))
+            : state.earlierPressSections.isEmpty()
+                ? done
+                : done + u' ' +
+                      ActingForm::toldOfAnswer(true, QString(),
+                                               QStringLiteral("saved its ") +
+                                                   state.earlierPressSections.join(QStringLiteral(" and ")));
+        AppToast::show(this, {.message = told, .tone = SnackBarTone::success});
     }
     if (newError || newSuccess)
         m_bloc->add(ClearUserEquityMessage{});
