@@ -1,7 +1,9 @@
 // The user wizard's holder driven by events alone against the sandbox.
 #include "core/di/engine.h"
+#include "core/network/acting_form.h"
 #include "core/network/api_root.h"
 #include "core/session/session_hub.h"
+#include "core/utils/env_file.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
@@ -9,6 +11,7 @@
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/users/users_module_fixture.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QJsonDocument>
 
@@ -233,6 +236,68 @@ TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {
     ASSERT_TRUE(stored);
     const QJsonObject sections = stored->data.toObject().value(u"data").toObject().value(u"sections").toObject();
     EXPECT_EQ(sections.value(u"personal_details").toObject().value(u"name").toString(), name);
+}
+
+// An edit's Save whose write's answer, and the look-up of its outcome, were lost after the server
+// stored it: pressed again it asks under that write's key, and the save is told as the earlier
+// press's where every write it made now was answered for that press, else which steps were.
+TEST_F(UserFormSandboxTest, AnEditSavedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    const struct {
+        const char* name;
+        const char* lost; // the section whose answer is lost
+        bool all;         // else the first step is the earlier press's, the second saved now
+    } cases[] = {
+        {"the last step's", "/api/v1/users/110/sections/profit_loss_sharing", true},
+        {"the first step's", "/api/v1/users/110/sections/personal_details", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+        UserFormBloc& bloc = *holder;
+        bloc.add(InitializeFormEvent{true, QStringLiteral("Master"),
+                                     QVariantMap{{QStringLiteral("id"), QStringLiteral("110")}}, QStringLiteral("1"),
+                                     QStringLiteral("1"), QStringLiteral("SUPER_ADMIN")});
+        ASSERT_TRUE(waitUntil([&] {
+            return bloc.state().currentStep == 0 && !bloc.state().editSectionKeys.isEmpty() &&
+                   !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state());
+        }));
+        const QString name = QStringLiteral("RM ONE ") + QLatin1String(c.name);
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("name"), name});
+        for (int step : {1, 2}) {
+            bloc.add(NextStepEvent{});
+            ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == step || bloc.state().error; }));
+            ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+        }
+        const ActingForm wizard; // the wizard Save is pressed in
+        const auto save = [&] {
+            {
+                const ActingForm::Scope pressed(wizard);
+                bloc.add(SubmitFormEvent{});
+            }
+            EXPECT_TRUE(waitUntil([&] { return !bloc.state().isSubmitting; }, std::chrono::seconds(3)));
+        };
+        server().clearCaptured();
+        const QString lost = QLatin1String(c.lost);
+        proxy.dropAnswers(QStringLiteral("PATCH"), lost);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        save();
+        EXPECT_TRUE(bloc.state().error.value_or(QString()).contains(u"not known"));
+        proxy.clearDrops();
+        save();
+        ASSERT_TRUE(bloc.state().isSuccess) << bloc.state().error.value_or(QString()).toStdString();
+        EXPECT_EQ(bloc.state().editSavedByEarlierPress, c.all);
+        const QStringList steps = c.all ? QStringList() : QStringList{bloc.state().stepTitles.value(0)};
+        EXPECT_EQ(bloc.state().editEarlierPressSteps, steps);
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& request : server().captured(lost))
+            if (request.method == u"PATCH")
+                sent.append(request);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
 }
 
 // A sub-master's changed seats travel with its personal details.

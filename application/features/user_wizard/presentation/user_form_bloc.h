@@ -209,6 +209,11 @@ private:
     QList<HeldEditSection> m_heldEdit;
     // The steps an edit has written so far, for what a later refusal says.
     QList<int> m_savedEditSteps;
+    // The latest run of the held writes: how many went, and the steps whose every write was
+    // answered for an earlier press (`m_newEditSteps`: those with a write answered as new).
+    int m_editRunWrites = 0;
+    QList<int> m_earlierEditSteps;
+    QList<int> m_newEditSteps;
     bool m_editWrote = false;
     // The last parent-limits and master-list loads; a reply of an earlier one is dropped.
     quint64 m_parentLimitsLoad = 0;

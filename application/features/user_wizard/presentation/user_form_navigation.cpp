@@ -323,6 +323,9 @@ QCoro::Task<std::optional<QString>> UserFormBloc::writeHeldEditSections(UserForm
     // Every held section is written from the form pressed in, each after the one before.
     const ActingForm::Weak form = emit.form();
     const std::optional<QString> userId = editProfileUserId(emit.state());
+    m_editRunWrites = 0;
+    m_earlierEditSteps.clear();
+    m_newEditSteps.clear();
     while (!m_heldEdit.isEmpty()) {
         if (!userId)
             co_return kDraftNotReady;
@@ -342,6 +345,10 @@ QCoro::Task<std::optional<QString>> UserFormBloc::writeHeldEditSections(UserForm
         }
         m_heldEdit.removeFirst();
         noteEditWrite();
+        ++m_editRunWrites;
+        QList<int>& told = ActingForm::answeredEarlierPress(form) ? m_earlierEditSteps : m_newEditSteps;
+        if (!told.contains(held.step))
+            told.append(held.step);
         // A step is saved once none of its sections waits any more.
         const bool stepDone = std::none_of(m_heldEdit.begin(), m_heldEdit.end(),
                                            [&](const HeldEditSection& left) { return left.step == held.step; });

@@ -200,15 +200,23 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
             });
             co_return;
         }
+        // Saved again after an outcome not known: what the earlier press saved is told as its.
+        QStringList earlierSteps;
+        for (const int step : std::as_const(m_earlierEditSteps))
+            if (!m_newEditSteps.contains(step) && step >= 0 && step < emit.state().stepTitles.size())
+                earlierSteps.append(emit.state().stepTitles.at(step));
+        const bool allEarlier = m_editRunWrites > 0 && m_newEditSteps.isEmpty();
         const std::chrono::milliseconds settle(500);
         co_await QCoro::sleepFor(settle);
         if (!emit.isActive())
             co_return;
-        emit.update([](const UserFormState& s) {
-            return s.copyWith([](UserFormState& n) {
+        emit.update([&](const UserFormState& s) {
+            return s.copyWith([&](UserFormState& n) {
                 n.isSubmitting = false;
                 n.isSavingSection = false;
                 n.isSuccess = true;
+                n.editSavedByEarlierPress = allEarlier;
+                n.editEarlierPressSteps = allEarlier ? QStringList() : earlierSteps;
             });
         });
         co_return;

@@ -107,6 +107,10 @@ struct UserFormState {
     QString marketOpenTimeRestriction = QStringLiteral("No Restriction");
     bool isSubmitting = false;
     bool isSuccess = false;
+    // An edit's save whose every write was answered as the server's answer to an earlier press of
+    // the same save, given again; when only some were, the titles of the steps they saved.
+    bool editSavedByEarlierPress = false;
+    QStringList editEarlierPressSteps{};
     bool isDraftLoading = false;
     bool isLoadingLeverageOptions = false;
     bool isSavingSection = false;

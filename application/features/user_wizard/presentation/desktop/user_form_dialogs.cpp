@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/user_form_dialogs.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/common/server_logo_avatar.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -87,9 +88,21 @@ CommonDialog* openFormDialog(QWidget* context, FormDialogRequest request) {
                                  (*dialogRef)->closeFromFrame();
                              if (onComplete && !toldBefore)
                                  onComplete();
-                             QTimer::singleShot(0, window, [window] {
-                                 AppToast::show(window, {.message = QStringLiteral("User Details Saved Successfully"),
-                                                         .tone = SnackBarTone::success});
+                             // A save answered for an earlier press of it is told as that press's;
+                             // when only some steps were, the others were saved now.
+                             const QString done = QStringLiteral("User Details Saved Successfully");
+                             const QString text =
+                                 state.editSavedByEarlierPress
+                                     ? ActingForm::toldOfAnswer(true, done, QStringLiteral("saved these user details"))
+                                 : state.editEarlierPressSteps.isEmpty()
+                                     ? done
+                                     : done + QStringLiteral(". ") +
+                                           ActingForm::toldOfAnswer(
+                                               true, QString(),
+                                               QStringLiteral("saved ") +
+                                                   state.editEarlierPressSteps.join(QStringLiteral(", ")));
+                             QTimer::singleShot(0, window, [window, text] {
+                                 AppToast::show(window, {.message = text, .tone = SnackBarTone::success});
                              });
                              return;
                          }
