@@ -1,10 +1,15 @@
 // Users created and edited through the trading steps over the sandbox.
 #include "tests/features/users/user_form_trading_test_support.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api_root.h"
+#include "core/utils/env_file.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace brakenvale {
 namespace {
@@ -255,6 +260,77 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     ASSERT_EQ(editedTrade.size(), 1);
     EXPECT_EQ(editedTrade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 14);
     EXPECT_EQ(editedTrade[0].toObject().value(u"interest_start_day").toInt(), 3) << "what was not typed stays";
+}
+
+// A new user's spread import and its final create, each with its answer, and the look-up of its
+// outcome, lost after the server acted: pressed again in the same wizard each asks under the same
+// key, and each is told as what the earlier press did.
+TEST_F(UserFormTradingSandboxTest, AnImportOrCreatePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(bloc, "25"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+    bloc.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    bloc.add(ApplyEquitySettingsEvent{
+        EquitySettingValues{QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("12"), QStringLiteral("3")}});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedEquityExchanges.contains(QStringLiteral("NSE")); }));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Spread Setting"));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("nse-spread.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("symbol_id,spread_pct\n501,0.5\n");
+    file.close();
+    bloc.add(UpdateSpreadFileEvent{QStringLiteral("NSE"), csv});
+    const QString drafts = QStringLiteral("/api/v1/user-create-drafts/") + bloc.state().draftId.value_or(QString());
+    const ActingForm wizard; // the wizard the presses are made in
+    const auto keysOf = [&](const QString& path) {
+        QStringList keys;
+        for (const sandbox::SandboxRequest& request : server().captured(path))
+            if (request.method == u"POST")
+                keys.append(request.header(QStringLiteral("idempotency-key")));
+        return keys;
+    };
+    const auto press = [&](UserFormEvent event, const std::function<bool()>& answered) {
+        {
+            const ActingForm::Scope pressed(wizard);
+            bloc.add(std::move(event));
+        }
+        EXPECT_TRUE(waitUntil(answered, std::chrono::seconds(5)));
+    };
+
+    const QString importPath = drafts + QStringLiteral("/sections/spread_settings/import-csv");
+    const auto imported = [&] { return !bloc.state().importingSpreadExchange; };
+    proxy.dropAnswers(QStringLiteral("POST"), importPath);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    press(ImportSpreadSettingsEvent{QStringLiteral("NSE")}, imported);
+    EXPECT_TRUE(bloc.state().error.value_or(QString()).contains(u"not known"));
+    proxy.clearDrops();
+    press(ImportSpreadSettingsEvent{QStringLiteral("NSE")}, imported);
+    EXPECT_EQ(bloc.state().spreadImportSuccessMessage,
+              QStringLiteral("Your earlier press imported this spread file for NSE."))
+        << bloc.state().error.value_or(QString()).toStdString();
+    ASSERT_EQ(keysOf(importPath).size(), 2);
+    EXPECT_EQ(keysOf(importPath)[0], keysOf(importPath)[1]);
+
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Profile Summary"));
+    const QString submitPath = drafts + QStringLiteral("/submit");
+    const auto submitted = [&] { return !bloc.state().isSubmitting; };
+    proxy.dropAnswers(QStringLiteral("POST"), submitPath);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    press(SubmitFormEvent{}, submitted);
+    EXPECT_TRUE(bloc.state().error.value_or(QString()).contains(u"not known"));
+    EXPECT_FALSE(bloc.state().isSuccess);
+    proxy.clearDrops();
+    press(SubmitFormEvent{}, submitted);
+    ASSERT_TRUE(bloc.state().isSuccess) << bloc.state().error.value_or(QString()).toStdString();
+    EXPECT_TRUE(bloc.state().createdByEarlierPress);
+    ASSERT_EQ(keysOf(submitPath).size(), 2);
+    EXPECT_EQ(keysOf(submitPath)[0], keysOf(submitPath)[1]);
 }
 
 TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndItsEditUpdatesItsSections) {

@@ -229,6 +229,7 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
     emit(state.copyWith([](UserFormState& n) { n.isSubmitting = true; }));
 
     std::optional<UserCreateDraft> submitted;
+    bool createdEarlier = false;
     QString profileId;
     if (!isBlank(state.rentalPendingProfileId)) {
         // The user exists already; only its rental switch is left to do.
@@ -243,6 +244,7 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
             co_return;
         }
         submitted = result.value();
+        createdEarlier = ActingForm::answeredEarlierPress(emit.form());
         const bool counts = submitted->isValid ||
                             clientFeesTolerated(emit.state(), *submitted, userFormDraftValidationMessages(*submitted));
         if (!counts) {
@@ -287,6 +289,7 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
         return s.copyWith([&](UserFormState& n) {
             n.isSubmitting = false;
             n.isSuccess = true;
+            n.createdByEarlierPress = createdEarlier;
             n.rentalPendingProfileId.reset();
             if (submitted) {
                 n.draftPreview = submitted;

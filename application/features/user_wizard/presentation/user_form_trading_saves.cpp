@@ -175,6 +175,7 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
     }
     emitChange(emit, [&](UserFormState& n) { n.importingSpreadExchange = exchange; });
     Result<qint64> saved = qint64(0);
+    bool earlier = false; // the answer was the server's to an earlier press of this import
     std::optional<UserCreateDraft> returned;
     std::optional<QList<SpreadSettingsSymbolPayload>> rereadSpreadRows;
     if (state.isEditMode) {
@@ -187,6 +188,7 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
             saved = Result<qint64>(UnknownFailure(QString()));
         else
             saved = co_await m_services.importUserSpreadCsv(*userId, exchange, path);
+        earlier = saved.isOk() && ActingForm::answeredEarlierPress(emit.form());
         if (saved.isOk() && emit.isActive())
             bloc.noteEditWrite();
         // The rows are read again from the server: Next writes the Master's rows back as its spread
@@ -208,6 +210,7 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
             Result<SpreadSettingsImportResult> imported =
                 co_await m_services.importDraftSpreadCsv(*state.draftId, exchange, path);
             saved = imported.isOk() ? Result<qint64>(imported.value().savedCount) : Result<qint64>(imported.failure());
+            earlier = imported.isOk() && ActingForm::answeredEarlierPress(emit.form());
             if (imported.isOk())
                 returned = imported.value().draft;
         }
@@ -231,10 +234,14 @@ QCoro::Task<> UserFormTradingSteps::importSpread(UserFormBloc& bloc, UserFormEmi
             n.draftPreview = *returned;
         }
         const qint64 count = saved.value();
-        n.spreadImportSuccessMessage = QStringLiteral("Imported %1 %2 for %3.")
-                                           .arg(count)
-                                           .arg(count == 1 ? QStringLiteral("symbol") : QStringLiteral("symbols"))
-                                           .arg(exchange);
+        // Imported again after an outcome not known, the answer is the earlier press's import.
+        n.spreadImportSuccessMessage =
+            ActingForm::toldOfAnswer(earlier,
+                                     QStringLiteral("Imported %1 %2 for %3.")
+                                         .arg(count)
+                                         .arg(count == 1 ? QStringLiteral("symbol") : QStringLiteral("symbols"))
+                                         .arg(exchange),
+                                     QStringLiteral("imported this spread file for ") + exchange);
     });
 }
 

@@ -111,6 +111,9 @@ struct UserFormState {
     // the same save, given again; when only some were, the titles of the steps they saved.
     bool editSavedByEarlierPress = false;
     QStringList editEarlierPressSteps{};
+    // The create's submit was answered as the server's answer to an earlier press of it, given
+    // again: the user is the one that press created.
+    bool createdByEarlierPress = false;
     bool isDraftLoading = false;
     bool isLoadingLeverageOptions = false;
     bool isSavingSection = false;

@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/user_create_success_dialog.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -58,6 +59,7 @@ UserCreateSuccessDetails UserCreateSuccessDetails::fromFormState(const std::opti
     d.password = state.password;
     d.server = server;
     d.username = state.username.trimmed();
+    d.byEarlierPress = state.createdByEarlierPress;
     if (d.username.isEmpty() && state.draftPreview) {
         if (const auto payload = state.draftPreview->sectionPayload(QStringLiteral("personal_details")))
             d.username = payload->value(QStringLiteral("username")).toVariant().toString().trimmed();
@@ -110,9 +112,12 @@ UserCreateSuccessBody::UserCreateSuccessBody(UserCreateSuccessDetails details, Q
     title->setAlignment(Qt::AlignCenter);
     title->setFont(widget_tokens::openSans({.fontSize = 16, .fontWeight = 700}).font);
     column->addWidget(title);
-    auto* sentence = new QLabel(QStringLiteral("Your ") + role.toLower() +
-                                    QStringLiteral(" account has been created and is now active."),
-                                this);
+    auto* sentence = new QLabel(
+        ActingForm::toldOfAnswer(m_details.byEarlierPress,
+                                 QStringLiteral("Your ") + role.toLower() +
+                                     QStringLiteral(" account has been created and is now active."),
+                                 QStringLiteral("created this ") + role.toLower() + QStringLiteral(" account")),
+        this);
     sentence->setObjectName(QStringLiteral("success_sentence"));
     sentence->setAlignment(Qt::AlignCenter);
     sentence->setWordWrap(true);

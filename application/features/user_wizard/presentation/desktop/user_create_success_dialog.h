@@ -22,6 +22,8 @@ struct UserCreateSuccessDetails {
     QString password{};
     std::optional<QString> server{};
     std::optional<QString> role{};
+    // The user is the one an earlier press of the create made, told again after an outcome not known.
+    bool byEarlierPress = false;
 
     std::optional<QString> serverText() const;
     std::optional<QString> roleText() const;
