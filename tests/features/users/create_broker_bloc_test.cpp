@@ -1,5 +1,10 @@
 // The broker form's state holder over a repository stand-in.
+#include "core/network/acting_form.h"
+#include "core/utils/env_file.h"
 #include "features/user_wizard/presentation/create_broker_bloc.h"
+#include "features/users/data/create_broker_remote_data_source.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include "tests/support/run_task.h"
 
@@ -79,6 +84,44 @@ TEST(CreateBrokerBloc, ACreationIsSentOnceAndReportsTheServersAnswer) {
         bloc.add(ResetCreateBrokerEvent{});
         EXPECT_TRUE(waitUntil([&] { return bloc.state() == CreateBrokerState{}; }));
     }
+}
+
+using CreateBrokerSandboxTest = test::RequestLayerFixture;
+
+// A creation whose answer, and the look-up of its outcome, were lost after the server made the
+// broker: Create pressed again in the same dialog asks under the same key, and the holder tells
+// the broker as the earlier press's.
+TEST_F(CreateBrokerSandboxTest, ACreationPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    signIn(QStringLiteral("master"));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    CreateBrokerBloc bloc(std::make_shared<CreateBroker>(std::make_shared<CreateBrokerRepositoryImpl>(
+        std::make_shared<CreateBrokerRemoteDataSourceImpl>(layer().apiType(), layer().api()))));
+    const ActingForm dialog; // the broker dialog Create is pressed in
+    const auto create = [&] {
+        {
+            const ActingForm::Scope pressed(dialog);
+            bloc.add(SubmitCreateBrokerEvent{QStringLiteral("Replay Broker"), QStringLiteral("replaybroker"),
+                                             QStringLiteral("Pass#123"), QStringLiteral("Pass#123")});
+        }
+        EXPECT_TRUE(waitUntil([&] { return !bloc.state().isSubmitting; }));
+    };
+    const QString path = QStringLiteral("/api/v1/brokers");
+    proxy.dropAnswers(QStringLiteral("POST"), path);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    create();
+    EXPECT_TRUE(bloc.state().error.value_or(QString()).contains(u"not known"));
+    proxy.clearDrops();
+    create();
+    EXPECT_TRUE(bloc.state().isSuccess) << bloc.state().error.value_or(QString()).toStdString();
+    EXPECT_EQ(bloc.state().successMessage, QStringLiteral("Your earlier press created this broker."));
+    QList<sandbox::SandboxRequest> sent;
+    for (const sandbox::SandboxRequest& request : server().captured(path))
+        if (request.method == u"POST")
+            sent.append(request);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/user_wizard/presentation/create_broker_bloc.h"
 
 #include "core/errors/api_error_message.h"
+#include "core/network/acting_form.h"
 
 namespace brakenvale {
 
@@ -54,7 +55,9 @@ QCoro::Task<> CreateBrokerBloc::onSubmit(SubmitCreateBrokerEvent event, Emitter<
         next.error = ApiErrorMessage::userFacing(created.failure().message(), failed);
     } else {
         next.isSuccess = true;
-        next.successMessage = created.value().message;
+        // Created again after an outcome not known, the broker is the one the earlier press made.
+        next.successMessage =
+            ActingForm::toldOfAnswer(emit.form(), created.value().message, QStringLiteral("created this broker"));
     }
     emit(next);
 }
