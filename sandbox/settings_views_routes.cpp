@@ -24,23 +24,14 @@
 
 namespace brakenvale::sandbox {
 
-QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory, const DirectoryUser& broker,
-                                                 LedgerSharingAsOf asOf) {
-    QList<const DirectoryUser*> tree;
-    if (asOf) {
-        const QSet<int> scope = LedgerTree(directory, asOf).scopeOf(ledgerParentAt(broker, asOf));
-        for (const DirectoryUser& user : directory.users())
-            if (user.role == u"CLIENT" && scope.contains(user.id))
-                tree.append(&user);
-    } else {
-        for (const DirectoryUser& user : directory.users())
-            if (user.role == u"CLIENT" && directory.isWithin(broker.parentId, user.id))
-                tree.append(&user);
-    }
-    std::sort(tree.begin(), tree.end(), [](const DirectoryUser* a, const DirectoryUser* b) { return a->id < b->id; });
+QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory, const DirectoryUser& broker) {
+    // A broker's clients are the clients it reaches, by the reach rule every route applies.
+    const SandboxAccount account{broker.id, broker.userName, QString(), broker.role};
     QList<const DirectoryUser*> out;
-    for (qsizetype i = broker.id % 3; i < tree.size(); i += 3)
-        out.append(tree.at(i));
+    for (const DirectoryUser& user : directory.users())
+        if (user.role == u"CLIENT" && accessReaches(directory, account, user.id))
+            out.append(&user);
+    std::sort(out.begin(), out.end(), [](const DirectoryUser* a, const DirectoryUser* b) { return a->id < b->id; });
     return out;
 }
 
@@ -316,12 +307,10 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 return SandboxReply::error(404, QStringLiteral("Broker not found."));
             if (!directory->isWithin(caller->id, broker->parentId) && !directory->isWithin(caller->id, broker->id))
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
-            // A settled period's clients are those of the broker's tree as its run found it.
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            const LedgerSharingAsOf asOf =
-                svrSettledPeriod(server, period) ? ledgerSettledSharing(server, period) : nullptr;
+            // The broker's clients are those it reaches, which no move to another master changes.
             const DirectoryUser* client = nullptr;
-            for (const DirectoryUser* candidate : sandboxBrokerClients(*directory, *broker, asOf))
+            for (const DirectoryUser* candidate : sandboxBrokerClients(*directory, *broker))
                 if (candidate->id == clientId)
                     client = candidate;
             if (!client)
@@ -387,8 +376,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            const QList<const DirectoryUser*> clients = sandboxBrokerClients(
-                *directory, *broker, svrSettledPeriod(server, period) ? ledgerSettledSharing(server, period) : nullptr);
+            const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *broker);
             DecimalAmount total;
             for (const DirectoryUser* client : clients)
                 total += ledgerAmount(sandboxBrokerClientFee(server, *broker, client->id, period));

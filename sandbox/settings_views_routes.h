@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/utils/decimal_amount.h"
-#include "sandbox/ledger_sharing.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -13,11 +12,9 @@ class SandboxServer;
 class UserDirectory;
 struct DirectoryUser;
 
-// The clients a broker introduced: every third client of the tree the broker was created in,
-// starting at one chosen by the broker's id, in id order. With `asOf` (a settled period's,
-// `ledgerSettledSharing`), of that tree as the period's run found it.
-QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory, const DirectoryUser& broker,
-                                                 LedgerSharingAsOf asOf = nullptr);
+// The clients a broker introduced, in id order: those whose broker it is, the clients it reaches
+// (`accessReaches`), so that its list, its counts and its fees name the clients it may open.
+QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory, const DirectoryUser& broker);
 // What a client's fills of one settlement period brought its broker, from the trades book: per
 // NSE symbol and per other exchange, the turnover (quantity times fill price) and the introducer
 // fee of each fill (sandbox/ledger_charges.h: the client's broker fees for the broker, else the

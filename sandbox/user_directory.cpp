@@ -73,6 +73,9 @@ UserDirectory::UserDirectory(QObject* parent) : QObject(parent) {
         // their master credits them in the wallet's seed.
         user.credit = account.role == u"CLIENT" && account.id != 5 && account.id != 8 ? 50000 : 0;
         user.equity = user.credit;
+        // The demo broker introduced two of the master's clients, "otpclient" and "newhire".
+        if (account.id == 6 || account.id == 9)
+            user.brokerId = 4;
         index(user);
         m_users.append(std::move(user));
     }

@@ -8,6 +8,7 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/surveillance_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -360,6 +361,47 @@ TEST_F(AccessPolicyTest, ABrokerReadsItsOwnClientsAsTheirStaffDoAndChangesNone) 
         const Answer answer = call(QString::fromLatin1(change.method), QString::fromLatin1(change.path),
                                    QStringLiteral("bkbroker1"), change.body);
         EXPECT_EQ(answer.status, 403) << answer.message().toStdString();
+    }
+}
+
+// What the Broker List shows of a broker (its clients, their count) is what the broker reaches:
+// each client listed opens to it, and no client it reaches is left off the list. The demo broker
+// introduced clients of its own too.
+TEST_F(AccessPolicyTest, ABrokersListedClientsAreTheClientsItReaches) {
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_NE(directory, nullptr);
+    for (const char* name : {"broker", "bkbroker1", "bkbroker2"}) {
+        SCOPED_TRACE(name);
+        const sandbox::SandboxAccount broker = *sandbox::SandboxAccounts::byUserName(QLatin1String(name));
+        QSet<int> listed;
+        for (int page = 1;; ++page) {
+            const Answer answer = call(
+                "GET", QStringLiteral("/api/v1/brokers/%1/clients?pageNumber=%2&pageSize=50").arg(broker.id).arg(page),
+                QLatin1String(name));
+            ASSERT_EQ(answer.status, 200) << answer.message().toStdString();
+            const QJsonObject data = answer.body.value("data").toObject();
+            for (const QJsonValue& row : data.value("records").toArray())
+                listed.insert(row.toObject().value("client_profile_id").toInt());
+            if (!data.value("hasNextPage").toBool())
+                break;
+        }
+        QSet<int> reached;
+        for (const sandbox::DirectoryUser& user : directory->users())
+            if (user.role == u"CLIENT" && sandbox::accessReaches(*directory, broker, user.id))
+                reached.insert(user.id);
+        EXPECT_FALSE(listed.isEmpty());
+        EXPECT_EQ(listed, reached);
+        for (const int client : std::as_const(listed)) {
+            const Answer details =
+                call("GET", QStringLiteral("/api/v1/users/%1/details").arg(client), QLatin1String(name));
+            EXPECT_EQ(details.status, 200) << client << ' ' << details.message().toStdString();
+        }
+        int counted = -1;
+        for (const QJsonValue& row :
+             call("GET", "/api/v1/brokers?pageSize=50", QLatin1String(name)).body.value("data")["records"].toArray())
+            if (row.toObject().value("id").toInt() == broker.id)
+                counted = row.toObject().value("clients_count").toInt();
+        EXPECT_EQ(counted, listed.size());
     }
 }
 
