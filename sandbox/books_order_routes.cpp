@@ -223,7 +223,8 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                 QJsonObject item{{QStringLiteral("order_id"), id}};
                 const std::optional<EngineOrder> order = engine->order(id);
                 QString error;
-                if (!order)
+                // Another tree's order reads as one that does not exist: its words tell nothing of it.
+                if (!order || !orderCallerReaches(caller, order->profileId))
                     error = QStringLiteral("Order not found.");
                 else if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
                     error = *refusal;

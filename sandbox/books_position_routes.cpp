@@ -55,8 +55,8 @@ QJsonObject booksPositionRecord(SandboxServer& server, const TradingEngine& engi
     return record;
 }
 
-// The open position `positionId` that the caller may act on, or why not: it is not open, or the
-// caller's refusal of its profile.
+// The open position `positionId` that the caller may act on, or why not: it is not open (or is
+// outside the caller's tree), or the caller's refusal of its profile.
 std::variant<EnginePosition, QString> booksActablePosition(const TradingEngine& engine, const OrderCaller& caller,
                                                            qint64 positionId) {
     std::optional<EnginePosition> found;
@@ -64,7 +64,8 @@ std::variant<EnginePosition, QString> booksActablePosition(const TradingEngine& 
         if (p.id == positionId)
             found = p;
     }
-    if (!found || !found->isOpen())
+    // Another tree's position reads as one that is not open: its words tell nothing of it.
+    if (!found || !found->isOpen() || !orderCallerReaches(caller, found->profileId))
         return QStringLiteral("Position is not open.");
     if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
         return *refusal;

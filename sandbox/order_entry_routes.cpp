@@ -86,6 +86,14 @@ std::optional<QString> orderProfileRefusal(const OrderCaller& caller, int profil
     return QStringLiteral("You are not allowed to trade for this client.");
 }
 
+bool orderCallerReaches(const OrderCaller& caller, int profileId) {
+    if (!caller.signedIn)
+        return false;
+    if (profileId == caller.ownProfile)
+        return true;
+    return caller.role != u"CLIENT" && (!caller.reaches || caller.reaches(profileId));
+}
+
 double sandboxTickSize(qint64 symbolId) {
     const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
     if (!symbol)

@@ -31,6 +31,10 @@ OrderCaller orderCallerOf(const SandboxRequest& request, SandboxServer& server);
 // itself; an administrator, master or broker for itself and for client profiles; a request
 // that signed nothing in is not checked.
 std::optional<QString> orderProfileRefusal(const OrderCaller& caller, int profileId);
+// Whether `caller` reaches `profileId` by the reach rule (`accessReaches`): its own profile, and
+// for an administrator, a master or a broker those of its tree. An order or a position of a
+// profile it does not reach is, to it, one that does not exist.
+bool orderCallerReaches(const OrderCaller& caller, int profileId);
 
 // The sandbox's tick size of a catalogue symbol (the catalogue itself has none).
 double sandboxTickSize(qint64 symbolId);

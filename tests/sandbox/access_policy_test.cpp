@@ -405,6 +405,62 @@ TEST_F(AccessPolicyTest, ABrokersListedClientsAreTheClientsItReaches) {
     }
 }
 
+// A bulk action's words for an order or a position of another tree are those of an id nobody
+// holds, for an administrator or a master of another tree, a client of another master and a
+// broker on another broker's client, and what it names stays as it was.
+TEST_F(AccessPolicyTest, ABulkActionTellsAnotherTreesIdsAsOnesThatDoNotExist) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                   R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"bulk-credit"})")
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "cl001",
+                   R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                  .status,
+              200);
+    const Answer rested = call("POST", "/api/v1/orders", "cl001",
+                               R"({"symbol":"GOLD","side":"BUY","order_type":"LIMIT","quantity":"100","price":"5"})");
+    ASSERT_EQ(rested.status, 200) << rested.message().toStdString();
+    const qint64 order = rested.body.value("data").toObject().value("id").toInteger();
+    std::optional<sandbox::EnginePosition> held;
+    for (const sandbox::EnginePosition& p : engine->positions())
+        if (p.profileId == 2000 && p.isOpen())
+            held = p;
+    ASSERT_TRUE(held);
+    const qint64 position = held->id;
+    constexpr qint64 kNobodys = 987654;
+
+    struct Bulk {
+        const char* path;
+        const char* key;
+        qint64 id;
+    };
+    const Bulk bulks[] = {{"/api/v1/orders/cancel/bulk", "order_ids", order},
+                          {"/api/v1/positions/close", "position_ids", position},
+                          {"/api/v1/positions/rollover", "position_ids", position}};
+    int calls = 0;
+    for (const char* caller : {"admin", "rm2", "client", "bkbroker2"}) {
+        for (const Bulk& bulk : bulks) {
+            SCOPED_TRACE(
+                QString(QLatin1String(bulk.path) + QStringLiteral(" as ") + QLatin1String(caller)).toStdString());
+            const QJsonObject body{{QLatin1String(bulk.key), QJsonArray{bulk.id, kNobodys}},
+                                   {"idempotency_key", QStringLiteral("bulk-%1").arg(++calls)}};
+            const Answer answer = call("POST", QLatin1String(bulk.path), QLatin1String(caller),
+                                       QJsonDocument(body).toJson(QJsonDocument::Compact));
+            ASSERT_EQ(answer.status, 200) << answer.message().toStdString();
+            const QJsonArray results = answer.body.value("data").toObject().value("results").toArray();
+            ASSERT_EQ(results.size(), 2);
+            EXPECT_EQ(results.at(0).toObject().value("status").toString(), "FAILED");
+            EXPECT_EQ(results.at(0).toObject().value("error").toString(),
+                      results.at(1).toObject().value("error").toString());
+        }
+    }
+    EXPECT_EQ(engine->order(order)->status, sandbox::EngineOrderStatus::pending);
+    EXPECT_EQ(engine->position(2000, held->symbolId)->netQuantity, held->netQuantity);
+}
+
 // Every route that moves money or rights (the table's own-account routes, every acting route on a
 // user of the path and the writes of a root master's settlement payments) is walked by every role with the caller
 // itself as the target, named every way a request names a user: none acts on its caller.
