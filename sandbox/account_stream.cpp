@@ -13,6 +13,8 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -34,6 +36,31 @@ QSet<int> streamEventProfiles(const QJsonObject& message) {
     for (const QJsonObject& record : records)
         for (const char* key : {"profile_id", "from_profile_id", "to_profile_id"})
             addStreamProfile(out, record.value(QLatin1String(key)));
+    return out;
+}
+
+// What `listener` hears of `message`: the balances a wallet movement leaves are each told only to
+// those who reach that party's account, so that a client hears its own balance after a credit,
+// never that of the master who gave it.
+QJsonObject streamMessageHeardBy(const UserDirectory& directory, const std::optional<SandboxAccount>& listener,
+                                 const QJsonObject& message) {
+    QJsonObject data = message.value(QLatin1String("data")).toObject();
+    bool withheld = false;
+    for (const auto& [party, balance] :
+         {std::pair{"from_profile_id", "from_balance_after"}, std::pair{"to_profile_id", "to_balance_after"}}) {
+        if (!data.contains(QLatin1String(balance)))
+            continue;
+        QSet<int> named;
+        addStreamProfile(named, data.value(QLatin1String(party)));
+        if (listener && !named.isEmpty() && accessReaches(directory, *listener, *named.begin()))
+            continue;
+        data.remove(QLatin1String(balance));
+        withheld = true;
+    }
+    if (!withheld)
+        return message;
+    QJsonObject out = message;
+    out.insert(QStringLiteral("data"), data);
     return out;
 }
 
@@ -91,9 +118,12 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
             continue;
         // The token is checked at every event: one that expired, whose session ended, or whose
         // user was deactivated, hears no user's events from then on.
-        if (!entitled(directory, liveCallerOf(m_server, m_listeners.value(socket)), message))
+        const std::optional<SandboxAccount> listener = liveCallerOf(m_server, m_listeners.value(socket));
+        if (!entitled(directory, listener, message))
             continue;
-        socket->sendTextMessage(text);
+        const QJsonObject heard = streamMessageHeardBy(directory, listener, message);
+        socket->sendTextMessage(
+            heard == message ? text : QString::fromUtf8(QJsonDocument(heard).toJson(QJsonDocument::Compact)));
         ++sent;
     }
     return sent;

@@ -21,8 +21,9 @@ class UserDirectory;
 // bearer token its opening request carried, and hears only the events it is entitled to: those
 // of a profile it reaches by the one reach rule (`accessReaches`: a client its own, a master, a
 // broker or an administrator its tree's, a broker also its clients', the super administrator
-// every one). An event
-// that names no profile goes to every subscriber; a socket without a valid token (none, expired,
+// every one). Of a wallet movement it hears the balance after it of each party it reaches, so a
+// client hears its own and not its master's. An event that names no profile goes to every
+// subscriber; a socket without a valid token (none, expired,
 // or of a session that was ended) hears only those. The surveillance stream needs no handler:
 // the server accepts its connections.
 class AccountStream : public QObject {

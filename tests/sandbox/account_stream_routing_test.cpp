@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QWebSocket>
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -31,13 +33,14 @@ struct RoutedListener {
     std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
     QList<int> heard;
     bool subscribed = false;
-    QString endedBecause; // the message of a "session.ended" it heard
+    QList<QJsonObject> wallet; // the data of each wallet event it heard
+    QString endedBecause;      // the message of a "session.ended" it heard
     bool closed = false;
 };
 
 class AccountStreamRoutingTest : public SandboxFixture {
 protected:
-    RoutedListener& listen(const QString& user) {
+    RoutedListener& listen(const QString& user, const QString& channel = QStringLiteral("orders")) {
         listeners.push_back(std::make_unique<RoutedListener>());
         RoutedListener& l = *listeners.back();
         l.user = user;
@@ -54,12 +57,14 @@ protected:
                 at->subscribed = true;
             else if (frame.value("event").toString().startsWith(u"order."))
                 at->heard << frame.value("data").toObject().value("profile_id").toInt();
+            else if (frame.value("event").toString().startsWith(u"wallet."))
+                at->wallet << frame.value("data").toObject();
             else if (frame.value("event").toString() == u"session.ended")
                 at->endedBecause = frame.value("data").toObject().value("message").toString();
         });
         QObject::connect(l.socket.get(), &QWebSocket::disconnected, [at] { at->closed = true; });
-        QObject::connect(l.socket.get(), &QWebSocket::connected, [at] {
-            at->socket->sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["orders"]})"));
+        QObject::connect(l.socket.get(), &QWebSocket::connected, [at, channel] {
+            at->socket->sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["%1"]})").arg(channel));
         });
         l.socket->open(request);
         return l;
@@ -100,6 +105,35 @@ TEST_F(AccountStreamRoutingTest, EachSocketHearsOnlyTheProfilesItIsEntitledTo) {
     for (const auto& l : listeners) {
         SCOPED_TRACE(l->user.toStdString());
         EXPECT_EQ(l->heard, expected.value(l->user));
+    }
+}
+
+// A credit from a master to its client is heard by each socket with the balance after it of the
+// accounts its user reaches: the client its own and not its master's, the master and the
+// administrator above both.
+TEST_F(AccountStreamRoutingTest, ACreditTellsEachSocketOnlyTheBalancesItsUserReaches) {
+    RoutedListener& client = listen(QStringLiteral("client"), QStringLiteral("wallet"));
+    RoutedListener& master = listen(QStringLiteral("master"), QStringLiteral("wallet"));
+    RoutedListener& admin = listen(QStringLiteral("admin"), QStringLiteral("wallet"));
+    ASSERT_TRUE(waitUntil([&] { return client.subscribed && master.subscribed && admin.subscribed; }, 5s));
+    QNetworkAccessManager nam;
+    QUrl url = server().baseUrl();
+    url.setPath(QStringLiteral("/api/v1/wallet/transfer-credit"));
+    const std::optional<SandboxJsonAnswer> answer = runTask(sandboxJsonSend(
+        nam, QStringLiteral("POST"), url, R"({"to_profile_id":5,"amount":"1000","idempotency_key":"heard-credit"})",
+        QStringLiteral("master")));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->message().toStdString();
+    ASSERT_TRUE(
+        waitUntil([&] { return !client.wallet.isEmpty() && !master.wallet.isEmpty() && !admin.wallet.isEmpty(); }, 5s));
+    const QJsonObject toClient = client.wallet.first();
+    EXPECT_EQ(toClient.value("to_profile_id").toInt(), 5);
+    EXPECT_TRUE(toClient.contains("to_balance_after"));
+    EXPECT_FALSE(toClient.contains("from_balance_after")) << "the client heard its master's balance";
+    for (const RoutedListener* staff : {&master, &admin}) {
+        SCOPED_TRACE(staff->user.toStdString());
+        EXPECT_TRUE(staff->wallet.first().contains("from_balance_after"));
+        EXPECT_EQ(staff->wallet.first().value("to_balance_after"), toClient.value("to_balance_after"));
     }
 }
 
