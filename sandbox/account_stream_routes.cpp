@@ -75,21 +75,31 @@ void registerAccountStreamRoutes(SandboxServer& server) {
                             return SandboxReply::error(result.status, result.message);
                         return SandboxReply::ok(engine->pricedOrderRecord(*result.order), result.message);
                     }));
-    // A credit transfer between two profiles.
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/transfer"),
-                    [srv](const SandboxRequest& request) {
-                        const QJsonObject body = request.json();
-                        const int transfer = srv->property("bv_wallet_transfer").toInt() + 1;
-                        srv->setProperty("bv_wallet_transfer", transfer);
-                        const QJsonObject txn{
-                            {QStringLiteral("transaction_id"), QStringLiteral("sbx-%1").arg(transfer)},
-                            {QStringLiteral("txn_type"), QStringLiteral("CREDIT_TRANSFER")},
-                            {QStringLiteral("amount"), body.value(QLatin1String("amount")).toDouble(100)},
-                            {QStringLiteral("from_profile_id"), body.value(QLatin1String("from_profile_id")).toInt(1)},
-                            {QStringLiteral("to_profile_id"), body.value(QLatin1String("to_profile_id")).toInt(2)}};
-                        sendAccountEvent(*srv, QStringLiteral("wallet"), QStringLiteral("wallet.credit"), txn);
-                        return SandboxReply::ok(txn, QStringLiteral("Credit transferred"));
-                    });
+    // A credit transfer between two profiles, both named (422 otherwise).
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/transfer"), [srv](const SandboxRequest& request) {
+            const QJsonObject body = request.json();
+            // Both profiles are named, as whole ids, or nothing is told as moved.
+            const auto profileOf = [&body](const char* key) -> qint64 {
+                const QJsonValue value = body.value(QLatin1String(key));
+                bool ok = value.isDouble();
+                const qint64 id = value.isString() ? value.toString().trimmed().toLongLong(&ok) : value.toInteger(0);
+                return ok && id > 0 ? id : 0;
+            };
+            const qint64 from = profileOf("from_profile_id");
+            const qint64 to = profileOf("to_profile_id");
+            if (from <= 0 || to <= 0)
+                return SandboxReply::error(422, QStringLiteral("from_profile_id and to_profile_id are required."));
+            const int transfer = srv->property("bv_wallet_transfer").toInt() + 1;
+            srv->setProperty("bv_wallet_transfer", transfer);
+            const QJsonObject txn{{QStringLiteral("transaction_id"), QStringLiteral("sbx-%1").arg(transfer)},
+                                  {QStringLiteral("txn_type"), QStringLiteral("CREDIT_TRANSFER")},
+                                  {QStringLiteral("amount"), body.value(QLatin1String("amount")).toDouble(100)},
+                                  {QStringLiteral("from_profile_id"), from},
+                                  {QStringLiteral("to_profile_id"), to}};
+            sendAccountEvent(*srv, QStringLiteral("wallet"), QStringLiteral("wallet.credit"), txn);
+            return SandboxReply::ok(txn, QStringLiteral("Credit transferred"));
+        });
     // An exchange opened or closed.
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/admin/market-status"), [srv](const SandboxRequest& request) {

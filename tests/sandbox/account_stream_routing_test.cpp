@@ -137,6 +137,36 @@ TEST_F(AccountStreamRoutingTest, ACreditTellsEachSocketOnlyTheBalancesItsUserRea
     }
 }
 
+// A credit transfer names both its profiles: without either it is refused and nothing is told as
+// moved; with both it is told on the stream.
+TEST_F(AccountStreamRoutingTest, ACreditTransferWithoutItsProfilesIsRefusedAndToldNowhere) {
+    int told = 0;
+    QObject::connect(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published, &server(),
+                     [&told](const QString& channel, const QJsonObject&) { told += channel == u"wallet"; });
+    QNetworkAccessManager nam;
+    QUrl url = server().baseUrl();
+    url.setPath(QStringLiteral("/api/v1/wallet/transfer"));
+    const struct {
+        const char* body;
+        int status;
+    } cases[] = {
+        {R"({})", 422},
+        {R"({"amount":250})", 422},
+        {R"({"amount":250,"to_profile_id":5})", 422},
+        {R"({"amount":250,"from_profile_id":3})", 422},
+        {R"({"amount":250,"from_profile_id":"x","to_profile_id":5})", 422},
+        {R"({"amount":250,"from_profile_id":3,"to_profile_id":5})", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::optional<SandboxJsonAnswer> answer =
+            runTask(sandboxJsonSend(nam, QStringLiteral("POST"), url, c.body, QStringLiteral("admin")));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status) << answer->message().toStdString();
+        EXPECT_EQ(told, c.status == 200 ? 1 : 0);
+    }
+}
+
 // A user deactivated or locked by staff hears at once why its session ended, and its sockets
 // close; another user's stay open and hear nothing of it.
 TEST_F(AccountStreamRoutingTest, ADeactivatedOrLockedUsersSocketsHearWhyAndClose) {
