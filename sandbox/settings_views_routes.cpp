@@ -376,7 +376,12 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *broker);
+            // Of the broker's clients, those the caller reaches: a broker may introduce clients
+            // of another administrator's tree.
+            QList<const DirectoryUser*> clients;
+            for (const DirectoryUser* client : sandboxBrokerClients(*directory, *broker))
+                if (accessReaches(*directory, *caller, client->id))
+                    clients.append(client);
             DecimalAmount total;
             for (const DirectoryUser* client : clients)
                 total += ledgerAmount(sandboxBrokerClientFee(server, *broker, client->id, period));

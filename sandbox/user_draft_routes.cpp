@@ -669,11 +669,16 @@ void registerUserDraftRoutes(SandboxServer& server) {
             for (qsizetype i = qsizetype(page - 1) * size; i < brokers.size() && i < qsizetype(page) * size; ++i) {
                 // What the broker list shows: the broker's clients and their fees.
                 QJsonObject record = draftBrokerRecord(*brokers.at(i));
-                const QList<const DirectoryUser*> clients = sandboxBrokerClients(*directory, *brokers.at(i));
+                // The broker's clients the caller reaches, as its client list shows them.
+                qsizetype clients = 0;
                 double fees = 0;
-                for (const DirectoryUser* client : clients)
+                for (const DirectoryUser* client : sandboxBrokerClients(*directory, *brokers.at(i))) {
+                    if (!accessReaches(*directory, *caller, client->id))
+                        continue;
+                    ++clients;
                     fees += sandboxBrokerClientFee(*owner, *brokers.at(i), client->id, 0);
-                record.insert(QStringLiteral("clients_count"), clients.size());
+                }
+                record.insert(QStringLiteral("clients_count"), clients);
                 record.insert(QStringLiteral("total_brokerage"), fees);
                 record.insert(QStringLiteral("created_at"), brokers.at(i)->createdAt.toString(Qt::ISODate));
                 records.append(record);

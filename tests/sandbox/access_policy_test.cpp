@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/session_routes.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/surveillance_routes.h"
 #include "sandbox/trading_engine.h"
@@ -402,6 +403,64 @@ TEST_F(AccessPolicyTest, ABrokersListedClientsAreTheClientsItReaches) {
             if (row.toObject().value("id").toInt() == broker.id)
                 counted = row.toObject().value("clients_count").toInt();
         EXPECT_EQ(counted, listed.size());
+    }
+}
+
+// A broker introduces clients in more than one administrator's tree. Its administrator is listed,
+// counted and billed only the clients it reaches, and is refused the fee breakdown of one of
+// another tree, which the broker itself and the super administrator still read.
+TEST_F(AccessPolicyTest, ABrokersClientsAreShownToStaffWithinTheirOwnTree) {
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_NE(directory, nullptr);
+    const std::pair<const char*, const char*> heads[] = {{"bookadmin1", "bkbroker1"}, {"bookadmin2", "bkbroker2"}};
+    for (const auto& [admin, brokerName] : heads) {
+        SCOPED_TRACE(admin);
+        const sandbox::SandboxAccount staff = *sandbox::SandboxAccounts::byUserName(QLatin1String(admin));
+        const sandbox::DirectoryUser* broker =
+            directory->byId(sandbox::SandboxAccounts::byUserName(QLatin1String(brokerName))->id);
+        ASSERT_NE(broker, nullptr);
+        QSet<int> listed;
+        int total = -1;
+        for (int page = 1;; ++page) {
+            const Answer answer = call(
+                "GET", QStringLiteral("/api/v1/brokers/%1/clients?pageNumber=%2&pageSize=50").arg(broker->id).arg(page),
+                QLatin1String(admin));
+            ASSERT_EQ(answer.status, 200) << answer.message().toStdString();
+            const QJsonObject data = answer.body.value("data").toObject();
+            for (const QJsonValue& row : data.value("records").toArray())
+                listed.insert(row.toObject().value("client_profile_id").toInt());
+            total = data.value("totalRecordCount").toInt();
+            if (!data.value("hasNextPage").toBool())
+                break;
+        }
+        QSet<int> reached;
+        int elsewhere = 0;
+        for (const sandbox::DirectoryUser* client : sandbox::sandboxBrokerClients(*directory, *broker)) {
+            if (sandbox::accessReaches(*directory, staff, client->id))
+                reached.insert(client->id);
+            else if (elsewhere == 0)
+                elsewhere = client->id;
+        }
+        ASSERT_GT(elsewhere, 0) << "the broker has clients in another tree";
+        EXPECT_FALSE(listed.isEmpty());
+        EXPECT_EQ(listed, reached);
+        EXPECT_EQ(total, listed.size());
+        int counted = -1;
+        for (const QJsonValue& row :
+             call("GET", "/api/v1/brokers?pageSize=50", QLatin1String(admin)).body.value("data")["records"].toArray())
+            if (row.toObject().value("id").toInt() == broker->id)
+                counted = row.toObject().value("clients_count").toInt();
+        EXPECT_EQ(counted, listed.size());
+
+        const QString fees = QStringLiteral("/api/v1/reports/broker-fees?broker_profile_id=%1&client_profile_id=%2")
+                                 .arg(broker->id)
+                                 .arg(elsewhere);
+        const Answer refused = call("GET", fees, QLatin1String(admin));
+        EXPECT_TRUE(isOutsideTheTree(refused)) << refused.status << ' ' << refused.message().toStdString();
+        for (const char* reader : {brokerName, "superadmin"}) {
+            const Answer read = call("GET", fees, QLatin1String(reader));
+            EXPECT_EQ(read.status, 200) << reader << ' ' << read.message().toStdString();
+        }
     }
 }
 
