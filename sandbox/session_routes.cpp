@@ -229,8 +229,8 @@ void registerSessionRoutes(SandboxServer& server) {
                                 sessions.append(liveSessionRecord(s, own));
                         return SandboxReply::ok(QJsonObject{{"sessions", sessions}, {"total", int(sessions.size())}});
                     });
-    // Ends the listed sessions the caller may read (those of the users it reaches); their
-    // tokens answer 401 from now on and their refresh fails.
+    // Ends the listed sessions the caller may read (those of the users it reaches; any other is
+    // passed over as one nobody holds); their tokens answer 401 from now on and their refresh fails.
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout-session"),
         [&server](const SandboxRequest& request) {
@@ -244,11 +244,10 @@ void registerSessionRoutes(SandboxServer& server) {
             for (const QJsonValue& value : ids.toArray()) {
                 if (!value.isDouble())
                     return SandboxReply::error(422, QStringLiteral("session_ids must be whole numbers."));
+                // A session of a user the caller does not reach reads as one that does not exist.
                 const std::optional<SandboxSession> session = SandboxSessions::byId(value.toInteger());
-                if (!session)
+                if (!session || sessionProfileRefusal(server, *caller, session->accountId))
                     continue;
-                if (const std::optional<QString> refusal = sessionProfileRefusal(server, *caller, session->accountId))
-                    return SandboxReply::error(403, *refusal);
                 allowed.append(session->id);
             }
             SandboxSessions::end(allowed, QDateTime::currentSecsSinceEpoch());

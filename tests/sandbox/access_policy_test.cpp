@@ -464,6 +464,138 @@ TEST_F(AccessPolicyTest, ABrokersClientsAreShownToStaffWithinTheirOwnTree) {
     }
 }
 
+// Whether a reply holds anything of user `id`: a record whose user field names it.
+bool holdsUser(const QJsonValue& value, int id) {
+    if (value.isArray()) {
+        const QJsonArray items = value.toArray();
+        return std::any_of(items.begin(), items.end(), [id](const QJsonValue& item) { return holdsUser(item, id); });
+    }
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        static const QStringList keys{"profile_id", "client_profile_id", "user_id", "root_master_profile_id", "id"};
+        if (keys.contains(it.key()) && it.value().toVariant().toString() == QString::number(id) &&
+            (it.key() != u"id" || object.contains(QLatin1String("username"))))
+            return true;
+        if (holdsUser(it.value(), id))
+            return true;
+    }
+    return false;
+}
+
+// A user of another tree named where the table's "profile_id" rule does not look (another key
+// of the query, a list of ids in the body, a stream's subscription) is refused or answered with
+// nothing of it: a list of ids reads as one of ids nobody holds. The callers are an administrator
+// and a master of another tree and a broker on another broker's client (cl001, of bkbroker1,
+// under rm1 and bookadmin1).
+TEST_F(AccessPolicyTest, AUserNamedAnyOtherWayIsHeldToTheTreeRule) {
+    constexpr int kTarget = 2000;
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                   R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"named-credit"})")
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "cl001",
+                   R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                  .status,
+              200);
+    const Answer signIn =
+        call("POST", "/api/v1/auth/login", {}, R"({"username":"cl001","password":"cl001123","server_id":1})");
+    ASSERT_EQ(signIn.status, 200) << signIn.message().toStdString();
+    const QString targetToken = signIn.body.value("data").toObject().value("access_token").toString();
+    const qint64 session = sandbox::SandboxAccounts::sessionOfToken(targetToken);
+    ASSERT_GT(session, 0);
+
+    const char* const reads[] = {
+        "/api/v1/orders?username=cl001",
+        "/api/v1/positions?username=cl001",
+        "/api/v1/deals?username=cl001",
+        "/api/v1/reports/broker-fees?broker_profile_id=102&client_profile_id=2000",
+        "/api/v1/brokers/102/clients",
+        "/api/v1/brokers?master_user_id=110",
+        "/api/v1/accounting/settlement-summary/roots?root_master_profile_id=110",
+    };
+    struct Listed {
+        const char* path;
+        QJsonObject body;
+    };
+    const Listed lists[] = {
+        {"/api/v1/auth/logout-session", QJsonObject{{"session_ids", QJsonArray{session}}}},
+        {"/api/v1/support/messages/bulk", QJsonObject{{"profile_ids", QJsonArray{kTarget}}, {"body", "hello"}}},
+    };
+    for (const char* caller : {"admin", "rm2", "bkbroker2"}) {
+        for (const char* read : reads) {
+            SCOPED_TRACE(QString(QLatin1String(read) + QStringLiteral(" as ") + QLatin1String(caller)).toStdString());
+            const Answer answer = call("GET", QLatin1String(read), QLatin1String(caller));
+            EXPECT_TRUE(answer.status == 403 || answer.status == 404 ||
+                        (answer.status == 200 && !holdsUser(answer.body.value("data"), kTarget)))
+                << answer.status << ' ' << QJsonDocument(answer.body).toJson(QJsonDocument::Compact).toStdString();
+        }
+        for (const Listed& list : lists) {
+            SCOPED_TRACE(
+                QString(QLatin1String(list.path) + QStringLiteral(" as ") + QLatin1String(caller)).toStdString());
+            // The same list with an id nobody holds in place of the other tree's.
+            QJsonObject nobodys = list.body;
+            for (auto it = nobodys.begin(); it != nobodys.end(); ++it)
+                if (it.value().isArray())
+                    *it = QJsonArray{987654};
+            const Answer named =
+                call("POST", QLatin1String(list.path), QLatin1String(caller), QJsonDocument(list.body).toJson());
+            const Answer none =
+                call("POST", QLatin1String(list.path), QLatin1String(caller), QJsonDocument(nobodys).toJson());
+            EXPECT_EQ(named.status, none.status) << named.message().toStdString();
+            EXPECT_EQ(named.message(), none.message());
+            // Each item's outcome, the id it echoes aside.
+            const auto outcomes = [](const Answer& answer) {
+                QJsonArray out;
+                for (const QJsonValue& item : answer.body.value("data").toObject().value("results").toArray()) {
+                    QJsonObject outcome = item.toObject();
+                    outcome.remove("profile_id");
+                    out.append(outcome);
+                }
+                return out;
+            };
+            EXPECT_EQ(outcomes(named), outcomes(none));
+        }
+        EXPECT_EQ(callWithToken("GET", "/api/v1/users/me/details", targetToken).status, 200)
+            << "the session of " << caller << "'s other tree's client lives on";
+    }
+
+    // A subscription naming the client is heard as any other: nothing of the client reaches it.
+    QWebSocket socket;
+    QUrl url = server().socketUrl();
+    url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + tokenOf("admin").toUtf8());
+    QList<QJsonObject> heard;
+    bool subscribed = false;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (frame.value("event").toString() == u"subscribed")
+            subscribed = true;
+        else
+            heard.append(frame);
+    });
+    QObject::connect(&socket, &QWebSocket::connected, [&] {
+        socket.sendTextMessage(
+            QStringLiteral(R"({"action":"subscribe","channels":["orders"],"profile_id":2000,"profile_ids":[2000]})"));
+    });
+    socket.open(request);
+    ASSERT_TRUE(waitUntil([&] { return subscribed; }, 5s));
+    ASSERT_EQ(call("POST", "/api/v1/orders", "cl001",
+                   R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                  .status,
+              200);
+    sandbox::TradingEngine::publish(server(), QStringLiteral("orders"), QStringLiteral("order.created"),
+                                    QJsonObject{{"id", 1}}); // names nobody: the closing marker
+    ASSERT_TRUE(waitUntil([&] { return !heard.isEmpty(); }, 5s));
+    for (const QJsonObject& frame : std::as_const(heard))
+        EXPECT_FALSE(holdsUser(frame.value("data"), kTarget)) << QJsonDocument(frame).toJson().toStdString();
+}
+
 // A bulk action's words for an order or a position of another tree are those of an id nobody
 // holds, for an administrator or a master of another tree, a client of another master and a
 // broker on another broker's client, and what it names stays as it was.
