@@ -84,15 +84,15 @@ bool beyondIds(qint64 id) {
 constexpr const char* kBodyUserKeys[] = {"profile_id", "to_profile_id", "from_profile_id", "root_master_profile_id",
                                          "user_id",    "parent_id"};
 
-// The users a request names: "profile_id" of the query and of its JSON body or form, a broker and
-// its client whose fees the query asks for, the credit
+// The users a request names: "profile_id" of the query and of its JSON body or form, the client
+// whose broker fees the query asks for (its broker is the route's own to judge), the credit
 // routes' receiving or giving profile, a settlement payment's root master, the user whose
 // password or sessions a request names ("user_id") and the parent a new user goes below. The body
 // is read as the routes read it (`SandboxRequest::json`, `multipartParts`), so that no form of it
 // a route takes for JSON (one led by a byte order mark, say) is passed over here.
 QList<qint64> namedUsers(const SandboxRequest& request) {
     QList<qint64> out;
-    for (const char* key : {"profile_id", "parent_profile_id", "user_id", "broker_profile_id", "client_profile_id"}) {
+    for (const char* key : {"profile_id", "parent_profile_id", "user_id", "client_profile_id"}) {
         if (const std::optional<qint64> id = idOf(request.query.queryItemValue(QLatin1String(key))))
             out.append(*id);
     }

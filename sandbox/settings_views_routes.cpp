@@ -37,6 +37,14 @@ QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory,
 
 namespace {
 
+// Whether `caller` may open `broker` on its Broker List: a broker of its own tree, or one its
+// upline made, which the list offers its clients (of whom it is shown only the clients it reaches).
+bool svrBrokerShownTo(const UserDirectory& directory, const SandboxAccount& caller, const DirectoryUser& broker) {
+    if (accessReaches(directory, caller, broker.id))
+        return true;
+    return caller.role != u"CLIENT" && directory.isWithin(broker.parentId, caller.id);
+}
+
 // Whether a broker-fee request names the open period: none named, or one not closed yet.
 bool svrOpenPeriod(SandboxServer& server, int settlementPeriodId) {
     if (settlementPeriodId <= 0)
@@ -305,7 +313,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             const int clientId = request.query.queryItemValue(QStringLiteral("client_profile_id")).toInt();
             if (!broker || broker->role != u"BROKER")
                 return SandboxReply::error(404, QStringLiteral("Broker not found."));
-            if (!directory->isWithin(caller->id, broker->parentId) && !directory->isWithin(caller->id, broker->id))
+            if (!svrBrokerShownTo(*directory, *caller, *broker))
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
             // The broker's clients are those it reaches, which no move to another master changes.
@@ -372,7 +380,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             const DirectoryUser* broker = directory->byId(request.params.value(QStringLiteral("id")).toInt());
             if (!broker || broker->role != u"BROKER")
                 return SandboxReply::error(404, QStringLiteral("Broker not found."));
-            if (!directory->isWithin(caller->id, broker->parentId) && !directory->isWithin(caller->id, broker->id))
+            if (!svrBrokerShownTo(*directory, *caller, *broker))
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();

@@ -464,6 +464,44 @@ TEST_F(AccessPolicyTest, ABrokersClientsAreShownToStaffWithinTheirOwnTree) {
     }
 }
 
+// A master's Broker List shows the brokers its clients may be given, its upline's among them:
+// each opens to the master with the clients the master reaches, and their fee breakdowns read.
+TEST_F(AccessPolicyTest, AMastersBrokerListOpensEveryBrokerItShows) {
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_NE(directory, nullptr);
+    for (const char* master : {"master", "rm1"}) {
+        SCOPED_TRACE(master);
+        const sandbox::SandboxAccount caller = *sandbox::SandboxAccounts::byUserName(QLatin1String(master));
+        const QJsonArray brokers =
+            call("GET", "/api/v1/brokers?pageSize=50", QLatin1String(master)).body.value("data")["records"].toArray();
+        ASSERT_FALSE(brokers.isEmpty());
+        int opened = 0;
+        for (const QJsonValue& row : brokers) {
+            const int broker = row.toObject().value("id").toInt();
+            const Answer clients = call("GET", QStringLiteral("/api/v1/brokers/%1/clients?pageSize=50").arg(broker),
+                                        QLatin1String(master));
+            ASSERT_EQ(clients.status, 200) << broker << ' ' << clients.message().toStdString();
+            const QJsonObject data = clients.body.value("data").toObject();
+            EXPECT_EQ(data.value("totalRecordCount").toInt(), row.toObject().value("clients_count").toInt());
+            for (const QJsonValue& client : data.value("records").toArray()) {
+                const int id = client.toObject().value("client_profile_id").toInt();
+                EXPECT_TRUE(sandbox::accessReaches(*directory, caller, id)) << id;
+                const Answer fees =
+                    call("GET",
+                         QStringLiteral("/api/v1/reports/broker-fees?broker_profile_id=%1&client_profile_id=%2")
+                             .arg(broker)
+                             .arg(id),
+                         QLatin1String(master));
+                EXPECT_EQ(fees.status, 200) << id << ' ' << fees.message().toStdString();
+                ++opened;
+            }
+        }
+        EXPECT_GT(opened, 0);
+    }
+    // A broker of another tree stays closed to it.
+    EXPECT_TRUE(isOutsideTheTree(call("GET", "/api/v1/brokers/103/clients", "rm1")));
+}
+
 // Whether a reply holds anything of user `id`: a record whose user field names it.
 bool holdsUser(const QJsonValue& value, int id) {
     if (value.isArray()) {
