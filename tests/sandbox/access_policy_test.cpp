@@ -814,12 +814,13 @@ TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownli
 
 // Every route of the sandbox, walked by the callers who do not reach a client of one
 // administrator's tree and by those who do. The client (cl001) sits under rm1 under bookadmin1;
-// "admin" heads a tree of its own, rm2 is a master under the other administrator and "client" a
-// client of another master. Each refused caller names the client every way a request names a
-// user, then names only the client's order, position and session: every refusal is the policy's (401
-// without a live token, 403 otherwise) and nothing the client holds has moved (credit, orders,
-// positions, sessions, details, settlement payments). The client's own administrator and the
-// super administrator are let through on every route.
+// "admin" heads a tree of its own, rm2 is a master under the other administrator, "client" a
+// client of another master and bkbroker2 the broker of other clients (cl001 is bkbroker1's).
+// Each refused caller names the client every way a request names a user, then names only the
+// client's order, position and session: every refusal is the policy's (401 without a live token,
+// 403 otherwise) and nothing the client holds has moved (credit, orders, positions, sessions,
+// details, settlement payments). The client's own administrator and the super administrator are
+// let through on every route.
 TEST_F(AccessPolicyTest, EveryRouteKeepsEachCallerToTheTreeItReaches) {
     constexpr int kTarget = 2000;
     auto* engine = sandbox::TradingEngine::of(server());
@@ -912,6 +913,7 @@ TEST_F(AccessPolicyTest, EveryRouteKeepsEachCallerToTheTreeItReaches) {
         {"a client of another master", tokenOf("client"), 403},
         {"a master outside the client's tree", tokenOf("rm2"), 403},
         {"an administrator of another tree", tokenOf("admin"), 403},
+        {"the broker of other clients", tokenOf("bkbroker2"), 403},
     };
     const QJsonObject before = holdings();
     for (const Refused& caller : refused) {
