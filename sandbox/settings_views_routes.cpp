@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace brakenvale::sandbox {
@@ -35,15 +36,25 @@ QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory,
     return out;
 }
 
-namespace {
-
-// Whether `caller` may open `broker` on its Broker List: a broker of its own tree, or one its
-// upline made, which the list offers its clients (of whom it is shown only the clients it reaches).
-bool svrBrokerShownTo(const UserDirectory& directory, const SandboxAccount& caller, const DirectoryUser& broker) {
+bool sandboxBrokerShownTo(const UserDirectory& directory, const SandboxAccount& caller, const DirectoryUser& broker) {
     if (accessReaches(directory, caller, broker.id))
         return true;
     return caller.role != u"CLIENT" && directory.isWithin(broker.parentId, caller.id);
 }
+
+std::optional<QString> sandboxBrokerNamingRefusal(const UserDirectory& directory, const SandboxAccount& caller,
+                                                  const QJsonObject& clientBrokerFees) {
+    const QJsonValue named = clientBrokerFees.value(QLatin1String("broker_user_id"));
+    const double id = named.isString() ? named.toString().trimmed().toDouble() : named.toDouble();
+    if (!(id >= 1 && id < double(std::numeric_limits<int>::max())))
+        return std::nullopt;
+    const DirectoryUser* broker = directory.byId(int(id));
+    if (!broker || broker->role != u"BROKER" || sandboxBrokerShownTo(directory, caller, *broker))
+        return std::nullopt;
+    return QStringLiteral("broker_user_id %1 is outside your hierarchy.").arg(broker->id);
+}
+
+namespace {
 
 // Whether a broker-fee request names the open period: none named, or one not closed yet.
 bool svrOpenPeriod(SandboxServer& server, int settlementPeriodId) {
@@ -313,7 +324,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             const int clientId = request.query.queryItemValue(QStringLiteral("client_profile_id")).toInt();
             if (!broker || broker->role != u"BROKER")
                 return SandboxReply::error(404, QStringLiteral("Broker not found."));
-            if (!svrBrokerShownTo(*directory, *caller, *broker))
+            if (!sandboxBrokerShownTo(*directory, *caller, *broker))
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
             // The broker's clients are those it reaches, which no move to another master changes.
@@ -380,7 +391,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             const DirectoryUser* broker = directory->byId(request.params.value(QStringLiteral("id")).toInt());
             if (!broker || broker->role != u"BROKER")
                 return SandboxReply::error(404, QStringLiteral("Broker not found."));
-            if (!svrBrokerShownTo(*directory, *caller, *broker))
+            if (!sandboxBrokerShownTo(*directory, *caller, *broker))
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();

@@ -6,15 +6,26 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace brakenvale::sandbox {
 
 class SandboxServer;
 class UserDirectory;
 struct DirectoryUser;
+struct SandboxAccount;
 
 // The clients a broker introduced, in id order: those whose broker it is, the clients it reaches
 // (`accessReaches`), so that its list, its counts and its fees name the clients it may open.
 QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory, const DirectoryUser& broker);
+// Whether `caller` may open `broker` on its Broker List, and so give it a client: a broker of its
+// own tree, or one its upline made (of whose clients it is shown only those it reaches).
+bool sandboxBrokerShownTo(const UserDirectory& directory, const SandboxAccount& caller, const DirectoryUser& broker);
+// Why `caller` may not save a client's Broker Settings (`clientBrokerFees`, a "client_broker_fees"
+// section): they name a broker (its "broker_user_id" read as the fees read it) that its Broker
+// List does not show. None when they name none, or one it may give.
+std::optional<QString> sandboxBrokerNamingRefusal(const UserDirectory& directory, const SandboxAccount& caller,
+                                                  const QJsonObject& clientBrokerFees);
 // What a client's fills of one settlement period brought its broker, from the trades book: per
 // NSE symbol and per other exchange, the turnover (quantity times fill price) and the introducer
 // fee of each fill (sandbox/ledger_charges.h: the client's broker fees for the broker, else the

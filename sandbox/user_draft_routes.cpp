@@ -560,6 +560,9 @@ void registerUserDraftRoutes(SandboxServer& server) {
             QJsonObject kept = payload.toObject();
             if (std::optional<SandboxReply> refused = draftTreeRefusal(*directory, call.caller->id, kept))
                 return *refused;
+            if (key == u"client_broker_fees")
+                if (const std::optional<QString> refused = sandboxBrokerNamingRefusal(*directory, *call.caller, kept))
+                    return SandboxReply::error(403, *refused);
             // Every section is held to the rules an existing user's is held to, under the
             // upline the draft names (the personal details may name a new one).
             const char* parentKey = draft->role == u"CLIENT" ? "master_id" : "parent_user_id";

@@ -502,6 +502,63 @@ TEST_F(AccessPolicyTest, AMastersBrokerListOpensEveryBrokerItShows) {
     EXPECT_TRUE(isOutsideTheTree(call("GET", "/api/v1/brokers/103/clients", "rm1")));
 }
 
+// A client's Broker Settings name one of the brokers its staff may give it (those of the caller's
+// tree, or its upline's): a broker of another tree is refused and the client's broker stays.
+TEST_F(AccessPolicyTest, ABrokerOfAnotherTreeIsNotNamedInAClientsBrokerSettings) {
+    const auto save = [&](const char* caller, int client, const QJsonValue& broker) {
+        const QJsonObject payload{{"broker_user_id", broker},
+                                  {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"broker_per_cr", 50}}}}};
+        return call("PATCH", QStringLiteral("/api/v1/users/%1/sections/client_broker_fees").arg(client),
+                    QLatin1String(caller), QJsonDocument(QJsonObject{{"payload", payload}}).toJson());
+    };
+    const struct {
+        const char* caller;
+        int client;
+        QJsonValue broker;
+        bool named;
+    } cases[] = {
+        {"rm1", 2000, 103, false},   // bkbroker2 sits in the other administrator's tree
+        {"rm1", 2000, "103", false}, // as text too
+        {"bookadmin1", 2000, 103, false}, {"bookadmin1", 2000, 102, true}, // its own broker
+        {"rm1", 2000, 102, true},        // its upline's broker, as its Broker List offers it
+        {"master", 6, 4, true},          // the demo master and the demo broker
+        {"superadmin", 2000, 103, true}, // the super administrator reaches every broker
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString(QLatin1String(c.caller) + u' ' + c.broker.toVariant().toString()).toStdString());
+        const Answer answer = save(c.caller, c.client, c.broker);
+        if (c.named) {
+            EXPECT_EQ(answer.status, 200) << answer.message().toStdString();
+        } else {
+            EXPECT_TRUE(isOutsideTheTree(answer)) << answer.status << ' ' << answer.message().toStdString();
+            const QJsonObject fees = call("GET", QStringLiteral("/api/v1/users/%1/details").arg(c.client), "superadmin")
+                                         .body.value("data")
+                                         .toObject()
+                                         .value("sections")
+                                         .toObject()
+                                         .value("client_broker_fees")
+                                         .toObject();
+            EXPECT_NE(fees.value("broker_user_id").toVariant().toString(), c.broker.toVariant().toString());
+        }
+    }
+    // A new client's draft is held to the same: its Broker Settings step names a broker it may give.
+    const Answer draft = call("POST", "/api/v1/user-create-drafts", "rm1", R"({"role":"CLIENT"})");
+    ASSERT_EQ(draft.status, 201) << draft.message().toStdString();
+    const qint64 id = draft.body.value("data").toObject().value("draft").toObject().value("id").toInteger();
+    for (const auto& [broker, named] : {std::pair{103, false}, std::pair{102, true}}) {
+        SCOPED_TRACE(broker);
+        const QJsonObject payload{{"broker_user_id", broker},
+                                  {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"broker_per_cr", 50}}}}};
+        const Answer answer =
+            call("PATCH", QStringLiteral("/api/v1/user-create-drafts/%1/sections/client_broker_fees").arg(id), "rm1",
+                 QJsonDocument(QJsonObject{{"payload", payload}}).toJson());
+        if (named)
+            EXPECT_EQ(answer.status, 200) << answer.message().toStdString();
+        else
+            EXPECT_TRUE(isOutsideTheTree(answer)) << answer.status << ' ' << answer.message().toStdString();
+    }
+}
+
 // Whether a reply holds anything of user `id`: a record whose user field names it.
 bool holdsUser(const QJsonValue& value, int id) {
     if (value.isArray()) {
