@@ -8,6 +8,7 @@ brakenvale_add_test(feature_operations_test
         features/operations/inactivity_test.cpp
         features/operations/message_text_test.cpp
         features/operations/rules_test.cpp
+        features/operations/earlier_press_test.cpp
         features/operations/price_steer_test.cpp
         features/operations/external_setting_test.cpp
         features/operations/binary_settings_test.cpp

@@ -1,5 +1,7 @@
 #include "features/operations/presentation/admin_messages_bloc.h"
 
+#include "core/network/acting_form.h"
+
 namespace brakenvale::operations {
 
 QString AdminMessagesBloc::strippedErrorText(const QString& display) {
@@ -36,7 +38,7 @@ AdminMessagesBloc::AdminMessagesBloc(std::shared_ptr<MessageSettingsListRemoteDa
             return writes->createMessageSetting(event.content, event.languageCode, QStringLiteral("message"),
                                                 event.sequence, event.title);
         };
-        auto running = runWrite(event.languageCode, std::move(write), emit);
+        auto running = runWrite(event.languageCode, QStringLiteral("added this message"), std::move(write), emit);
         co_await running;
     });
     on<UpdateAdminMessage>([this](UpdateAdminMessage event, Emitter<AdminMessagesState> emit) -> QCoro::Task<> {
@@ -45,13 +47,13 @@ AdminMessagesBloc::AdminMessagesBloc(std::shared_ptr<MessageSettingsListRemoteDa
             return writes->updateMessageSetting(event.content, event.id, event.languageCode, QStringLiteral("message"),
                                                 event.sequence, event.title);
         };
-        auto running = runWrite(event.languageCode, std::move(write), emit);
+        auto running = runWrite(event.languageCode, QStringLiteral("updated this message"), std::move(write), emit);
         co_await running;
     });
     on<DeactivateAdminMessage>([this](DeactivateAdminMessage event, Emitter<AdminMessagesState> emit) -> QCoro::Task<> {
         auto writes = m_writes;
         Write write = [writes, event]() { return writes->deleteMessageSetting(event.id); };
-        auto running = runWrite(event.languageCode, std::move(write), emit);
+        auto running = runWrite(event.languageCode, QStringLiteral("deleted this message"), std::move(write), emit);
         co_await running;
     });
 }
@@ -68,7 +70,8 @@ QCoro::Task<Result<QList<MessageSettingRecordModel>>> AdminMessagesBloc::readAll
     co_return read;
 }
 
-QCoro::Task<> AdminMessagesBloc::runWrite(QString languageCode, Write write, Emitter<AdminMessagesState> emit) {
+QCoro::Task<> AdminMessagesBloc::runWrite(QString languageCode, QString earlierDeed, Write write,
+                                          Emitter<AdminMessagesState> emit) {
     if (m_writing)
         co_return;
     m_writing = true;
@@ -87,6 +90,8 @@ QCoro::Task<> AdminMessagesBloc::runWrite(QString languageCode, Write write, Emi
                                 .saveFailureMessage = strippedErrorText(written.failure().message())});
         co_return;
     }
+    // Saved again after an outcome not known, the answer is the earlier press's.
+    const bool earlier = ActingForm::answeredEarlierPress(emit.form());
     auto reading = readAll();
     const Result<QList<MessageSettingRecordModel>> read = co_await reading;
     if (!emit.isActive())
@@ -101,7 +106,8 @@ QCoro::Task<> AdminMessagesBloc::runWrite(QString languageCode, Write write, Emi
         emit(AdminMessagesState{.status = LoadStatus::loaded,
                                 .items = read.value(),
                                 .languageCode = languageCode,
-                                .savedMessage = written.value()});
+                                .savedMessage = ActingForm::toldOfAnswer(earlier, written.value(), earlierDeed),
+                                .savedByEarlierPress = earlier});
 }
 
 } // namespace brakenvale::operations

@@ -37,7 +37,10 @@ struct AdminMessagesState {
     QList<MessageSettingRecordModel> items{};
     QString languageCode{};
     bool saving = false;
-    std::optional<QString> savedMessage{};       // the write just ended well, with the server's words
+    std::optional<QString> savedMessage{}; // the write just ended well, with the server's words
+    // The write told was done by an earlier press of the form (the server gave its answer again):
+    // `savedMessage` says so in place of the server's words.
+    bool savedByEarlierPress = false;
     std::optional<QString> saveFailureMessage{}; // the write, or the read after it, just failed
     std::optional<QString> errorMessage{};       // set only with LoadStatus::failure
     bool operator==(const AdminMessagesState&) const = default;
@@ -59,7 +62,8 @@ public:
 
 private:
     using Write = std::function<QCoro::Task<Result<QString>>()>;
-    QCoro::Task<> runWrite(QString languageCode, Write write, Emitter<AdminMessagesState> emit);
+    // `earlierDeed` is what the write does, told when its answer was an earlier press's.
+    QCoro::Task<> runWrite(QString languageCode, QString earlierDeed, Write write, Emitter<AdminMessagesState> emit);
     QCoro::Task<Result<QList<MessageSettingRecordModel>>> readAll();
 
     std::shared_ptr<MessageSettingsListRemoteDataSource> m_list;

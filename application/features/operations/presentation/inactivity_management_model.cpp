@@ -1,5 +1,6 @@
 #include "features/operations/presentation/inactivity_management_model.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/lost_answer_words.h"
 
 #include <QPointer>
@@ -18,6 +19,7 @@ void InactivityManagementModel::applyPolicies(const QList<InactivityPolicy>& pol
 
 QCoro::Task<> InactivityManagementModel::load() {
     QPointer<InactivityManagementModel> self(this);
+    const ActingForm::Weak form = ActingForm::current();
     std::shared_ptr<InactivityPoliciesRemoteDataSource> source = m_source();
     m_loading = true;
     m_error.reset();
@@ -47,6 +49,7 @@ QCoro::Task<InactivityManagementModel::SetOutcome> InactivityManagementModel::se
     const int masterDays = master ? days : m_masterDays.toInt();
     const int clientDays = master ? m_clientDays.toInt() : days;
     QPointer<InactivityManagementModel> self(this);
+    const ActingForm::Weak form = ActingForm::current();
     std::shared_ptr<InactivityPoliciesRemoteDataSource> source = m_source();
     m_daysField = typedDays;
     m_saving = true;
@@ -63,7 +66,9 @@ QCoro::Task<InactivityManagementModel::SetOutcome> InactivityManagementModel::se
     }
     applyPolicies(saved.value().policies);
     Q_EMIT changed();
-    co_return SetOutcome{SetOutcome::success, saved.value().message};
+    // Set again after an outcome not known, the answer is the earlier press's.
+    co_return SetOutcome{SetOutcome::success,
+                         ActingForm::toldOfAnswer(form, saved.value().message, QStringLiteral("set these days"))};
 }
 
 void InactivityManagementModel::selectRole(const QString& role) {

@@ -1,5 +1,6 @@
 #include "features/operations/presentation/operations_message_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/operations/presentation/admin_messages_bloc.h"
 
 namespace brakenvale::operations {
@@ -52,10 +53,12 @@ OperationsMessageBloc::OperationsMessageBloc(std::shared_ptr<MessageSettingsRemo
     });
     on<UpdateMessageEvent>(
         [this](UpdateMessageEvent event, Emitter<OperationsMessageState> emit) -> QCoro::Task<> {
-            const auto publish = [&emit, this](LoadStatus status, std::optional<QString> message) {
+            const auto publish = [&emit, this](LoadStatus status, std::optional<QString> message,
+                                               bool earlier = false) {
                 OperationsMessageState next = state();
                 next.status = status;
                 next.message = std::move(message);
+                next.postedByEarlierPress = earlier;
                 emit(next);
             };
             publish(LoadStatus::loading, std::nullopt);
@@ -80,6 +83,10 @@ OperationsMessageBloc::OperationsMessageBloc(std::shared_ptr<MessageSettingsRemo
                 co_return;
             if (created.isFailure())
                 publish(LoadStatus::failure, AdminMessagesBloc::strippedErrorText(created.failure().message()));
+            else if (ActingForm::answeredEarlierPress(emit.form()))
+                // Posted again after an outcome not known, the answer is the earlier press's.
+                publish(LoadStatus::loaded,
+                        ActingForm::toldOfAnswer(true, created.value(), QStringLiteral("posted this message")), true);
             else
                 publish(LoadStatus::loaded, created.value());
         },

@@ -18,6 +18,9 @@ struct OperationsMessageState {
     QSet<QString> pushTargetRoles{QStringLiteral("CLIENT")};
     LoadStatus status = LoadStatus::initial;
     std::optional<QString> message{};
+    // The post told was made by an earlier press of the form (the server gave its answer again):
+    // `message` says so in place of the server's words.
+    bool postedByEarlierPress = false;
 
     bool operator==(const OperationsMessageState&) const = default;
 };

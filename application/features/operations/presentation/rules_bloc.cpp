@@ -1,5 +1,7 @@
 #include "features/operations/presentation/rules_bloc.h"
 
+#include "core/network/acting_form.h"
+
 namespace brakenvale::operations {
 
 RulesBloc::RulesBloc(std::shared_ptr<RulesRemoteDataSource> source, QObject* parent)
@@ -23,7 +25,7 @@ RulesBloc::RulesBloc(std::shared_ptr<RulesRemoteDataSource> source, QObject* par
         Write write = [source, event] {
             return source->createRule(event.content, event.language, event.sequence, event.title);
         };
-        auto running = runWrite(event.language, std::move(write), emit);
+        auto running = runWrite(event.language, QStringLiteral("created this rule"), std::move(write), emit);
         co_await running;
     });
     on<UpdateRule>([this](UpdateRule event, Emitter<RulesState> emit) -> QCoro::Task<> {
@@ -31,18 +33,18 @@ RulesBloc::RulesBloc(std::shared_ptr<RulesRemoteDataSource> source, QObject* par
         Write write = [source, event] {
             return source->updateRule(event.content, event.id, event.language, event.sequence, event.title);
         };
-        auto running = runWrite(event.language, std::move(write), emit);
+        auto running = runWrite(event.language, QStringLiteral("updated this rule"), std::move(write), emit);
         co_await running;
     });
     on<DeactivateRule>([this](DeactivateRule event, Emitter<RulesState> emit) -> QCoro::Task<> {
         auto source = m_source;
         Write write = [source, event] { return source->deactivateRule(event.id); };
-        auto running = runWrite(event.language, std::move(write), emit);
+        auto running = runWrite(event.language, QStringLiteral("removed this rule"), std::move(write), emit);
         co_await running;
     });
 }
 
-QCoro::Task<> RulesBloc::runWrite(QString language, Write write, Emitter<RulesState> emit) {
+QCoro::Task<> RulesBloc::runWrite(QString language, QString earlierDeed, Write write, Emitter<RulesState> emit) {
     if (m_writing)
         co_return;
     m_writing = true;
@@ -59,6 +61,8 @@ QCoro::Task<> RulesBloc::runWrite(QString language, Write write, Emitter<RulesSt
         emit(RulesState{.status = LoadStatus::loaded, .rules = before});
         co_return;
     }
+    // Saved again after an outcome not known, the answer is the earlier press's.
+    const bool earlier = ActingForm::answeredEarlierPress(emit.form());
     auto source = m_source;
     auto reading = source->getRules(language);
     const Result<QList<RuleEntity>> read = co_await reading;
@@ -66,7 +70,10 @@ QCoro::Task<> RulesBloc::runWrite(QString language, Write write, Emitter<RulesSt
         co_return;
     m_writing = false;
     const QList<RuleEntity> after = read.isOk() ? read.value() : before;
-    emit(RulesState{.status = LoadStatus::loaded, .rules = after, .savedMessage = written.value()});
+    emit(RulesState{.status = LoadStatus::loaded,
+                    .rules = after,
+                    .savedMessage = ActingForm::toldOfAnswer(earlier, written.value(), earlierDeed),
+                    .savedByEarlierPress = earlier});
     emit(RulesState{.status = LoadStatus::loaded, .rules = after});
 }
 

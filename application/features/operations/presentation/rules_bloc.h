@@ -36,7 +36,10 @@ struct RulesState {
     LoadStatus status = LoadStatus::initial;
     QList<RuleEntity> rules{};
     bool saving = false;
-    std::optional<QString> savedMessage{};       // the write just ended well, with the server's words
+    std::optional<QString> savedMessage{}; // the write just ended well, with the server's words
+    // The write told was done by an earlier press of the form (the server gave its answer again):
+    // `savedMessage` says so in place of the server's words.
+    bool savedByEarlierPress = false;
     std::optional<QString> saveFailureMessage{}; // the write just failed, with its message
     std::optional<QString> errorMessage{};       // set only with LoadStatus::failure
     bool operator==(const RulesState&) const = default;
@@ -52,7 +55,8 @@ public:
 
 private:
     using Write = std::function<QCoro::Task<Result<QString>>()>;
-    QCoro::Task<> runWrite(QString language, Write write, Emitter<RulesState> emit);
+    // `earlierDeed` is what the write does, told when its answer was an earlier press's.
+    QCoro::Task<> runWrite(QString language, QString earlierDeed, Write write, Emitter<RulesState> emit);
 
     std::shared_ptr<RulesRemoteDataSource> m_source;
     bool m_writing = false;
