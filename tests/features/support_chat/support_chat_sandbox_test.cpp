@@ -1,3 +1,5 @@
+#include "core/network/acting_form.h"
+#include "core/utils/env_file.h"
 #include "features/support_chat/data/support_repository_impl.h"
 #include "features/support_chat/presentation/support_bloc.h"
 #include "features/support_chat/presentation/support_live_alerts.h"
@@ -5,9 +7,11 @@
 #include "sandbox/support_routes.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +178,87 @@ TEST_F(SupportBlocSandboxTest, TheSandboxRefusesBulkSendsToAMaster) {
     reply->deleteLater();
     for (const sandbox::SupportDesk::Conversation& c : sandbox::supportDesk(server())->conversations)
         EXPECT_TRUE(c.messages.isEmpty()) << "nothing was sent";
+}
+
+// A bulk send whose answer, and the look-ups of its outcome, were lost after the server sent it:
+// Send pressed again in the same chat list asks under the same key, and the banner tells the
+// message the earlier press sent, not a new one. A picture goes user by user: only the user whose
+// answer was lost stays ticked, and the second press tells that user's as the earlier press's.
+TEST_F(SupportBlocSandboxTest, ABulkSendPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    brakenvale::test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    QTemporaryDir files;
+    const QString picture = files.filePath(QStringLiteral("notice.png"));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x89PNG\r\n\x1a\npicture-bytes", 21));
+    }
+    bloc->add(LoadSupportData{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().isLoaded() && byPeer(3) && byPeer(4); }));
+    QList<SupportState> banners;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] {
+        if (bloc->state().bannerMessage)
+            banners.append(bloc->state());
+    });
+
+    SupportMessageEntity text;
+    text.id = QStringLiteral("local-3");
+    text.text = QStringLiteral("maintenance tonight");
+    SupportMessageEntity image = text;
+    image.id = QStringLiteral("local-4");
+    image.type = SupportMessageType::image;
+    image.attachmentPath = picture;
+    image.attachmentName = QStringLiteral("notice.png");
+    struct Case {
+        const char* name;
+        SupportMessageEntity message;
+        QString lostPath; // the first answer lost
+        QString earlier;  // the second press's banner
+        int received;     // the messages each of users 3 and 4 holds after both presses
+    };
+    const Case cases[] = {
+        {"text", text, QStringLiteral("/api/v1/support/messages/bulk"),
+         QStringLiteral("Your earlier press sent this message to 2 users."), 1},
+        {"picture", image, QStringLiteral("/api/v1/support/messages"),
+         QStringLiteral("Your earlier press sent this message to 1 user."), 2},
+    };
+    for (const Case& c : cases) {
+        bloc->add(EnterSupportBulkSelectMode{});
+        for (const qint64 peer : {3, 4})
+            bloc->add(ToggleSupportBulkSelection{byPeer(peer)->id});
+        const ActingForm list; // the chat list Send is pressed in
+        const auto send = [&] {
+            banners.clear();
+            {
+                const ActingForm::Scope pressed(list);
+                bloc->add(SendSupportMessage{c.message});
+            }
+            EXPECT_TRUE(waitUntil([&] { return !banners.isEmpty(); })) << c.name;
+            return banners.value(0);
+        };
+        proxy.dropAnswers(QStringLiteral("POST"), c.lostPath);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        const SupportState lost = send();
+        EXPECT_TRUE(lost.bannerIsError) << c.name;
+        EXPECT_TRUE(bloc->state().isBulkSelectMode) << c.name;
+        proxy.clearDrops();
+        const SupportState again = send();
+        EXPECT_EQ(again.bannerMessage, c.earlier) << c.name;
+        EXPECT_FALSE(again.bannerIsError) << c.name;
+        EXPECT_TRUE(again.bannerByEarlierPress) << c.name;
+        // The reload after the send lists the conversations it made.
+        ASSERT_TRUE(waitUntil([&] {
+            return byPeer(3) && byPeer(4) && !byPeer(3)->conversationId.isEmpty() &&
+                   !byPeer(4)->conversationId.isEmpty();
+        }));
+        for (const sandbox::SupportDesk::Conversation& conversation : sandbox::supportDesk(server())->conversations) {
+            if (conversation.peer == 0 && (conversation.user == 3 || conversation.user == 4)) {
+                EXPECT_EQ(conversation.messages.size(), c.received) << c.name << " to " << conversation.user;
+            }
+        }
+    }
 }
 
 } // namespace

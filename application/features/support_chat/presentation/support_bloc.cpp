@@ -169,6 +169,14 @@ void SupportBloc::emitLoaded(const Emit& emit, std::optional<QString> banner, bo
         emit(buildLoaded(std::move(banner), isError));
 }
 
+void SupportBloc::emitBanner(const Emit& emit, QString banner, bool isError, bool byEarlierPress) {
+    if (!emit.isActive())
+        return;
+    SupportState next = buildLoaded(std::move(banner), isError);
+    next.bannerByEarlierPress = byEarlierPress;
+    emit(next);
+}
+
 void SupportBloc::emitFailure(const Emit& emit, const Failure& failure) {
     emitLoaded(emit, failureText(failure), true);
 }

@@ -27,6 +27,8 @@ struct SupportState {
     std::optional<QString> selectedConversationId{};         // a list id
     std::optional<QString> bannerMessage{};
     bool bannerIsError = false;
+    // The banner tells what an earlier press of the form did (the server gave its answer again).
+    bool bannerByEarlierPress = false;
     // Grows with every banner, so that the same text twice is shown twice.
     int bannerVersion = 0;
     bool isBulkSelectMode = false;
@@ -162,6 +164,8 @@ private:
 
     SupportState buildLoaded(std::optional<QString> banner = std::nullopt, bool isError = false);
     void emitLoaded(const Emit& emit, std::optional<QString> banner = std::nullopt, bool isError = false);
+    // The loaded state with a bulk send's banner, told as an earlier press's when `byEarlierPress`.
+    void emitBanner(const Emit& emit, QString banner, bool isError, bool byEarlierPress);
     void emitFailure(const Emit& emit, const Failure& failure);
     qsizetype indexOf(const QString& key) const;
     bool isAdministrator() const;

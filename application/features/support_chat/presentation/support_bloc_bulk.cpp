@@ -10,6 +10,16 @@
 
 namespace brakenvale::support {
 
+namespace {
+
+// What an earlier press of a bulk send did, told when its answer is given again.
+QString sentToDeed(int users) {
+    return users == 1 ? QStringLiteral("sent this message to 1 user")
+                      : QStringLiteral("sent this message to ") + QString::number(users) + QStringLiteral(" users");
+}
+
+} // namespace
+
 // Multi-select and bulk operations, for administrators.
 
 void SupportBloc::onEnterBulk(const EnterSupportBulkSelectMode& event, const Emit& emit) {
@@ -98,11 +108,16 @@ QCoro::Task<> SupportBloc::onSendBulk(SendBulkSupportMessage event, Emit emit) {
         }
         m_bulkMode = false;
         m_bulkSelected.clear();
-        emitLoaded(emit, sent.value().summaryMessage(), sent.value().sent < 1);
+        // Sent again after an outcome not known, the answer is the earlier press's.
+        const SupportBulkSendResult& result = sent.value();
+        const bool earlier = result.sent >= 1 && result.failed < 1 && ActingForm::answeredEarlierPress(form);
+        emitBanner(emit, ActingForm::toldOfAnswer(earlier, result.summaryMessage(), sentToDeed(result.sent)),
+                   result.sent < 1, earlier);
         add(LoadSupportData{true});
         co_return;
     }
     int ok = 0;
+    int okByEarlierPress = 0; // of `ok`, the sends the server had made for an earlier press
     int failed = 0;
     QSet<qint64> unsent;
     std::optional<QString> notKnown;
@@ -120,6 +135,8 @@ QCoro::Task<> SupportBloc::onSendBulk(SendBulkSupportMessage event, Emit emit) {
             co_return;
         if (sent.isOk()) {
             ++ok;
+            if (ActingForm::answeredEarlierPress(form))
+                ++okByEarlierPress;
         } else {
             ++failed;
             unsent.insert(peer);
@@ -154,7 +171,16 @@ QCoro::Task<> SupportBloc::onSendBulk(SendBulkSupportMessage event, Emit emit) {
         banner = QStringLiteral("Message sent to 1 user.");
     else
         banner = QStringLiteral("Message sent to ") + QString::number(ok) + QStringLiteral(" users.");
-    emitLoaded(emit, banner, ok == 0);
+    // Sent again after an outcome not known, each user's answer may be an earlier press's: told
+    // as that press's where all were, else after the count of this one.
+    const bool allEarlier = okByEarlierPress > 0 && okByEarlierPress == ok && failed == 0;
+    if (allEarlier)
+        banner = ActingForm::toldOfAnswer(true, banner, sentToDeed(ok));
+    else if (okByEarlierPress > 0)
+        banner += u' ' + ActingForm::toldOfAnswer(true, QString(),
+                                                  QStringLiteral("sent it to ") + QString::number(okByEarlierPress) +
+                                                      QStringLiteral(" of them"));
+    emitBanner(emit, banner, ok == 0, okByEarlierPress > 0);
     add(LoadSupportData{true});
 }
 
