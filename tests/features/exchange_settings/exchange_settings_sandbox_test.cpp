@@ -172,9 +172,10 @@ TEST_F(ExchangeSettingsSandboxTest, HolidaysKeepTheirIndiaTimesAndAPartialCreate
         EXPECT_EQ(h.startUtc, QDateTime(QDate(2025, 10, 20), QTime(8, 35), Qt::UTC));
 }
 
-// The first exchange's holiday is made, but its answer and the look-up of its outcome are both
-// lost: the dialog is told it is not known (not that it failed), and Save pressed again asks
-// under the same key for that exchange, so each exchange gets the holiday once.
+// An exchange's holiday is made, but its answer and the look-up of its outcome are both lost: the
+// dialog is told it is not known (not that it failed), and Save pressed again asks under the same
+// key for that exchange, so it gets the holiday once, and the dialog tells that exchange's as the
+// earlier press's: the whole save where every exchange's was, else after what this press made.
 TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSavedAgainMadeOnce) {
     sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
     ASSERT_NE(desk, nullptr);
@@ -183,41 +184,66 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
     environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
     const QDateTime start = holiday_time::fromIndiaWallClock(QDate(2025, 11, 5), QTime(9, 0));
     const QDateTime end = holiday_time::fromIndiaWallClock(QDate(2025, 11, 5), QTime(23, 0));
-    const QString firstPath = QStringLiteral("/api/v1/admin/exchanges/1/holidays");
-    std::optional<QString> told;
-    ActingForm dialog; // the holiday dialog Save is pressed in, twice
-    const auto save = [&] {
-        told.reset();
-        bool submitted = false;
-        const QMetaObject::Connection watch = QObject::connect(bloc.get(), &StateHolder::stateChanged, [&] {
-            submitted = submitted || bloc->state().holidaySubmitting;
-            if (submitted && !told)
-                told = bloc->state().errorMessage ? bloc->state().errorMessage : bloc->state().successMessage;
-        });
-        {
-            const ActingForm::Scope pressed(dialog);
-            bloc->add(CreateExchangeHolidayEvent{{1, 2}, QStringLiteral("Guru Nanak Jayanti"), start, end});
-        }
-        EXPECT_TRUE(
-            waitUntil([&] { return submitted && !bloc->state().holidaySubmitting && !bloc->state().holidaysLoading; }));
-        QObject::disconnect(watch);
+    struct Case {
+        const char* name;
+        QList<qint64> exchanges;
+        QString lostPath; // the exchange whose answer is lost
+        QString lostTold;
+        QString againTold;
     };
-    server().clearCaptured();
-    proxy.dropAnswers(QStringLiteral("POST"), firstPath);
-    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
-    save();
-    EXPECT_EQ(told, QString(ApiType::kOutcomeUnknownMessage));
-    EXPECT_EQ(desk->holidays.size(), 1) << "the first exchange's holiday was made";
+    const QString notKnown = QString(ApiType::kOutcomeUnknownMessage);
+    const Case cases[] = {
+        {"the first of two",
+         {1, 2},
+         QStringLiteral("/api/v1/admin/exchanges/1/holidays"),
+         notKnown,
+         QStringLiteral("Holiday created for all exchanges. Your earlier press created it for NSE.")},
+        {"the only one",
+         {2},
+         QStringLiteral("/api/v1/admin/exchanges/2/holidays"),
+         notKnown,
+         QStringLiteral("Your earlier press created this holiday.")},
+    };
+    for (const Case& c : cases) {
+        desk->holidays.clear();
+        std::optional<QString> told;
+        ActingForm dialog; // the holiday dialog Save is pressed in, twice
+        const auto save = [&] {
+            told.reset();
+            bool submitted = false;
+            const QMetaObject::Connection watch = QObject::connect(bloc.get(), &StateHolder::stateChanged, [&] {
+                submitted = submitted || bloc->state().holidaySubmitting;
+                if (submitted && !told)
+                    told = bloc->state().errorMessage ? bloc->state().errorMessage : bloc->state().successMessage;
+            });
+            {
+                const ActingForm::Scope pressed(dialog);
+                bloc->add(CreateExchangeHolidayEvent{c.exchanges, QStringLiteral("Guru Nanak Jayanti"), start, end});
+            }
+            EXPECT_TRUE(waitUntil(
+                [&] { return submitted && !bloc->state().holidaySubmitting && !bloc->state().holidaysLoading; }));
+            QObject::disconnect(watch);
+        };
+        server().clearCaptured();
+        proxy.dropAnswers(QStringLiteral("POST"), c.lostPath);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        save();
+        EXPECT_EQ(told, c.lostTold) << c.name;
+        EXPECT_EQ(desk->holidays.size(), 1) << c.name << ": the lost answer's holiday was made";
+        proxy.clearDrops();
 
-    save();
-    EXPECT_EQ(told, QStringLiteral("Holiday created for all exchanges"));
-    EXPECT_EQ(desk->holidays.size(), 2) << "one holiday per exchange";
-    QList<sandbox::SandboxRequest> first;
-    for (const sandbox::SandboxRequest& request : server().captured(firstPath))
-        if (request.method == u"POST")
-            first.append(request);
-    ASSERT_EQ(first.size(), 2);
-    EXPECT_EQ(first[0].header(QStringLiteral("idempotency-key")), first[1].header(QStringLiteral("idempotency-key")));
+        save();
+        EXPECT_EQ(told, c.againTold) << c.name;
+        EXPECT_TRUE(bloc->state().holidayByEarlierPress) << c.name;
+        EXPECT_EQ(desk->holidays.size(), c.exchanges.size()) << c.name << ": one holiday per exchange";
+        QList<sandbox::SandboxRequest> lost;
+        for (const sandbox::SandboxRequest& request : server().captured(c.lostPath))
+            if (request.method == u"POST")
+                lost.append(request);
+        ASSERT_EQ(lost.size(), 2) << c.name;
+        EXPECT_EQ(lost[0].header(QStringLiteral("idempotency-key")), lost[1].header(QStringLiteral("idempotency-key")))
+            << c.name;
+    }
     endRequestsInFlight();
 }
 

@@ -85,12 +85,18 @@ private:
         const char* partial;
         QString one{};
         QString all{};
+        // What an earlier press did, told when the server gives its answer again: for the one
+        // write, for all of several, and ("%1": the exchanges) for some of them.
+        QString earlierOne{};
+        QString earlierAll{};
+        const char* earlierSome;
     };
     // Sends one write per id in order, stopping at the first that fails; `settle` clears the busy
-    // flag; the holidays are read again unless nothing changed on the server.
+    // flag; the holidays are read again unless nothing changed on the server. `exchangeOf` names
+    // the exchange an id's write is for.
     QCoro::Task<> runHolidayBatch(QList<qint64> ids, std::function<QCoro::Task<ApiParser<QString>>(qint64)> send,
-                                  HolidayBatchTexts texts, std::function<void(ExchangeSettingsState&)> settle,
-                                  Emit emit);
+                                  HolidayBatchTexts texts, std::function<QString(qint64)> exchangeOf,
+                                  std::function<void(ExchangeSettingsState&)> settle, Emit emit);
 
     QCoro::Task<> fetchDefaultSymbolsPage(QString exchange, int pageNumber, bool reset,
                                           std::optional<bool> filterArgument, Emit emit);

@@ -1,11 +1,15 @@
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
+#include "core/network/acting_form.h"
+
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
 
 #include "core/network/acting_form.h"
 #include "core/utils/map_concurrent.h"
+
+#include <QHash>
 
 #include <vector>
 
@@ -328,10 +332,35 @@ bool beginHolidayWrite(const ExchangeEmit& emit, const QString& name, const QDat
     }
     exchangeApply(emit, [](ExchangeState& s) {
         s.holidaySubmitting = true;
+        s.holidayByEarlierPress = false;
         s.errorMessage.reset();
         s.successMessage.reset();
     });
     return true;
+}
+
+// The exchange of each exchange id, by the exchanges listed.
+std::function<QString(qint64)> exchangeNamed(const QList<ExchangeSettingApiRecord>& records) {
+    QHash<qint64, QString> names;
+    for (const ExchangeSettingApiRecord& record : records)
+        names.insert(record.id, record.name);
+    return [names](qint64 id) { return names.value(id); };
+}
+
+// The exchange of each holiday id, by the holidays listed.
+std::function<QString(qint64)> exchangeOfHoliday(const QList<ExchangeHoliday>& holidays) {
+    QHash<qint64, QString> names;
+    for (const ExchangeHoliday& holiday : holidays)
+        names.insert(holiday.id, holiday.exchangeName);
+    return [names](qint64 id) { return names.value(id); };
+}
+
+// `text`, then what an earlier press did for some of the exchanges, as a sentence of its own.
+QString toldWithEarlier(QString text, const QString& earlier) {
+    text = text.trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'.') && !text.endsWith(u'!'))
+        text += u'.';
+    return text.isEmpty() ? earlier : text + u' ' + earlier;
 }
 
 void settleHolidaySubmit(ExchangeState& s) {
@@ -346,13 +375,16 @@ void settleHolidayDelete(ExchangeState& s) {
 
 QCoro::Task<> ExchangeSettingsBloc::runHolidayBatch(QList<qint64> ids,
                                                     std::function<QCoro::Task<ApiParser<QString>>(qint64)> send,
-                                                    HolidayBatchTexts texts,
+                                                    HolidayBatchTexts texts, std::function<QString(qint64)> exchangeOf,
                                                     std::function<void(ExchangeSettingsState&)> settle, Emit emit) {
     qsizetype done = 0;
     QString lastText;
     std::optional<QString> failure;
+    // The exchanges whose write was done by an earlier press: saved again after an outcome not
+    // known, the server gives that press's answer for them.
+    QStringList byEarlierPress;
     for (qint64 id : ids) {
-        auto request = send(id);
+        auto request = ActingForm::sendFrom(emit.form(), [&] { return send(id); });
         const ApiParser<QString> reply = co_await request;
         if (!emit.isActive())
             co_return;
@@ -360,22 +392,41 @@ QCoro::Task<> ExchangeSettingsBloc::runHolidayBatch(QList<qint64> ids,
             failure = exchangeErrorText(reply, texts.failed);
             break;
         }
+        if (ActingForm::answeredEarlierPress(emit.form())) {
+            const QString exchange = exchangeOf(id).trimmed();
+            byEarlierPress.append(exchange.isEmpty() ? QString::number(id) : exchange);
+        }
         lastText = *reply.data;
         ++done;
     }
+    const bool allEarlier = !failure && byEarlierPress.size() == ids.size();
+    const QString someEarlier =
+        byEarlierPress.isEmpty()
+            ? QString()
+            : ActingForm::toldOfAnswer(
+                  true, QString(),
+                  QString::fromLatin1(texts.earlierSome).arg(byEarlierPress.join(QStringLiteral(", "))));
     if (failure) {
-        const QString error = done == 0 ? *failure : exchangePartialText(texts.partial, done, ids.size(), *failure);
+        QString error = done == 0 ? *failure : exchangePartialText(texts.partial, done, ids.size(), *failure);
+        if (!someEarlier.isEmpty())
+            error = toldWithEarlier(error, someEarlier);
         exchangeApply(emit, [&](ExchangeState& s) {
             settle(s);
             exchangeFailedWith(s, error);
+            s.holidayByEarlierPress = !byEarlierPress.isEmpty();
         });
         if (done == 0)
             co_return; // nothing changed on the server
     } else {
-        const QString text = ids.size() == 1 ? exchangeTrimmedOr(lastText, texts.one) : texts.all;
+        QString text = ids.size() == 1 ? exchangeTrimmedOr(lastText, texts.one) : texts.all;
+        if (allEarlier)
+            text = ActingForm::toldOfAnswer(true, text, ids.size() == 1 ? texts.earlierOne : texts.earlierAll);
+        else if (!someEarlier.isEmpty())
+            text = toldWithEarlier(text, someEarlier);
         exchangeApply(emit, [&](ExchangeState& s) {
             settle(s);
             s.successMessage = text;
+            s.holidayByEarlierPress = !byEarlierPress.isEmpty();
         });
     }
     co_await fetchHolidays(emit.state().holidayExchangeId, emit);
@@ -394,10 +445,15 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateHoliday(CreateExchangeHolidayEvent e
     auto send = [repository, name, start = event.start, end = event.end](qint64 id) {
         return repository->createExchangeHoliday(id, name, start, end);
     };
-    const HolidayBatchTexts texts{
-        QStringLiteral("Failed to create holiday."), "Holiday created for %1 of %2 exchanges: %3",
-        QStringLiteral("Holiday created successfully"), QStringLiteral("Holiday created for all exchanges")};
-    auto batch = runHolidayBatch(ids, send, texts, settleHolidaySubmit, emit);
+    const HolidayBatchTexts texts{QStringLiteral("Failed to create holiday."),
+                                  "Holiday created for %1 of %2 exchanges: %3",
+                                  QStringLiteral("Holiday created successfully"),
+                                  QStringLiteral("Holiday created for all exchanges"),
+                                  QStringLiteral("created this holiday"),
+                                  QStringLiteral("created this holiday for all exchanges"),
+                                  "created it for %1"};
+    auto batch =
+        runHolidayBatch(ids, send, texts, exchangeNamed(emit.state().exchangeRecords), settleHolidaySubmit, emit);
     co_await batch;
 }
 
@@ -412,9 +468,14 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateHoliday(UpdateExchangeHolidayEvent e
     auto send = [repository, name, start = event.start, end = event.end](qint64 id) {
         return repository->updateExchangeHoliday(id, name, start, end);
     };
-    const HolidayBatchTexts texts{QStringLiteral("Failed to update holiday."), "Updated %1 of %2 holidays: %3",
-                                  QStringLiteral("Holiday updated."), QStringLiteral("Holidays updated.")};
-    auto batch = runHolidayBatch(ids, send, texts, settleHolidaySubmit, emit);
+    const HolidayBatchTexts texts{QStringLiteral("Failed to update holiday."),
+                                  "Updated %1 of %2 holidays: %3",
+                                  QStringLiteral("Holiday updated."),
+                                  QStringLiteral("Holidays updated."),
+                                  QStringLiteral("updated this holiday"),
+                                  QStringLiteral("updated these holidays"),
+                                  "updated it for %1"};
+    auto batch = runHolidayBatch(ids, send, texts, exchangeOfHoliday(emit.state().holidays), settleHolidaySubmit, emit);
     co_await batch;
 }
 
@@ -424,15 +485,20 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteHoliday(DeleteExchangeHolidayEvent e
         co_return;
     exchangeApply(emit, [&ids](ExchangeState& s) {
         s.holidayDeletingId = ids.first();
+        s.holidayByEarlierPress = false;
         s.errorMessage.reset();
         s.successMessage.reset();
     });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
     auto send = [repository](qint64 id) { return repository->deleteExchangeHoliday(id); };
-    const HolidayBatchTexts texts{QStringLiteral("Failed to delete holiday."), "Deleted %1 of %2 holidays: %3",
+    const HolidayBatchTexts texts{QStringLiteral("Failed to delete holiday."),
+                                  "Deleted %1 of %2 holidays: %3",
                                   QStringLiteral("Holiday deleted successfully"),
-                                  QStringLiteral("Holidays deleted successfully")};
-    auto batch = runHolidayBatch(ids, send, texts, settleHolidayDelete, emit);
+                                  QStringLiteral("Holidays deleted successfully"),
+                                  QStringLiteral("deleted this holiday"),
+                                  QStringLiteral("deleted these holidays"),
+                                  "deleted it for %1"};
+    auto batch = runHolidayBatch(ids, send, texts, exchangeOfHoliday(emit.state().holidays), settleHolidayDelete, emit);
     co_await batch;
 }
 

@@ -33,6 +33,9 @@ struct ExchangeSettingsState {
     bool holidaysLoading = false;
     bool holidaySubmitting = false;
     std::optional<qint64> holidayDeletingId{};
+    // The latest holiday write told was, for some or all of its exchanges, an earlier press's
+    // (the server gave that press's answer again): its message says so.
+    bool holidayByEarlierPress = false;
     std::optional<QString> errorMessage{};
     std::optional<QString> successMessage{};
     bool batchSubmitting = false;
