@@ -4,6 +4,7 @@
 // Surveillance tab, and a surveillance page it reaches all the same sends it to the market watch.
 #include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
+#include "tests/journeys/lossy_link_journey.h"
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -459,6 +460,62 @@ TEST_F(SurveillanceJourney, AMasterHasNoSurveillanceTabAndItsRememberedPageLands
     EXPECT_EQ(toastText(), QString()) << "no refusal from the server shows";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_surveillance_master_refused")));
+}
+
+// The program's requests go through a link that can lose the answer of a request the server
+// carried out (its streams go straight to the sandbox).
+using SurveillanceJourneyOverALossyLink = OverALossyLink<SurveillanceJourney>;
+
+// A page's press whose answer, and the look-ups of its outcome, are lost after the server acted:
+// the page says it is not known; pressed again on the same page it asks under the same key, and
+// the toast tells the server's answer as the earlier press's, not as a new action.
+TEST_F(SurveillanceJourneyOverALossyLink, APressAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    struct Case {
+        const char* name;
+        QStringList menu;
+        QString row; // a row the page lists once it has read
+        QString button;
+        QString path;
+        QString earlier;
+    };
+    const Case cases[] = {
+        {"read all",
+         {QStringLiteral("Surveillance"), QStringLiteral("Notification")},
+         QStringLiteral("Two accounts traded from one IP address"),
+         QStringLiteral("Read All"),
+         QStringLiteral("/api/v1/surveillance/alerts/read-all"),
+         QStringLiteral("Your earlier press marked all alerts read (2).")},
+        {"save settings",
+         {QStringLiteral("Surveillance"), QStringLiteral("Surveillance Setting")},
+         QStringLiteral("NSE"),
+         QStringLiteral("Save Settings"),
+         QStringLiteral("/api/v1/surveillance/settings"),
+         QStringLiteral("Your earlier press saved these settings (2 updated).")},
+    };
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openMenu(c.menu));
+        ASSERT_GE(waitForRow({c.row}), 0);
+        link->dropAnswers(QStringLiteral("POST"), c.path);
+        // Twice: the transport asks a look-up again once when its kept-alive connection closes.
+        link->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        ASSERT_TRUE(clickButton(c.button));
+        ASSERT_TRUE(waitUntil([this] { return toastText().contains(u"is not known"); })) << toastText().toStdString();
+        link->clearDrops();
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* button = visibleNamed(c.button);
+            return !button || button->isEnabled();
+        }));
+        ASSERT_TRUE(clickButton(c.button));
+        EXPECT_TRUE(waitForToast(c.earlier)) << toastText().toStdString();
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& request : sandbox().captured(c.path))
+            if (request.method == u"POST")
+                sent.append(request);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    }
 }
 
 } // namespace

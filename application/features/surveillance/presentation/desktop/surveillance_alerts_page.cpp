@@ -1,5 +1,6 @@
 #include "features/surveillance/presentation/desktop/surveillance_alerts_page.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -49,6 +50,7 @@ QCoro::Task<void> saveInvestigation(QPointer<AlertScreen> screen, std::shared_pt
                                     std::shared_ptr<ModulePageState> state, SurveillanceAlert alert, QString status,
                                     QString comment) {
     InvestigateSurveillanceAlertParams params{alert.id, status, comment};
+    const ActingForm::Weak form = ActingForm::current();
     auto saving = alerts->investigateAlert(params);
     const Result<SurveillanceAlert> saved = co_await saving;
     state->updatingAlertId.reset();
@@ -56,8 +58,11 @@ QCoro::Task<void> saveInvestigation(QPointer<AlertScreen> screen, std::shared_pt
         co_return;
     if (saved.isOk()) {
         screen->deliver(saved.value());
+        // Saved again after an outcome not known, the answer is the earlier press's.
         AppToast::show(screen,
-                       {.message = QStringLiteral("Alert investigation updated."), .tone = SnackBarTone::success});
+                       {.message = ActingForm::toldOfAnswer(form, QStringLiteral("Alert investigation updated."),
+                                                            QStringLiteral("updated this alert's investigation")),
+                        .tone = SnackBarTone::success});
     } else {
         screen->deliver(alert);
         AppToast::show(screen, {.message = saved.failure().message(), .tone = SnackBarTone::error});

@@ -1,5 +1,6 @@
 #include "features/surveillance/presentation/desktop/surveillance_inbox_page.h"
 
+#include "core/network/acting_form.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -122,6 +123,7 @@ QCoro::Task<void> markRead(QPointer<InboxScreen> screen, SurveillanceScreenServi
     state->updatingAlertId = alert.id;
     if (screen)
         screen->deliver(alert); // the row's button shows "..."
+    const ActingForm::Weak form = ActingForm::current();
     auto marking = services.alerts->markAlertRead(alert.id);
     const Result<qint64> marked = co_await marking;
     state->updatingAlertId.reset();
@@ -133,7 +135,10 @@ QCoro::Task<void> markRead(QPointer<InboxScreen> screen, SurveillanceScreenServi
             read = *held;
         read.isRead = true;
         screen->deliver(read);
-        AppToast::show(screen, {.message = QStringLiteral("Alert marked read."), .tone = SnackBarTone::success});
+        // Marked again after an outcome not known, the answer is the earlier press's.
+        AppToast::show(screen, {.message = ActingForm::toldOfAnswer(form, QStringLiteral("Alert marked read."),
+                                                                    QStringLiteral("marked this alert read")),
+                                .tone = SnackBarTone::success});
     } else {
         screen->deliver(alert);
         AppToast::show(screen, {.message = marked.failure().message(), .tone = SnackBarTone::error});
@@ -145,6 +150,7 @@ QCoro::Task<void> markAllRead(QPointer<InboxScreen> screen, QPointer<CustomActio
     state->markingAll = true;
     if (button)
         button->setLoading(true);
+    const ActingForm::Weak form = ActingForm::current();
     auto marking = services.alerts->markAllAlertsRead();
     const Result<qint64> marked = co_await marking;
     state->markingAll = false;
@@ -167,9 +173,14 @@ QCoro::Task<void> markAllRead(QPointer<InboxScreen> screen, QPointer<CustomActio
         screen->deliver(row);
     }
     const qint64 n = marked.value();
-    AppToast::show(screen, {.message = n <= 0 ? QStringLiteral("All alerts marked read.")
-                                              : QStringLiteral("All alerts marked read (%1).").arg(n),
-                            .tone = SnackBarTone::success});
+    // Marked again after an outcome not known, the answer (and its count) is the earlier press's.
+    AppToast::show(
+        screen,
+        {.message = ActingForm::toldOfAnswer(
+             form,
+             n <= 0 ? QStringLiteral("All alerts marked read.") : QStringLiteral("All alerts marked read (%1).").arg(n),
+             n <= 0 ? QStringLiteral("marked all alerts read") : QStringLiteral("marked all alerts read (%1)").arg(n)),
+         .tone = SnackBarTone::success});
 }
 
 } // namespace

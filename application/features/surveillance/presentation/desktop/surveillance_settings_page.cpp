@@ -1,6 +1,7 @@
 #include "features/surveillance/presentation/desktop/surveillance_settings_page.h"
 
 #include "core/export/export_file_saver.h"
+#include "core/network/acting_form.h"
 #include "core/state/request_generation.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
@@ -273,12 +274,20 @@ private:
         showEditSurveillanceSettingDialog(this, dialogHost(), setting);
     }
 
+    // What a save tells of its answer: saved again after an outcome not known, the answer (and
+    // its count) is the earlier press's.
+    static QString savedText(const ActingForm::Weak& form, qint64 updated) {
+        return ActingForm::toldOfAnswer(form, QStringLiteral("Surveillance settings saved (%1 updated).").arg(updated),
+                                        QStringLiteral("saved these settings (%1 updated)").arg(updated));
+    }
+
     static QCoro::Task<bool> saveOne(QPointer<SettingsTypeTab> self, QJsonObject payload) {
         if (!self || self->m_saving)
             co_return false;
         self->setSaving(true);
         QList<QJsonObject> rows;
         rows.append(payload);
+        const ActingForm::Weak form = ActingForm::current();
         auto saving = self->m_services.settings->saveSettings(rows);
         const Result<qint64> saved = co_await saving;
         if (!self)
@@ -288,7 +297,7 @@ private:
             self->toast(saved.failure().message(), false);
             co_return false;
         }
-        self->toast(QStringLiteral("Surveillance settings saved (%1 updated).").arg(saved.value()), true);
+        self->toast(savedText(form, saved.value()), true);
         const qint64 id = payload.value(QLatin1String("id")).toInteger();
         QList<qint64> own;
         if (id > 0)
@@ -447,6 +456,7 @@ private:
         if (rows.isEmpty())
             co_return;
         self->setSaving(true);
+        const ActingForm::Weak form = ActingForm::current();
         auto saving = self->m_services.settings->saveSettings(rows);
         const Result<qint64> saved = co_await saving;
         if (!self)
@@ -456,7 +466,7 @@ private:
             self->toast(saved.failure().message(), false);
             co_return;
         }
-        self->toast(QStringLiteral("Surveillance settings saved (%1 updated).").arg(saved.value()), true);
+        self->toast(savedText(form, saved.value()), true);
         // The rows this save sent take the server's values; other edits stay.
         auto reloading = loadNow(self, self->m_applied, ids);
         co_await reloading;
@@ -485,6 +495,7 @@ private:
         self->m_deleting = true;
         self->m_deletingIds = ids;
         self->redrawActions();
+        const ActingForm::Weak form = ActingForm::current();
         auto deleting = self->m_services.settings->deleteSettings(ids);
         const Result<qint64> deleted = co_await deleting;
         if (!self)
@@ -496,9 +507,16 @@ private:
             self->toast(deleted.failure().message(), false);
             co_return;
         }
-        self->toast(ids.size() == 1 ? QStringLiteral("Surveillance setting deleted (%1).").arg(deleted.value())
-                                    : QStringLiteral("Surveillance settings deleted (%1).").arg(deleted.value()),
-                    true);
+        // Deleted again after an outcome not known, the answer (and its count) is the earlier press's.
+        const bool one = ids.size() == 1;
+        self->toast(
+            ActingForm::toldOfAnswer(
+                form,
+                one ? QStringLiteral("Surveillance setting deleted (%1).").arg(deleted.value())
+                    : QStringLiteral("Surveillance settings deleted (%1).").arg(deleted.value()),
+                (one ? QStringLiteral("deleted this setting (%1)") : QStringLiteral("deleted these settings (%1)"))
+                    .arg(deleted.value())),
+            true);
         auto reloading = loadNow(self, self->m_applied);
         co_await reloading;
     }
@@ -569,6 +587,7 @@ private:
         ImportSurveillanceSettingsParams params{self->m_info.type, file.name,
                                                 file.path.isEmpty() ? std::nullopt : std::optional<QString>(file.path),
                                                 file.bytes};
+        const ActingForm::Weak form = ActingForm::current();
         auto importing = self->m_services.settings->importSettings(params);
         const Result<QString> imported = co_await importing;
         if (!self)
@@ -581,7 +600,8 @@ private:
             self->toast(imported.failure().message(), false);
             co_return;
         }
-        self->toast(imported.value(), true);
+        // Imported again after an outcome not known, the server's words are the earlier press's.
+        self->toast(ActingForm::toldOfAnswer(form, imported.value(), QStringLiteral("imported this file")), true);
         if (button && close)
             close();
         auto reloading = loadNow(self, self->m_applied);
