@@ -3,6 +3,7 @@
 // administrator messages in two languages and the inactivity days saved; an administrator
 // without the Operations right and a master who open such a page land on the market watch.
 #include "tests/journeys/journey_harness.h"
+#include "tests/journeys/lossy_link_journey.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "features/market_watch/presentation/desktop/panels/ticker_strip.h"
+#include "sandbox/master_sharing_routes.h"
 #include "sandbox/operations_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/user_details_routes.h"
@@ -480,6 +482,72 @@ TEST_F(OperationsAdminJourney, AnAdministratorWithoutTheRightAndAMasterLandOnThe
         }
         ASSERT_TRUE(signOut());
     }
+}
+
+// The program's requests go through a link that can lose the answer of a request the server
+// carried out (its streams go straight to the sandbox).
+using OperationsAdminJourneyOverALossyLink = OverALossyLink<OperationsAdminJourney>;
+
+// On the Settlement Master % Sharing page, a third party added, then a master assigned to it, each with its answer and
+// the look-ups of its outcome lost after the server acted: the dialog stays with what was typed; pressed again it asks
+// under the same key, and the toast tells what the earlier press did, not a new action.
+TEST_F(OperationsAdminJourneyOverALossyLink,
+       AThirdPartyAddOrAssignPressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Master % Sharing")}));
+    ASSERT_GE(waitForRow({QStringLiteral("01"), QStringLiteral("Introducer One"), QStringLiteral("1 Master")}, 15s), 0);
+    // Presses `button` of `dialog` with the answer to `method` `path` lost, then again.
+    const auto pressTwice = [&](QWidget* dialog, const QString& button, const QString& method, const QString& path,
+                                const QString& earlier) -> ::testing::AssertionResult {
+        link->dropAnswers(method, path);
+        // Twice: the transport asks a look-up again once when its kept-alive connection closes.
+        link->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        click(visibleNamed(button, dialog));
+        if (!waitForToast(QStringLiteral("is not known")))
+            return ::testing::AssertionFailure() << "not told the outcome is not known: " << toastText().toStdString();
+        link->clearDrops();
+        if (!waitUntil([&] {
+                QWidget* again = visibleNamed(button, dialog);
+                return again && again->isEnabled();
+            }))
+            return ::testing::AssertionFailure() << "the dialog closed or stays busy";
+        click(visibleNamed(button, dialog));
+        if (!waitForToast(earlier))
+            return ::testing::AssertionFailure() << "told " << toastText().toStdString();
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& request : sandbox().captured(path))
+            if (request.method == method)
+                sent.append(request);
+        if (sent.size() != 2 ||
+            sent[0].header(QStringLiteral("idempotency-key")) != sent[1].header(QStringLiteral("idempotency-key")))
+            return ::testing::AssertionFailure() << sent.size() << " sends, not two under one key";
+        return ::testing::AssertionSuccess();
+    };
+
+    click(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Third Party")));
+    QWidget* add = dialogTitled(QStringLiteral("Add Third Party"));
+    const int creations = sandbox::masterSharingCreations(sandbox());
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyUsername"), QStringLiteral("lossytp"), add));
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyPassword"), QStringLiteral("tp-pass1"), add));
+    ASSERT_TRUE(typeInto(QStringLiteral("thirdPartyDisplayName"), QStringLiteral("Lossy TP"), add));
+    EXPECT_TRUE(pressTwice(add, QStringLiteral("thirdPartyAdd"), QStringLiteral("POST"),
+                           QStringLiteral("/api/v1/root-introducers"),
+                           QStringLiteral("Your earlier press created this root introducer.")));
+    EXPECT_EQ(sandbox::masterSharingCreations(sandbox()), creations + 1) << "one introducer made";
+    const int row = waitForRow({QStringLiteral("Lossy TP"), QStringLiteral("No Master Assigned")});
+    ASSERT_GE(row, 0);
+
+    ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("ACTION"),
+                              [&] { return dialogTitled(QStringLiteral("Assign master")) != nullptr; }));
+    QWidget* assign = dialogTitled(QStringLiteral("Assign master"));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("assignMasterRow0"), assign),
+                                   QStringLiteral("rootmaster1 (M)")));
+    ASSERT_TRUE(typeInto(QStringLiteral("assignMasterShare0"), QStringLiteral("12.5"), assign));
+    EXPECT_TRUE(pressTwice(assign, QStringLiteral("assignMasterUpdate"), QStringLiteral("PUT"),
+                           QStringLiteral("/api/v1/root-masters/7001/introducer"),
+                           QStringLiteral("Your earlier press saved this master assignment.")));
+    EXPECT_GE(waitForRow({QStringLiteral("Lossy TP"), QStringLiteral("1 Master")}), 0);
 }
 
 } // namespace

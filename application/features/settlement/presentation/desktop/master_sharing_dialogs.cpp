@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/desktop/master_sharing_dialogs.h"
 
+#include "core/network/acting_form.h"
 #include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -227,7 +228,11 @@ QCoro::Task<> AssignMasterDialog::update() {
     QPointer<AssignMasterDialog> self(this);
     const QList<MasterUser> users = m_fields.users;
     MasterSharingWriters writers = m_writers;
+    // Every row's save is a press of this dialog, after the saves before it: pressed again after an
+    // outcome not known, each asks again under its own first key.
+    const ActingForm::Weak form = ActingForm::current();
     int saved = 0;
+    QStringList byEarlierPress; // the masters whose save the server had made for an earlier press
     QString failedName;
     QString failure;
     for (const Save& save : saves) {
@@ -249,11 +254,11 @@ QCoro::Task<> AssignMasterDialog::update() {
         // opened with changes its share in place.
         if (save.openedMasterId == QString::number(rootId)) {
             const UpdateRootMasterIntroducerParams params{rootId, save.share};
-            auto pending = (*writers.update)(params);
+            auto pending = ActingForm::sendFrom(form, [&] { return (*writers.update)(params); });
             outcome = co_await pending;
         } else {
             const AssignRootMasterIntroducerParams params{rootId, introducerId, save.share};
-            auto pending = (*writers.assign)(params);
+            auto pending = ActingForm::sendFrom(form, [&] { return (*writers.assign)(params); });
             outcome = co_await pending;
         }
         if (!outcome) {
@@ -261,11 +266,20 @@ QCoro::Task<> AssignMasterDialog::update() {
             failure = outcome.failure().message();
             break;
         }
+        if (ActingForm::answeredEarlierPress(form))
+            byEarlierPress.append(save.name);
         ++saved;
     }
     if (!self)
         co_return; // closed meanwhile: nothing more on screen
     setSaving(false);
+    // Saved again after an outcome not known, the server gives the earlier press's answer for the
+    // masters that press saved: told as that press's.
+    const QString someEarlier = byEarlierPress.isEmpty()
+                                    ? QString()
+                                    : u' ' + ActingForm::toldOfAnswer(true, QString(),
+                                                                      QStringLiteral("saved the assignment of ") +
+                                                                          byEarlierPress.join(QStringLiteral(", ")));
     if (!failure.isEmpty()) {
         if (saved == 0) {
             notify(failure, int(SnackBarTone::error));
@@ -274,17 +288,24 @@ QCoro::Task<> AssignMasterDialog::update() {
         // The rows before the failure are saved on the server: the page shows them; the dialog
         // stays for the rest.
         notify(QStringLiteral("%1 of %2 master assignments saved; %3: %4")
-                   .arg(saved)
-                   .arg(saves.size())
-                   .arg(failedName, failure),
+                       .arg(saved)
+                       .arg(saves.size())
+                       .arg(failedName, failure) +
+                   someEarlier,
                int(SnackBarTone::error));
         if (m_fields.onSaved)
             m_fields.onSaved();
         co_return;
     }
-    notify(saved == 1 ? QStringLiteral("Master assignment saved.")
-                      : QStringLiteral("%1 master assignments saved.").arg(saved),
-           int(SnackBarTone::success));
+    const QString done = saved == 1 ? QStringLiteral("Master assignment saved.")
+                                    : QStringLiteral("%1 master assignments saved.").arg(saved);
+    if (byEarlierPress.size() == saved)
+        notify(ActingForm::toldOfAnswer(true, done,
+                                        saved == 1 ? QStringLiteral("saved this master assignment")
+                                                   : QStringLiteral("saved these master assignments")),
+               int(SnackBarTone::success));
+    else
+        notify(done + someEarlier, int(SnackBarTone::success));
     const std::function<void()> onSaved = m_fields.onSaved;
     const std::function<void()> onClose = m_fields.onClose;
     if (onSaved)
@@ -364,6 +385,7 @@ QCoro::Task<> AddThirdPartyDialog::submit() {
         edit->setEnabled(false);
     QPointer<AddThirdPartyDialog> self(this);
     std::shared_ptr<CreateRootIntroducer> create = m_writers.create;
+    const ActingForm::Weak form = ActingForm::current();
     auto pending = (*create)(std::move(params));
     const Result<RootIntroducer> created = co_await pending;
     if (!self)
@@ -378,7 +400,10 @@ QCoro::Task<> AddThirdPartyDialog::submit() {
         co_return;
     }
     m_password->clear();
-    notify(QStringLiteral("Root introducer created."), int(SnackBarTone::success));
+    // Added again after an outcome not known, the answer is the introducer the earlier press made.
+    notify(ActingForm::toldOfAnswer(form, QStringLiteral("Root introducer created."),
+                                    QStringLiteral("created this root introducer")),
+           int(SnackBarTone::success));
     const std::function<void(const RootIntroducer&)> onCreated = m_onCreated;
     const std::function<void()> onClose = m_onClose;
     if (onCreated)
