@@ -176,6 +176,7 @@ TEST_F(ExchangeSettingsSandboxTest, HolidaysKeepTheirIndiaTimesAndAPartialCreate
 // dialog is told it is not known (not that it failed), and Save pressed again asks under the same
 // key for that exchange, so it gets the holiday once, and the dialog tells that exchange's as the
 // earlier press's: the whole save where every exchange's was, else after what this press made.
+// The exchanges the first press had made before the loss are not made again.
 TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSavedAgainMadeOnce) {
     sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
     ASSERT_NE(desk, nullptr);
@@ -189,6 +190,7 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
         QList<qint64> exchanges;
         QString lostPath; // the exchange whose answer is lost
         QString lostTold;
+        int madeFirst; // the holidays on the server after the first press
         QString againTold;
     };
     const QString notKnown = QString(ApiType::kOutcomeUnknownMessage);
@@ -197,12 +199,20 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
          {1, 2},
          QStringLiteral("/api/v1/admin/exchanges/1/holidays"),
          notKnown,
+         1,
          QStringLiteral("Holiday created for all exchanges. Your earlier press created it for NSE.")},
         {"the only one",
          {2},
          QStringLiteral("/api/v1/admin/exchanges/2/holidays"),
          notKnown,
+         1,
          QStringLiteral("Your earlier press created this holiday.")},
+        {"the second of two",
+         {1, 2},
+         QStringLiteral("/api/v1/admin/exchanges/2/holidays"),
+         QStringLiteral("Holiday created for 1 of 2 exchanges: ") + notKnown,
+         2,
+         QStringLiteral("Your earlier press created this holiday for all exchanges.")},
     };
     for (const Case& c : cases) {
         desk->holidays.clear();
@@ -229,7 +239,7 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
         proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
         save();
         EXPECT_EQ(told, c.lostTold) << c.name;
-        EXPECT_EQ(desk->holidays.size(), 1) << c.name << ": the lost answer's holiday was made";
+        EXPECT_EQ(desk->holidays.size(), c.madeFirst) << c.name << ": the lost answer's holiday was made";
         proxy.clearDrops();
 
         save();

@@ -5,8 +5,11 @@
 #include "core/state/request_generation.h"
 #include "features/exchange_settings/presentation/exchange_settings_state.h"
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brakenvale::symbol_settings {
 class SymbolMasterSource;
@@ -93,9 +96,9 @@ private:
     };
     // Sends one write per id in order, stopping at the first that fails; `settle` clears the busy
     // flag; the holidays are read again unless nothing changed on the server. `exchangeOf` names
-    // the exchange an id's write is for.
+    // the exchange an id's write is for; `batch` is what every write of the batch sends.
     QCoro::Task<> runHolidayBatch(QList<qint64> ids, std::function<QCoro::Task<ApiParser<QString>>(qint64)> send,
-                                  HolidayBatchTexts texts, std::function<QString(qint64)> exchangeOf,
+                                  HolidayBatchTexts texts, std::function<QString(qint64)> exchangeOf, QString batch,
                                   std::function<void(ExchangeSettingsState&)> settle, Emit emit);
 
     QCoro::Task<> fetchDefaultSymbolsPage(QString exchange, int pageNumber, bool reset,
@@ -122,6 +125,15 @@ private:
     RequestGeneration m_listLoads{this}; // the page's own list loads, which settle `status`
     RequestGeneration m_timingReads{this};
     RequestGeneration m_holidayReads{this};
+    // The ids a holiday batch had written when a later write of it met an outcome not known: the
+    // same batch pressed again in that form tells them as that press's instead of writing them
+    // again (their answers settled their keys, so a second write would be a new one).
+    struct HolidayBatchDone {
+        ActingForm::Weak form{};
+        QString batch{};
+        QSet<qint64> ids{};
+    };
+    std::optional<HolidayBatchDone> m_holidayBatchDone{};
     RequestGeneration m_symbolReads{this};
     RequestGeneration m_adminSymbolReads{this};
     RequestGeneration m_tradeDetailReads{this}; // one visit of the view; its quiet re-reads share it

@@ -1,6 +1,7 @@
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
 #include "core/network/acting_form.h"
+#include "core/utils/lost_answer_words.h"
 
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
@@ -355,6 +356,12 @@ std::function<QString(qint64)> exchangeOfHoliday(const QList<ExchangeHoliday>& h
     return [names](qint64 id) { return names.value(id); };
 }
 
+// What every write of a holiday create or update batch sends.
+QString holidayBatchOf(const QString& kind, const QString& name, const QDateTime& start, const QDateTime& end) {
+    return QStringList{kind, name, start.toUTC().toString(Qt::ISODateWithMs), end.toUTC().toString(Qt::ISODateWithMs)}
+        .join(QChar(0x1f));
+}
+
 // `text`, then what an earlier press did for some of the exchanges, as a sentence of its own.
 QString toldWithEarlier(QString text, const QString& earlier) {
     text = text.trimmed();
@@ -376,15 +383,31 @@ void settleHolidayDelete(ExchangeState& s) {
 QCoro::Task<> ExchangeSettingsBloc::runHolidayBatch(QList<qint64> ids,
                                                     std::function<QCoro::Task<ApiParser<QString>>(qint64)> send,
                                                     HolidayBatchTexts texts, std::function<QString(qint64)> exchangeOf,
-                                                    std::function<void(ExchangeSettingsState&)> settle, Emit emit) {
+                                                    QString batch, std::function<void(ExchangeSettingsState&)> settle,
+                                                    Emit emit) {
     qsizetype done = 0;
     QString lastText;
     std::optional<QString> failure;
     // The exchanges whose write was done by an earlier press: saved again after an outcome not
-    // known, the server gives that press's answer for them.
+    // known, the server gives that press's answer for them, or the press before wrote them.
     QStringList byEarlierPress;
+    const ActingForm::Weak form = emit.form();
+    const bool sameForm = m_holidayBatchDone && !form.expired() && !m_holidayBatchDone->form.expired() &&
+                          !form.owner_before(m_holidayBatchDone->form) &&
+                          !m_holidayBatchDone->form.owner_before(form) && m_holidayBatchDone->batch == batch;
+    QSet<qint64> written = sameForm ? m_holidayBatchDone->ids : QSet<qint64>();
+    m_holidayBatchDone.reset();
+    const auto byEarlier = [&](qint64 id) {
+        const QString exchange = exchangeOf(id).trimmed();
+        byEarlierPress.append(exchange.isEmpty() ? QString::number(id) : exchange);
+    };
     for (qint64 id : ids) {
-        auto request = ActingForm::sendFrom(emit.form(), [&] { return send(id); });
+        if (written.contains(id)) {
+            byEarlier(id);
+            ++done;
+            continue;
+        }
+        auto request = ActingForm::sendFrom(form, [&] { return send(id); });
         const ApiParser<QString> reply = co_await request;
         if (!emit.isActive())
             co_return;
@@ -392,13 +415,14 @@ QCoro::Task<> ExchangeSettingsBloc::runHolidayBatch(QList<qint64> ids,
             failure = exchangeErrorText(reply, texts.failed);
             break;
         }
-        if (ActingForm::answeredEarlierPress(emit.form())) {
-            const QString exchange = exchangeOf(id).trimmed();
-            byEarlierPress.append(exchange.isEmpty() ? QString::number(id) : exchange);
-        }
+        if (ActingForm::answeredEarlierPress(form))
+            byEarlier(id);
         lastText = *reply.data;
+        written.insert(id);
         ++done;
     }
+    if (failure && *failure == lost_answer::kOutcomeUnknown && !written.isEmpty())
+        m_holidayBatchDone = HolidayBatchDone{form, batch, written};
     const bool allEarlier = !failure && byEarlierPress.size() == ids.size();
     const QString someEarlier =
         byEarlierPress.isEmpty()
@@ -452,8 +476,9 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateHoliday(CreateExchangeHolidayEvent e
                                   QStringLiteral("created this holiday"),
                                   QStringLiteral("created this holiday for all exchanges"),
                                   "created it for %1"};
-    auto batch =
-        runHolidayBatch(ids, send, texts, exchangeNamed(emit.state().exchangeRecords), settleHolidaySubmit, emit);
+    auto batch = runHolidayBatch(ids, send, texts, exchangeNamed(emit.state().exchangeRecords),
+                                 holidayBatchOf(QStringLiteral("create"), name, event.start, event.end),
+                                 settleHolidaySubmit, emit);
     co_await batch;
 }
 
@@ -475,7 +500,9 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateHoliday(UpdateExchangeHolidayEvent e
                                   QStringLiteral("updated this holiday"),
                                   QStringLiteral("updated these holidays"),
                                   "updated it for %1"};
-    auto batch = runHolidayBatch(ids, send, texts, exchangeOfHoliday(emit.state().holidays), settleHolidaySubmit, emit);
+    auto batch = runHolidayBatch(ids, send, texts, exchangeOfHoliday(emit.state().holidays),
+                                 holidayBatchOf(QStringLiteral("update"), name, event.start, event.end),
+                                 settleHolidaySubmit, emit);
     co_await batch;
 }
 
@@ -498,7 +525,8 @@ QCoro::Task<> ExchangeSettingsBloc::onDeleteHoliday(DeleteExchangeHolidayEvent e
                                   QStringLiteral("deleted this holiday"),
                                   QStringLiteral("deleted these holidays"),
                                   "deleted it for %1"};
-    auto batch = runHolidayBatch(ids, send, texts, exchangeOfHoliday(emit.state().holidays), settleHolidayDelete, emit);
+    auto batch = runHolidayBatch(ids, send, texts, exchangeOfHoliday(emit.state().holidays), QStringLiteral("delete"),
+                                 settleHolidayDelete, emit);
     co_await batch;
 }
 
