@@ -516,6 +516,34 @@ TEST_F(SurveillanceJourneyOverALossyLink, APressAgainAfterAnOutcomeNotKnownIsTol
         ASSERT_EQ(sent.size(), 2);
         EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
     }
+
+    // A settings file imported from its dialog, which stays open with the file picked.
+    m_picker->bytes = "exchangeName,symbolName,tradeFrequencyLimit,isActive\nCOMEX,,5,true\n";
+    const QString importPath = QStringLiteral("/api/v1/surveillance/settings/type/SAME_IP/import");
+    ASSERT_TRUE(clickButton(QStringLiteral("Import Data")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Import Data")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Import Data"));
+    click(visibleNamed(QStringLiteral("surveillance_import_file"), dialog));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* picker = visibleNamedAs<AppFilePicker>(QStringLiteral("surveillance_import_file"), dialog);
+        return picker && picker->displayText().contains(QStringLiteral("same_ip.csv"));
+    }));
+    link->dropAnswers(QStringLiteral("POST"), importPath);
+    link->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
+    ASSERT_TRUE(waitUntil([this] { return toastText().contains(u"is not known"); })) << toastText().toStdString();
+    link->clearDrops();
+    ASSERT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Import Data")) == dialog; })) << "the dialog stays";
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* button = visibleNamed(QStringLiteral("Import"), dialog);
+        return !button || button->isEnabled();
+    }));
+    ASSERT_TRUE(clickButton(QStringLiteral("Import"), dialog));
+    EXPECT_TRUE(waitForToast(QStringLiteral("Your earlier press imported this file."))) << toastText().toStdString();
+    int imports = 0;
+    for (const sandbox::SandboxRequest& request : sandbox().captured())
+        imports += request.method == u"POST" && request.path.startsWith(importPath);
+    EXPECT_EQ(imports, 2);
 }
 
 } // namespace
