@@ -360,6 +360,77 @@ TEST_F(UserDetailsDialogTest, AnExchangeDisallowedByASaveLeavesTheOpenBrkTab) {
     EXPECT_EQ(content->selectedTab(), tabs::brokerage);
 }
 
+// An edit that saves the settings the Brk or Group Settings tab shows (its brokerage, its
+// symbols) while that tab is open: the tab is built again over what was saved, staying chosen.
+// The Trade Margin tab's own Apply is told as a save too; the tab reads back what it saved and
+// stays as it stands, its open exchange and typed values kept.
+TEST_F(UserDetailsDialogTest, AnEditSavedWhileATabByExchangeIsOpenShowsInIt) {
+    struct Case {
+        QString tab;
+        std::function<void(UserDetailsSectionsModel&)> save;
+        bool builtAgain;
+    };
+    const std::vector<Case> cases{
+        {tabs::brokerage,
+         [](UserDetailsSectionsModel& s) {
+             UserDetailsBrokerageSettingEntry entry;
+             entry.exchangeId = 1;
+             entry.brokerageType = QStringLiteral("per_crore");
+             entry.brokeragePerCr = 900;
+             s.brokerageSettings = {entry};
+         },
+         true},
+        {tabs::groupSettings,
+         [](UserDetailsSectionsModel& s) {
+             s.groupSymbols = {QJsonObject{{"symbol_id", 7}, {"group_id", 2}}};
+         },
+         true},
+        {tabs::tradeMargin,
+         [](UserDetailsSectionsModel& s) {
+             UserDetailsTradeSettingEntry entry;
+             entry.exchangeId = 1;
+             entry.isApplied = false;
+             s.tradeSettings = {entry};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab.toStdString());
+        details->answer = detailsWith({}, 0, {exchangeEntry(1, "NSE")});
+        std::shared_ptr<UserDetailsDialogDeps> deps = makeDeps();
+        std::function<void(const QString&)> saved;
+        deps->caches.watchSaves = [&saved](QObject*, std::function<void(const QString&)> watcher) {
+            saved = std::move(watcher);
+        };
+        int builds = 0;
+        deps->tabs.insert(c.tab, [&builds](const UserDetailsTabContext&) -> QWidget* {
+            ++builds;
+            return new QLabel(QStringLiteral("tab"));
+        });
+        UserDetailsContent* content = open(detailsUser("5", "client", "Client"), deps, c.tab);
+        ASSERT_NE(content, nullptr);
+        ASSERT_TRUE(saved);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(builds, 1);
+
+        c.save(details->answer.details.sections);
+        saved(QStringLiteral("5"));
+        if (c.builtAgain) {
+            ASSERT_TRUE(waitUntil([&] { return builds == 2; })) << "the open tab reads what the edit saved";
+        } else {
+            QCoreApplication::processEvents();
+            ASSERT_EQ(builds, 1) << "the tab that saved keeps what it shows";
+        }
+        EXPECT_EQ(content->selectedTab(), c.tab);
+
+        saved(QStringLiteral("5"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(builds, c.builtAgain ? 2 : 1) << "a save that changed none of it keeps the tab as it stands";
+        CommonDialog::closeAll(window.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(UserDetailsDialogTest, EquityTabArrivesAfterBrkAndKeepsTheSelectedTab) {
     details->answer = detailsWith({}, 0,
                                   {exchangeEntry(0, "EQUITY"), exchangeEntry(3, "NSE EQUITY", false),

@@ -258,7 +258,8 @@ QCoro::Task<> UserDetailsContent::followAllowedExchanges() {
     std::shared_ptr<UserDetailsRepository> details = m_deps->details;
     if (!details)
         co_return;
-    auto reading = details->getExchangeAllow(m_request.user.id);
+    const QString userId = m_request.user.id;
+    auto reading = details->getExchangeAllow(userId);
     const Result<QList<UserDetailsExchangeAllowEntry>> read = co_await reading;
     if (!self || read.isFailure())
         co_return;
@@ -269,15 +270,36 @@ QCoro::Task<> UserDetailsContent::followAllowedExchanges() {
     std::sort(allowed.begin(), allowed.end());
     const bool changed = self->m_allowedExchanges && *self->m_allowedExchanges != allowed;
     self->m_allowedExchanges = allowed;
-    if (!changed)
+    // The settings sections the tabs by exchange show (brokerage, exchange and symbol settings):
+    // an edit saved from elsewhere reaches the tab shown. The name and the sharing are the
+    // header's and the Sharing tab's.
+    auto detailing = details->getUserDetailsForEdit(userId, false);
+    const Result<std::optional<UserDetailsForEdit>> full = co_await detailing;
+    if (!self)
         co_return;
-    // The tabs whose rows are one per allowed exchange.
+    bool settingsChanged = false;
+    if (full.isOk() && full.value()) {
+        UserDetailsSectionsModel settings = full.value()->details.sections;
+        settings.personalDetails.reset();
+        settings.profitLossSharing.reset();
+        settingsChanged = self->m_settingsSections && *self->m_settingsSections != settings;
+        self->m_settingsSections = std::move(settings);
+    }
+    // The tabs whose rows are one per allowed exchange, and those of them that take a settings
+    // save from elsewhere by being built again. The Trade Margin tab's own Apply is told here
+    // as any save is, and the tab reads back what it saved itself, keeping its open exchange and
+    // what was typed meanwhile: it is built again for a change of the exchanges only.
     static const QStringList byExchange{tabs::brokerage, tabs::tradeMargin, tabs::groupSettings};
+    static const QStringList followSettings{tabs::brokerage, tabs::groupSettings};
+    const bool rebuild = changed || (settingsChanged && followSettings.contains(self->m_hostedTab));
+    if (!rebuild)
+        co_return;
     if (self->m_hosted && byExchange.contains(self->m_hostedTab)) {
         self->m_hostedTab.clear();
         self->hostSelected();
     }
-    self->syncEquityTab();
+    if (changed)
+        self->syncEquityTab();
 }
 
 void UserDetailsContent::setTabs(QStringList list, int selected) {

@@ -5,6 +5,7 @@
 #include "features/user_details/domain/user_details_tab_config.h"
 #include "features/user_details/domain/user_group_settings.h"
 #include "features/user_directory/domain/user_dialog_openers.h"
+#include "features/users/domain/user_details.h"
 #include "features/users/domain/user_details_repository.h"
 
 #include <QCoroTask>
@@ -109,8 +110,10 @@ public:
 private:
     QCoro::Task<> loadHeader();
     QCoro::Task<> syncEquityTab();
-    // Reads the exchanges the user is allowed; when they differ from the last read, the tab shown
-    // builds again if its rows are by allowed exchange, and the Equity tab follows.
+    // Reads the exchanges the user is allowed and its settings sections; when the exchanges
+    // differ from the last read, the tab shown builds again if its rows are by allowed exchange,
+    // and the Equity tab follows; when only the settings differ, the Brk or Group Settings tab
+    // shown builds again.
     QCoro::Task<> followAllowedExchanges();
     void buildHeader(QVBoxLayout* layout);
     void setTabs(QStringList tabs, int selected);
@@ -126,7 +129,8 @@ private:
     bool m_initialised = false;
     std::optional<UserGroupSettingsSelection> m_groupSelection;
     std::optional<QString> m_personalName;
-    std::optional<QList<qint64>> m_allowedExchanges; // as last read, in order
+    std::optional<QList<qint64>> m_allowedExchanges;            // as last read, in order
+    std::optional<UserDetailsSectionsModel> m_settingsSections; // as last read, less name and sharing
     std::optional<double> m_sharePercent;
     QLabel* m_headerLabel = nullptr;
     QVBoxLayout* m_body = nullptr;
