@@ -21,6 +21,7 @@
 #include "features/order_entry/presentation/place_order_bloc.h"
 #include "features/positions/domain/net_position_source.h"
 #include "features/positions/domain/position_reads.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -188,10 +189,21 @@ public:
                     return held && tradeClientIsSessionUser(*held, node);
                 };
             }
+            // The administrator's trade settings, when the engine has them: the ticket's margins
+            // follow a save of them.
+            std::shared_ptr<trade_settings::TradeSettingsRepository> tradeSettings;
+            if (sl.isRegistered<trade_settings::TradeSettingsRepository>())
+                tradeSettings = sl.get<trade_settings::TradeSettingsRepository>();
+            if (tradeSettings)
+                services.watchTradeSettings = [settings = tradeSettings.get()](QObject* receiver,
+                                                                               std::function<void()> written) {
+                    settings->watchWrites(receiver, std::move(written));
+                };
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
             return heldWith<OrderTicketLauncher>(std::move(launcher), std::move(dialog), std::move(placement),
                                                  std::move(orders), std::move(wallet), std::move(market),
-                                                 std::move(depth), std::move(chart), std::move(netPositions));
+                                                 std::move(depth), std::move(chart), std::move(netPositions),
+                                                 std::move(tradeSettings));
         });
     }
 

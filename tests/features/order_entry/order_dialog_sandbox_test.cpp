@@ -11,13 +11,19 @@
 #include "features/market_watch/presentation/market_watch_order_feed.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/order_entry/order_entry_clients.h"
+#include "features/order_entry/order_entry_module.h"
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
 #include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/session_net_position_source.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/presentation/trade_settings_bloc.h"
+#include "features/trade_settings/trade_settings_module.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/trading_engine.h"
+#include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/positions/engine_position_message.h"
@@ -148,6 +154,59 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
         QApplication::processEvents();
     }
     EXPECT_EQ(market.marketData.subscribes.size(), 1);
+}
+
+// The administrator saves a symbol's margin on the trade settings page while a ticket of it is
+// open for a client without margins of its own: the ticket's margin figures follow the save
+// without a reopen.
+TEST_F(OrderDialogSandboxTest, AnOpenTicketsMarginsFollowATradeSettingsSave) {
+    test::ScopedModules mounted(layer(), {makeTradeSettingsModule, makeOrderEntryModule});
+    ServiceRegistry& sl = mounted.registry;
+    signIn(QStringLiteral("superadmin"));
+    sl.openSessionScope();
+    const qint64 gold = 1;   // MCX's GOLD
+    const qint64 client = 5; // no margins of its own on MCX
+    std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
+    const auto serverMargins = [&] {
+        const std::optional<Result<SymbolTradeContext>> read =
+            test::runTask(wallet->getSymbolTradeContext(gold, client));
+        EXPECT_TRUE(read && read->isOk());
+        return read && read->isOk() ? read->value().marginSettings : SymbolTradeMarginSettings{};
+    };
+    const SymbolTradeMarginSettings before = serverMargins();
+
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    (new ThemeController(false))->attachTo(window.get());
+    window->show();
+    OrderTicketTarget target;
+    target.exchange = QStringLiteral("MCX");
+    target.symbol = QStringLiteral("GOLD");
+    target.symbolId = gold;
+    sl.get<OrderTicketLauncher>()->showBuyOrder(window.get(), target);
+    CommonOrderDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = CommonOrderDialog::current(window.get());
+        return dialog && dialog->tradeContext().has_value();
+    }));
+    sl.get<OrderDialogBloc>()->add(UpdateClientNameEvent{QStringLiteral("client"), client});
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->tradeContext()->marginSettings == before; }));
+
+    std::shared_ptr<trade_settings::TradeSettingsBloc> page = sl.get<trade_settings::TradeSettingsBloc>();
+    ASSERT_TRUE(test::runTask(page->load(QString())));
+    trade_settings::TradeSettingsUpdatePayload payload;
+    payload.marginType = QStringLiteral("AMOUNT");
+    payload.marginAmt = before.marginAmt + 1234;
+    ASSERT_TRUE(test::runTask(page->update({}, {int(gold)}, payload)));
+    ASSERT_FALSE(page->state().errorFeedback.has_value());
+    const SymbolTradeMarginSettings after = serverMargins();
+    ASSERT_NE(after, before) << "the server holds the saved margin";
+
+    EXPECT_TRUE(test::waitUntil([&] {
+        return CommonOrderDialog::current(window.get()) == dialog && dialog->tradeContext()->marginSettings == after;
+    })) << "the open ticket shows the saved margin";
+    CommonDialog::closeAll(window.get());
+    QApplication::processEvents();
 }
 
 // A limit price typed while the trade context is still on its way: the context's tick size

@@ -61,6 +61,16 @@ CommonOrderDialog::CommonOrderDialog(OrderEntryServices services, std::optional<
             syncLiveQuotePrice();
             render();
         });
+    // The margins the ticket shows are the trade settings': a change of them, made while the
+    // ticket is open or on its way before it opened, is read again quietly.
+    if (m_services.watchTradeSettings) {
+        QPointer<CommonOrderDialog> self = this;
+        m_services.watchTradeSettings(this, [self] {
+            if (self && self->m_contextLoaded && self->m_contextSymbol > 0 && self->m_services.dialog &&
+                self->m_services.dialog->dialogShown)
+                fetchTradeContext(self, self->m_services.wallet, self->m_contextSymbol, true, self->m_contextProfile);
+        });
+    }
     render();
     QTimer::singleShot(0, this, &CommonOrderDialog::afterFirstFrame);
 }

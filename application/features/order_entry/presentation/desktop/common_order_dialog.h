@@ -51,6 +51,9 @@ struct OrderEntryServices {
     // A client's own open positions, for the summary of a ticket staff fill in for that client.
     TradeNetPositionSummary::ClientPositions clientPositions{};
     OrderTicketChart* chart = nullptr; // may be null: the symbol's caption takes its place
+    // Runs `written`, while `receiver` lives, each time a change of the administrator's trade
+    // settings ended, from whichever screen; may be empty.
+    std::function<void(QObject* receiver, std::function<void()> written)> watchTradeSettings{};
 };
 
 struct ShowOrderOptions {
@@ -103,7 +106,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The window active again: the symbol's context is read again (another user may have
-    // changed its lot size meanwhile).
+    // changed its lot size meanwhile). So it is after a change of the trade settings.
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
