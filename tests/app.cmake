@@ -12,6 +12,7 @@ brakenvale_add_test(app_test
         app/live_connectivity_test.cpp
         app/book_user_scope_test.cpp
         app/kept_filter_options_test.cpp
+        app/page_filters_own_test.cpp
         support/program_stores.h
         support/run_task_test.cpp
     DEPENDS app
