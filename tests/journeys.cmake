@@ -43,6 +43,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/market_watch_sort_journeys_test.cpp
             journeys/row_menu_keys_journeys_test.cpp
             journeys/watchlist_tab_keys_journeys_test.cpp
+            journeys/pressed_by_keys_journeys_test.cpp
             journeys/arrange_symbols_keys_journeys_test.cpp
             journeys/own_spread_journeys_test.cpp
             journeys/book_export_journeys_test.cpp

@@ -103,6 +103,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/thin_scroll_bar.cpp
         widgets/common/after_next_frame.h
         widgets/common/after_next_frame.cpp
+        widgets/desktop/common/pressed_by_keys.h
+        widgets/desktop/common/pressed_by_keys.cpp
     DEPENDS core_mobile_widgets core_themes core_base
 )
 # Qt's SVG renderer loads with the first SVG icon drawn, not at start: a module beside the

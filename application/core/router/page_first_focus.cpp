@@ -1,5 +1,7 @@
 #include "core/router/page_first_focus.h"
 
+#include "core/widgets/desktop/common/pressed_by_keys.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -31,7 +33,8 @@ bool isStart(const QWidget* widget) {
         qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QCheckBox*>(widget) ||
         qobject_cast<const QRadioButton*>(widget))
         return true;
-    return !qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QAbstractScrollArea*>(widget);
+    return !qobject_cast<const QAbstractButton*>(widget) && !PressedByKeys::actsOnPress(widget) &&
+           !qobject_cast<const QAbstractScrollArea*>(widget);
 }
 
 bool reachable(const QWidget* widget, const QWidget* page) {

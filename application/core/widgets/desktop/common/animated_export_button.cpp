@@ -3,10 +3,12 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "core/widgets/desktop/common/rounded_fill.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,6 +68,10 @@ public:
         }
         row->addSpacing(0);
         setCursor(enabled && !running ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        PressedByKeys::install(this, [this] {
+            if (m_enabled && !m_running)
+                m_onTap();
+        });
     }
 
     double opacity() const { return m_enabled || m_running ? 1.0 : 0.45; }
@@ -116,6 +122,8 @@ public:
         : RoundedFill(wt::exportPillFill(), 20), m_onTap(std::move(onTap)) {
         setFixedSize(kSquare, kSquare);
         setCursor(Qt::PointingHandCursor);
+        PressedByKeys::install(
+            this, [this] { m_onTap(); }, 10);
     }
 
 protected:
@@ -143,6 +151,18 @@ AnimatedExportButton::AnimatedExportButton(ExportAction onExportPdf, ExportActio
     new QHBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(8);
+    // Folded, the square is the Tab stop that Space or Enter unfolds; unfolded, its actions and
+    // its close are.
+    // The square is navy in both themes: its ring is the one the light theme draws over a filled
+    // button, which reads on navy.
+    PressedByKeys::install(
+        this,
+        [this] {
+            if (!m_expanded && !m_running)
+                setExpanded(true);
+        },
+        10)
+        ->setRingTheme(false);
     rebuild();
 }
 
@@ -152,6 +172,10 @@ void AnimatedExportButton::setExpanded(bool expanded) {
 }
 
 void AnimatedExportButton::rebuild() {
+    // The keyboard on the control (its square or one of its actions) stays on it as it is built
+    // again: on its first action as it unfolds, on the square as it folds.
+    QWidget* focused = QApplication::focusWidget();
+    const bool holdsKeyboard = focused && (focused == this || isAncestorOf(focused));
     if (m_content) {
         m_content->hide();
         m_content->setParent(nullptr);
@@ -197,6 +221,17 @@ void AnimatedExportButton::rebuild() {
         row->addWidget(close);
         layout()->addWidget(m_content);
         target = m_content->sizeHint().width();
+    }
+    setFocusPolicy(m_expanded ? Qt::NoFocus : Qt::TabFocus);
+    if (holdsKeyboard) {
+        QWidget* next = this;
+        if (m_expanded)
+            for (QWidget* action : m_content->findChildren<QWidget*>())
+                if (action->focusPolicy() & Qt::TabFocus) {
+                    next = action;
+                    break;
+                }
+        next->setFocus(Qt::OtherFocusReason);
     }
     if (!m_resize) {
         m_resize = new QVariantAnimation(this);

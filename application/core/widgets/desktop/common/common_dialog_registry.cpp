@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog_internal.h"
 #include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/widgets_logging.h"
 #include "core/widgets/desktop/common/window_context.h"
@@ -282,8 +283,9 @@ void CommonDialog::focusFirstField() {
             if (at == nullptr || at == this)
                 break;
             const bool note = qobject_cast<QPlainTextEdit*>(at) || qobject_cast<QTextEdit*>(at);
-            if (m_body->isAncestorOf(at) && !qobject_cast<QAbstractButton*>(at) && !(note && answer) &&
-                at->isVisibleTo(this) && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy()) {
+            if (m_body->isAncestorOf(at) && !qobject_cast<QAbstractButton*>(at) && !PressedByKeys::actsOnPress(at) &&
+                !(note && answer) && at->isVisibleTo(this) && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus) &&
+                !at->focusProxy()) {
                 target = at;
                 break;
             }

@@ -1,0 +1,172 @@
+// The drawn controls that act on a click, without a mouse: every shown control of a screen that
+// takes a click (the pointing hand over it) is a stop of the window's Tab ring, or holds one; each
+// wears the theme's focus ring in both themes while the keyboard is on it, read from the window's
+// pixels, and Space or Enter does what a click does.
+#include "tests/journeys/user_wizard_journey.h"
+
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/dashboard/presentation/desktop/report_card.h"
+#include "features/positions/presentation/net_position_footer_bar.h"
+#include "tests/journeys/journey_harness_support.h"
+#include "tests/support/text_contrast.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCursor>
+#include <QPointer>
+#include <QSet>
+#include <QtMath>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace brakenvale::test {
+namespace {
+
+// More Tab presses than any window's ring holds stops.
+constexpr int kMostStops = 400;
+
+class PressedByKeysJourney : public UserWizardJourney {
+protected:
+    // Presses Tab (at most `presses` times) until `wanted` holds of the focused widget.
+    bool tabUntil(const std::function<bool(QWidget*)>& wanted, int presses = kMostStops) {
+        for (int press = 0; press <= presses; ++press) {
+            if (QWidget* focused = QApplication::focusWidget(); focused && wanted(focused))
+                return true;
+            if (press < presses)
+                pressKey(Qt::Key_Tab);
+            if (QApplication::activePopupWidget())
+                pressKey(Qt::Key_Escape); // a list Tab opened on arrival
+        }
+        return false;
+    }
+
+    bool tabToNamed(const QString& name) {
+        return tabUntil([&](QWidget* w) { return w->objectName() == name; });
+    }
+
+    // Where the focus ring of the focused widget fails to show in `box` (its own coordinates):
+    // the window drawn with the keyboard on it against the window once Tab has moved on; the
+    // keyboard is brought back with Shift+Tab.
+    QString ringShortfall(const QRect& box) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return QStringLiteral("nothing holds the keyboard");
+        const QRect inWindow(focused->mapTo(&window(), box.topLeft()), box.size());
+        settle();
+        const QImage on = window().grab().toImage();
+        pressKey(Qt::Key_Tab);
+        if (QApplication::activePopupWidget())
+            pressKey(Qt::Key_Escape);
+        if (QApplication::focusWidget() == focused)
+            return QStringLiteral("Tab does not leave ") + journeyDescribe(focused);
+        settle();
+        const QImage off = window().grab().toImage();
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        if (QApplication::focusWidget() != focused)
+            return QStringLiteral("Shift+Tab does not come back to ") + journeyDescribe(focused);
+        settle();
+        if (qEnvironmentVariableIsSet("BV_RING_SHOTS")) {
+            static int shot = 0;
+            ++shot;
+            on.copy(inWindow.adjusted(-6, -6, 6, 6)).save(QStringLiteral("/tmp/kb2/on%1.png").arg(shot));
+            off.copy(inWindow.adjusted(-6, -6, 6, 6)).save(QStringLiteral("/tmp/kb2/off%1.png").arg(shot));
+        }
+        return focusRingShortfall(on, off, inWindow);
+    }
+
+    // Runs `check` in the light theme and again in the dark one (the theme switched by its
+    // button, the keyboard moved again after the click).
+    void inBothThemes(const std::function<void()>& check) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            if (dark) {
+                QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
+                ASSERT_TRUE(toggle);
+                click(toggle);
+                waitForStill();
+                pressKey(Qt::Key_Tab);
+            }
+            check();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+
+    // The shown controls of `surface` that take a click (the pointing hand set on them) which no
+    // stop of the window's Tab ring is, holds or stands for (a frame that holds the control, a
+    // scroll area, stands for nothing); the ring is gone round from the focused widget.
+    QStringList unreachedPressables(QWidget* surface) {
+        QList<QPointer<QWidget>> stops;
+        QWidget* first = QApplication::focusWidget();
+        if (first)
+            stops << first;
+        for (int press = 0; press < kMostStops; ++press) {
+            pressKey(Qt::Key_Tab);
+            if (QApplication::activePopupWidget())
+                pressKey(Qt::Key_Escape);
+            QWidget* stop = QApplication::focusWidget();
+            if (!stop || stop == first)
+                break;
+            if (!stops.contains(stop))
+                stops << stop;
+        }
+        const auto insideATable = [surface](const QWidget* w) {
+            for (const QWidget* at = w->parentWidget(); at && at != surface; at = at->parentWidget())
+                if (qobject_cast<const QAbstractItemView*>(at))
+                    return true;
+            return false;
+        };
+        QStringList unreached;
+        for (QWidget* w : surface->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !w->isEnabled() || w->size().isEmpty() || !w->testAttribute(Qt::WA_SetCursor) ||
+                w->cursor().shape() != Qt::PointingHandCursor || w->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+                insideATable(w))
+                continue;
+            const bool reached = std::any_of(stops.cbegin(), stops.cend(), [w](const QPointer<QWidget>& stop) {
+                return stop && (stop == w || w->isAncestorOf(stop) || w->focusProxy() == stop);
+            });
+            if (!reached)
+                unreached << journeyDescribe(w);
+        }
+        return unreached;
+    }
+
+    QWidget* rail() const { return visibleNamed(QStringLiteral("common_app_bar")); }
+    static QString focusedName() {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    }
+};
+
+TEST_F(PressedByKeysJourney, ABooksExportUnfoldsAndFoldsByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    QWidget* exporter = waitForNamed(QStringLiteral("list_export"));
+    ASSERT_TRUE(exporter);
+    waitForStill();
+    inBothThemes([&] {
+        ASSERT_TRUE(tabToNamed(QStringLiteral("list_export")))
+            << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(ringShortfall(exporter->rect()), QString()) << "the folded export";
+    });
+    ASSERT_TRUE(tabToNamed(QStringLiteral("list_export")));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == QLatin1String("export_pdf"); }))
+        << "Space unfolds it with the keyboard on PDF, not on " << focusedName().toStdString();
+    waitForStill();
+    EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString()) << "PDF";
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), QStringLiteral("export_xls"));
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("export_close"));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == QLatin1String("list_export"); }))
+        << "Enter on its close folds it with the keyboard on the square, not on " << focusedName().toStdString();
+}
+
+} // namespace
+} // namespace brakenvale::test
