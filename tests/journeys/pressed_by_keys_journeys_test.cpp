@@ -142,6 +142,28 @@ protected:
     }
 };
 
+TEST_F(PressedByKeysJourney, TheRailsLogoAndAvatarToggleTheLabelsByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    waitForStill();
+    ASSERT_TRUE(rail());
+    inBothThemes([&] {
+        for (const char* name : {"nav_logo", "nav_user_avatar"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(tabToNamed(QString::fromLatin1(name)))
+                << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+            EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString());
+        }
+    });
+    const int narrow = rail()->width();
+    ASSERT_TRUE(tabToNamed(QStringLiteral("nav_logo")));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return rail() && rail()->width() > narrow; })) << "Space on the logo shows the labels";
+    const int wide = rail()->width();
+    ASSERT_TRUE(tabToNamed(QStringLiteral("nav_user_avatar")));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return rail() && rail()->width() < wide; })) << "Enter on the avatar hides them";
+}
+
 TEST_F(PressedByKeysJourney, ABooksExportUnfoldsAndFoldsByKeys) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));

@@ -157,7 +157,8 @@ public:
         setObjectName(QStringLiteral("nav_logo"));
         setFixedSize(44, 44);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab (Space or Enter toggles the labels) without taking the focus on a click.
+        setFocusPolicy(Qt::TabFocus);
         m_image = QPixmap(QStringLiteral(":/assets/mobile/icons/pngs/app.png"));
     }
 
@@ -183,6 +184,8 @@ protected:
                 image.drawPixmap(box.toRect(), m_image);
             }
             painter.drawPixmap(QPoint(0, 0), m_rounded);
+            if (widget_tokens::showsFocusRing(this))
+                wt::paintFocusRing(painter, QRectF(rect()), 6, palette);
             return;
         }
         // Without the bundled image: the accent square with the initial.
@@ -196,6 +199,8 @@ protected:
         painter.setFont(font);
         painter.setPen(wt::white());
         painter.drawText(box, Qt::AlignCenter, QStringLiteral("B"));
+        if (widget_tokens::showsFocusRing(this))
+            wt::paintFocusRing(painter, QRectF(rect()), 6, palette);
     }
 
 private:
@@ -213,7 +218,8 @@ public:
         setAccessibleName(tip);
         setFixedSize(34, 34);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab (Space or Enter toggles the labels) without taking the focus on a click.
+        setFocusPolicy(Qt::TabFocus);
     }
     const QString& initials() const { return m_text; }
 
@@ -238,6 +244,8 @@ protected:
         painter.setPen(QPen(palette.role(VisualRole::surface), 1.5));
         painter.setBrush(shell_palette::onlineDot());
         painter.drawEllipse(QPointF(circle.right() - 3, circle.bottom() - 3), 3.5, 3.5);
+        if (widget_tokens::showsFocusRing(this))
+            wt::paintFocusRing(painter, QRectF(rect()), 10, palette);
     }
 
 private:
