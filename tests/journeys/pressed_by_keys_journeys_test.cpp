@@ -164,6 +164,41 @@ TEST_F(PressedByKeysJourney, TheRailsLogoAndAvatarToggleTheLabelsByKeys) {
     EXPECT_TRUE(waitUntil([&] { return rail() && rail()->width() < wide; })) << "Enter on the avatar hides them";
 }
 
+TEST_F(PressedByKeysJourney, TheDashboardsExchangeChipsAreChosenByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    openRoute(QStringLiteral("/dashboard"));
+    waitForStill();
+    ASSERT_TRUE(tabToNamed(QStringLiteral("report_card_filter_toggle")));
+    pressKey(Qt::Key_Space);
+    auto* chips = qobject_cast<ExchangeChips*>(waitForNamed(QStringLiteral("exchange_chips")));
+    ASSERT_TRUE(chips) << "Space on the card's filter switch shows its filters";
+    ASSERT_TRUE(waitUntil([&] { return chips->names().size() >= 2; })) << "the exchanges' chips";
+    waitForStill();
+    EXPECT_EQ(unreachedPressables(&window()), QStringList());
+    inBothThemes([&] {
+        ASSERT_TRUE(tabToNamed(QStringLiteral("report_card_filter_toggle")));
+        EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString()) << "the filter switch";
+        ASSERT_TRUE(tabUntil([&](QWidget* w) { return w == chips; }));
+        pressKey(Qt::Key_Right);
+        ASSERT_EQ(chips->keyboardChip(), 1) << "Right moves to the second chip";
+        // The whole pixels of the chip's box (its edges fall between pixels).
+        const QRectF chip = chips->chipRects(chips->width()).at(1);
+        const QRect whole(QPoint(qCeil(chip.left()), qCeil(chip.top())),
+                          QPoint(qFloor(chip.right()) - 1, qFloor(chip.bottom()) - 1));
+        EXPECT_EQ(ringShortfall(whole), QString()) << "the chip";
+        pressKey(Qt::Key_Left);
+        EXPECT_EQ(chips->keyboardChip(), 0);
+    });
+    ASSERT_TRUE(tabUntil([&](QWidget* w) { return w == chips; }));
+    pressKey(Qt::Key_Right);
+    const QString second = chips->names().at(1);
+    const bool was = chips->isSelected(second);
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return chips->isSelected(second) != was; })) << "Space chooses the chip";
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return chips->isSelected(second) == was; })) << "Enter chooses it again";
+}
+
 TEST_F(PressedByKeysJourney, ABooksExportUnfoldsAndFoldsByKeys) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));

@@ -5,15 +5,19 @@
 #include "core/utils/user_roles.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
 #include "features/dashboard/presentation/desktop/dashboard_motion.h"
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,6 +73,8 @@ protected:
         p.drawRoundedRect(box, 10, 10);
         SvgIcon::paintGlyph(p, box, m_shown ? QStringLiteral("filter_alt_off") : QStringLiteral("tune"), 18,
                             m_shown ? QColor(Qt::white) : colors.muted);
+        if (widget_tokens::showsFocusRing(this))
+            widget_tokens::paintFocusRing(p, QRectF(rect()), 6, ThemePalette::of(this));
     }
 
 private:
@@ -113,6 +119,8 @@ ExchangeChips::ExchangeChips(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("exchange_chips"));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    PressedByKeys::markActsOnPress(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_mark = new DashboardTween(
         200, [this] { update(); }, this);
@@ -201,6 +209,15 @@ void ExchangeChips::paintEvent(QPaintEvent*) {
             p.setBrush(fill);
         }
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (i == m_keyChip && widget_tokens::showsFocusRing(this)) {
+            // On whole pixels (a chip's width falls between them, and a line across two pixels
+            // reads faint), and squarer than the pill: its corners stand on the card, clear of a
+            // chosen chip's fill.
+            const QRectF chip = rects.at(i);
+            const QRectF ring(QPointF(std::ceil(chip.left()), std::ceil(chip.top())),
+                              QPointF(std::floor(chip.right()), std::floor(chip.bottom())));
+            widget_tokens::paintFocusRing(p, ring, 6, ThemePalette::of(this));
+        }
         font.setBold(selected);
         p.setFont(font);
         p.setPen(selected ? QColor(Qt::white) : (i == m_hovered ? colors.accent : colors.muted));
@@ -234,6 +251,49 @@ void ExchangeChips::mouseReleaseEvent(QMouseEvent* event) {
             Q_EMIT toggled(m_names.at(i));
             return;
         }
+}
+
+void ExchangeChips::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const int count = int(m_names.size());
+    if (modifiers != Qt::NoModifier || count == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int at = std::clamp(m_keyChip, 0, count - 1);
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Up: {
+        const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+        m_keyChip = std::clamp(at + (forward ? 1 : -1), 0, count - 1);
+        update();
+        event->accept();
+        return;
+    }
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        m_keyChip = at;
+        if (!event->isAutoRepeat())
+            Q_EMIT toggled(m_names.at(at));
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void ExchangeChips::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ExchangeChips::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ExchangeChips::mouseMoveEvent(QMouseEvent* event) {

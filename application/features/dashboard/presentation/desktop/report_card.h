@@ -28,7 +28,9 @@ class DashboardTween;
 void paintDashboardCardDecoration(QPainter& painter, const QRectF& box, const DashboardColors& colors,
                                   std::optional<QColor> glow = {}, bool hovered = false);
 
-// One chip per exchange name, flowing onto further lines 6 apart; a tap reports the name.
+// One chip per exchange name, flowing onto further lines 6 apart; a tap reports the name. One Tab
+// stop for all the chips: the arrows move the keyboard's chip (ringed while Tab brought the
+// keyboard here), and Space or Enter reports its name as a tap does.
 class ExchangeChips : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,8 @@ public:
     // 0 to 1 while the marks of newly selected chips grow in (200 ms).
     double markGrowth() const;
     void finishAnimations();
+    // The chip the keyboard is on (the first until an arrow moves it).
+    int keyboardChip() const { return m_keyChip; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -54,12 +58,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QStringList m_names;
     QStringList m_selected;
     QStringList m_growing;
     int m_hovered = -1;
+    int m_keyChip = 0;
     DashboardTween* m_mark;
 };
 
