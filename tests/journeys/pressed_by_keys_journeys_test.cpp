@@ -199,6 +199,36 @@ TEST_F(PressedByKeysJourney, TheDashboardsExchangeChipsAreChosenByKeys) {
     EXPECT_TRUE(waitUntil([&] { return chips->isSelected(second) == was; })) << "Enter chooses it again";
 }
 
+TEST_F(PressedByKeysJourney, TheStatementsColumnSwitchesActByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+    QAbstractItemView* table = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractItemView* view : visibleTables(&window()))
+            if (findRow(view, {QStringLiteral("master [M - 40]")}) >= 0)
+                table = view;
+        return table != nullptr;
+    })) << "no statement of the open period";
+    waitForStill();
+    EXPECT_EQ(unreachedPressables(&window()), QStringList());
+    const auto inToggle = [](const QString& toggle) {
+        return [toggle](QWidget* w) { return w->parentWidget() && w->parentWidget()->objectName() == toggle; };
+    };
+    inBothThemes([&] {
+        ASSERT_TRUE(tabUntil(inToggle(QStringLiteral("settlement_interest_toggle"))));
+        EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString()) << "the Interest switch";
+    });
+    ASSERT_FALSE(tableHeader(table).join(u'|').contains(QStringLiteral("INT"), Qt::CaseInsensitive));
+    ASSERT_TRUE(tabUntil(inToggle(QStringLiteral("settlement_interest_toggle"))));
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] {
+        for (QAbstractItemView* view : visibleTables(&window()))
+            if (tableHeader(view).join(u'|').contains(QStringLiteral("INT"), Qt::CaseInsensitive))
+                return true;
+        return false;
+    })) << "Space on the Interest switch adds its column";
+}
+
 TEST_F(PressedByKeysJourney, ABooksExportUnfoldsAndFoldsByKeys) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));

@@ -30,6 +30,8 @@ SettlementColumnToggle::SettlementColumnToggle(const QString& key, const QString
     m_switch = new AppSwitch(value, {.width = 36, .height = 20, .thumbSize = 16}, this);
     m_switch->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_switch);
+    // The switch is the toggle's Tab stop: Space on it asks what a click on the toggle asks.
+    connect(m_switch, &AppSwitch::changed, this, &SettlementColumnToggle::toggled);
 }
 
 void SettlementColumnToggle::setValue(bool value) {
