@@ -229,6 +229,68 @@ TEST_F(PressedByKeysJourney, TheStatementsColumnSwitchesActByKeys) {
     })) << "Space on the Interest switch adds its column";
 }
 
+TEST_F(PressedByKeysJourney, ATablesHeaderSortsByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractItemView* view : visibleTables(&window()))
+            if (findRow(view, {QStringLiteral("master [M - 40]")}) >= 0)
+                return true;
+        return false;
+    })) << "no statement of the open period";
+    waitForStill();
+    // The header of a table of several rows.
+    const auto header = [](QWidget* w) {
+        if (!w->inherits("brakenvale::ViewTableHeader"))
+            return false;
+        const auto* rows = w->parentWidget()->findChild<QAbstractItemView*>();
+        return rows && tableRows(rows).size() >= 2;
+    };
+    inBothThemes([&] {
+        ASSERT_TRUE(tabUntil(header));
+        auto* focused = static_cast<ViewTableHeader*>(QApplication::focusWidget());
+        ASSERT_TRUE(focused->keyColumn());
+        EXPECT_EQ(ringShortfall(focused->columnRect(*focused->keyColumn()).toAlignedRect()), QString())
+            << "the header's column";
+    });
+    // The header: the arrows move its keyboard column, Space sorts by it, and Space again sorts
+    // the other way.
+    ASSERT_TRUE(tabUntil(header));
+    auto* columns = static_cast<ViewTableHeader*>(QApplication::focusWidget());
+    QAbstractItemView* rows = nullptr;
+    for (QAbstractItemView* view : visibleTables(&window()))
+        if (view->parentWidget() == columns->parentWidget())
+            rows = view;
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(columns->keyColumn(), std::optional<int>(0));
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(columns->keyColumn(), std::optional<int>(1));
+    pressKey(Qt::Key_Left);
+    ASSERT_EQ(columns->keyColumn(), std::optional<int>(0));
+    const auto shown = [&] {
+        QStringList texts;
+        for (const QStringList& row : tableRows(rows))
+            texts << row.value(0);
+        return texts;
+    };
+    const QStringList before = shown();
+    ASSERT_GE(before.size(), 2) << "rows to sort";
+    ASSERT_EQ(QSet<QString>(before.cbegin(), before.cend()).size(), before.size()) << "one row a name";
+    pressKey(Qt::Key_Space);
+    settle();
+    const QStringList once = shown();
+    pressKey(Qt::Key_Return);
+    settle();
+    const QStringList twice = shown();
+    QStringList reversed = once;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_NE(once, twice) << "Enter sorts the other way: " << once.join(u',').toStdString();
+    EXPECT_EQ(twice, reversed);
+    pressKey(Qt::Key_Space);
+    settle();
+    EXPECT_EQ(shown(), once) << "and Space back";
+}
+
 TEST_F(PressedByKeysJourney, ABooksExportUnfoldsAndFoldsByKeys) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));

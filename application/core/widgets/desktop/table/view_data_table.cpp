@@ -124,7 +124,7 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
                                    {[this](const QString& id) { headerClicked(id); },
                                     [this](const QString& id, double dx) { resizeColumn(id, dx); },
                                     [this](const QString& a, const QString& b) { reorderColumns(a, b); },
-                                    [this](bool on) { m_resizing = on; }},
+                                    [this](bool on) { m_resizing = on; }, [this](int index) { showColumn(index); }},
                                    this);
     m_view = new GridView(this);
     if (m_options.uniformRowHeights)
@@ -533,6 +533,23 @@ void ViewDataTable::moveSelection(int delta) {
     if (const auto target =
             table_paging::scrollToIndexOffset(*next, m_options.rowHeight, bar->value(), m_view->viewport()->height()))
         bar->setValue(int(std::round(*target)));
+}
+
+void ViewDataTable::showColumn(int index) {
+    if (index < 0 || index >= m_columns.activeColumns.size())
+        return;
+    double left = 0;
+    for (int i = 0; i < index; ++i)
+        left += table_columns::displayedWidth(m_columns, m_columns.activeColumns[i], m_scale);
+    const double right = left + table_columns::displayedWidth(m_columns, m_columns.activeColumns[index], m_scale);
+    auto* bar = m_view->horizontalScrollBar();
+    const int view = m_view->viewport()->width();
+    int value = bar->value();
+    if (right > value + view)
+        value = int(std::ceil(right)) - view;
+    if (left < value)
+        value = int(std::floor(left));
+    bar->setValue(std::clamp(value, 0, bar->maximum()));
 }
 
 void ViewDataTable::scrollHorizontal(int delta) {

@@ -151,6 +151,8 @@ private:
     void rebuildFooter();
     void moveSelection(int delta);
     void scrollHorizontal(int delta);
+    // Scrolls sideways the least that shows column `index` (its left edge when it is wider).
+    void showColumn(int index);
     // Runs `action` with the selected row, as a key asks; false (the key left to others) when
     // there is no action or no selected row shown.
     bool actOnSelectedRow(const std::function<void(int row)>& action, QKeyEvent* e);

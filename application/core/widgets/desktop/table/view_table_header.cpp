@@ -1,11 +1,16 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace brakenvale {
 
@@ -42,6 +47,8 @@ void drawSortIcon(QPainter& p, const QRectF& box, std::optional<bool> ascending,
 ViewTableHeader::ViewTableHeader(const ColumnState& state, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), m_state(state), m_cb(std::move(callbacks)) {
     setMouseTracking(true);
+    // A Tab stop (see setGeometryInputs) after the table in the focus chain: where a page or
+    // dialog starts, the rows come first.
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);
     connect(&m_longPress, &QTimer::timeout, this, [this] {
@@ -58,6 +65,11 @@ void ViewTableHeader::setGeometryInputs(double scale, double height, std::option
     m_fontSize = fontSize;
     m_dark = dark;
     setFixedHeight(int(std::ceil(height)));
+    // A Tab stop while a press on it can do something: a column sorts, or a header of its own taps.
+    const bool acts = std::any_of(m_state.activeColumns.cbegin(), m_state.activeColumns.cend(), [](const auto& c) {
+        return c.hasHeaderContent() ? bool(c.headerContent->onTap) : c.sortable;
+    });
+    setFocusPolicy(acts ? Qt::TabFocus : Qt::NoFocus);
     update();
 }
 
@@ -94,6 +106,75 @@ std::optional<int> ViewTableHeader::columnAt(double x, bool* onHandle) const {
         left += w;
     }
     return std::nullopt;
+}
+
+std::optional<int> ViewTableHeader::keyColumn() const {
+    const auto& columns = m_state.activeColumns;
+    if (columns.isEmpty())
+        return std::nullopt;
+    if (m_keyColumn)
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].id == *m_keyColumn)
+                return i;
+    return 0;
+}
+
+QRectF ViewTableHeader::columnRect(int index) const {
+    if (index < 0 || index >= m_state.activeColumns.size())
+        return {};
+    return {leftOf(index), 0, table_columns::displayedWidth(m_state, m_state.activeColumns[index], m_scale), m_height};
+}
+
+void ViewTableHeader::keyPressEvent(QKeyEvent* e) {
+    const auto at = keyColumn();
+    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
+    if (!at || modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    const auto& columns = m_state.activeColumns;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int next = std::clamp(*at + (e->key() == Qt::Key_Right ? 1 : -1), 0, int(columns.size()) - 1);
+        m_keyColumn = columns[next].id;
+        if (m_cb.keyColumnMoved)
+            m_cb.keyColumnMoved(next);
+        update();
+        e->accept();
+        return;
+    }
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        e->accept();
+        if (e->isAutoRepeat())
+            return;
+        const ViewTableColumn c = columns[*at]; // copied: the press may hand the table new columns
+        m_keyColumn = c.id;
+        if (c.hasHeaderContent()) {
+            if (c.headerContent->onTap)
+                c.headerContent->onTap();
+        } else if (c.sortable && m_cb.sortClicked) {
+            m_cb.sortClicked(c.id);
+        }
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}
+
+void ViewTableHeader::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (const auto at = keyColumn(); at && m_cb.keyColumnMoved && e->reason() != Qt::MouseFocusReason)
+        m_cb.keyColumnMoved(*at);
+    update();
+}
+
+void ViewTableHeader::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void ViewTableHeader::paintCell(QPainter& p, int i, const QRectF& cell) {
@@ -167,6 +248,18 @@ void ViewTableHeader::paintEvent(QPaintEvent*) {
         if (cell.right() < 0 || cell.left() > width())
             continue;
         paintCell(p, i, cell);
+    }
+    // The theme's focus ring round the keyboard's column, shown as the style shows it on the
+    // controls it draws: while the keyboard came here by Tab.
+    const auto at = keyColumn();
+    if (at && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        const ThemePalette palette = ThemePalette::of(this);
+        const QRectF box = columnRect(*at);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette.role(VisualRole::focus), 2));
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
+        p.setPen(QPen(palette.role(VisualRole::focusInner), 1));
+        p.drawRoundedRect(box.adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);
     }
     if (m_dragged) {
         // The lifted column as a pill that follows the pointer horizontally.
