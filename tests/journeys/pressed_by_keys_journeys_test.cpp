@@ -291,6 +291,30 @@ TEST_F(PressedByKeysJourney, ATablesHeaderSortsByKeys) {
     EXPECT_EQ(shown(), once) << "and Space back";
 }
 
+TEST_F(PressedByKeysJourney, TheClientsUsedMarginOpensItsHistoryByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    auto* stats = qobject_cast<NetPositionMarginFooterBar*>(waitForNamed(QStringLiteral("netPositionMarginStats")));
+    ASSERT_TRUE(stats);
+    int used = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < stats->stats().size(); ++i)
+            if (stats->stats().at(i).clickable && stats->stats().at(i).value != QStringLiteral("..."))
+                used = i;
+        return used >= 0;
+    })) << "the client's used margin, which opens its history";
+    waitForStill();
+    EXPECT_EQ(unreachedPressables(&window()), QStringList());
+    inBothThemes([&] {
+        ASSERT_TRUE(tabUntil([&](QWidget* w) { return w == stats; }))
+            << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(ringShortfall(stats->statRect(used).toAlignedRect()), QString()) << "the used margin";
+    });
+    ASSERT_TRUE(tabUntil([&](QWidget* w) { return w == stats; }));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitForDialog(QStringLiteral("Used Margin"))) << "Enter opens the used margin's history";
+}
+
 TEST_F(PressedByKeysJourney, ABooksExportUnfoldsAndFoldsByKeys) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));

@@ -4,8 +4,10 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -70,6 +72,9 @@ void NetPositionMarginFooterBar::setFigures(bool clientLayout, const NetPosition
     const bool resized = stats.size() != m_stats.size() || clientLayout != m_client || !clientLayout;
     m_stats = std::move(stats);
     m_client = clientLayout;
+    const bool clickable =
+        std::any_of(m_stats.cbegin(), m_stats.cend(), [](const NetPositionMarginStat& s) { return s.clickable; });
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
     if (resized)
         updateGeometry();
     update();
@@ -185,6 +190,31 @@ void NetPositionMarginFooterBar::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void NetPositionMarginFooterBar::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool clickable =
+        std::any_of(m_stats.cbegin(), m_stats.cend(), [](const NetPositionMarginStat& s) { return s.clickable; });
+    if (!press || modifiers != Qt::NoModifier || !clickable) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        Q_EMIT usedMarginClicked();
+}
+
+void NetPositionMarginFooterBar::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void NetPositionMarginFooterBar::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void NetPositionMarginFooterBar::paintEvent(QPaintEvent*) {
     if (m_stats.isEmpty())
         return;
@@ -233,6 +263,8 @@ void NetPositionMarginFooterBar::paintEvent(QPaintEvent*) {
             const QRectF valueBox(r.left() + 2, labelBox.bottom() + 2, r.width() - 4, valueHeight);
             const QString shown = QFontMetricsF(valueFont).elidedText(stat.value, Qt::ElideRight, valueBox.width());
             p.drawText(valueBox, Qt::AlignHCenter | Qt::AlignTop, shown);
+            if (stat.clickable && widget_tokens::showsFocusRing(this))
+                widget_tokens::paintFocusRing(p, r, 8, palette);
             if (stat.clickable) {
                 const QFontMetricsF fm(valueFont);
                 const double w = fm.horizontalAdvance(shown);

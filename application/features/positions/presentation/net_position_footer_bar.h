@@ -22,7 +22,9 @@ struct NetPositionMarginStat {
 // (each optional one only when given), else one inline line of Equity, Credit, Used Margin and
 // Financed. Painted at its own size: where the footer is narrower, the boxes go on to a second row
 // (the bar grows in height), so the text never shrinks below the theme's size.
-// A click on a clickable used margin reports `usedMarginClicked`.
+// A click on a clickable used margin reports `usedMarginClicked`; so does Space or Enter while
+// the bar holds the keyboard, which Tab brings to it only while the used margin is clickable
+// (it wears the focus ring round that box).
 class NetPositionMarginFooterBar final : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +51,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QList<QRectF> naturalRects() const;
