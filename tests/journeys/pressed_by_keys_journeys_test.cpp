@@ -341,5 +341,24 @@ TEST_F(PressedByKeysJourney, ABooksExportUnfoldsAndFoldsByKeys) {
         << "Enter on its close folds it with the keyboard on the square, not on " << focusedName().toStdString();
 }
 
+TEST_F(PressedByKeysJourney, AMinimisedWizardsChipBringsItBackByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Master")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Minimize")));
+    QWidget* chip = waitForNamed(QStringLiteral("create_user_draft_chip"));
+    ASSERT_TRUE(chip);
+    waitForStill();
+    EXPECT_EQ(unreachedPressables(&window()), QStringList());
+    inBothThemes([&] {
+        ASSERT_TRUE(tabToNamed(QStringLiteral("create_user_draft_chip")))
+            << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(ringShortfall(chip->rect()), QString()) << "the chip";
+    });
+    ASSERT_TRUE(tabToNamed(QStringLiteral("create_user_draft_chip")));
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitForNamed(QStringLiteral("user_form_wizard"))) << "Space brings the wizard back";
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/first_show.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/user_wizard/presentation/create_user_wizard_pages.h"
 #include "features/user_wizard/presentation/desktop/create_user_draft_session.h"
@@ -46,6 +47,9 @@ CreateUserDraftCountdownChip::CreateUserDraftCountdownChip(std::function<QDateTi
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &CreateUserDraftCountdownChip::tick);
+    // A Tab stop of its own beside its Cancel: Space or Enter brings the wizard back.
+    PressedByKeys::install(
+        this, [this] { Q_EMIT tapped(); }, 12);
 }
 
 void CreateUserDraftCountdownChip::setDraft(const QString& title, const QDateTime& expiry) {
