@@ -1,8 +1,11 @@
 #include "core/widgets/desktop/screens/wizard_stepper.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,17 +30,84 @@ WizardStepper::WizardStepper(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("wizard_stepper"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+    PressedByKeys::markActsOnPress(this);
 }
 
 void WizardStepper::setNodes(QList<WizardStepperNode> nodes, int current) {
     m_nodes = std::move(nodes);
     m_current = std::clamp(current, 0, std::max(0, count() - 1));
+    updateFocusPolicy();
     updateGeometry();
     update();
 }
 
 void WizardStepper::setCurrentStep(int current) {
     m_current = std::clamp(current, 0, std::max(0, count() - 1));
+    updateFocusPolicy();
+    update();
+}
+
+void WizardStepper::updateFocusPolicy() {
+    setFocusPolicy(keyboardNode() >= 0 ? Qt::TabFocus : Qt::NoFocus);
+}
+
+int WizardStepper::keyboardNode() const {
+    if (isTappable(m_keyNode))
+        return m_keyNode;
+    for (int i = 0; i < count(); ++i)
+        if (isTappable(i))
+            return i;
+    return -1;
+}
+
+QRectF WizardStepper::nodeSlot(int index) const {
+    const QRectF circle = nodeRect(index);
+    if (circle.isEmpty())
+        return {};
+    const double slot = slotWidth(index);
+    return {circle.center().x() - slot / 2, 2, slot, height() - 4.0};
+}
+
+void WizardStepper::keyPressEvent(QKeyEvent* event) {
+    const int at = keyboardNode();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (at < 0 || modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = event->key() == Qt::Key_Right ? 1 : -1;
+        for (int i = at + step; i >= 0 && i < count(); i += step)
+            if (isTappable(i)) {
+                m_keyNode = i;
+                update();
+                break;
+            }
+        event->accept();
+        return;
+    }
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        m_keyNode = at;
+        if (!event->isAutoRepeat())
+            Q_EMIT nodeTapped(at);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void WizardStepper::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void WizardStepper::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -164,6 +234,8 @@ void WizardStepper::paintEvent(QPaintEvent*) {
                               height() - circle.bottom() - kStepperTitleGap);
         p.drawText(titleBox, int(Qt::AlignHCenter | Qt::AlignTop), m_nodes[i].title);
     }
+    if (const int at = keyboardNode(); at >= 0 && widget_tokens::showsFocusRing(this))
+        widget_tokens::paintFocusRing(p, nodeSlot(at), 8, palette);
 }
 
 } // namespace brakenvale

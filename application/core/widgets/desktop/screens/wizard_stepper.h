@@ -17,7 +17,9 @@ struct WizardStepperNode {
 // The wizard's numbered stepper: a row of numbered circles with their titles under them, joined
 // by connectors. Nodes before the current one are done (a check), the current one is filled
 // with the accent, later ones are plain. Wider than its band, the row is laid out from the left;
-// narrower, it is centred.
+// narrower, it is centred. While a node may be tapped the stepper is a Tab stop: the arrows move
+// the keyboard among the nodes that may be tapped (the one it is on ringed while Tab brought the
+// keyboard here), and Space or Enter jumps there as a tap does.
 class WizardStepper : public QWidget {
     Q_OBJECT
 
@@ -33,6 +35,11 @@ public:
     bool isDone(int index) const { return index < m_current; }
     // Where node `index`'s circle is drawn, in the stepper's coordinates.
     QRectF nodeRect(int index) const;
+    // The node the keyboard is on: the last one it moved to while that may still be tapped,
+    // else the first that may; -1 when none may.
+    int keyboardNode() const;
+    // The band of node `index` (its circle and title), in the stepper's coordinates.
+    QRectF nodeSlot(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -44,8 +51,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void updateFocusPolicy();
     double slotWidth(int index) const;
     double rowWidth() const;
     double rowLeft() const;
@@ -53,6 +64,7 @@ private:
 
     QList<WizardStepperNode> m_nodes;
     int m_current = 0;
+    int m_keyNode = -1;
 };
 
 } // namespace brakenvale

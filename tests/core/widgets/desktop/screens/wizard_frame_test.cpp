@@ -3,9 +3,11 @@
 #include "core/widgets/desktop/common/app_step_indicator.h"
 #include "core/widgets/desktop/screens/wizard_frame.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -220,6 +222,38 @@ TEST(WizardFrameTest, OnlyAnotherRealNodeOfATappableStepperJumps) {
     tap(2); // the review placeholder
     tap(1);
     EXPECT_EQ(w.driver->taps, QList<int>{1});
+}
+
+TEST(WizardFrameTest, AnEditsStepperIsATabStopWhoseNodesJumpByKeys) {
+    DrivenWizard w;
+    WizardStepper* stepper = w.wizard->indicator();
+    EXPECT_FALSE(stepper->focusPolicy() & Qt::TabFocus) << "a new record's stepper is no Tab stop";
+    w.driver->tappable = true;
+    w.change();
+    ASSERT_TRUE(stepper->focusPolicy() & Qt::TabFocus);
+    ASSERT_EQ(stepper->keyboardNode(), 1) << "the first node it may jump to";
+    QApplication::setActiveWindow(w.window.get());
+    auto* body = w.wizard->findChild<QLineEdit*>();
+    ASSERT_TRUE(body);
+    body->setFocus();
+    // Tab, as a person presses it, until the stepper holds the keyboard.
+    for (int press = 0; press < 10 && QApplication::focusWidget() != stepper; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), stepper);
+    const QImage on = w.window->grab().toImage();
+    QTest::keyClick(stepper, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), stepper);
+    const QImage off = w.window->grab().toImage();
+    const QRect node = stepper->nodeSlot(1).toAlignedRect().adjusted(1, 1, -1, -1);
+    EXPECT_EQ(focusRingShortfall(on, off, QRect(stepper->mapTo(w.window.get(), node.topLeft()), node.size())),
+              QString());
+    stepper->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stepper, Qt::Key_Right); // the review placeholder is no jump
+    QTest::keyClick(stepper, Qt::Key_Left);  // nor the current node
+    EXPECT_EQ(stepper->keyboardNode(), 1);
+    QTest::keyClick(stepper, Qt::Key_Space);
+    QTest::keyClick(stepper, Qt::Key_Return);
+    EXPECT_EQ(w.driver->taps, (QList<int>{1, 1}));
 }
 
 TEST(WizardFrameTest, WhileLoadingOnlyTheHeaderAndTheLoadingBodyShow) {
