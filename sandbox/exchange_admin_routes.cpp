@@ -264,23 +264,20 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         // closed by the market status control, their switch, a holiday or their session slots).
         const bool openOnly = request.query.queryItemValue(QStringLiteral("open_only")) == u"true";
         const QStringList closed = owner->property("bv_market_status_closed").toStringList();
-        // The status shown is the order check's verdict now (its switch, a holiday, its session
-        // slots), so that an exchange shown open takes orders and one shown closed refuses them.
+        // A record's "status" is its saved market status, the one the Edit Exchange dialog and the
+        // Market Timing switch fill their form from and send back; the exchanges open now (the
+        // order check's verdict: its switch, a holiday, its session slots) are the open-only list.
         const TradingEngine* engine = TradingEngine::of(*owner);
         const QDateTime now = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
         QList<QJsonObject> all;
         const QList<QJsonObject> records = desk->exchangeRecords(*owner);
-        for (QJsonObject record : records)
+        for (const QJsonObject& record : records)
             if ((search.isEmpty() ||
                  record.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive)) &&
                 (!openOnly || !closed.contains(record.value(QLatin1String("name")).toString().toUpper()))) {
-                const bool shut =
-                    ledgerClosedReason(*owner, record.value(QLatin1String("name")).toString(), now, records)
-                        .has_value();
-                if (shut && openOnly)
+                if (openOnly &&
+                    ledgerClosedReason(*owner, record.value(QLatin1String("name")).toString(), now, records))
                     continue;
-                if (shut)
-                    record.insert(QStringLiteral("status"), QStringLiteral("CLOSED"));
                 all.append(record);
             }
         SandboxReply reply = SandboxReply::ok(cataloguePage(request, all));

@@ -4,7 +4,9 @@
 // sandbox's own routes.
 #include "features/audit_reports/data/banned_scripts_data_source.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
+#include "features/exchange_settings/domain/exchange_settings_inputs.h"
 #include "features/exchange_settings/domain/exchange_settings_page_rules.h"
+#include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
@@ -15,9 +17,11 @@
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "sandbox/trading_engine.h"
 #include "tests/contract/contract_table.h"
+#include "tests/support/run_task.h"
 
 #include <QJsonArray>
 #include <memory>
+#include <optional>
 
 namespace brakenvale {
 namespace {
@@ -25,6 +29,7 @@ namespace {
 using test::contractCall;
 using test::ContractFixture;
 using test::ContractRow;
+using test::runTask;
 using test::runTaskValue;
 
 const QString kExchanges = QStringLiteral("/api/v1/admin/exchanges");
@@ -90,18 +95,13 @@ TEST_F(MarketSetupContract, ExchangesSessionsAndHolidays) {
          {"data.hasNextPage: the seed's rows fit one page, so the page the flag asks for next holds none",
           "data.totalRecords: the same count as totalRecordCount, said twice",
           "data.records[].market_type: the same kind as market_kind, which the client reads"}},
-        {"POST /admin/exchanges",
-         "POST",
-         kExchanges,
+        {"POST /admin/exchanges", "POST", kExchanges,
          [](ContractFixture& f) {
              return contractCall<ApiParser<QString>>([s = exchanges(f)] {
                  return s->createExchange(schedule(), QStringLiteral("LME"), 9, QStringLiteral("FUTURES"));
              });
          },
-         exchangeList,
-         {},
-         {"status: the list shows whether the market takes orders now (its switch, holidays and sessions), "
-          "which the status written does not decide alone"}},
+         exchangeList},
         {"PUT /admin/exchanges/{id}",
          "PUT",
          kExchanges + QStringLiteral("/2"),
@@ -277,6 +277,48 @@ TEST_F(MarketSetupContract, TheExchangesToldOpenAreTheOnesThatTakeOrders) {
     EXPECT_FALSE(open.contains(QStringLiteral("NSE"))) << open.join(u',').toStdString();
     EXPECT_EQ(placed("GOLD"), QStringLiteral("MCX is closed for Holi."));
     EXPECT_EQ(placed("NIFTY"), QStringLiteral("NSE is closed."));
+}
+
+// An exchange edited during its holiday, with the form filled from the list as the Edit Exchange
+// dialog fills it, keeps its saved status: once the holiday is removed it trades again.
+TEST_F(MarketSetupContract, AnEditDuringAHolidayKeepsTheSavedStatus) {
+    const auto repository = exchanges(*this);
+    const auto mcx = [&repository]() -> std::optional<exchange_settings::ExchangeSettingApiRecord> {
+        auto listed = runTask(repository->getExchangeSettings(1, 100, QString()));
+        if (!listed || !listed->data)
+            return std::nullopt;
+        for (const exchange_settings::ExchangeSettingApiRecord& record : listed->data->data.records)
+            if (record.id == 2)
+                return record;
+        return std::nullopt;
+    };
+    const QDateTime now = sandbox::TradingEngine::of(server())->currentTime();
+    ASSERT_EQ(
+        send(QStringLiteral("POST"), kExchanges + QStringLiteral("/2/holidays"),
+             exchange_settings::holidayCreateOrUpdateBody(QStringLiteral("Holi"), now.addDays(-1), now.addDays(1)))
+            .status,
+        201);
+    const qint64 holiday = firstId(get(kExchanges + QStringLiteral("/2/holidays")));
+    ASSERT_GT(holiday, 0);
+
+    const std::optional<exchange_settings::ExchangeSettingApiRecord> shown = mcx();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->marketStatus, QStringLiteral("OPEN"));
+    const auto form = exchange_settings::ExchangeMarketScheduleInput::fromApi(
+        shown->openDays, shown->scheduleOpenTimeIst(), shown->scheduleCloseTimeIst(), shown->tradeStartTime,
+        shown->marketStatus, shown->isActive, shown->isCrypto, shown->isBinaryTrade, shown->isOption,
+        shown->marketKind);
+    const auto updated = runTask(repository->updateExchange(2, form, shown->name));
+    ASSERT_TRUE(updated && updated->data);
+    ASSERT_EQ(send(QStringLiteral("DELETE"), kExchanges + QStringLiteral("/holidays/%1").arg(holiday)).status, 200);
+
+    EXPECT_EQ(mcx().value_or(exchange_settings::ExchangeSettingApiRecord{}).marketStatus, QStringLiteral("OPEN"));
+    tools::MarketTimingRepositoryImpl timing(requests().apiType(), requests().api());
+    EXPECT_TRUE(runTaskValue(timing.getCurrentlyOpenExchanges()).contains(QStringLiteral("MCX")));
+    EXPECT_EQ(send(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"),
+                   QJsonObject{{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
 }
 
 TEST_F(MarketSetupContract, TheSymbolMaster) {

@@ -399,12 +399,22 @@ void PrintTo(const ExchangeOffCase& c, std::ostream* out) {
 
 class ExchangeOffTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<ExchangeOffCase> {
 public:
+    // OPEN when the exchanges open now list it, CLOSED when only the full list does.
     QString shownStatus(const char* name) {
-        for (const QJsonValue& record :
-             call("GET", "/api/v1/admin/exchanges?pageSize=100", "superadmin").data().value("records").toArray())
-            if (record.toObject().value("name").toString() == QLatin1String(name))
-                return record.toObject().value("status").toString();
-        return QString();
+        const auto listed = [this, name](const char* query) {
+            for (const QJsonValue& record :
+                 call("GET", QStringLiteral("/api/v1/admin/exchanges?pageSize=100%1").arg(QLatin1String(query)),
+                      "superadmin")
+                     .data()
+                     .value("records")
+                     .toArray())
+                if (record.toObject().value("name").toString() == QLatin1String(name))
+                    return true;
+            return false;
+        };
+        if (!listed(""))
+            return QString();
+        return listed("&open_only=true") ? QStringLiteral("OPEN") : QStringLiteral("CLOSED");
     }
 };
 

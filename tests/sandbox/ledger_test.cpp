@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStringList>
 
 #include <QCoroNetworkReply>
 
@@ -607,7 +608,7 @@ TEST_F(SandboxLedgerTest, ASpreadsheetsCsvIsReadAsWrittenAndACloseMustBeADecimal
 
 // Orders fill only inside the exchange's sessions, by the clock the sandbox is given: MCX set to
 // trade 10:00 to 17:00 India time on weekdays. The exchange list's status says the same at each
-// time, and an exchange whose switch is off (BSE) reads closed.
+// time (its saved status stays OPEN), and an exchange whose switch is off (BSE) is never among them.
 TEST_F(SandboxLedgerTest, OrdersFillOnlyInsideTheExchangesSessions) {
     sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
     ASSERT_NE(desk, nullptr);
@@ -645,8 +646,16 @@ TEST_F(SandboxLedgerTest, OrdersFillOnlyInsideTheExchangesSessions) {
                                             .value("records")
                                             .toArray())
             status.insert(record["name"].toString(), record["status"].toString());
-        EXPECT_EQ(status.value("MCX"), c.status == 200 ? QStringLiteral("OPEN") : QStringLiteral("CLOSED"));
-        EXPECT_EQ(status.value("BSE"), QStringLiteral("CLOSED"));
+        EXPECT_EQ(status.value("MCX"), QStringLiteral("OPEN"));
+        QStringList open;
+        for (const QJsonValue& record : call("GET", "/api/v1/admin/exchanges?pageSize=100&open_only=true", "admin")
+                                            .body.value("data")
+                                            .toObject()
+                                            .value("records")
+                                            .toArray())
+            open.append(record["name"].toString());
+        EXPECT_EQ(open.contains(QStringLiteral("MCX")), c.status == 200);
+        EXPECT_FALSE(open.contains(QStringLiteral("BSE")));
     }
 }
 
