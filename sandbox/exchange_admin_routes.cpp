@@ -6,6 +6,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_halts.h"
 #include "sandbox/trading_engine.h"
 
 #include <QDateTime>
@@ -261,7 +262,8 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
             return gone();
         const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
         // "open_only": the exchanges open now, the ones the order check takes orders on (not
-        // closed by the market status control, their switch, a holiday or their session slots).
+        // closed by the market status control, their switch, a holiday, their session slots or a
+        // settlement halt).
         const bool openOnly = request.query.queryItemValue(QStringLiteral("open_only")) == u"true";
         const QStringList closed = owner->property("bv_market_status_closed").toStringList();
         // A record's "status" is its saved market status, the one the Edit Exchange dialog and the
@@ -275,8 +277,9 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
             if ((search.isEmpty() ||
                  record.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive)) &&
                 (!openOnly || !closed.contains(record.value(QLatin1String("name")).toString().toUpper()))) {
-                if (openOnly &&
-                    ledgerClosedReason(*owner, record.value(QLatin1String("name")).toString(), now, records))
+                const QString name = record.value(QLatin1String("name")).toString();
+                // One halted for its settlement takes no order until the market starts: not open.
+                if (openOnly && (ledgerClosedReason(*owner, name, now, records) || settlementHaltRefusal(*owner, name)))
                     continue;
                 all.append(record);
             }

@@ -279,6 +279,26 @@ TEST_F(MarketSetupContract, TheExchangesToldOpenAreTheOnesThatTakeOrders) {
     EXPECT_EQ(placed("NIFTY"), QStringLiteral("NSE is closed."));
 }
 
+// An exchange halted for its settlement ("Close Market") is not told open while its orders are
+// refused; the other exchanges stay open.
+TEST_F(MarketSetupContract, AnExchangeHaltedForSettlementIsNotToldOpen) {
+    tools::MarketTimingRepositoryImpl timing(requests().apiType(), requests().api());
+    ASSERT_TRUE(runTaskValue(timing.getCurrentlyOpenExchanges()).contains(QStringLiteral("MCX")));
+    ASSERT_EQ(send(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/settlement/halt"),
+                   QJsonObject{{"settlement_period_id", 1}, {"exchange_ids", QJsonArray{2}}})
+                  .status,
+              200);
+    const QStringList open = runTaskValue(timing.getCurrentlyOpenExchanges());
+    EXPECT_FALSE(open.contains(QStringLiteral("MCX"))) << open.join(u',').toStdString();
+    EXPECT_TRUE(open.contains(QStringLiteral("NSE"))) << open.join(u',').toStdString();
+    EXPECT_EQ(send(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"),
+                   QJsonObject{{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .body.toObject()
+                  .value("message")
+                  .toString(),
+              QStringLiteral("MCX is halted for settlement until the market starts."));
+}
+
 // An exchange edited during its holiday, with the form filled from the list as the Edit Exchange
 // dialog fills it, keeps its saved status: once the holiday is removed it trades again.
 TEST_F(MarketSetupContract, AnEditDuringAHolidayKeepsTheSavedStatus) {
