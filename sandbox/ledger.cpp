@@ -570,6 +570,10 @@ void installLedger(SandboxServer& server) {
     rules.brokerage = [owner](const EngineOrder& order, double price) {
         if (!owner)
             return 0.0;
+        const UserDirectory* directory = userDirectory(*owner);
+        const DirectoryUser* user = directory ? directory->byId(order.profileId) : nullptr;
+        if (user && isAdministratorRole(user->role))
+            return ledgerBrokerage(ledgerAdminBrokerageSection(*owner, order.symbolId), order, price);
         return ledgerBrokerage(effectiveSection(*owner, order.profileId, QStringLiteral("brokerage_settings")), order,
                                price);
     };

@@ -15,6 +15,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <utility>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -180,6 +181,31 @@ QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId)
         if (applied.contains(QLatin1String(key)) && !applied.value(QLatin1String(key)).isNull())
             out.insert(QLatin1String(key), applied.value(QLatin1String(key)));
     return out;
+}
+
+QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (!symbol)
+        return {};
+    // A trade settings record's brokerage as a brokerage section's entry.
+    const auto entryOf = [](const QJsonObject& record) {
+        QJsonObject entry;
+        for (const auto& [from, to] :
+             {std::pair{"brokerage_type", "brokerage_type"}, std::pair{"brokerage_turnover", "brokerage_per_cr"},
+              std::pair{"brokerage_lot", "brokerage_per_lot"}})
+            if (record.contains(QLatin1String(from)) && !record.value(QLatin1String(from)).isNull())
+                entry.insert(QLatin1String(to), record.value(QLatin1String(from)));
+        return entry;
+    };
+    QJsonObject exchange = entryOf(tradeSettingsExchangeRecord(server, symbol->exchangeId));
+    exchange.insert(QStringLiteral("exchange_id"), symbol->exchangeId);
+    const QJsonObject record = tradeSettingsSymbolRecord(server, symbolId);
+    if (!record.isEmpty()) {
+        QJsonObject own = entryOf(record);
+        own.insert(QStringLiteral("symbol_id"), symbolId);
+        exchange.insert(QStringLiteral("symbols"), QJsonArray{own});
+    }
+    return QJsonObject{{"exchanges", QJsonArray{exchange}}};
 }
 
 LedgerQuantityLimit ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId) {

@@ -62,6 +62,12 @@ double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize
 // four values), for a user without margins of its own there; empty when they give no rule.
 QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
 
+// The brokerage an administrator is charged on a symbol, as a brokerage section: it has no
+// brokerage of its own, so its brokerage view and its fills both take the administrator's trade
+// settings as they apply (the symbol's record, seeded or saved, under its exchange's). Empty for
+// a symbol not in the catalogue.
+QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 symbolId);
+
 // A symbol's script quantity limit for a user: lots per order ("LOT") or units per order
 // ("QUANTITY"), with the break-up figures the ticket shows. The user's own entry for the symbol
 // (saved or seeded) where it gives a maximum above 0, else the default every symbol trades under:

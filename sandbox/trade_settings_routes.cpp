@@ -260,6 +260,18 @@ QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId) {
     return margins;
 }
 
+QJsonObject tradeSettingsSymbolRecord(SandboxServer& server, qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (!symbol)
+        return {};
+    for (const CatalogueExchange& e : tradeExchangesOf(server))
+        if (e.id == symbol->exchangeId)
+            for (const QJsonObject& record : symbolTradeRecords(e, tradeSettingsDesk(server)))
+                if (record.value(QLatin1String("symbol_id")).toInteger() == symbolId)
+                    return record;
+    return {};
+}
+
 void registerTradeSettingsRoutes(SandboxServer& server) {
     TradeSettingsDesk* existing = tradeSettingsDesk(server);
     QPointer<TradeSettingsDesk> desk(existing ? existing : new TradeSettingsDesk(&server));

@@ -48,6 +48,9 @@ TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
 // (empty for a symbol not in the catalogue).
 QJsonObject tradeSettingsExchangeRecord(SandboxServer& server, qint64 exchangeId);
 QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId);
+// A catalogue symbol's record as the symbol routes answer it, seeded or saved (its brokerage
+// type and amounts among its fields); empty for a symbol not in the catalogue.
+QJsonObject tradeSettingsSymbolRecord(SandboxServer& server, qint64 symbolId);
 
 // The administrator's trade settings over the catalogue's listed exchanges (the
 // deleted one left out):

@@ -1608,6 +1608,62 @@ std::string money(const QJsonValue& value) {
 // draft writer with a credit of 5,00,000 signs in and finds that credit in its positions summary
 // (the footer's figure) and wallet; a credit moved to or from it later moves that figure by the
 // amount moved, and an edit of its personal details' credit sets the credit given.
+// An administrator has no brokerage of its own: its fills are charged what its brokerage view
+// shows, the administrator's trade settings of the symbol (GOLD by the lot on MCX, TCS by the
+// turnover on NSE), as they are seeded and as they are saved.
+TEST_F(SettingEffectTest, AnAdministratorIsChargedTheTradeSettingsItsBrokerageViewShows) {
+    const auto symbolSetting = [this](int exchangeId, const QString& symbol) {
+        as(QStringLiteral("admin"));
+        const auto page = *runTask(tradeSettingsRepository()->getTradeSettingsSymbols(exchangeId, 1, 100, symbol));
+        std::optional<trade_settings::TradeSetting> out;
+        if (page.isOk())
+            for (const trade_settings::TradeSetting& setting : page.value().items)
+                if (setting.symbol == symbol)
+                    out = setting;
+        return out;
+    };
+    const auto number = [](const std::optional<QString>& text) { return exact(text.value_or(QStringLiteral("0"))); };
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "seeded");
+        if (saved) {
+            const auto put = [this](const char* path, const QJsonObject& body) {
+                as(QStringLiteral("superadmin"));
+                return runTask(api().putApi(url(QLatin1String(path)), QJsonValue(body)))->status();
+            };
+            ASSERT_EQ(
+                put("/api/v1/admin/trade-settings/exchanges/bulk",
+                    {{"exchange_ids", QJsonArray{1}}, {"brokerage_type", "TURNOVER"}, {"brokerage_turnover", 700}}),
+                200);
+            const auto gold = symbolSetting(2, QStringLiteral("GOLD"));
+            ASSERT_TRUE(gold && gold->symbolId);
+            ASSERT_EQ(
+                put("/api/v1/admin/trade-settings/symbols/bulk",
+                    {{"symbol_ids", QJsonArray{*gold->symbolId}}, {"brokerage_type", "LOT"}, {"brokerage_lot", 45}}),
+                200);
+        }
+        const auto gold = symbolSetting(2, QStringLiteral("GOLD"));
+        const auto tcs = symbolSetting(1, QStringLiteral("TCS"));
+        ASSERT_TRUE(gold && tcs);
+        ASSERT_GT(number(gold->brokerageLot), DecimalAmount());
+        ASSERT_GT(number(tcs->brokerageTurnover), DecimalAmount());
+        const Placed lots = place(QStringLiteral("admin"), "GOLD", 2);
+        ASSERT_TRUE(lots.filled()) << lots.message.toStdString();
+        EXPECT_EQ(lots.brokerage(), number(gold->brokerageLot).times(2).value_or(DecimalAmount()))
+            << lots.brokerage().toText().toStdString();
+        const Placed turnover = place(QStringLiteral("admin"), "TCS", 1);
+        ASSERT_TRUE(turnover.filled()) << turnover.message.toStdString();
+        const DecimalAmount value = turnover.price()
+                                        .times(exact(turnover.order.value("quantity").toVariant().toString()))
+                                        .value_or(DecimalAmount());
+        EXPECT_EQ(turnover.brokerage(), value.times(number(tcs->brokerageTurnover))
+                                            .value_or(DecimalAmount())
+                                            .dividedBy(qint64(10'000'000))
+                                            .value_or(DecimalAmount())
+                                            .rounded(2))
+            << turnover.brokerage().toText().toStdString();
+    }
+}
+
 class CreatedCreditTest : public SettingEffectTest {
 protected:
     // A master under the administrator, every section saved as the wizard saves it and the draft
