@@ -52,6 +52,10 @@ void ReplyDroppingProxy::holdAnswers(const QString& method, const QString& pathP
     m_drops.append(Drop{method, pathPrefix, times, Fate::answerHeld});
 }
 
+void ReplyDroppingProxy::passRequests(const QString& method, const QString& pathPrefix, int times) {
+    m_drops.append(Drop{method, pathPrefix, times, Fate::passed});
+}
+
 void ReplyDroppingProxy::loseRequests(const QString& method, const QString& pathPrefix, int times) {
     m_drops.append(Drop{method, pathPrefix, times, Fate::requestLost});
 }

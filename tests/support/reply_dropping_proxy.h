@@ -33,6 +33,9 @@ public:
     // The next `times` such requests never reach the server: the client's connection is closed
     // once the proxy has read them.
     void loseRequests(const QString& method, const QString& pathPrefix, int times = 1);
+    // The next `times` such requests and their answers pass untouched; asked before the calls
+    // above, it lets the first of a run of requests through and loses, cuts or holds a later one.
+    void passRequests(const QString& method, const QString& pathPrefix, int times = 1);
     // Every request and answer from now on passes, whatever was asked above.
     void clearDrops() { m_drops.clear(); }
 

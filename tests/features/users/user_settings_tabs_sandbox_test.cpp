@@ -373,6 +373,71 @@ TEST_F(UserSettingsTabsSandboxTest, ASavePressedAgainAfterAnOutcomeNotKnownIsTol
     }
 }
 
+// A quantity save in batches whose later batch's answer, and the look-up of its outcome, were lost
+// after the server stored it: pressed again in the same tab, that batch asks again under its key
+// (the batches answered before go again as new writes), and the tab says how much of the save
+// the earlier press made.
+TEST_F(UserSettingsTabsSandboxTest, ABatchLostThenPressedAgainAsksUnderItsKeyAndIsToldAsTheEarlierPresss) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
+    UserQuantitySettingsBloc quantity(std::make_shared<GetUserQuantitySettings>(repository),
+                                      std::make_shared<UpdateUserQuantitySettings>(repository), {});
+    quantity.add(LoadUserQuantitySettings{{"6", 1, 0, " nse large "}});
+    ASSERT_TRUE(waitUntil([&] { return quantity.loaded() != nullptr; }));
+    ASSERT_EQ(quantity.loaded()->settings.size(), 120) << "three batches: 50, 50 and 20";
+    QStringList all;
+    for (const UserQuantitySetting& row : quantity.loaded()->settings)
+        all.append(row.id);
+    const QString path = QStringLiteral("/api/v1/users/6/group-symbol-settings");
+    const struct {
+        const char* name;
+        int lost; // the batch whose answer is lost, from 0
+        qint64 lots;
+        const char* told;
+    } cases[] = {
+        {"second batch", 1, 6, "Quantity settings updated successfully. Your earlier press updated 50 of them."},
+        {"last batch", 2, 5, "Quantity settings updated successfully. Your earlier press updated 20 of them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActingForm tab; // the tab the save is pressed in
+        const auto press = [&] {
+            {
+                const ActingForm::Scope pressed(tab);
+                quantity.add(UpdateSelectedUserQuantitySetting{all, {}, {}, c.lots, {}});
+            }
+            std::optional<QString> told;
+            EXPECT_TRUE(waitUntil([&] {
+                const auto* s = quantity.loaded();
+                if (s && !s->isUpdating && (s->actionError || s->actionSuccess))
+                    told = s->actionSuccess.value_or(s->actionError.value_or(QString()));
+                return told.has_value();
+            }));
+            return told.value_or(QString());
+        };
+        server().clearCaptured();
+        proxy.passRequests(QStringLiteral("PUT"), path, c.lost);
+        proxy.dropAnswers(QStringLiteral("PUT"), path);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_TRUE(press().contains(u"not known"));
+        proxy.clearDrops();
+        EXPECT_EQ(press(), QLatin1String(c.told));
+        const QList<sandbox::SandboxRequest> sent = server().captured(path);
+        ASSERT_EQ(sent.size(), c.lost + 1 + 3);
+        const QString key = sent[c.lost].header(QStringLiteral("idempotency-key"));
+        EXPECT_EQ(sent[c.lost + 1 + c.lost].header(QStringLiteral("idempotency-key")), key);
+        EXPECT_NE(sent[c.lost + 1].header(QStringLiteral("idempotency-key")),
+                  sent[0].header(QStringLiteral("idempotency-key")))
+            << "the first batch, answered before, goes again as a new write";
+        int stored = 0;
+        for (const UserQuantitySetting& row : quantity.loaded()->settings)
+            stored += !row.isQuantityRow() && row.lotMax == c.lots;
+        EXPECT_EQ(stored, 108) << "every batch is stored";
+    }
+}
+
 TEST_F(UserSettingsTabsSandboxTest, AnotherSessionsQuantityWriteReachesTheOpenRowsOnce) {
     MasterStreamListener listener(server().socketUrl(), QStringLiteral("groups"),
                                   QStringLiteral("script_quantity.updated"));

@@ -1,5 +1,6 @@
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "features/user_details/data/user_details_endpoints.h"
 #include "features/users/domain/user_details_repository.h"
@@ -33,10 +34,14 @@ UserQuantitySettingsRepositoryImpl::updateUserQuantitySettings(GetUserQuantitySe
     UserQuantitySettingsWriteOutcome outcome;
     QList<QJsonObject> records;
     QList<UpdateUserQuantitySettingEntry> stored;
+    // Every batch belongs to the form the save was pressed in, those sent after a wait too.
+    const ActingForm::Weak form = ActingForm::current();
     for (qsizetype from = 0; from < update.symbols.size(); from += kBatchSize) {
         const QList<UpdateUserQuantitySettingEntry> batch = update.symbols.mid(from, kBatchSize);
-        auto request = m_api.putApi(UserDetailsEndpoints(m_endpoints).userGroupSymbolSettings(update.userId),
-                                    QJsonValue(UpdateUserQuantitySettingsParams{update.userId, batch}.toJson()));
+        auto request = ActingForm::sendFrom(form, [&] {
+            return m_api.putApi(UserDetailsEndpoints(m_endpoints).userGroupSymbolSettings(update.userId),
+                                QJsonValue(UpdateUserQuantitySettingsParams{update.userId, batch}.toJson()));
+        });
         const ApiResponse reply = co_await request;
         if (reply.status() != 204) {
             const Result<QList<QJsonObject>> answered =
@@ -48,6 +53,8 @@ UserQuantitySettingsRepositoryImpl::updateUserQuantitySettings(GetUserQuantitySe
             records.append(answered.value());
         }
         stored.append(batch);
+        if (ActingForm::answeredEarlierPress(form))
+            outcome.entriesStoredByEarlierPress += int(batch.size());
     }
     outcome.storedEntries = int(stored.size());
     // Read back even after a failed batch: the batches before it are stored.

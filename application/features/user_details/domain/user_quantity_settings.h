@@ -88,6 +88,9 @@ struct UserQuantitySettingsWriteOutcome {
     std::optional<Failure> writeFailure{};            // the batch that failed
     std::optional<Failure> refreshFailure{};          // the read after the write
     int storedEntries = 0;
+    // Of those, the entries whose batch was answered as the server's answer to an earlier press
+    // of the same save, given again.
+    int entriesStoredByEarlierPress = 0;
     bool operator==(const UserQuantitySettingsWriteOutcome&) const = default;
 };
 

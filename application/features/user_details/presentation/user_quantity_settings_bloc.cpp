@@ -157,9 +157,16 @@ QCoro::Task<> UserQuantitySettingsBloc::onUpdate(UpdateSelectedUserQuantitySetti
         next.actionSuccess.reset();
         next.actionError = outcome.writeFailure->message();
     } else {
-        // Saved again after an outcome not known, the answer is the earlier press's save.
-        QString done = ActingForm::toldOfAnswer(emit.form(), QStringLiteral("Quantity settings updated successfully."),
+        // Saved again after an outcome not known, the batches answered for the earlier press are
+        // that press's save: all of it, or the entries it stored when the others were sent now.
+        const bool allEarlier =
+            outcome.storedEntries > 0 && outcome.entriesStoredByEarlierPress == outcome.storedEntries;
+        QString done = ActingForm::toldOfAnswer(allEarlier, QStringLiteral("Quantity settings updated successfully."),
                                                 QStringLiteral("updated these quantity settings"));
+        if (!allEarlier && outcome.entriesStoredByEarlierPress > 0)
+            done += u' ' +
+                    ActingForm::toldOfAnswer(
+                        true, QString(), QStringLiteral("updated %1 of them").arg(outcome.entriesStoredByEarlierPress));
         if (skipped > 0)
             done += QStringLiteral(" (%1 skipped: missing symbol id)").arg(skipped);
         next.actionSuccess = done;
