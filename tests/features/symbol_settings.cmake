@@ -10,7 +10,9 @@ brakenvale_add_test(feature_symbol_settings_test
         features/symbol_settings/date_settings_bloc_test.cpp
         features/symbol_settings/script_settings_bloc_test.cpp
         features/symbol_settings/symbol_settings_replay_test.cpp
-    DEPENDS feature_symbol_settings feature_symbol_settings_module feature_trade_settings_module core_storage sandbox
+        features/symbol_settings/symbol_settings_page_replay_test.cpp
+        core/widgets/desktop/common/widget_test_window.h
+    DEPENDS feature_symbol_settings feature_symbol_settings_module feature_trade_settings_module core_storage sandbox Qt6::Test
 )
 brakenvale_add_test(feature_symbol_settings_screens_test
     SOURCES

@@ -243,12 +243,13 @@ void DateSettingsPage::importSymbols() {
     }
     const QString exchange = *m_exchange;
     QPointer<DateSettingsPage> self(this);
-    SymbolImportDialog::show(this, exchange, m_source, m_picker, [self, exchange](const SymbolExcelImportResult& r) {
-        if (!self)
-            return;
-        self->m_bloc->add(LoadDateSettingsEvent{exchange, QString()});
-        dspToast(self, SymbolImportDialog::successText(r), SymbolImportDialog::doneTone(r));
-    });
+    SymbolImportDialog::show(
+        this, exchange, m_source, m_picker, [self, exchange](const SymbolExcelImportResult& r, bool byEarlierPress) {
+            if (!self)
+                return;
+            self->m_bloc->add(LoadDateSettingsEvent{exchange, QString()});
+            dspToast(self, SymbolImportDialog::successText(r, byEarlierPress), SymbolImportDialog::doneTone(r));
+        });
 }
 
 } // namespace brakenvale::symbol_settings

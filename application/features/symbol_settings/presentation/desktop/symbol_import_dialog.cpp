@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
 
+#include "core/network/acting_form.h"
 #include "core/network/api_type.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -150,9 +151,10 @@ bool SymbolImportDialog::isExcelFileName(const QString& name) {
     return !lower.isEmpty() && (lower.endsWith(QStringLiteral(".xlsx")) || lower.endsWith(QStringLiteral(".xls")));
 }
 
-QString SymbolImportDialog::successText(const SymbolExcelImportResult& result) {
-    QString text = result.message + QStringLiteral(" Created: ") + QString::number(result.createdCount) +
-                   QStringLiteral(", updated: ") + QString::number(result.updatedCount);
+QString SymbolImportDialog::successText(const SymbolExcelImportResult& result, bool byEarlierPress) {
+    QString text = ActingForm::toldOfAnswer(byEarlierPress, result.message, QStringLiteral("imported this workbook")) +
+                   QStringLiteral(" Created: ") + QString::number(result.createdCount) + QStringLiteral(", updated: ") +
+                   QString::number(result.updatedCount);
     if (result.refusedCount > 0)
         text += QStringLiteral(", refused: ") + QString::number(result.refusedCount);
     return text;
@@ -315,6 +317,7 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
                               std::shared_ptr<SidChoice> chosen, QPointer<CustomActionButton> button,
                               std::function<void(bool)> look, std::function<void()> closeDialog, OnImported done,
                               std::function<void(const QString&)> say) -> QCoro::Task<> {
+                    const ActingForm::Weak form = ActingForm::current(); // the dialog Import was pressed in
                     const Result<SymbolExcelImportResult> sent = co_await master->importSymbolsFromExcel(
                         name, file.bytes.value_or(QByteArray()), file.path, file.name);
                     if (!button)
@@ -327,9 +330,10 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
                         co_return;
                     }
                     const SymbolExcelImportResult result = sent.value();
+                    const bool byEarlierPress = ActingForm::answeredEarlierPress(form);
                     closeDialog();
                     if (done)
-                        done(result);
+                        done(result, byEarlierPress);
                 };
                 run(source, exchange, *choice->file, choice, QPointer<CustomActionButton>(import), busyLook, close,
                     onImported, showError);

@@ -389,15 +389,16 @@ void SymbolSettingsPage::importSymbols() {
     }
     const QString exchange = *s->currentExchange;
     QPointer<SymbolSettingsPage> self(this);
-    SymbolImportDialog::show(
-        this, exchange, m_source, m_picker, [self, exchange](const SymbolExcelImportResult& result) {
-            if (!self)
-                return;
-            const SymbolSettingsState* now = self->m_bloc->loaded();
-            self->reload(exchange, now ? now->searchQuery : QString());
-            AppToast::show(self, {.message = SymbolImportDialog::successText(result),
-                                  .tone = SymbolImportDialog::doneTone(result)});
-        });
+    SymbolImportDialog::show(this, exchange, m_source, m_picker,
+                             [self, exchange](const SymbolExcelImportResult& result, bool byEarlierPress) {
+                                 if (!self)
+                                     return;
+                                 const SymbolSettingsState* now = self->m_bloc->loaded();
+                                 self->reload(exchange, now ? now->searchQuery : QString());
+                                 AppToast::show(self,
+                                                {.message = SymbolImportDialog::successText(result, byEarlierPress),
+                                                 .tone = SymbolImportDialog::doneTone(result)});
+                             });
 }
 
 } // namespace brakenvale::symbol_settings
