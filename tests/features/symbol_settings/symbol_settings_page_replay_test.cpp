@@ -101,6 +101,133 @@ protected:
     WorkbookPicker picker;
 };
 
+// A write whose answer, and the look-up of its outcome, were lost after the server did it: pressed
+// again in the same dialog it asks under the same key, and the page tells what the earlier press
+// did; an update of several exchanges names those whose answer was the earlier press's.
+TEST_F(SymbolSettingsPageReplayTest, AWritePressedAgainAfterAnOutcomeNotKnownIsToldAsTheEarlierPresss) {
+    const std::shared_ptr<SymbolSettingsBloc> bloc = mounted->registry.get<SymbolSettingsBloc>();
+    auto* page = new SymbolSettingsPage(bloc, mounted->registry.get<SymbolMasterSource>(), &picker, window.get());
+    page->resize(window->size());
+    page->show();
+    QTableView& view = page->table()->view();
+    ASSERT_TRUE(waitUntil([&] { return view.model()->rowCount() > 0; }));
+    const auto columnOf = [&](const QString& title) {
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            if (view.model()->headerData(c, Qt::Horizontal).toString() == title)
+                return c;
+        return -1;
+    };
+    const auto cell = [&](int row, const QString& title) {
+        return view.model()->index(row, columnOf(title)).data().toString();
+    };
+    const auto clickRow = [&](int row, const QString& title) {
+        const QModelIndex index = view.model()->index(row, columnOf(title));
+        view.scrollTo(index);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+        QApplication::processEvents();
+    };
+    // A row of the first exchange listed, and one of another, from the pages further down.
+    int other = -1;
+    for (int pages = 1; other < 0 && pages < 40; ++pages) {
+        for (int r = 1; r < view.model()->rowCount() && other < 0; ++r)
+            if (cell(r, QStringLiteral("EXCHANGE")) != cell(0, QStringLiteral("EXCHANGE")))
+                other = r;
+        if (other < 0) {
+            const int shown = view.model()->rowCount();
+            bloc->add(LoadNextSymbolSettingsPageEvent{});
+            if (!waitUntil([&] { return view.model()->rowCount() > shown; }))
+                break;
+        }
+    }
+    ASSERT_GT(other, 0);
+    const QString secondExchange = cell(other, QStringLiteral("EXCHANGE"));
+    ASSERT_TRUE(bloc->loaded());
+    const QString editPath =
+        QStringLiteral("/api/v1/admin/symbol/") + QString::number(bloc->loaded()->settings.first().symbolId);
+
+    const auto edit = [&] {
+        AppToast::dismiss(page); // the toast of the case before lies over the rows
+        ASSERT_TRUE(waitUntil([&] {
+            return bloc->state().status == LoadStatus::loaded && !bloc->state().isLoadingMore &&
+                   view.model()->rowCount() > 0;
+        }));
+        clickRow(0, QStringLiteral("ACTION"));
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    };
+    const auto bulk = [&] {
+        clickRow(0, QStringLiteral("EXCHANGE"));
+        clickRow(other, QStringLiteral("EXCHANGE"));
+        ASSERT_EQ(page->selection().size(), 2);
+        QTest::mouseClick(test::find<CustomActionButton>(page, QStringLiteral("symbolSettingsBulk")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        Q_EMIT dialog()->findChild<AppDropdown*>(QStringLiteral("symbolBulkAllowTrade"))->changed(QStringLiteral("No"));
+    };
+    const auto import = [&] {
+        Q_EMIT test::find<AppDropdown>(page, QStringLiteral("symbolSettingsExchange"))->changed(QStringLiteral("MCX"));
+        ASSERT_TRUE(waitUntil([&] { return view.model()->rowCount() > 0; }));
+        QTest::mouseClick(test::find<CustomActionButton>(page, QStringLiteral("symbolSettingsImport")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        QTest::mouseClick(dialog()->findChild<CustomActionButton*>(QStringLiteral("symbolImportBrowse")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* name = dialog()->findChild<QLabel*>(QStringLiteral("symbolImportFileName"));
+            return name && name->text() == u"symbols.xlsx";
+        }));
+    };
+    const QString bulkPath = QStringLiteral("/api/v1/admin/symbol/bulk-update");
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        const char* button;
+        QString method;
+        QString path;
+        int passedBefore; // requests of the press that pass before the one whose answer is lost
+        int lostAt;       // which of the path's requests is the lost one, and asked again later
+        int sentTwice;    // how many requests the path is sent over both presses
+        const char* errorLine;
+        std::function<bool(const QString&)> toldRight;
+    } cases[] = {
+        // The second exchange's answer is lost: the first is updated again, the second asked again.
+        {"bulk", bulk, "symbolBulkUpdate", QStringLiteral("PUT"), bulkPath, 1, 1, 4, "",
+         [&](const QString& t) {
+             return !t.startsWith(u"Your earlier press") &&
+                    t.endsWith(QStringLiteral(" Your earlier press updated the symbols of ") + secondExchange + u'.');
+         }},
+        {"edit", edit, "symbolEditUpdate", QStringLiteral("PUT"), editPath, 0, 0, 2, "",
+         [](const QString& t) { return t == u"Your earlier press updated this symbol's settings."; }},
+        {"import", import, "symbolImportSend", QStringLiteral("POST"),
+         QStringLiteral("/api/v1/admin/symbol/import-excel"), 0, 0, 2, "symbolImportError",
+         [](const QString& t) { return t.startsWith(u"Your earlier press imported this workbook. Created: "); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        QWidget* open = dialog();
+        ASSERT_TRUE(open);
+        auto* button = open->findChild<CustomActionButton*>(QLatin1String(c.button));
+        ASSERT_TRUE(button);
+        const auto press = [&] { QTest::mouseClick(button, Qt::LeftButton); };
+        server().clearCaptured();
+        if (c.passedBefore > 0)
+            proxy->passRequests(c.method, c.path, c.passedBefore);
+        proxy->dropAnswers(c.method, c.path);
+        proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        EXPECT_TRUE(told(page, press, QLatin1String(c.errorLine)).contains(u"not known"));
+        ASSERT_EQ(dialog(), open) << "the dialog stays open with what was chosen";
+        proxy->clearDrops();
+        const QString second = told(page, press);
+        EXPECT_TRUE(c.toldRight(second)) << second.toStdString();
+        QList<sandbox::SandboxRequest> sent;
+        for (const sandbox::SandboxRequest& r : server().captured(c.path))
+            if (r.method == c.method)
+                sent << r;
+        ASSERT_EQ(sent.size(), c.sentTwice);
+        EXPECT_EQ(sent[c.lostAt].header(QStringLiteral("idempotency-key")),
+                  sent[c.passedBefore + 1 + c.lostAt].header(QStringLiteral("idempotency-key")));
+        EXPECT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    }
+}
+
 // The date settings page's import, pressed again in its dialog after an outcome not known, is told
 // as the earlier press's import.
 TEST_F(SymbolSettingsPageReplayTest, ADateSettingsImportPressedAgainIsToldAsTheEarlierPresss) {

@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
 
+#include "core/network/acting_form.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/search_debouncer.h"
@@ -263,16 +264,20 @@ QCoro::Task<bool> SymbolSettingsPage::saveEdit(SymbolSetting edited) {
     const std::optional<QString> exchange = s ? s->currentExchange : std::nullopt;
     const QString search = s ? s->searchQuery : QString();
     std::shared_ptr<SymbolMasterSource> source = m_source;
+    const ActingForm::Weak form = ActingForm::current(); // the edit dialog the save was pressed in
     const Result<SymbolSetting> saved = co_await source->updateAdminSymbol(std::move(edited));
     if (!self)
         co_return true;
     if (saved.isFailure()) {
         AppToast::show(self, {.message = sspErrorText(saved.failure().message()), .tone = SnackBarTone::error});
-        co_return true;
+        co_return false; // the dialog stays open with what was typed, for another press
     }
     // From page 1: reloading only the page shown would drop the pages before it.
     self->reload(exchange, search);
-    AppToast::show(self, {.message = QStringLiteral("Symbol settings updated."), .tone = SnackBarTone::success});
+    // Saved again after an outcome not known, the answer is the earlier press's save.
+    AppToast::show(self, {.message = ActingForm::toldOfAnswer(form, QStringLiteral("Symbol settings updated."),
+                                                              QStringLiteral("updated this symbol's settings")),
+                          .tone = SnackBarTone::success});
     co_return true;
 }
 
@@ -346,11 +351,18 @@ QCoro::Task<bool> SymbolSettingsPage::submitBulkUpdate(SymbolBulkFields fields) 
     std::shared_ptr<SymbolMasterSource> source = m_source;
     SymbolBulkUpdateResult last;
     QList<SymbolBulkUpdateFailure> failures;
+    // Every exchange's request belongs to the dialog the update was pressed in, those sent after a
+    // wait too; the exchanges whose answer was the server's to an earlier press are told as its.
+    const ActingForm::Weak form = ActingForm::current();
+    QStringList earlierExchanges;
     for (const Group& group : groups) {
-        const Result<SymbolBulkUpdateResult> sent =
-            co_await source->bulkUpdateSymbols(group.items, group.exchange, group.exchangeId);
+        auto sending = ActingForm::sendFrom(
+            form, [&] { return source->bulkUpdateSymbols(group.items, group.exchange, group.exchangeId); });
+        const Result<SymbolBulkUpdateResult> sent = co_await sending;
         if (!self)
             co_return false;
+        if (sent.isOk() && ActingForm::answeredEarlierPress(form))
+            earlierExchanges.append(group.exchange.value_or(QString::number(group.exchangeId.value_or(0))));
         if (sent.isFailure()) {
             fail(sspErrorText(sent.failure().message()));
             co_return false;
@@ -375,8 +387,18 @@ QCoro::Task<bool> SymbolSettingsPage::submitBulkUpdate(SymbolBulkFields fields) 
     }
     self->m_selection.clear();
     self->renderRows();
-    AppToast::show(self, {.message = last.message.isEmpty() ? QStringLiteral("Symbols updated.") : last.message,
-                          .tone = SnackBarTone::success});
+    // The server's message is the earlier press's when every exchange's answer was; when some
+    // were, the others were updated now.
+    const QString done = last.message.isEmpty() ? QStringLiteral("Symbols updated.") : last.message;
+    const QString told = earlierExchanges.size() == groups.size()
+                             ? ActingForm::toldOfAnswer(true, done, QStringLiteral("updated these symbols"))
+                         : earlierExchanges.isEmpty()
+                             ? done
+                             : done + u' ' +
+                                   ActingForm::toldOfAnswer(true, QString(),
+                                                            QStringLiteral("updated the symbols of ") +
+                                                                earlierExchanges.join(QStringLiteral(" and ")));
+    AppToast::show(self, {.message = told, .tone = SnackBarTone::success});
     co_return true;
 }
 
