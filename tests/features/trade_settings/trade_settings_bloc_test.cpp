@@ -44,9 +44,11 @@ struct SlowTradeSettings final : TradeSettingsRepository {
             co_return Failure(*updateFailure);
         co_return TradeSettingsBulkUpdateResult{true, QString(), 1, {}, {}};
     }
-    QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject, QList<int> ids) override { co_return int(ids.size()); }
-    QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodies) override {
-        co_return int(bodies.size());
+    QCoro::Task<Result<TradeSettingsRowsSaved>> saveSymbolOverrides(QJsonObject, QList<int> ids) override {
+        co_return TradeSettingsRowsSaved{int(ids.size())};
+    }
+    QCoro::Task<Result<TradeSettingsRowsSaved>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodies) override {
+        co_return TradeSettingsRowsSaved{int(bodies.size())};
     }
     void watchWrites(QObject*, std::function<void()>) override {}
 };

@@ -555,7 +555,8 @@ TEST_F(TradeSettingsBulkTest, OverridesAndEquitySavesStopAtTheFirstRefusal) {
                     sandbox::SandboxReply::error(422, QStringLiteral("Exception: Interest too high")), 1);
     SaveTradeSettingsSymbolOverrides save(tradeSettings);
     const QJsonObject body = SymbolInterestOverridePayload{18, 2}.toJson();
-    const Result<int> stopped = await(save(SaveTradeSettingsSymbolOverridesParams{body, {2020001, 2020002, 2020003}}));
+    const Result<TradeSettingsRowsSaved> stopped =
+        await(save(SaveTradeSettingsSymbolOverridesParams{body, {2020001, 2020002, 2020003}}));
     ASSERT_TRUE(stopped.isFailure());
     EXPECT_EQ(stopped.failure().message(), QStringLiteral("Interest too high"));
     // The first symbol holds what was sent (beside the server's stamp of when and by whom).
@@ -563,9 +564,10 @@ TEST_F(TradeSettingsBulkTest, OverridesAndEquitySavesStopAtTheFirstRefusal) {
     for (auto it = body.begin(); it != body.end(); ++it)
         EXPECT_EQ(stored.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_TRUE(asked(QStringLiteral("/api/v1/admin/trade-settings/symbols/2020003")).isEmpty());
-    const Result<int> saved = await(save(SaveTradeSettingsSymbolOverridesParams{body, {2020002, 2020003}}));
+    const Result<TradeSettingsRowsSaved> saved =
+        await(save(SaveTradeSettingsSymbolOverridesParams{body, {2020002, 2020003}}));
     ASSERT_TRUE(saved.isOk());
-    EXPECT_EQ(saved.value(), 2);
+    EXPECT_EQ(saved.value().saved, 2);
 
     // The equity exchange read, edited and saved reads back with the edit and nothing else
     // changed but the stamp of the write.
@@ -579,9 +581,10 @@ TEST_F(TradeSettingsBulkTest, OverridesAndEquitySavesStopAtTheFirstRefusal) {
     EquityExchangeTradeSettingsChanges changes;
     changes.cfTurnover = 75;
     SaveEquityExchangeTradeSettings saveEquity(tradeSettings);
-    const Result<int> equity = await(saveEquity({{207, EquityExchangeTradeSettingsPayload::build(*before, changes)}}));
+    const Result<TradeSettingsRowsSaved> equity =
+        await(saveEquity({{207, EquityExchangeTradeSettingsPayload::build(*before, changes)}}));
     ASSERT_TRUE(equity.isOk()) << equity.failure().message().toStdString();
-    EXPECT_EQ(equity.value(), 1);
+    EXPECT_EQ(equity.value().saved, 1);
     const std::optional<TradeSetting> after = nseeq();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->cfBrokerageTurnover, QStringLiteral("75"));
@@ -681,6 +684,16 @@ TEST_F(TradeSettingsBulkTest, ASavePressedAgainAfterAnOutcomeNotKnownIsToldAsThe
              return page->update(std::move(exchanges), std::move(symbols), leverage("01:40"));
          },
          "Your earlier press updated these settings."},
+        // An exchange's update saves its symbols after the exchanges: the symbols' answer is lost,
+        // the exchanges are updated again, the symbols asked again.
+        {"exchange update", "/api/v1/admin/trade-settings/symbols/bulk",
+         [&] {
+             QList<int> exchanges{202};
+             QList<int> symbols;
+             return page->update(std::move(exchanges), std::move(symbols), leverage("01:50"));
+         },
+         "Trade settings updated for 1 exchanges. 10 symbols were updated with the same settings. Your earlier "
+         "press updated 10 of the symbols."},
         // The second symbol's answer is lost: the first is saved again, the second asked again.
         {"symbol overrides", "/api/v1/admin/trade-settings/symbols/2020002",
          [&] {
@@ -688,7 +701,7 @@ TEST_F(TradeSettingsBulkTest, ASavePressedAgainAfterAnOutcomeNotKnownIsToldAsThe
              const SymbolInterestOverridePayload interest{16, 3};
              return page->saveSymbolOverrides(std::move(symbols), interest.toJson());
          },
-         "Your earlier press updated these symbols."},
+         "2 symbols updated. Your earlier press updated 1 of them."},
         {"equity exchange", "/api/v1/admin/trade-settings/exchanges/207",
          [&] {
              QList<QPair<int, QJsonObject>> bodies{{207, equityBody}};

@@ -27,10 +27,11 @@ struct PagedTradeSettings final : trade_settings::TradeSettingsRepository {
     updateTradeSettings(trade_settings::TradeSettingsUpdatePayload, QList<int>, QList<int>) override {
         co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
     }
-    QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject, QList<int>) override {
+    QCoro::Task<Result<trade_settings::TradeSettingsRowsSaved>> saveSymbolOverrides(QJsonObject, QList<int>) override {
         co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
     }
-    QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>>) override {
+    QCoro::Task<Result<trade_settings::TradeSettingsRowsSaved>>
+    saveEquityExchanges(QList<QPair<int, QJsonObject>>) override {
         co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
     }
     void watchWrites(QObject*, std::function<void()>) override {}

@@ -48,11 +48,13 @@ TradeSettingsBulkUpdateResult tradeMergedResult(const TradeSettingsBulkUpdateRes
 
 // How far a run of symbol chunks got: the merged result of the chunks sent, or the failure of
 // the first refused one after `chunksDone` of `chunkCount`.
+// `chunksByEarlierPress`: the chunks answered with the server's answer to an earlier press.
 struct TradeSettingsRemoteDataSourceImpl::ChunkRun {
     TradeSettingsBulkUpdateResult result;
     std::optional<Failure> failure;
     int chunksDone = 0;
     int chunkCount = 0;
+    int chunksByEarlierPress = 0;
 };
 
 QCoro::Task<Result<QList<int>>> TradeSettingsRemoteDataSourceImpl::collectSymbolIds(QList<int> exchangeIds) {
@@ -112,7 +114,12 @@ TradeSettingsRemoteDataSourceImpl::putSymbolChunks(QJsonObject fields, QList<int
         run.result.message = part.message;
         run.result.updatedExchangeIds = part.updatedExchangeIds;
         ++run.chunksDone;
+        if (ActingForm::answeredEarlierPress(form)) {
+            ++run.chunksByEarlierPress;
+            run.result.symbolsByEarlierPress += int(chunk.size());
+        }
     }
+    run.result.byEarlierPress = run.chunkCount > 0 && run.chunksByEarlierPress == run.chunkCount;
     co_return run;
 }
 
@@ -149,11 +156,17 @@ TradeSettingsRemoteDataSourceImpl::updateTradeSettings(TradeSettingsUpdatePayloa
                             QJsonValue(tradeBulkBody("exchange_ids", exchangeIds, payload.toJson())));
     });
     const ApiResponse reply = co_await request;
+    const bool exchangesByEarlierPress = ActingForm::answeredEarlierPress(form);
     Result<TradeSettingsBulkUpdateResult> exchangeResult = tradeBulkReply(reply.status(), reply.data);
-    if (exchangeResult.isFailure() || collected.value().isEmpty() || symbolFields.isEmpty())
+    if (exchangeResult.isFailure())
         co_return exchangeResult;
+    if (collected.value().isEmpty() || symbolFields.isEmpty()) {
+        TradeSettingsBulkUpdateResult alone = exchangeResult.value();
+        alone.byEarlierPress = exchangesByEarlierPress;
+        co_return alone;
+    }
 
-    auto pushing = putSymbolChunks(symbolFields, collected.value());
+    auto pushing = ActingForm::sendFrom(form, [&] { return putSymbolChunks(symbolFields, collected.value()); });
     const ChunkRun run = co_await pushing;
     if (run.failure)
         co_return ServerFailure(QStringLiteral("Exchange settings saved; updating symbols failed after %1 of %2 "
@@ -161,7 +174,11 @@ TradeSettingsRemoteDataSourceImpl::updateTradeSettings(TradeSettingsUpdatePayloa
                                     .arg(run.chunksDone)
                                     .arg(run.chunkCount)
                                     .arg(run.failure->message()));
-    co_return tradeMergedResult(exchangeResult.value(), run.result);
+    TradeSettingsBulkUpdateResult merged = tradeMergedResult(exchangeResult.value(), run.result);
+    merged.byEarlierPress = exchangesByEarlierPress && run.result.byEarlierPress;
+    merged.exchangesByEarlierPress = !merged.byEarlierPress && exchangesByEarlierPress;
+    merged.symbolsByEarlierPress = merged.byEarlierPress ? 0 : run.result.symbolsByEarlierPress;
+    co_return merged;
 }
 
 QCoro::Task<Result<Unit>> TradeSettingsRemoteDataSourceImpl::saveSymbol(QJsonObject body, int symbolId) {

@@ -68,11 +68,13 @@ TradeSettingsRepositoryImpl::updateTradeSettings(TradeSettingsUpdatePayload payl
     co_return result;
 }
 
-QCoro::Task<Result<int>> TradeSettingsRepositoryImpl::saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) {
+QCoro::Task<Result<TradeSettingsRowsSaved>> TradeSettingsRepositoryImpl::saveSymbolOverrides(QJsonObject body,
+                                                                                             QList<int> symbolIds) {
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
     std::shared_ptr<WriteWatchers> watchers = m_watchers;
     // Every save belongs to the form the press was in, those sent after a wait too.
     const ActingForm::Weak form = ActingForm::current();
+    TradeSettingsRowsSaved done;
     for (int symbolId : symbolIds) {
         auto saving = ActingForm::sendFrom(form, [&] { return remote->saveSymbol(body, symbolId); });
         const Result<Unit> saved = co_await saving;
@@ -80,16 +82,19 @@ QCoro::Task<Result<int>> TradeSettingsRepositoryImpl::saveSymbolOverrides(QJsonO
             tellWriteWatchers(watchers);
             co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
         }
+        ++done.saved;
+        done.savedByEarlierPress += ActingForm::answeredEarlierPress(form) ? 1 : 0;
     }
     tellWriteWatchers(watchers);
-    co_return int(symbolIds.size());
+    co_return done;
 }
 
-QCoro::Task<Result<int>>
+QCoro::Task<Result<TradeSettingsRowsSaved>>
 TradeSettingsRepositoryImpl::saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) {
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
     std::shared_ptr<WriteWatchers> watchers = m_watchers;
     const ActingForm::Weak form = ActingForm::current();
+    TradeSettingsRowsSaved done;
     for (const auto& [exchangeId, body] : bodiesByExchangeId) {
         auto saving = ActingForm::sendFrom(form, [&] { return remote->saveExchange(body, exchangeId); });
         const Result<Unit> saved = co_await saving;
@@ -97,9 +102,11 @@ TradeSettingsRepositoryImpl::saveEquityExchanges(QList<QPair<int, QJsonObject>> 
             tellWriteWatchers(watchers);
             co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
         }
+        ++done.saved;
+        done.savedByEarlierPress += ActingForm::answeredEarlierPress(form) ? 1 : 0;
     }
     tellWriteWatchers(watchers);
-    co_return int(bodiesByExchangeId.size());
+    co_return done;
 }
 
 QCoro::Task<Result<QList<Group>>> GroupRepositoryImpl::getGroupsForExchange(QString exchangeId, QString exchangeName) {

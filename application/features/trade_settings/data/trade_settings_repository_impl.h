@@ -28,8 +28,9 @@ public:
                                                                                int pageSize, QString search) override;
     QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
     updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds, QList<int> symbolIds) override;
-    QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) override;
-    QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) override;
+    QCoro::Task<Result<TradeSettingsRowsSaved>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) override;
+    QCoro::Task<Result<TradeSettingsRowsSaved>>
+    saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) override;
     void watchWrites(QObject* receiver, std::function<void()> written) override;
 
     struct WriteWatcher {

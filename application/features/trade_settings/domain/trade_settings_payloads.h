@@ -43,7 +43,21 @@ struct TradeSettingsBulkUpdateResult {
     int updatedCount = 0;
     QStringList updatedExchangeIds{};
     QStringList updatedSymbolIds{};
+    // Pressed again after an outcome not known, the requests answered with the server's answer to
+    // an earlier press of the same update, given again: every one of them (`byEarlierPress`), or
+    // only some: the exchanges' request and the symbols of the chunks so answered.
+    bool byEarlierPress = false;
+    bool exchangesByEarlierPress = false;
+    int symbolsByEarlierPress = 0;
     bool operator==(const TradeSettingsBulkUpdateResult&) const = default;
+};
+
+// A save of several rows, one request each: the rows saved, and of those the rows whose answer was
+// the server's to an earlier press of the same save, given again.
+struct TradeSettingsRowsSaved {
+    int saved = 0;
+    int savedByEarlierPress = 0;
+    bool operator==(const TradeSettingsRowsSaved&) const = default;
 };
 
 // The reply of a bulk update: success unless "success" is the boolean false; the count and

@@ -52,10 +52,11 @@ public:
     virtual QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
     updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds, QList<int> symbolIds) = 0;
     // One body to each symbol in order; the first refusal stops the rest (those before stay
-    // saved). The value is the number of symbols.
-    virtual QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) = 0;
-    // Each exchange's body in order, stopping at the first refusal; the number of exchanges.
-    virtual QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) = 0;
+    // saved). The value counts the symbols.
+    virtual QCoro::Task<Result<TradeSettingsRowsSaved>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) = 0;
+    // Each exchange's body in order, stopping at the first refusal; the value counts the exchanges.
+    virtual QCoro::Task<Result<TradeSettingsRowsSaved>>
+    saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) = 0;
 
     // Runs `written` once each change above has ended, refused ones too (a refusal may come after
     // part of the change was stored), while `receiver` lives: whoever keeps a copy of the settings
@@ -101,15 +102,17 @@ inline QCoro::Task<Result<TradeSettingsBulkUpdateResult>> sendTradeSettingsUpdat
 using UpdateTradeSettings = RepositoryCallUseCase<TradeSettingsRepository, TradeSettingsBulkUpdateResult,
                                                   UpdateTradeSettingsParams, &sendTradeSettingsUpdate>;
 
-inline QCoro::Task<Result<int>> sendSymbolOverrides(TradeSettingsRepository& repository,
-                                                    SaveTradeSettingsSymbolOverridesParams params) {
+inline QCoro::Task<Result<TradeSettingsRowsSaved>> sendSymbolOverrides(TradeSettingsRepository& repository,
+                                                                       SaveTradeSettingsSymbolOverridesParams params) {
     return repository.saveSymbolOverrides(std::move(params.body), std::move(params.symbolIds));
 }
 using SaveTradeSettingsSymbolOverrides =
-    RepositoryCallUseCase<TradeSettingsRepository, int, SaveTradeSettingsSymbolOverridesParams, &sendSymbolOverrides>;
+    RepositoryCallUseCase<TradeSettingsRepository, TradeSettingsRowsSaved, SaveTradeSettingsSymbolOverridesParams,
+                          &sendSymbolOverrides>;
 
-using SaveEquityExchangeTradeSettings = RepositoryUseCase<TradeSettingsRepository, int, QList<QPair<int, QJsonObject>>,
-                                                          &TradeSettingsRepository::saveEquityExchanges>;
+using SaveEquityExchangeTradeSettings =
+    RepositoryUseCase<TradeSettingsRepository, TradeSettingsRowsSaved, QList<QPair<int, QJsonObject>>,
+                      &TradeSettingsRepository::saveEquityExchanges>;
 
 // Every symbol-level setting of one exchange, read page after page (100 a page, no search) from
 // page 1. The read ends at the page the server calls the last (its next-page flag, else its

@@ -4,6 +4,7 @@
 #include "core/utils/json_readers.h"
 
 #include <QPointer>
+#include <QStringList>
 
 namespace brakenvale::trade_settings {
 
@@ -213,7 +214,6 @@ QCoro::Task<> TradeSettingsBloc::update(QList<int> exchangeIds, QList<int> symbo
         co_return;
     beginSave();
     QPointer<TradeSettingsBloc> self(this);
-    const ActingForm::Weak form = ActingForm::current();
     std::shared_ptr<UpdateTradeSettings> use = m_useCases.update;
     auto updating = (*use)(UpdateTradeSettingsParams{exchangeIds, symbolIds, payload});
     const Result<TradeSettingsBulkUpdateResult> result = co_await updating;
@@ -241,11 +241,24 @@ QCoro::Task<> TradeSettingsBloc::update(QList<int> exchangeIds, QList<int> symbo
             return s;
         });
     }
-    // Pressed again after an outcome not known, the answer is the earlier press's update.
-    const QString message = ActingForm::toldOfAnswer(
-        form,
-        result.value().message.isEmpty() ? QStringLiteral("Settings updated successfully") : result.value().message,
-        QStringLiteral("updated these settings"));
+    // Pressed again after an outcome not known, the update is the earlier press's when every one
+    // of its requests was answered for that press; when only some were, those parts are named.
+    const TradeSettingsBulkUpdateResult& updated = result.value();
+    const QString done = updated.message.isEmpty() ? QStringLiteral("Settings updated successfully") : updated.message;
+    QStringList earlierParts;
+    if (!updated.byEarlierPress && updated.exchangesByEarlierPress)
+        earlierParts << QStringLiteral("the exchange settings");
+    if (!updated.byEarlierPress && updated.symbolsByEarlierPress > 0)
+        earlierParts << (updated.symbolsByEarlierPress == 1
+                             ? QStringLiteral("1 of the symbols")
+                             : QStringLiteral("%1 of the symbols").arg(updated.symbolsByEarlierPress));
+    const QString message =
+        updated.byEarlierPress ? ActingForm::toldOfAnswer(true, done, QStringLiteral("updated these settings"))
+        : earlierParts.isEmpty()
+            ? done
+            : done + u' ' +
+                  ActingForm::toldOfAnswer(true, QString(),
+                                           QStringLiteral("updated ") + earlierParts.join(QStringLiteral(" and ")));
     co_await reloadAfterSave(message, reloadSymbols);
 }
 
@@ -258,11 +271,11 @@ void TradeSettingsBloc::beginSave() {
     });
 }
 
-QCoro::Task<> TradeSettingsBloc::finishCountedSave(QCoro::Task<Result<int>> saving, QString one, QString many,
-                                                   QString earlierOne, QString earlierMany, bool openSymbols) {
+QCoro::Task<> TradeSettingsBloc::finishCountedSave(QCoro::Task<Result<TradeSettingsRowsSaved>> saving, QString one,
+                                                   QString many, QString earlierOne, QString earlierMany,
+                                                   bool openSymbols) {
     QPointer<TradeSettingsBloc> self(this);
-    const ActingForm::Weak form = ActingForm::current();
-    const Result<int> saved = co_await saving;
+    const Result<TradeSettingsRowsSaved> saved = co_await saving;
     if (!self || isClosed())
         co_return;
     if (saved.isFailure()) {
@@ -274,9 +287,17 @@ QCoro::Task<> TradeSettingsBloc::finishCountedSave(QCoro::Task<Result<int>> savi
         co_await reloadAfterSave(std::nullopt, openSymbols && m_detailQuery.has_value());
         co_return;
     }
+    // Pressed again after an outcome not known, the save is the earlier press's when every row's
+    // answer was that press's; when only some were, how many.
+    const int rows = saved.value().saved;
+    const int earlier = saved.value().savedByEarlierPress;
+    const QString done = rows == 1 ? one : QString::number(rows) + u' ' + many;
     const QString message =
-        ActingForm::toldOfAnswer(form, saved.value() == 1 ? one : QString::number(saved.value()) + u' ' + many,
-                                 saved.value() == 1 ? earlierOne : earlierMany);
+        rows > 0 && earlier == rows ? ActingForm::toldOfAnswer(true, done, rows == 1 ? earlierOne : earlierMany)
+        : earlier == 0
+            ? done
+            : done + u' ' +
+                  ActingForm::toldOfAnswer(true, QString(), QStringLiteral("updated %1 of them").arg(earlier));
     co_await reloadAfterSave(message, openSymbols && m_detailQuery.has_value());
 }
 

@@ -85,8 +85,9 @@ private:
     // exchange's symbols too when `openSymbols` is set and one is open), with its failure on show
     // (the rows before a refusal are saved), else with `one` for one row and "<n> " + `many` for more.
     // `earlierOne` and `earlierMany` say what the earlier press did, when the answer was its own.
-    QCoro::Task<> finishCountedSave(QCoro::Task<Result<int>> saving, QString one, QString many, QString earlierOne,
-                                    QString earlierMany, bool openSymbols);
+    // When only some rows' answers were, it says how many of them the earlier press saved.
+    QCoro::Task<> finishCountedSave(QCoro::Task<Result<TradeSettingsRowsSaved>> saving, QString one, QString many,
+                                    QString earlierOne, QString earlierMany, bool openSymbols);
 
     UseCases m_useCases;
     GetTradeSettingsParams m_exchangeQuery{1, kExchangePageSize, QString()};
