@@ -75,6 +75,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -895,6 +896,221 @@ TEST(ActingFormScopeSites, NoFormScopeInTheSourcesStaysOpenAcrossAWait) {
     EXPECT_EQ(formScopesOpenAcrossAWait(), QStringList()) << "begin the request with ActingForm::sendFrom instead";
 }
 
+// The pending order dialogs' contents that send their press through the order book.
+QSet<QString> pendingOrderDialogSendSites() {
+    static const QRegularExpression sends(QStringLiteral(R"(book->(cancelOrders|pendingToSuccess|modifyOrder)\()"));
+    return functionsWithLine(QStringLiteral("application/features/order_books"), sends);
+}
+
+// Where each call that acts has a replayed answer told as the earlier press's: the sources of the
+// screens that word it so (through `ActingForm::toldOfAnswer` or `answeredEarlierPress`), or, for a
+// call no screen tells anything of when it holds, why.
+struct Telling {
+    const char* site;
+    QStringList tellers; // under application/
+    const char* untold = nullptr;
+};
+
+const char* const kShownOnce = "its result is shown once, by its id, and no words tell of it";
+
+QList<Telling> tellings() {
+    const auto in = [](std::initializer_list<const char*> files) {
+        QStringList out;
+        for (const char* file : files)
+            out.append(QLatin1String(file));
+        return out;
+    };
+    const QStringList exchange = in({"features/exchange_settings/presentation/exchange_settings_bloc.cpp"});
+    const QStringList schedule = in({"features/exchange_settings/presentation/exchange_settings_bloc_schedule.cpp"});
+    const QStringList groups = in({"features/trade_settings/presentation/group_bloc.cpp"});
+    const QStringList tradeSettings = in({"features/trade_settings/presentation/trade_settings_bloc.cpp"});
+    const QStringList rules = in({"features/operations/presentation/rules_bloc.cpp"});
+    const QStringList messages = in({"features/operations/presentation/admin_messages_bloc.cpp"});
+    const QStringList external = in({"features/operations/presentation/external_setting_bloc.cpp"});
+    const QStringList servers = in({"features/operations/presentation/server_bloc.cpp"});
+    const QStringList introducers = in({"features/settlement/presentation/desktop/master_sharing_dialogs.cpp"});
+    const QStringList wizard = in({"features/settlement/presentation/settlement_wizard_bloc.cpp",
+                                   "features/settlement/presentation/desktop/settlement_stop_feeder_step.cpp",
+                                   "features/settlement/presentation/desktop/settlement_run_step.cpp",
+                                   "features/settlement/presentation/desktop/settlement_start_market_step.cpp"});
+    const QStringList bhavCopy = in({"features/settlement/presentation/settlement_progress_bloc.cpp",
+                                     "features/settlement/presentation/desktop/bhav_copy_import_panel.cpp"});
+    const QStringList alerts = in({"features/surveillance/presentation/desktop/surveillance_inbox_page.cpp"});
+    const QStringList surveillanceSettings =
+        in({"features/surveillance/presentation/desktop/surveillance_settings_page.cpp"});
+    const QStringList positions = in({"features/positions/presentation/position_action_dialogs.cpp",
+                                      "features/positions/presentation/net_position_book_bloc.cpp"});
+    const QStringList userStatus = in({"features/user_directory/presentation/inactive_user_list_bloc.cpp"});
+    const QStringList accounting = in({"features/user_activity/presentation/user_accounting_bloc.cpp"});
+    const QStringList userEdit = in({"features/user_wizard/presentation/user_form_navigation.cpp"});
+    const QStringList spreadImport = in({"features/user_wizard/presentation/user_form_trading_saves.cpp"});
+    const QStringList exchangeSymbols =
+        in({"features/exchange_settings/presentation/exchange_settings_bloc_symbols.cpp",
+            "features/symbol_settings/presentation/desktop/symbol_settings_page.cpp"});
+    const char* watchlistTabs = "a watchlist change tells nothing when it holds, and its refusal in the server's words";
+    const char* chat = "the conversation shows the message, or its change, once by its id; no words tell of a send";
+    return {
+        {"AuthRemoteDataSourceImpl::lockMe", in({"config/top_bar/common_app_bar.cpp"})},
+        {"BhavCopyRepositoryImpl::importBhavCopy", bhavCopy},
+        {"BhavCopyRepositoryImpl::updateBhavCopy", bhavCopy},
+        {"BinaryRemoteDataSourceImpl::placeTrade", {}, kShownOnce},
+        {"CancelAllContent::run", in({"features/order_books/presentation/cancel_all_orders_dialog.cpp"})},
+        {"CancelOrderContent::run", in({"features/order_books/presentation/cancel_order_dialog.cpp"})},
+        {"ChangePasswordRemoteDataSourceImpl::post", in({"features/auth/presentation/change_password_bloc.cpp"})},
+        {"CreateBrokerRemoteDataSourceImpl::createBroker",
+         in({"features/user_wizard/presentation/create_broker_bloc.cpp"})},
+        {"ExchangeSettingsRepositoryImpl::batchUpdateExchangeSettings", exchange},
+        {"ExchangeSettingsRepositoryImpl::bulkUpdateDefaultSymbolWatchlist",
+         in({"features/exchange_settings/presentation/exchange_settings_bloc_watchlist.cpp"})},
+        {"ExchangeSettingsRepositoryImpl::createAdminSymbol", exchange},
+        {"ExchangeSettingsRepositoryImpl::createExchange", exchange},
+        {"ExchangeSettingsRepositoryImpl::createExchangeHoliday", schedule},
+        {"ExchangeSettingsRepositoryImpl::createExchangeSessionSlot", schedule},
+        {"ExchangeSettingsRepositoryImpl::deleteAdminSymbol", exchange},
+        {"ExchangeSettingsRepositoryImpl::deleteExchange", exchange},
+        {"ExchangeSettingsRepositoryImpl::deleteExchangeHoliday", schedule},
+        {"ExchangeSettingsRepositoryImpl::deleteExchangeSessionSlot", schedule},
+        {"ExchangeSettingsRepositoryImpl::updateExchange", exchange},
+        {"ExchangeSettingsRepositoryImpl::updateExchangeHoliday", schedule},
+        {"ExchangeSettingsRepositoryImpl::updateExchangeMarketSchedule", schedule},
+        {"ExchangeSettingsRepositoryImpl::updateExchangeSessionSlot", schedule},
+        {"ExternalSettingRemoteDataSource::putSpotIndexSelection", external},
+        {"ExternalSettingRemoteDataSource::putTradeLimitsBulk", external},
+        {"ExternalSettingRemoteDataSource::putVpnRestriction", external},
+        {"GroupRemoteDataSourceImpl::addGroup", groups},
+        {"GroupRemoteDataSourceImpl::deleteGroup", groups},
+        {"GroupRemoteDataSourceImpl::importGroupSymbolsCsv", groups},
+        {"GroupRemoteDataSourceImpl::updateGroup", groups},
+        {"GroupRemoteDataSourceImpl::updateGroupSymbol", groups},
+        {"InactivityPoliciesRemoteDataSourceImpl::updatePolicies",
+         in({"features/operations/presentation/inactivity_management_model.cpp"})},
+        {"IndianMarketSessionRemoteDataSourceImpl::updateSession",
+         in({"features/symbol_settings/presentation/desktop/indian_token_update_dialog.cpp"})},
+        {"LoginHistoryRemoteSource::postLogout",
+         in({"features/histories/presentation/login_history_bloc.cpp",
+             "features/histories/presentation/desktop/login_history_page.cpp"})},
+        {"ManualTradeRemoteDataSourceImpl::placeManualTrade",
+         in({"features/trades/presentation/manual_trade_bloc.cpp"})},
+        {"MessageSettingsRemoteDataSourceImpl::createMessageSetting",
+         messages + in({"features/operations/presentation/operations_message_bloc.cpp"})},
+        {"MessageSettingsRemoteDataSourceImpl::deleteMessageSetting", messages},
+        {"MessageSettingsRemoteDataSourceImpl::updateMessageSetting", messages},
+        {"MfaTotpRemoteDataSourceImpl::post", in({"features/auth/presentation/mfa_totp_bloc.cpp"})},
+        {"ModifyOrderContent::run", in({"features/order_books/presentation/modify_order_dialog.cpp"})},
+        {"OrdersRemoteDataSourceImpl::cancelOrdersBulk",
+         in({"features/order_books/presentation/cancel_order_dialog.cpp",
+             "features/order_books/presentation/cancel_all_orders_dialog.cpp"})},
+        {"OrdersRemoteDataSourceImpl::sendTradeAction", in({"features/trades/presentation/trades_book_actions.cpp"})},
+        {"OrdersRemoteDataSourceImpl::updateOrder",
+         in({"features/order_books/presentation/modify_order_dialog.cpp",
+             "features/order_books/presentation/pending_to_success_dialog.cpp"})},
+        {"PendingToSuccessContent::run", in({"features/order_books/presentation/pending_to_success_dialog.cpp"})},
+        {"PositionsRemoteDataSourceImpl::closePositions", positions},
+        {"PositionsRemoteDataSourceImpl::rolloverPositions", positions},
+        {"RulesRemoteDataSourceImpl::createRule", rules},
+        {"RulesRemoteDataSourceImpl::deactivateRule", rules},
+        {"RulesRemoteDataSourceImpl::updateRule", rules},
+        {"ServerRemoteDataSourceImpl::addServer", servers},
+        {"ServerRemoteDataSourceImpl::putServerForm", servers},
+        {"SettlementBooksRecognizerImpl::recognizeSettlementBooks",
+         in({"features/settlement/presentation/operations_accounting_bloc.cpp"})},
+        {"SettlementMasterSharingRepositoryImpl::assignRootMasterIntroducer", introducers},
+        {"SettlementMasterSharingRepositoryImpl::createRootIntroducer", introducers},
+        {"SettlementMasterSharingRepositoryImpl::updateRootMasterIntroducer", introducers},
+        {"SettlementProgressRepositoryImpl::haltSettlementMarkets", wizard},
+        {"SettlementProgressRepositoryImpl::openSettlementPeriod", wizard},
+        {"SettlementProgressRepositoryImpl::startSettlementRunAsync", wizard},
+        {"SupportRemoteDataSourceImpl::deleteMessage", {}, chat},
+        {"SupportRemoteDataSourceImpl::editMessage", {}, chat},
+        {"SupportRemoteDataSourceImpl::markConversationDelivered", {}, chat},
+        {"SupportRemoteDataSourceImpl::markConversationRead", {}, chat},
+        {"SupportRemoteDataSourceImpl::openConversation", {}, chat},
+        {"SupportRemoteDataSourceImpl::sendBulkMessages",
+         in({"features/support_chat/presentation/support_bloc_bulk.cpp"})},
+        {"SupportRemoteDataSourceImpl::sendMediaMessage",
+         in({"features/support_chat/presentation/support_bloc_bulk.cpp"})},
+        {"SupportRemoteDataSourceImpl::sendTextMessage", {}, chat},
+        {"SupportRemoteDataSourceImpl::uploadMedia", {}, chat},
+        {"SurveillanceAlertRemoteDataSourceImpl::investigateAlert",
+         in({"features/surveillance/presentation/desktop/surveillance_alerts_page.cpp"})},
+        {"SurveillanceAlertRemoteDataSourceImpl::markAlertRead", alerts},
+        {"SurveillanceAlertRemoteDataSourceImpl::markAllAlertsRead", alerts},
+        {"SurveillanceSettingRemoteDataSourceImpl::deleteSettings", surveillanceSettings},
+        {"SurveillanceSettingRemoteDataSourceImpl::importSettings", surveillanceSettings},
+        {"SurveillanceSettingRemoteDataSourceImpl::saveSettings", surveillanceSettings},
+        {"SymbolSettingsDatasourceImpl::bulkUpdateRolloverMappings",
+         in({"features/symbol_settings/presentation/script_settings_split_rollover.cpp"})},
+        {"SymbolSettingsDatasourceImpl::bulkUpdateScriptBans",
+         in({"features/symbol_settings/presentation/script_settings_ban_actions.cpp"})},
+        {"SymbolSettingsDatasourceImpl::bulkUpdateSymbols", exchangeSymbols},
+        {"SymbolSettingsDatasourceImpl::importSymbolsFromExcel",
+         in({"features/symbol_settings/presentation/desktop/symbol_import_dialog.cpp"})},
+        {"SymbolSettingsDatasourceImpl::updateAdminSymbol", exchangeSymbols},
+        {"TradeOrderRemoteDataSourceImpl::placeOrder",
+         in({"features/order_entry/presentation/desktop/common_order_dialog_placing.cpp"})},
+        {"TradeSettingsRemoteDataSourceImpl::putSymbolChunks", tradeSettings},
+        {"TradeSettingsRemoteDataSourceImpl::saveExchange", tradeSettings},
+        {"TradeSettingsRemoteDataSourceImpl::saveSymbol", tradeSettings},
+        {"TradeSettingsRemoteDataSourceImpl::updateTradeSettings", tradeSettings},
+        {"UserAccountingRemoteDataSourceImpl::modifySettlementPayment", accounting},
+        {"UserAccountingRemoteDataSourceImpl::submitSettlementPayment", accounting},
+        {"UserCreateDraftRemoteDataSourceImpl::importSpreadSettingsCsv", spreadImport},
+        {"UserCreateDraftRemoteDataSourceImpl::postDraft",
+         in({"features/user_wizard/presentation/user_form_submit.cpp"})},
+        {"UserCreateDraftRemoteDataSourceImpl::saveDraftSection",
+         {},
+         "a step saved on Next tells nothing; the next step shows"},
+        {"UserDetailsRemoteDataSource::importSpreadSettingsCsv", spreadImport},
+        {"UserDetailsRemoteDataSource::updateBrokerageSection",
+         in({"features/user_details/presentation/user_brokerage_apply.cpp"})},
+        {"UserDetailsRemoteDataSource::updateRentalQuota", userEdit},
+        {"UserDetailsRemoteDataSource::updateSection",
+         userEdit + in({"features/user_wizard/presentation/update_access_bloc.cpp",
+                        "features/user_details/presentation/user_trade_margin_bloc.cpp",
+                        "features/user_details/presentation/user_equity_bloc.cpp"})},
+        {"UserExchangeWisePositionLimitDataSource::updateUserExchangeWisePositionLimit",
+         in({"features/user_details/presentation/user_exchange_wise_position_limit_bloc.cpp"})},
+        {"UserIntradaySquareOffDataSource::updateUserIntradaySquareOff",
+         in({"features/user_details/presentation/user_intraday_bloc.cpp"})},
+        {"UserPositionDataSourceImpl::importUserPositions",
+         in({"features/user_activity/presentation/user_position_bloc.cpp"})},
+        {"UserQuantitySettingsRepositoryImpl::updateUserQuantitySettings",
+         in({"features/user_details/presentation/user_quantity_settings_bloc.cpp"})},
+        {"UserRemoteDataSourceImpl::updateUserActiveStatus", userStatus},
+        {"UserRemoteDataSourceImpl::updateUserLockStatus", userStatus},
+        {"UserWalletRemoteDataSourceImpl::submit", in({"features/user_activity/presentation/user_credit_bloc.cpp"})},
+        {"WatchlistRemoteDataSourceImpl::addWatchlistSymbol", {}, watchlistTabs},
+        {"WatchlistRemoteDataSourceImpl::createWatchlist", {}, watchlistTabs},
+        {"WatchlistRemoteDataSourceImpl::deleteWatchlist", {}, watchlistTabs},
+        {"WatchlistRemoteDataSourceImpl::removeWatchlistSymbol", {}, watchlistTabs},
+        {"WatchlistRemoteDataSourceImpl::updateWatchlist", {}, watchlistTabs},
+        {"WatchlistRemoteDataSourceImpl::updateWatchlistSymbolSequence", {}, watchlistTabs},
+    };
+}
+
+TEST(ReplayedAnswerTellers, EveryCallThatActsHasItsReplayedAnswerToldAsTheEarlierPresssOrSaysWhyNot) {
+    static const QRegularExpression words(
+        QStringLiteral(R"(\bActingForm::(toldOfAnswer|answeredEarlierPress)\(|->replayed\b)"));
+    QHash<QString, Telling> rows;
+    for (const Telling& row : tellings())
+        rows.insert(QLatin1String(row.site), row);
+    const QSet<QString> sources = actingCallSitesInSources() | pendingOrderDialogSendSites();
+    ASSERT_FALSE(sources.isEmpty());
+    for (const QString& site : sources)
+        EXPECT_TRUE(rows.contains(site) || kNotAsked.contains(site)) << "no teller for " << site.toStdString();
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        SCOPED_TRACE(row.key().toStdString());
+        EXPECT_TRUE(sources.contains(row.key())) << "a row for no call site";
+        EXPECT_NE(row->tellers.isEmpty(), row->untold == nullptr) << "a row names its tellers or why there are none";
+        for (const QString& teller : row->tellers) {
+            QFile file(QStringLiteral(BRAKENVALE_SOURCE_DIR "/application/") + teller);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << teller.toStdString();
+            EXPECT_TRUE(words.match(QString::fromUtf8(file.readAll())).hasMatch())
+                << teller.toStdString() << " does not tell a replayed answer as the earlier press's";
+        }
+    }
+}
+
 // A press made while another form's call waits for its answer is the press of its own form: the
 // waiting call's form is its own only while it begins.
 TEST_F(UnknownOutcomeTest, APressWhileAnotherFormsCallWaitsIsItsOwnFormsPress) {
@@ -1137,8 +1353,7 @@ TEST_F(PendingOrderDialogKeysTest, AYesNotKnownKeepsItsDialogAsksAgainUnderItsKe
     QSet<QString> rows;
     for (const PendingDialogRow& row : table)
         rows.insert(QLatin1String(row.name));
-    static const QRegularExpression sends(QStringLiteral(R"(book->(cancelOrders|pendingToSuccess|modifyOrder)\()"));
-    const QSet<QString> sources = functionsWithLine(QStringLiteral("application/features/order_books"), sends);
+    const QSet<QString> sources = pendingOrderDialogSendSites();
     ASSERT_FALSE(sources.isEmpty());
     EXPECT_EQ(rows, sources);
 

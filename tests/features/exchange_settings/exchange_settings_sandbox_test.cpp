@@ -525,6 +525,22 @@ TEST_F(ExchangeSettingsSandboxTest, AWritePressedAgainAfterAnOutcomeNotKnownIsTo
              bloc->add(SubmitTradeDetailEvent{QStringLiteral("Block"), {edited.symbolId}});
          },
          "Your earlier press updated these symbols."},
+        {"watchlist symbol", "PUT", symbols,
+         [&] {
+             bloc->add(UpdateDefaultSymbolWatchlistEvent{2, edited.symbolId, true, QStringLiteral("MCX"), 1});
+         },
+         "Your earlier press updated this watchlist setting."},
+        {"watchlist symbols", "PUT", symbols,
+         [&] {
+             bloc->add(
+                 BulkUpdateDefaultSymbolWatchlistEvent{2, {{edited.symbolId, false, 2}}, QStringLiteral("MCX"), true});
+         },
+         "Your earlier press updated these watchlist settings."},
+        {"symbol sequence", "PUT", symbols,
+         [&] {
+             bloc->add(SubmitDefaultSymbolSequenceUpdatesEvent{2, QStringLiteral("MCX"), {{edited.symbolId, true, 3}}});
+         },
+         "Your earlier press updated this symbol sequence."},
         {"delete symbol", "DELETE", symbols,
          [&] {
              bloc->add(DeleteAdminSymbolEvent{edited.symbolId, QStringLiteral("gone")});
@@ -556,7 +572,9 @@ TEST_F(ExchangeSettingsSandboxTest, AWritePressedAgainAfterAnOutcomeNotKnownIsTo
                        !s.batchSubmitting && !s.marketTimingStatusUpdatingId && !s.sessionSlotCreating &&
                        !s.sessionSlotUpdatingId && !s.sessionSlotDeletingId && !s.marketTimingsLoading &&
                        !s.sessionSlotsLoading && !s.createSymbolSubmitting && !s.symbolUpdatingId &&
-                       !s.tradeDetailSaving && !s.symbolDeletingId && (!editing || editing->isReady());
+                       !s.tradeDetailSaving && !s.symbolDeletingId && !s.defaultSymbolWatchlistUpdatingId &&
+                       !s.defaultSymbolWatchlistBulkUpdating && !s.defaultSymbolsLoading &&
+                       (!editing || editing->isReady());
             }));
             QObject::disconnect(watch);
             return told.value_or(QString());

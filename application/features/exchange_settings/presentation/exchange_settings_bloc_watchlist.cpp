@@ -1,5 +1,6 @@
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
+#include "core/network/acting_form.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
@@ -100,7 +101,9 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateWatchlist(UpdateDefaultSymbolWatchli
     if (!updated) // lives: nothing once the emitter is inactive
         co_return;
     clearSymbolCache();
-    const QString text = exchangeTrimmedOr(updated->data->message, QStringLiteral("Watchlist setting updated."));
+    const QString text = ActingForm::toldOfAnswer(
+        emit.form(), exchangeTrimmedOr(updated->data->message, QStringLiteral("Watchlist setting updated.")),
+        QStringLiteral("updated this watchlist setting"));
     const QList<DefaultSymbol> returned{updated->data->symbol};
     exchangeApply(emit, [&](ExchangeState& s) {
         s.status = LoadStatus::loaded;
@@ -157,7 +160,9 @@ QCoro::Task<> ExchangeSettingsBloc::onBulkWatchlist(BulkUpdateDefaultSymbolWatch
         co_return;
     }
     const QString shown = emit.state().defaultSymbolsExchange.value_or(QString()).trimmed();
-    const QString text = exchangeTrimmedOr(updated->message, QStringLiteral("Watchlist setting updated."));
+    const QString text = ActingForm::toldOfAnswer(
+        emit.form(), exchangeTrimmedOr(updated->message, QStringLiteral("Watchlist setting updated.")),
+        QStringLiteral("updated these watchlist settings"));
     exchangeApply(emit, [&text](ExchangeState& s) {
         s.status = LoadStatus::loaded;
         exchangeSucceededWith(s, text);
@@ -187,7 +192,9 @@ QCoro::Task<> ExchangeSettingsBloc::onSubmitSymbolSequence(SubmitDefaultSymbolSe
     QHash<qint64, DefaultSymbol> returned;
     for (const DefaultSymbol& row : updated->symbols)
         returned.insert(row.symbolId, row);
-    const QString text = exchangeTrimmedOr(updated->message, QStringLiteral("Symbol sequence updated."));
+    const QString text = ActingForm::toldOfAnswer(
+        emit.form(), exchangeTrimmedOr(updated->message, QStringLiteral("Symbol sequence updated.")),
+        QStringLiteral("updated this symbol sequence"));
     const QList<DefaultSymbolSequenceUpdateItem> items = event.items;
     exchangeApply(emit, [&](ExchangeState& s) {
         for (DefaultSymbol& row : s.defaultSymbols) {
