@@ -316,6 +316,8 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
             LedgerSharing sharing = ledgerSharingOf(directory, user.id);
             sharing.parentId = user.parentId;
             period.sharing.insert(user.id, sharing);
+            if (user.role == u"CLIENT" && user.brokerId > 0)
+                period.brokers.insert(user.id, user.brokerId);
         }
     TradingEngine* engine = TradingEngine::of(server);
     // What carrying each position costs, into its user's bill of the period settled.

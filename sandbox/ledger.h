@@ -140,6 +140,10 @@ struct LedgerSettledPeriod {
     // their rates as the run found them (`ledgerNamedBrokerFee`; a fill without one paid a broker
     // its brokerage share, of `sharing`).
     QHash<qint64, LedgerNamedBrokerFee> brokerFees;
+    // Every client's broker as the run found it, by client id (a client without one absent): the
+    // period's broker client lists list the clients under these, so that a client given another
+    // broker since is listed under it from the next period on.
+    QHash<int, int> brokers;
 };
 struct LedgerSettlements {
     QSet<qint64> settledOrders;

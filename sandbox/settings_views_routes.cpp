@@ -84,6 +84,20 @@ double svrBrokerSharePct(const DirectoryUser& broker, const LedgerSettledPeriod*
     return broker.brokerageSharePct;
 }
 
+// The broker's clients in a period: a settled period's those its run found under the broker, in
+// id order; the open period's (or one no run settled) those it has now.
+QList<const DirectoryUser*> svrBrokerClients(const UserDirectory& directory, const DirectoryUser& broker,
+                                             const LedgerSettledPeriod* period) {
+    if (!period)
+        return sandboxBrokerClients(directory, broker);
+    QList<const DirectoryUser*> out;
+    for (const DirectoryUser& user : directory.users())
+        if (user.role == u"CLIENT" && period->brokers.value(user.id) == broker.id)
+            out.append(&user);
+    std::sort(out.begin(), out.end(), [](const DirectoryUser* a, const DirectoryUser* b) { return a->id < b->id; });
+    return out;
+}
+
 } // namespace
 
 QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const DirectoryUser& broker, int clientId,
@@ -327,9 +341,11 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             if (!sandboxBrokerShownTo(*directory, *caller, *broker))
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            // The broker's clients are those it reaches, which no move to another master changes.
+            // The broker's clients are those it reaches, which no move to another master changes
+            // (a settled period's those its run found).
             const DirectoryUser* client = nullptr;
-            for (const DirectoryUser* candidate : sandboxBrokerClients(*directory, *broker))
+            for (const DirectoryUser* candidate :
+                 svrBrokerClients(*directory, *broker, svrSettledPeriod(server, period)))
                 if (candidate->id == clientId)
                     client = candidate;
             if (!client)
@@ -395,10 +411,10 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            // Of the broker's clients, those the caller reaches: a broker may introduce clients
-            // of another administrator's tree.
+            // Of the broker's clients in the period, those the caller reaches: a broker may
+            // introduce clients of another administrator's tree.
             QList<const DirectoryUser*> clients;
-            for (const DirectoryUser* client : sandboxBrokerClients(*directory, *broker))
+            for (const DirectoryUser* client : svrBrokerClients(*directory, *broker, svrSettledPeriod(server, period)))
                 if (accessReaches(*directory, *caller, client->id))
                     clients.append(client);
             DecimalAmount total;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 
 #include <cmath>
+#include <limits>
 
 namespace brakenvale::sandbox {
 
@@ -391,6 +392,16 @@ double directoryCreditOf(const DirectoryUser& user) {
     bool ok = saved.isDouble();
     const double credit = ok ? saved.toDouble() : saved.toString().trimmed().toDouble(&ok);
     return ok && std::isfinite(credit) ? credit : user.credit;
+}
+
+int directoryBrokerOf(const DirectoryUser& user) {
+    if (user.role != u"CLIENT" || !user.savedSections.contains(QStringLiteral("client_broker_fees")))
+        return user.brokerId;
+    const QJsonValue named =
+        user.sections.value(QLatin1String("client_broker_fees")).toObject().value(QLatin1String("broker_user_id"));
+    // Read as the ledger reads it for the broker's fee: a number or numeric text, its whole part.
+    const double id = named.isString() ? named.toString().trimmed().toDouble() : named.toDouble();
+    return id >= 1 && id < double(std::numeric_limits<int>::max()) ? int(id) : 0;
 }
 
 QJsonObject directoryUserRecord(const DirectoryUser& user) {

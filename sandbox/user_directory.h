@@ -152,6 +152,11 @@ QJsonObject directoryUserRecord(const DirectoryUser& user);
 // The credit a user was given: the credit of its personal details as a screen last saved them
 // (a number or numeric text), else its record's.
 double directoryCreditOf(const DirectoryUser& user);
+// A client's broker: the broker its Broker Settings ("client_broker_fees") name as a screen last
+// saved them ("broker_user_id", a number or numeric text; none named, 0), else its record's. The
+// section's writers keep `DirectoryUser::brokerId` to it, so that the broker its fees go to is the
+// one that reaches and lists it.
+int directoryBrokerOf(const DirectoryUser& user);
 
 // The thirteen sections a user's details start with, made from its record and its parent.
 QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryUser* parent);

@@ -421,6 +421,7 @@ SandboxReply draftSubmit(UserDirectory& directory, SandboxDraft& draft, int call
         created->savedSections.insert(key);
     }
     created->sections = sections;
+    created->brokerId = directoryBrokerOf(*created);
     draft.createdUserId = id;
     draft.currentStep = QStringLiteral("submitted");
     ++draft.version;

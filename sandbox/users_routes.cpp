@@ -535,6 +535,9 @@ void registerUsersRoutes(SandboxServer& server) {
                         user->credit = directoryCreditOf(*user);
                         usersTakeSavedName(*user);
                     }
+                    // The client's broker is the one its Broker Settings name, as its fees are paid.
+                    if (key == u"client_broker_fees")
+                        user->brokerId = directoryBrokerOf(*user);
                     // The record's shares are the saved ones, as the tree and the lists show them.
                     if (key == u"profit_loss_sharing") {
                         const LedgerSharing saved = ledgerSharingOf(directory, user->id);

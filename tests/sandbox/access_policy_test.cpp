@@ -464,6 +464,54 @@ TEST_F(AccessPolicyTest, ABrokersClientsAreShownToStaffWithinTheirOwnTree) {
     }
 }
 
+// A client's broker is the one its saved Broker Settings name, the broker its fees go to: from the
+// save on, that broker reaches and lists the client, and one it no longer names does neither.
+TEST_F(AccessPolicyTest, AClientsBrokerIsTheOneItsSavedBrokerSettingsName) {
+    const auto lists = [&](const char* broker, int client) {
+        const int id = sandbox::SandboxAccounts::byUserName(QLatin1String(broker))->id;
+        for (int page = 1;; ++page) {
+            const QJsonObject data =
+                call("GET", QStringLiteral("/api/v1/brokers/%1/clients?pageNumber=%2&pageSize=50").arg(id).arg(page),
+                     "superadmin")
+                    .body.value("data")
+                    .toObject();
+            for (const QJsonValue& row : data.value("records").toArray())
+                if (row.toObject().value("client_profile_id").toInt() == client)
+                    return true;
+            if (!data.value("hasNextPage").toBool())
+                return false;
+        }
+    };
+    const struct {
+        int client;
+        QJsonValue broker; // none: the settings name no broker
+        const char* gains;
+        const char* loses;
+    } cases[] = {
+        {2001, 103, "bkbroker2", nullptr},          // a client with no broker is given one
+        {2000, "103", "bkbroker2", "bkbroker1"},    // and one is moved to another broker
+        {2001, QJsonValue(), nullptr, "bkbroker2"}, // and one's broker is taken away
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        QJsonObject payload{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"broker_per_cr", 50}}}}};
+        if (!c.broker.isUndefined())
+            payload.insert("broker_user_id", c.broker);
+        const Answer saved = call("PATCH", QStringLiteral("/api/v1/users/%1/sections/client_broker_fees").arg(c.client),
+                                  "superadmin", QJsonDocument(QJsonObject{{"payload", payload}}).toJson());
+        ASSERT_EQ(saved.status, 200) << saved.message().toStdString();
+        const QString details = QStringLiteral("/api/v1/users/%1/details").arg(c.client);
+        if (c.gains) {
+            EXPECT_EQ(call("GET", details, QLatin1String(c.gains)).status, 200) << c.gains;
+            EXPECT_TRUE(lists(c.gains, c.client)) << c.gains;
+        }
+        if (c.loses) {
+            EXPECT_EQ(call("GET", details, QLatin1String(c.loses)).status, 403) << c.loses;
+            EXPECT_FALSE(lists(c.loses, c.client)) << c.loses;
+        }
+    }
+}
+
 // A master's Broker List shows the brokers its clients may be given, its upline's among them:
 // each opens to the master with the clients the master reaches, and their fee breakdowns read.
 TEST_F(AccessPolicyTest, AMastersBrokerListOpensEveryBrokerItShows) {

@@ -1600,6 +1600,14 @@ TEST_P(SandboxSettledBrokerFeeTest, ASettledWeeksBrokerFeesReadTheSameAfterAnEdi
     ASSERT_EQ(GetParam().apply(*this, clientId, sold), 200);
     EXPECT_EQ(call("GET", feesPath, "superadmin").data(), fees);
     EXPECT_EQ(listed(), (QPair<double, double>(2.05, 2.05)));
+    // The other book broker's list of the week does not list the client.
+    for (const QJsonValue& client :
+         call("GET", QStringLiteral("/api/v1/brokers/103/clients?pageSize=50&settlement_period_id=%1").arg(settled),
+              "superadmin")
+             .data()
+             .value("records")
+             .toArray())
+        EXPECT_NE(client.toObject().value("client_profile_id").toInt(), clientId);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -187,6 +187,14 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
     ASSERT_TRUE(clientSubmitted.isOk()) << clientSubmitted.failure().message().toStdString();
     ASSERT_TRUE(clientSubmitted.value().createdProfileId);
     EXPECT_EQ(clientSubmitted.value().createdLoginId, clientSubmitted.value().createdProfileId);
+    // The broker its fees name is its broker: the broker's client list lists it.
+    const ApiResponse brokersClients =
+        *runTask(api().getApi(url(QStringLiteral("/api/v1/brokers/4/clients?pageSize=50"))));
+    ASSERT_EQ(brokersClients.status(), 200);
+    QList<qint64> listed;
+    for (const QJsonValue& row : brokersClients.data.toObject().value(u"data").toObject().value(u"records").toArray())
+        listed.append(row.toObject().value(u"client_profile_id").toInteger());
+    EXPECT_TRUE(listed.contains(*clientSubmitted.value().createdProfileId)) << listed.size();
 
     // Broker fees are a client's own choice: reported missing, the draft is still created.
     const UserCreateDraft plain = create("CLIENT");
