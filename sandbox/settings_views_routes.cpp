@@ -42,16 +42,19 @@ bool sandboxBrokerShownTo(const UserDirectory& directory, const SandboxAccount& 
     return caller.role != u"CLIENT" && directory.isWithin(broker.parentId, caller.id);
 }
 
-std::optional<QString> sandboxBrokerNamingRefusal(const UserDirectory& directory, const SandboxAccount& caller,
-                                                  const QJsonObject& clientBrokerFees) {
+std::optional<SandboxReply> sandboxBrokerNamingRefusal(const UserDirectory& directory, const SandboxAccount& caller,
+                                                       const QJsonObject& clientBrokerFees) {
     const QJsonValue named = clientBrokerFees.value(QLatin1String("broker_user_id"));
     const double id = named.isString() ? named.toString().trimmed().toDouble() : named.toDouble();
     if (!(id >= 1 && id < double(std::numeric_limits<int>::max())))
         return std::nullopt;
+    // The broker the client's fees go to, and so the one that reaches it: a user that is a broker.
     const DirectoryUser* broker = directory.byId(int(id));
-    if (!broker || broker->role != u"BROKER" || sandboxBrokerShownTo(directory, caller, *broker))
+    if (!broker || broker->role != u"BROKER")
+        return SandboxReply::error(422, QStringLiteral("broker_user_id %1 is not a broker.").arg(int(id)));
+    if (sandboxBrokerShownTo(directory, caller, *broker))
         return std::nullopt;
-    return QStringLiteral("broker_user_id %1 is outside your hierarchy.").arg(broker->id);
+    return SandboxReply::error(403, QStringLiteral("broker_user_id %1 is outside your hierarchy.").arg(broker->id));
 }
 
 namespace {

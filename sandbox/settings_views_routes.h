@@ -14,6 +14,7 @@ class SandboxServer;
 class UserDirectory;
 struct DirectoryUser;
 struct SandboxAccount;
+struct SandboxReply;
 
 // The clients a broker introduced, in id order: those whose broker it is, the clients it reaches
 // (`accessReaches`), so that its list, its counts and its fees name the clients it may open.
@@ -22,10 +23,10 @@ QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory,
 // own tree, or one its upline made (of whose clients it is shown only those it reaches).
 bool sandboxBrokerShownTo(const UserDirectory& directory, const SandboxAccount& caller, const DirectoryUser& broker);
 // Why `caller` may not save a client's Broker Settings (`clientBrokerFees`, a "client_broker_fees"
-// section): they name a broker (its "broker_user_id" read as the fees read it) that its Broker
-// List does not show. None when they name none, or one it may give.
-std::optional<QString> sandboxBrokerNamingRefusal(const UserDirectory& directory, const SandboxAccount& caller,
-                                                  const QJsonObject& clientBrokerFees);
+// section): their "broker_user_id" (read as the fees read it) names no broker (422), or a broker
+// its Broker List does not show (403). None when they name none, or one it may give.
+std::optional<SandboxReply> sandboxBrokerNamingRefusal(const UserDirectory& directory, const SandboxAccount& caller,
+                                                       const QJsonObject& clientBrokerFees);
 // What a client's fills of one settlement period brought its broker, from the trades book: per
 // NSE symbol and per other exchange, the turnover (quantity times fill price) and the introducer
 // fee of each fill (sandbox/ledger_charges.h: the client's broker fees for the broker, else the

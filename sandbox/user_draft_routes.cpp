@@ -562,8 +562,8 @@ void registerUserDraftRoutes(SandboxServer& server) {
             if (std::optional<SandboxReply> refused = draftTreeRefusal(*directory, call.caller->id, kept))
                 return *refused;
             if (key == u"client_broker_fees")
-                if (const std::optional<QString> refused = sandboxBrokerNamingRefusal(*directory, *call.caller, kept))
-                    return SandboxReply::error(403, *refused);
+                if (std::optional<SandboxReply> refused = sandboxBrokerNamingRefusal(*directory, *call.caller, kept))
+                    return *refused;
             // Every section is held to the rules an existing user's is held to, under the
             // upline the draft names (the personal details may name a new one).
             const char* parentKey = draft->role == u"CLIENT" ? "master_id" : "parent_user_id";

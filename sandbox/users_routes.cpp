@@ -502,9 +502,9 @@ void registerUsersRoutes(SandboxServer& server) {
                 } else {
                     // A client is given a broker its staff's Broker List shows, as its fees then go to it.
                     if (key == u"client_broker_fees")
-                        if (const std::optional<QString> refused =
+                        if (std::optional<SandboxReply> refused =
                                 sandboxBrokerNamingRefusal(*directory, caller, payload.toObject()))
-                            return SandboxReply::error(403, *refused);
+                            return *refused;
                     // The section's rules under the user's upline, as the server keeps them.
                     if (const std::optional<QString> refused = sectionPayloadRefusal(
                             key, payload.toObject(), sectionUplineOf(*directory, user->parentId), user->role.toUpper()))

@@ -607,6 +607,40 @@ TEST_F(AccessPolicyTest, ABrokerOfAnotherTreeIsNotNamedInAClientsBrokerSettings)
     }
 }
 
+// Broker Settings that name a user who is not a broker, or no user, are refused in their own
+// words, for a client and a new client's draft alike, and the client keeps its broker.
+TEST_F(AccessPolicyTest, BrokerSettingsNamingNoBrokerAreRefused) {
+    const int master = sandbox::SandboxAccounts::byUserName(QStringLiteral("master"))->id;
+    const QJsonValue named[] = {2001, master, 999'999, QStringLiteral("999999")};
+    const auto payloadOf = [](const QJsonValue& broker) {
+        const QJsonObject payload{{"broker_user_id", broker},
+                                  {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"broker_per_cr", 50}}}}};
+        return QJsonDocument(QJsonObject{{"payload", payload}}).toJson();
+    };
+    const Answer draft = call("POST", "/api/v1/user-create-drafts", "superadmin", R"({"role":"CLIENT"})");
+    ASSERT_EQ(draft.status, 201) << draft.message().toStdString();
+    const qint64 draftId = draft.body.value("data").toObject().value("draft").toObject().value("id").toInteger();
+    for (const QJsonValue& broker : named) {
+        const QString id = broker.toVariant().toString();
+        SCOPED_TRACE(id.toStdString());
+        const QString words = QStringLiteral("broker_user_id %1 is not a broker.").arg(id);
+        const Answer saved =
+            call("PATCH", "/api/v1/users/2000/sections/client_broker_fees", "superadmin", payloadOf(broker));
+        EXPECT_EQ(saved.status, 422);
+        EXPECT_EQ(saved.message(), words);
+        const Answer drafted =
+            call("PATCH", QStringLiteral("/api/v1/user-create-drafts/%1/sections/client_broker_fees").arg(draftId),
+                 "superadmin", payloadOf(broker));
+        EXPECT_EQ(drafted.status, 422);
+        EXPECT_EQ(drafted.message(), words);
+    }
+    EXPECT_EQ(call("GET", "/api/v1/users/2000/details", "superadmin")
+                  .body.value("data")["sections"]["client_broker_fees"]["broker_user_id"]
+                  .toInt(),
+              102);
+    EXPECT_EQ(call("GET", "/api/v1/users/2000/details", "bkbroker1").status, 200);
+}
+
 // Whether a reply holds anything of user `id`: a record whose user field names it.
 bool holdsUser(const QJsonValue& value, int id) {
     if (value.isArray()) {
