@@ -145,8 +145,16 @@ void registerMasterSharingRoutes(SandboxServer& server) {
         const QString displayName = body.value("display_name").toString().trimmed();
         if (username.isEmpty() || password.isEmpty() || displayName.isEmpty())
             return SandboxReply::error(400, QStringLiteral("username, password and display_name are required."));
+        if (SandboxAccounts::byUserNameAnyCase(username))
+            return SandboxReply::error(409, QStringLiteral("Username already exists."));
+        // Accounts are kept for the whole process, so another server's introducers and users hold
+        // ids too: the new one takes the next id nobody holds.
+        const UserDirectory* directory = userDirectory(*owner);
+        while (SandboxAccounts::byId(int(desk.nextId)) || desk.person(desk.nextId) ||
+               (directory && directory->byId(int(desk.nextId))))
+            ++desk.nextId;
         SandboxAccount account{int(desk.nextId), username, password, QStringLiteral("ROOT_INTRODUCER")};
-        if (SandboxAccounts::byUserNameAnyCase(username) || !SandboxAccounts::add(account))
+        if (!SandboxAccounts::add(account))
             return SandboxReply::error(409, QStringLiteral("Username already exists."));
         SharingDesk::Person person{desk.nextId++, username, displayName, QStringLiteral("ROOT_INTRODUCER")};
         desk.people.insert(0, person);

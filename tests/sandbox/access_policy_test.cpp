@@ -1200,6 +1200,33 @@ TEST_F(AccessPolicyTest, ARootMastersIntroducerIsSetWithinItsTree) {
     }
 }
 
+// A root introducer is created under a new user name in each sandbox of the process: one created
+// by an earlier sandbox keeps its id, and the next sandbox's takes another, each its own account.
+TEST_F(AccessPolicyTest, ARootIntroducerIsCreatedInEachSandboxOfTheProcess) {
+    const auto create = [&](const char* userName) {
+        return call("POST", "/api/v1/root-introducers", "admin",
+                    QJsonDocument(QJsonObject{{"username", userName},
+                                              {"password", "Intro#123"},
+                                              {"display_name", QStringLiteral("Desk %1").arg(userName)}})
+                        .toJson());
+    };
+    const Answer first = create("deskintroone");
+    ASSERT_EQ(first.status, 200) << first.message().toStdString();
+    EXPECT_EQ(create("DESKINTROONE").status, 409);
+    ASSERT_TRUE(restartServer());
+    const Answer second = create("deskintrotwo");
+    ASSERT_EQ(second.status, 200) << second.message().toStdString();
+    const qint64 firstId = first.body.value("data")["id"].toInteger();
+    const qint64 secondId = second.body.value("data")["id"].toInteger();
+    EXPECT_GT(firstId, 0);
+    EXPECT_NE(firstId, secondId);
+    for (const auto& [userName, id] : {std::pair{"deskintroone", firstId}, std::pair{"deskintrotwo", secondId}}) {
+        const auto account = sandbox::SandboxAccounts::byUserName(QLatin1String(userName));
+        ASSERT_TRUE(account) << userName;
+        EXPECT_EQ(account->id, id) << userName;
+    }
+}
+
 // A JSON body is held to the tree rule however the routes still read it as JSON: led by a byte
 // order mark, one naming another tree's client is refused and moves nothing of the client's.
 TEST_F(AccessPolicyTest, AJsonBodyLedByAByteOrderMarkIsHeldToTheTreeRule) {
