@@ -11,6 +11,7 @@
 #include "features/user_details/presentation/desktop/user_details_dialog.h"
 #include "features/user_details/presentation/desktop/user_quantity_settings_tab.h"
 #include "features/user_details/presentation/desktop/user_settings_tab_screens.h"
+#include "features/user_details/presentation/desktop/user_trade_margin_tab.h"
 #include "features/user_directory/presentation/desktop/user_tree_view.h"
 #include "features/user_directory/user_hierarchy_dialog.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
@@ -360,10 +361,9 @@ TEST_F(UserDetailsDialogTest, AnExchangeDisallowedByASaveLeavesTheOpenBrkTab) {
     EXPECT_EQ(content->selectedTab(), tabs::brokerage);
 }
 
-// An edit that saves the settings the Brk or Group Settings tab shows (its brokerage, its
-// symbols) while that tab is open: the tab is built again over what was saved, staying chosen.
-// The Trade Margin tab's own Apply is told as a save too; the tab reads back what it saved and
-// stays as it stands, its open exchange and typed values kept.
+// An edit that saves the settings the Brk, Group Settings or Trade Margin tab shows (its
+// brokerage, its symbols, its margins) while that tab is open: the tab is built again over what
+// was saved, staying chosen.
 TEST_F(UserDetailsDialogTest, AnEditSavedWhileATabByExchangeIsOpenShowsInIt) {
     struct Case {
         QString tab;
@@ -392,7 +392,7 @@ TEST_F(UserDetailsDialogTest, AnEditSavedWhileATabByExchangeIsOpenShowsInIt) {
              entry.isApplied = false;
              s.tradeSettings = {entry};
          },
-         false},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab.toStdString());
@@ -429,6 +429,116 @@ TEST_F(UserDetailsDialogTest, AnEditSavedWhileATabByExchangeIsOpenShowsInIt) {
         CommonDialog::closeAll(window.get());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Margins read and saved as the test says; a save is announced as the user's details source
+// announces one, while the save still runs.
+struct AnnouncingMarginRepository final : UserTradeMarginRepository {
+    SettingsCalls<QList<UserTradeMargin>> reads;
+    SettingsCalls<Unit> writes;
+    std::function<void()> announce;
+    QCoro::Task<Result<QList<UserTradeMargin>>> getUserTradeMargins(GetUserTradeMarginParams) override {
+        return reads.next();
+    }
+    QCoro::Task<Result<UserTradeMarginMetadata>> getTradeMarginMetadata(QString) override {
+        co_return UserTradeMarginMetadata{};
+    }
+    QCoro::Task<Result<Unit>> updateUserTradeMargins(UpdateUserTradeMarginParams) override {
+        if (announce)
+            announce();
+        return writes.next();
+    }
+};
+
+UserTradeMargin tradeMarginRow(qint64 exchangeId, const char* exchange, double pct) {
+    UserTradeMargin row;
+    row.id = QStringLiteral("exchange_") + QString::number(exchangeId);
+    row.exchangeId = exchangeId;
+    row.exchange = QString::fromUtf8(exchange);
+    row.marginTypeLabel = QStringLiteral("Percentage Wise");
+    row.allowedMarginTypeLabel = QStringLiteral("Both");
+    row.intradayMarginPercentage = pct;
+    return row;
+}
+
+// The real Trade Margin tab open in the dialog: an edit that saves new margins shows them in it
+// without choosing the tab again; the tab's own Apply, announced the same way, keeps the tab as
+// it stands (what was typed meanwhile, its "saved" message).
+TEST_F(UserDetailsDialogTest, TheOpenTradeMarginTabShowsAnEditsMarginsAndKeepsItsOwnApply) {
+    details->answer = detailsWith({}, 0, {exchangeEntry(1, "NSE"), exchangeEntry(2, "MCX")});
+    const auto marginsSaved = [this](double pct) {
+        UserDetailsTradeSettingEntry entry;
+        entry.exchangeId = 1;
+        entry.values.marginPct = pct;
+        details->answer.details.sections.tradeSettings = {entry};
+    };
+    marginsSaved(20);
+    auto margins = std::make_shared<AnnouncingMarginRepository>();
+    std::shared_ptr<UserDetailsDialogDeps> deps = makeDeps();
+    std::function<void(const QString&)> saved;
+    deps->caches.watchSaves = [&saved](QObject*, std::function<void(const QString&)> watcher) {
+        saved = std::move(watcher);
+    };
+    QList<QPointer<UserTradeMarginTab>> built;
+    deps->tabs.insert(tabs::tradeMargin, [&built, margins](const UserDetailsTabContext& context) -> QWidget* {
+        auto bloc = std::make_shared<UserTradeMarginBloc>(std::make_shared<GetUserTradeMargin>(margins),
+                                                          std::make_shared<GetUserTradeMarginMetadata>(margins),
+                                                          std::make_shared<UpdateUserTradeMargin>(margins));
+        auto* tab = new UserTradeMarginTab(bloc, context.user);
+        built.append(tab);
+        return tab;
+    });
+    const auto cell = [this](const char* key) { return window->findChild<QLineEdit*>(QString::fromUtf8(key)); };
+    const auto shows = [&cell](const char* key, const char* text) {
+        return waitUntil(
+            [&] { return cell(key) && cell(key)->isVisible() && cell(key)->text() == QLatin1String(text); });
+    };
+
+    margins->reads.queued.push_back(QList<UserTradeMargin>{tradeMarginRow(1, "NSE", 20), tradeMarginRow(2, "MCX", 10)});
+    UserDetailsContent* content = open(detailsUser("5", "client", "Client"), deps, tabs::tradeMargin);
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(shows("ex_pct_exchange_1", "20"));
+    ASSERT_EQ(built.size(), 1);
+
+    // An edit's save of the margins.
+    marginsSaved(35);
+    margins->reads.queued.push_back(QList<UserTradeMargin>{tradeMarginRow(1, "NSE", 35), tradeMarginRow(2, "MCX", 10)});
+    saved(QStringLiteral("5"));
+    ASSERT_TRUE(waitUntil([&] { return built.size() == 2; })) << "the open tab reads what the edit saved";
+    ASSERT_TRUE(shows("ex_pct_exchange_1", "35"));
+    EXPECT_EQ(content->selectedTab(), tabs::tradeMargin);
+
+    // The tab's own Apply: the save is announced while it runs, and more is typed meanwhile.
+    margins->announce = [&] {
+        marginsSaved(40);
+        saved(QStringLiteral("5"));
+    };
+    QLineEdit* pct = cell("ex_pct_exchange_1");
+    pct->setFocus();
+    pct->selectAll();
+    QTest::keyClicks(pct, QStringLiteral("40"));
+    ASSERT_TRUE(waitUntil([&] { return built.last() && built.last()->bloc().loaded()->hasTableSelection(); }));
+    QTest::mouseClick(window->findChild<QAbstractButton*>("margin_apply"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !margins->writes.pending.isEmpty(); }));
+    QLineEdit* other = cell("ex_pct_exchange_2");
+    ASSERT_NE(other, nullptr);
+    other->setFocus();
+    other->selectAll();
+    QTest::keyClicks(other, QStringLiteral("15"));
+    QCoreApplication::processEvents();
+    margins->reads.queued.push_back(QList<UserTradeMargin>{tradeMarginRow(1, "NSE", 40), tradeMarginRow(2, "MCX", 10)});
+    margins->writes.pending.first().reply(Unit{});
+    ASSERT_TRUE(waitUntil([&] {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card && card->options().message == u"Trade margin updated successfully.";
+    }));
+    ASSERT_TRUE(shows("ex_pct_exchange_1", "40"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built.size(), 2) << "the tab that saved is not built again";
+    EXPECT_TRUE(built.last());
+    EXPECT_TRUE(shows("ex_pct_exchange_2", "15")) << "what was typed during the save stays";
+    margins->announce = nullptr;
 }
 
 TEST_F(UserDetailsDialogTest, EquityTabArrivesAfterBrkAndKeepsTheSelectedTab) {

@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "features/user_details/presentation/desktop/user_trade_margin_tab.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +104,12 @@ UserDetailsContent::UserDetailsContent(std::shared_ptr<const UserDetailsDialogDe
                 self->m_hostedTab.clear();
                 self->hostSelected();
             }
-            self->followAllowedExchanges();
+            // The Trade Margin tab's own Apply is told here while it still runs: the tab reads
+            // back what it saved itself. Any other save of its margins reaches it.
+            auto* margins = qobject_cast<UserTradeMarginTab*>(self->m_hosted.data());
+            const bool ownMarginSave =
+                margins && self->m_hostedTab == tabs::tradeMargin && margins->bloc().state().isUpdating;
+            self->followAllowedExchanges(ownMarginSave);
         });
     }
 
@@ -253,7 +259,7 @@ QCoro::Task<> UserDetailsContent::syncEquityTab() {
     self->setTabs(next, selected);
 }
 
-QCoro::Task<> UserDetailsContent::followAllowedExchanges() {
+QCoro::Task<> UserDetailsContent::followAllowedExchanges(bool ownMarginSave) {
     QPointer<UserDetailsContent> self = this;
     std::shared_ptr<UserDetailsRepository> details = m_deps->details;
     if (!details)
@@ -278,20 +284,23 @@ QCoro::Task<> UserDetailsContent::followAllowedExchanges() {
     if (!self)
         co_return;
     bool settingsChanged = false;
+    bool marginsChanged = false;
     if (full.isOk() && full.value()) {
         UserDetailsSectionsModel settings = full.value()->details.sections;
         settings.personalDetails.reset();
         settings.profitLossSharing.reset();
         settingsChanged = self->m_settingsSections && *self->m_settingsSections != settings;
+        marginsChanged = self->m_settingsSections && self->m_settingsSections->tradeSettings != settings.tradeSettings;
         self->m_settingsSections = std::move(settings);
     }
     // The tabs whose rows are one per allowed exchange, and those of them that take a settings
     // save from elsewhere by being built again. The Trade Margin tab's own Apply is told here
     // as any save is, and the tab reads back what it saved itself, keeping its open exchange and
-    // what was typed meanwhile: it is built again for a change of the exchanges only.
+    // what was typed meanwhile; another save of the margins (an edit's) builds it again.
     static const QStringList byExchange{tabs::brokerage, tabs::tradeMargin, tabs::groupSettings};
     static const QStringList followSettings{tabs::brokerage, tabs::groupSettings};
-    const bool rebuild = changed || (settingsChanged && followSettings.contains(self->m_hostedTab));
+    const bool rebuild = changed || (settingsChanged && followSettings.contains(self->m_hostedTab)) ||
+                         (marginsChanged && !ownMarginSave && self->m_hostedTab == tabs::tradeMargin);
     if (!rebuild)
         co_return;
     if (self->m_hosted && byExchange.contains(self->m_hostedTab)) {

@@ -113,8 +113,9 @@ private:
     // Reads the exchanges the user is allowed and its settings sections; when the exchanges
     // differ from the last read, the tab shown builds again if its rows are by allowed exchange,
     // and the Equity tab follows; when only the settings differ, the Brk or Group Settings tab
-    // shown builds again.
-    QCoro::Task<> followAllowedExchanges();
+    // shown builds again, and so does the Trade Margin tab shown for a change of the margins
+    // unless `ownMarginSave` (its own Apply, which reads back what it saved).
+    QCoro::Task<> followAllowedExchanges(bool ownMarginSave = false);
     void buildHeader(QVBoxLayout* layout);
     void setTabs(QStringList tabs, int selected);
     void hostSelected();
