@@ -9,6 +9,7 @@
 
 #include "tests/support/run_task.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -253,8 +254,17 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     if (!wanted->value())
         click(wanted);
     ASSERT_TRUE(waitForNamed(QStringLiteral("spread_file_NSE")));
+    // The file cell without a mouse: Tab reaches the cell itself and Space opens the picker, as a
+    // click on it does.
+    QWidget* fileCell = visibleNamed(QStringLiteral("spread_file_NSE"));
+    for (int press = 0; press < 40 && QApplication::focusWidget() != fileCell; ++press)
+        pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), fileCell) << "Tab reaches the file cell";
+    const int picksBefore = m_picker->calls;
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return m_picker->calls > picksBefore; })) << "Space opens the file picker";
     click(visibleNamed(QStringLiteral("spread_file_NSE")));
-    ASSERT_TRUE(waitUntil([&] { return m_picker->calls > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return m_picker->calls > picksBefore + 1; }));
     ASSERT_TRUE(waitForNamed(QStringLiteral("spread_import_NSE")));
     click(visibleNamed(QStringLiteral("spread_import_NSE")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Imported 1 symbol for NSE."))) << where();

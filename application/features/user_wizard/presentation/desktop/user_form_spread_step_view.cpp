@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 
@@ -23,11 +24,13 @@ namespace brakenvale {
 
 namespace {
 
-// The file cell: the whole box takes the tap, the field inside only shows the name.
+// The file cell: the whole box takes the tap, and Space or Enter while Tab has brought the
+// keyboard to it; the field inside only shows the name.
 class SpreadFileCell final : public QFrame {
 public:
     SpreadFileCell(std::function<void()> onTap, QWidget* parent) : QFrame(parent), m_onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
+        PressedByKeys::install(this, m_onTap);
     }
 
 protected:
@@ -201,6 +204,8 @@ void SpreadSettingStepView::rebuildRows(const QStringList& names) {
         options.readOnly = true;
         auto* field = new CustomInputField(options, cell);
         field->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The cell is the Tab stop: its field, where no key does anything, is passed over.
+        field->lineEdit()->setFocusPolicy(Qt::NoFocus);
         cellLayout->addWidget(field);
         m_fileCells.insert(name, cell);
         m_fileFields.insert(name, field);
