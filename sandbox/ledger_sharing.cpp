@@ -71,18 +71,7 @@ QList<int> LedgerTree::childrenOf(int id) const {
 QSet<int> LedgerTree::scopeOf(int id) const {
     if (!m_asOf)
         return m_directory.scopeOf(id);
-    QSet<int> out;
-    if (!m_directory.byId(id))
-        return out;
-    QList<int> pending{id};
-    while (!pending.isEmpty()) {
-        const int next = pending.takeLast();
-        if (out.contains(next))
-            continue;
-        out.insert(next);
-        pending.append(m_children.value(next));
-    }
-    return out;
+    return m_directory.byId(id) ? directoryScopeUnder(id, m_children) : QSet<int>();
 }
 
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, int profileId, DecimalAmount pnl,

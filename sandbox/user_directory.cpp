@@ -222,19 +222,21 @@ DirectoryUser* UserDirectory::byId(int id) {
     return it == m_at.constEnd() ? nullptr : &m_users[*it];
 }
 
-QSet<int> UserDirectory::scopeOf(int id) const {
+QSet<int> directoryScopeUnder(int id, const QHash<int, QList<int>>& children) {
     QSet<int> out;
-    if (!byId(id))
-        return out;
     QList<int> pending{id};
     while (!pending.isEmpty()) {
         const int next = pending.takeLast();
         if (out.contains(next))
             continue;
         out.insert(next);
-        pending.append(m_children.value(next));
+        pending.append(children.value(next));
     }
     return out;
+}
+
+QSet<int> UserDirectory::scopeOf(int id) const {
+    return byId(id) ? directoryScopeUnder(id, m_children) : QSet<int>();
 }
 
 bool UserDirectory::isWithin(int ancestorId, int id) const {

@@ -13,6 +13,9 @@
 
 namespace brakenvale::sandbox {
 
+// `id` and everyone below it in a tree given by each user's children.
+QSet<int> directoryScopeUnder(int id, const QHash<int, QList<int>>& children);
+
 class SandboxServer;
 
 // One user of the sandbox's directory: the record the user lists and the hierarchy tree carry.
