@@ -227,6 +227,7 @@ TEST_F(DesktopSessionTest, TabGoesDownTheRailThenAlongTheStripAndEveryStopDrawsI
                             "nav_tab_operations",
                             "nav_tab_surveillance",
                             "theme_toggle_button",
+                            "nav_user_avatar",
                             "logout_button",
                             "open_page_chip_/market-watch",
                             "open_page_chip_/trades",
