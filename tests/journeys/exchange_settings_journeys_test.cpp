@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
@@ -613,6 +614,61 @@ TEST_F(ExchangeSettingsJourney, DefaultWatchlistSymbolsAreSwitchedOrderedAndRead
     EXPECT_TRUE(cardOf(QStringLiteral("Symbol 2 4"))->switchOn.value_or(false));
     EXPECT_FALSE(cardOf(QStringLiteral("Gold"))->switchOn.value_or(true));
     EXPECT_TRUE(cardOf(QStringLiteral("Silver"))->switchOn.value_or(false));
+}
+
+// One exchange's default symbols without a mouse: Tab reaches the cards, Down rings the next
+// card, Right its "Watchlist" switch and Space flips it, Left and Space tick its checkbox, and
+// Ctrl+Up moves the ringed card one place up, where the ring stays.
+TEST_F(ExchangeSettingsJourney, DefaultSymbolCardsAreSwitchedTickedAndMovedByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Default Symbol"));
+    ASSERT_TRUE(waitUntil([&] {
+        return findRow(pageTable(), {QStringLiteral("NSE"), QStringLiteral("Nifty 50")}) >= 0;
+    }));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("defaultSymbolExchange")), QStringLiteral("MCX")));
+    exchange_settings::ExchangeSequenceCards* cards = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
+        return cards && cards->isDraggable() &&
+               sequenceCardNames().mid(0, 2) == QStringList{QStringLiteral("Gold"), QStringLiteral("Silver")};
+    })) << sequenceCardNames().mid(0, 3).join(u',').toStdString();
+    const auto cardOf = [&](const QString& name) -> std::optional<exchange_settings::ExchangeSequenceCards::Card> {
+        for (const auto& card : cards->cards())
+            if (card.name == name)
+                return card;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(cardOf(QStringLiteral("Silver"))->switchOn.has_value());
+    const bool silverOn = *cardOf(QStringLiteral("Silver"))->switchOn;
+    const bool silverTicked = cardOf(QStringLiteral("Silver"))->checked.value_or(false);
+    for (int press = 0; press < 60 && QApplication::focusWidget() != cards; ++press)
+        pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cards) << "Tab reaches the cards";
+
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Right);
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(QStringLiteral("Silver"))->switchOn == !silverOn; }))
+        << "Space flips the ringed card's Watchlist switch";
+    pressKey(Qt::Key_Left);
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(QStringLiteral("Silver"))->checked.value_or(false) == !silverTicked; }))
+        << "Space ticks the ringed card's checkbox";
+
+    ASSERT_TRUE(waitUntil([&] { return cards->isDraggable(); }));
+    QTest::keyClick(cards, Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] {
+        return sequenceCardNames().mid(0, 2) == QStringList{QStringLiteral("Silver"), QStringLiteral("Gold")} &&
+               cards->isDraggable();
+    })) << sequenceCardNames().mid(0, 3).join(u',').toStdString();
+    // The ring went up with the card: Ctrl+Down takes the same card back down.
+    QTest::keyClick(cards, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] {
+        return sequenceCardNames().mid(0, 2) == QStringList{QStringLiteral("Gold"), QStringLiteral("Silver")};
+    })) << sequenceCardNames().mid(0, 3).join(u',').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), cards);
 }
 
 // Default watchlist symbols reach the market watch: two NSE symbols switched on under "ALL" show

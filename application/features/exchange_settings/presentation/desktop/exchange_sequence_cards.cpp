@@ -1,7 +1,11 @@
 #include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -57,6 +61,8 @@ void paintExchangeSettingsSwitch(QPainter& p, const QRectF& area, bool on, bool 
 ExchangeSequenceCards::ExchangeSequenceCards(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("exchangeSequenceCards"));
     setMouseTracking(false);
+    setFocusPolicy(Qt::TabFocus);
+    PressedByKeys::markActsOnPress(this);
 }
 
 void ExchangeSequenceCards::setCards(QList<Card> cards, bool draggable) {
@@ -158,6 +164,105 @@ void ExchangeSequenceCards::paintEvent(QPaintEvent*) {
         rect.moveTop(std::clamp(*m_dragY - kEscCardHeight / 2, 0, std::max(0, height() - kEscCardHeight)));
         paintCard(m_cards.at(*m_pressed), rect, true);
     }
+    const int ringed = keyCard();
+    if (ringed >= 0 && !m_dragY && widget_tokens::showsFocusRing(this)) {
+        // Around the checkbox or switch the keys press, else around the card they move.
+        const Card& card = m_cards.at(ringed);
+        if (card.checked && keyPartOf(card) == KeyPart::checkbox)
+            widget_tokens::paintFocusRing(p, QRectF(checkRect(ringed)).adjusted(-1, -1, 1, 1), 5, palette);
+        else if (card.switchOn)
+            widget_tokens::paintFocusRing(p, QRectF(switchRect(ringed)).adjusted(-2, -2, 2, 2), 13, palette);
+        else
+            widget_tokens::paintFocusRing(p, QRectF(cardRect(ringed)), 8, palette);
+    }
+}
+
+int ExchangeSequenceCards::keyCard() const {
+    if (m_cards.isEmpty())
+        return -1;
+    for (int i = 0; m_keyId && i < m_cards.size(); ++i)
+        if (m_cards.at(i).id == *m_keyId)
+            return i;
+    return 0;
+}
+
+ExchangeSequenceCards::KeyPart ExchangeSequenceCards::keyPartOf(const Card& card) const {
+    if (!card.checked)
+        return KeyPart::watchlist;
+    if (!card.switchOn)
+        return KeyPart::checkbox;
+    return m_keyPart;
+}
+
+void ExchangeSequenceCards::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int at = keyCard();
+    const int key = event->key();
+    if (at < 0 || (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const Card& card = m_cards.at(at);
+    const bool control = modifiers == Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        event->accept();
+        const int target = std::clamp(at + (key == Qt::Key_Down ? 1 : -1), 0, int(m_cards.size()) - 1);
+        m_keyId = card.id;
+        if (target == at) {
+            return;
+        }
+        if (!control) {
+            m_keyId = m_cards.at(target).id;
+            update();
+            return;
+        }
+        // The card keeps the ring in its new place, as the list reports a drop.
+        if (m_draggable)
+            Q_EMIT dropped(at, target > at ? target + 1 : target);
+        update();
+        return;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (control || !card.checked || !card.switchOn)
+            break;
+        event->accept();
+        m_keyId = card.id;
+        m_keyPart = key == Qt::Key_Right ? KeyPart::watchlist : KeyPart::checkbox;
+        update();
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (control)
+            break;
+        event->accept();
+        if (event->isAutoRepeat())
+            return;
+        m_keyId = card.id;
+        const qint64 id = card.id;
+        if (card.checked && keyPartOf(card) == KeyPart::checkbox)
+            Q_EMIT checkToggled(id);
+        else if (card.switchOn && card.switchEnabled)
+            Q_EMIT switchToggled(id, !*card.switchOn);
+        return;
+    }
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ExchangeSequenceCards::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ExchangeSequenceCards::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ExchangeSequenceCards::mousePressEvent(QMouseEvent* event) {

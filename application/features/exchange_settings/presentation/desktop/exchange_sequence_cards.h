@@ -26,6 +26,9 @@ void paintExchangeSettingsSwitch(QPainter& p, const QRectF& area, bool on, bool 
 // downwards reports the index after the card it was released on, one moved upwards the index of
 // that card, so the owner lowers a downward index by one. Releasing on the card's own place, or
 // a press that never moved far enough to start a drag, reports nothing.
+// The cards are one Tab stop: Up and Down move the ringed card, Ctrl+Up and Ctrl+Down move it one
+// place (reported as a drop) while draggable; on a symbol's card Left and Right ring its checkbox
+// or its switch, which Space or Enter presses as a tap does.
 class ExchangeSequenceCards : public QWidget {
     Q_OBJECT
 public:
@@ -59,15 +62,24 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    enum class KeyPart { checkbox, watchlist };
+
     int cardAt(int y) const;
+    int keyCard() const;
+    KeyPart keyPartOf(const Card& card) const;
 
     QList<Card> m_cards;
     bool m_draggable = false;
     std::optional<int> m_pressed; // the card under the press
     int m_pressY = 0;
-    std::optional<int> m_dragY; // the pointer while a drag runs
+    std::optional<int> m_dragY;    // the pointer while a drag runs
+    std::optional<qint64> m_keyId; // the card the keyboard rings, followed when the cards come anew
+    KeyPart m_keyPart = KeyPart::checkbox;
 };
 
 } // namespace brakenvale::exchange_settings
