@@ -1,6 +1,7 @@
 #include "features/settings_views/presentation/desktop/script_master_view.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -17,11 +19,13 @@
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -91,9 +95,24 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
 
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("scriptMasterFilterBar"));
-    auto* bar = new QHBoxLayout(m_bar);
+    auto* outer = new QHBoxLayout(m_bar);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(10);
+    // The fields scroll sideways when the window is narrower than they are; "Reset" and "View"
+    // after them stay whole, as on the list screens' filter bars.
+    auto* scroller = new QScrollArea(m_bar);
+    scroller->setObjectName(QStringLiteral("scriptMasterFilterScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->viewport()->setAutoFillBackground(false);
+    auto* fields = new QWidget(scroller);
+    fields->setAutoFillBackground(false);
+    auto* bar = new QHBoxLayout(fields);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(10);
+    bar->setSizeConstraint(QLayout::SetMinimumSize);
     m_exchange = new AppDropdown({.hint = QStringLiteral("Exchange"),
                                   .width = 200,
                                   .height = 35,
@@ -123,6 +142,15 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
         connect(m_update, &QAbstractButton::clicked, this, [this] { bulkUpdate(); });
     }
     bar->addStretch(1);
+    scroller->setWidget(fields);
+    // Taking the strip turned its background filling back on: it shows the page behind it.
+    fields->setAutoFillBackground(false);
+    scroller->setFixedHeight(fields->sizeHint().height() + 10); // room for the thin scroll bar
+    scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
+    new ThemeFollower(scroller, [scroller] {
+        scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemePalette::of(scroller)));
+    });
+    outer->addWidget(scroller, 1, Qt::AlignTop);
     QPointer<ScriptMasterView> self(this);
     m_viewReset = new ViewResetButtons(
         {.onReset =
@@ -138,7 +166,7 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
                      self->m_bloc->add(ApplyScriptMasterFiltersEvent{s->selectedExchange, s->selectedSymbol});
              }},
         m_bar);
-    bar->addWidget(m_viewReset, 0, Qt::AlignBottom);
+    outer->addWidget(m_viewReset, 0, Qt::AlignTop);
     column->addWidget(m_bar);
 
     m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
