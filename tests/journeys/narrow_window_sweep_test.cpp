@@ -31,6 +31,8 @@
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/support/painted_text_contrast.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
@@ -362,8 +364,85 @@ protected:
                                  .arg(window().width())
                                  .arg(window().height());
         }
+        found += buttonFaults(where, surface);
         m_drawn << DrawnSurface{where, true, found};
         sweepDropdowns(where, surface);
+    }
+
+    // Whether `button` sits in one box with a field that takes Tab (a stepper's minus and plus
+    // beside its number): Tab to that field brings the box, and the button, into sight.
+    static bool besideATabStop(const QAbstractButton* button) {
+        const QWidget* box = button->parentWidget();
+        if (box == nullptr)
+            return false;
+        for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != button && child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
+                return true;
+        return false;
+    }
+
+    // The buttons of `surface` a person cannot see or reach without a mouse: one cut by a box
+    // around it that does not scroll (or by the window's edge), or one that lies outside the part
+    // of a scrolled view in sight and takes no Tab, so that only the mouse's wheel brings it in
+    // (Tab to a button in a scroll area scrolls it into view).
+    int buttonFaults(const QString& where, QWidget* surface) {
+        int found = 0;
+        for (QAbstractButton* button : surface->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->size().isEmpty())
+                continue;
+            bool inATable = false;
+            bool scrolled = false;
+            QString cutter;
+            QRect seen(button->mapTo(button->window(), QPoint(0, 0)), button->size());
+            const QRect whole = seen;
+            for (const QWidget* at = button->parentWidget(); at != nullptr; at = at->parentWidget()) {
+                if (qobject_cast<const QAbstractItemView*>(at))
+                    inATable = true;
+                const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
+                if (area && area->viewport() == at) {
+                    scrolled = true;
+                    break;
+                }
+                const QRect box(at->mapTo(at->window(), QPoint(0, 0)), at->size());
+                if (cutter.isEmpty() && !box.contains(seen))
+                    cutter = QStringLiteral("%1 (%2,%3 %4x%5)")
+                                 .arg(nameOf(at))
+                                 .arg(box.x())
+                                 .arg(box.y())
+                                 .arg(box.width())
+                                 .arg(box.height());
+                seen &= box;
+            }
+            if (inATable)
+                continue;
+            QString fault;
+            if (seen.width() < whole.width() - 1 || seen.height() < whole.height() - 1)
+                fault = QStringLiteral("cut to %1x%2 of %3x%4 by %5, where nothing scrolls it in")
+                            .arg(seen.width())
+                            .arg(seen.height())
+                            .arg(whole.width())
+                            .arg(whole.height())
+                            .arg(cutter);
+            else if (scrolled && !(button->focusPolicy() & Qt::TabFocus) && !besideATabStop(button)) {
+                const QWidget* viewport = nullptr;
+                for (const QWidget* at = button->parentWidget(); at && !viewport; at = at->parentWidget())
+                    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
+                        area && area->viewport() == at)
+                        viewport = at;
+                const QRect sight(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size());
+                if (!sight.contains(whole))
+                    fault = QStringLiteral("out of sight in its scrolled view, which Tab does not bring it into");
+            }
+            if (fault.isEmpty())
+                continue;
+            ++found;
+            Fault& kept = m_faults[nameOf(button) + QStringLiteral(" out of reach")];
+            if (kept.places++ == 0)
+                kept.first = QStringLiteral("%1: the button %2 \"%3\" is %4")
+                                 .arg(where, nameOf(button),
+                                      button->text().isEmpty() ? button->accessibleName() : button->text(), fault);
+        }
+        return found;
     }
 
     QList<DrawnSurface> m_drawn;

@@ -19,10 +19,12 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSizePolicy>
 #include <QStackedWidget>
 #include <QTimer>
@@ -208,8 +210,23 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(10);
+    // The filter fields scroll sideways when the window is narrower than they are; the buttons
+    // after them stay whole, as on the list screens' filter bars.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(10);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("bill_filter_scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->viewport()->setAutoFillBackground(false);
+    auto* fields = new QWidget(scroller);
+    fields->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(fields);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     // No period applies until the list is read and one is chosen (by default the list's first:
     // open periods first, newest first): until then the field shows "Settlement Period" as its
     // placeholder, never "All".
@@ -225,7 +242,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     // fields at their full widths were laid over each other.
     m_period->setMinimumWidth(220);
     m_period->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    bar->addWidget(m_period, 0, Qt::AlignBottom);
+    row->addWidget(m_period, 0, Qt::AlignBottom);
     connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
         m_bloc->add(SelectBillSettlementPeriodEvent{
             periodIdWithLabel(m_bloc->state().periods, label, &SettlementPeriod::displayLabel)});
@@ -242,7 +259,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
                                      this);
         m_userType->setObjectName(QStringLiteral("bill_user_type"));
         m_userType->setItems({QStringLiteral("Master"), QStringLiteral("Client")});
-        bar->addWidget(m_userType, 0, Qt::AlignBottom);
+        row->addWidget(m_userType, 0, Qt::AlignBottom);
         connect(m_userType, &AppDropdown::changed, this, [this](const QString& type) {
             const std::optional<QString> chosen = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
             m_restoringUser = false;
@@ -288,7 +305,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
         QSizePolicy keepPlace = m_username->sizePolicy();
         keepPlace.setRetainSizeWhenHidden(true);
         m_username->setSizePolicy(keepPlace);
-        bar->addWidget(m_username, 0, Qt::AlignBottom);
+        row->addWidget(m_username, 0, Qt::AlignBottom);
         resetViewUserFilterForNewScreen(m_services.users);
         restoreBillUser();
         if (m_group == Group::other) {
@@ -305,11 +322,20 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     m_billType = new AppDropdown({.hint = QStringLiteral("Bill Type"), .width = 140, .height = 35}, this);
     m_billType->setObjectName(QStringLiteral("bill_type"));
     m_billType->setItems({QStringLiteral("Advance"), QStringLiteral("Regular")});
-    bar->addWidget(m_billType, 0, Qt::AlignBottom);
+    row->addWidget(m_billType, 0, Qt::AlignBottom);
     connect(m_billType, &AppDropdown::changed, this, [this](const QString& type) {
         m_bloc->add(SelectBillTypeEvent{type.isEmpty() ? std::nullopt : std::optional<QString>(type)});
     });
-    bar->addStretch(1);
+    row->addStretch(1);
+    scroller->setWidget(fields);
+    // Taking the strip turned its background filling back on: it shows the page behind it.
+    fields->setAutoFillBackground(false);
+    scroller->setFixedHeight(fields->sizeHint().height() + 10); // room for the thin scroll bar
+    scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
+    new ThemeFollower(scroller, [scroller] {
+        scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemePalette::of(scroller)));
+    });
+    bar->addWidget(scroller, 1, Qt::AlignTop);
     ViewResetButtons::Options buttons;
     buttons.viewLabel = QStringLiteral("Generate");
     QPointer<BillGeneratePage> self(this);
@@ -324,7 +350,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     };
     buttons.onView = whileAlive(this, &BillGeneratePage::generate);
     m_buttons = new ViewResetButtons(buttons, this);
-    bar->addWidget(m_buttons, 0, Qt::AlignBottom);
+    bar->addWidget(m_buttons, 0, Qt::AlignTop);
     column->addLayout(bar);
 
     m_body = new QStackedWidget(this);
