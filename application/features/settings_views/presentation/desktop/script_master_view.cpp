@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -146,9 +147,12 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
     // Taking the strip turned its background filling back on: it shows the page behind it.
     fields->setAutoFillBackground(false);
     scroller->setFixedHeight(fields->sizeHint().height() + 10); // room for the thin scroll bar
-    scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
-    new ThemeFollower(scroller, [scroller] {
-        scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemePalette::of(scroller)));
+    // On the bar alone: a style sheet on the strip would restyle the fields in it, which take
+    // their colours from the page's palette.
+    QScrollBar* sideways = scroller->horizontalScrollBar();
+    sideways->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
+    new ThemeFollower(sideways, [sideways] {
+        sideways->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemePalette::of(sideways)));
     });
     outer->addWidget(scroller, 1, Qt::AlignTop);
     QPointer<ScriptMasterView> self(this);
