@@ -25,7 +25,11 @@
 namespace brakenvale::test {
 namespace {
 
-class PageFiltersOwnTest : public DesktopSessionTest {
+// The route table is walked in parts, each every `kParts`-th route from its own start, so that one
+// part stays short on a busy machine.
+constexpr int kParts = 4;
+
+class PageFiltersOwnTest : public DesktopSessionTest, public ::testing::WithParamInterface<int> {
 protected:
     // The filter bars of the page shown, its sub-pages' hidden ones too.
     QList<ScreenFilterBar*> barsOfTop() const {
@@ -66,10 +70,14 @@ protected:
         static const QSet<QString> plain{"page",    "pageNumber", "pageSize", "page_size", "cursor", "limit",
                                          "top",     "from",       "to",       "fromDate",  "toDate", "date_from",
                                          "date_to", "sort_by",    "language", "platform"};
+        // The session's version check, asked on its own clock whatever page is open.
+        static const QSet<QString> ownClock{"/api/v1/latest-version"};
         QSet<QString> out;
         const QList<sandbox::SandboxRequest>& received = server().captured();
         for (qsizetype i = since; i < received.size(); ++i) {
             const sandbox::SandboxRequest& request = received[i];
+            if (ownClock.contains(request.path))
+                continue;
             const QString at = request.method + u' ' + request.path;
             out.insert(at);
             for (const auto& [key, value] : request.query.queryItems(QUrl::FullyDecoded))
@@ -83,13 +91,14 @@ protected:
         return out;
     }
 
-    // The routes of the table whose page has a filter bar, in the table's order.
+    // The routes of this part of the table whose page has a filter bar, in the table's order.
     QStringList routesWithBars() {
         QStringList routes = engine.registry().get<PageRegistry>()->routeNames();
         routes.removeAll(QStringLiteral("/"));
         routes.removeAll(QStringLiteral("/chart-window"));
         QStringList out;
-        for (const QString& route : routes) {
+        for (qsizetype at = GetParam(); at < routes.size(); at += kParts) {
+            const QString& route = routes.at(at);
             if (openRoute(route).isEmpty())
                 continue;
             settleTop();
@@ -195,7 +204,7 @@ protected:
 // shows its own defaults and asks the server for nothing its user's pages did not ask with nothing
 // chosen (no other user's rows, no other exchange's); so does each, signed in as another user
 // after a sign-out, and as the first user again.
-TEST_F(PageFiltersOwnTest, EveryPageOpensOnItsOwnDefaultFiltersAfterAnotherPagesChoice) {
+TEST_P(PageFiltersOwnTest, EveryPageOpensOnItsOwnDefaultFiltersAfterAnotherPagesChoice) {
     // Each user's pages as they open with nothing chosen before them, and what the session asked
     // of the server meanwhile (the pages and what a session reads beside them).
     QMap<QString, QStringList> routes;
@@ -207,7 +216,7 @@ TEST_F(PageFiltersOwnTest, EveryPageOpensOnItsOwnDefaultFiltersAfterAnotherPages
         clean.insert(QString::fromLatin1(user), asked(since));
         ASSERT_TRUE(signOut());
     }
-    ASSERT_GE(routes.value("superadmin").size(), 10);
+    ASSERT_GE(routes.value("superadmin").size(), 10 / kParts);
 
     struct Visit {
         const char* user;
@@ -236,6 +245,8 @@ TEST_F(PageFiltersOwnTest, EveryPageOpensOnItsOwnDefaultFiltersAfterAnotherPages
         ASSERT_TRUE(signOut());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RouteTableParts, PageFiltersOwnTest, ::testing::Range(0, kParts));
 
 } // namespace
 } // namespace brakenvale::test
