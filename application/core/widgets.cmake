@@ -105,6 +105,8 @@ brakenvale_add_library(core_widgets
         widgets/common/after_next_frame.cpp
         widgets/desktop/common/pressed_by_keys.h
         widgets/desktop/common/pressed_by_keys.cpp
+        widgets/desktop/common/sideways_strip.h
+        widgets/desktop/common/sideways_strip.cpp
     DEPENDS core_mobile_widgets core_themes core_base
 )
 # Qt's SVG renderer loads with the first SVG icon drawn, not at start: a module beside the

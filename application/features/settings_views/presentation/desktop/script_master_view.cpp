@@ -1,7 +1,6 @@
 #include "features/settings_views/presentation/desktop/script_master_view.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -11,7 +10,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/common/sideways_strip.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -19,14 +18,11 @@
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -101,19 +97,8 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
     outer->setSpacing(10);
     // The fields scroll sideways when the window is narrower than they are; "Reset" and "View"
     // after them stay whole, as on the list screens' filter bars.
-    auto* scroller = new QScrollArea(m_bar);
-    scroller->setObjectName(QStringLiteral("scriptMasterFilterScroller"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->viewport()->setAutoFillBackground(false);
-    auto* fields = new QWidget(scroller);
-    fields->setAutoFillBackground(false);
-    auto* bar = new QHBoxLayout(fields);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(10);
-    bar->setSizeConstraint(QLayout::SetMinimumSize);
+    SidewaysStrip strip(m_bar, QStringLiteral("scriptMasterFilterScroller"));
+    QHBoxLayout* bar = strip.row;
     m_exchange = new AppDropdown({.hint = QStringLiteral("Exchange"),
                                   .width = 200,
                                   .height = 35,
@@ -143,18 +128,8 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
         connect(m_update, &QAbstractButton::clicked, this, [this] { bulkUpdate(); });
     }
     bar->addStretch(1);
-    scroller->setWidget(fields);
-    // Taking the strip turned its background filling back on: it shows the page behind it.
-    fields->setAutoFillBackground(false);
-    scroller->setFixedHeight(fields->sizeHint().height() + 10); // room for the thin scroll bar
-    // On the bar alone: a style sheet on the strip would restyle the fields in it, which take
-    // their colours from the page's palette.
-    QScrollBar* sideways = scroller->horizontalScrollBar();
-    sideways->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
-    new ThemeFollower(sideways, [sideways] {
-        sideways->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemePalette::of(sideways)));
-    });
-    outer->addWidget(scroller, 1, Qt::AlignTop);
+    strip.finish();
+    outer->addWidget(strip.scroller, 1, Qt::AlignTop);
     QPointer<ScriptMasterView> self(this);
     m_viewReset = new ViewResetButtons(
         {.onReset =

@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/sideways_strip.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/account_stream/user_filter_controls.h"
@@ -19,12 +20,10 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QSizePolicy>
 #include <QStackedWidget>
 #include <QTimer>
@@ -214,19 +213,8 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     // after them stay whole, as on the list screens' filter bars.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(10);
-    auto* scroller = new QScrollArea(this);
-    scroller->setObjectName(QStringLiteral("bill_filter_scroller"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->viewport()->setAutoFillBackground(false);
-    auto* fields = new QWidget(scroller);
-    fields->setAutoFillBackground(false);
-    auto* row = new QHBoxLayout(fields);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->setSizeConstraint(QLayout::SetMinimumSize);
+    SidewaysStrip strip(this, QStringLiteral("bill_filter_scroller"));
+    QHBoxLayout* row = strip.row;
     // No period applies until the list is read and one is chosen (by default the list's first:
     // open periods first, newest first): until then the field shows "Settlement Period" as its
     // placeholder, never "All".
@@ -327,15 +315,8 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
         m_bloc->add(SelectBillTypeEvent{type.isEmpty() ? std::nullopt : std::optional<QString>(type)});
     });
     row->addStretch(1);
-    scroller->setWidget(fields);
-    // Taking the strip turned its background filling back on: it shows the page behind it.
-    fields->setAutoFillBackground(false);
-    scroller->setFixedHeight(fields->sizeHint().height() + 10); // room for the thin scroll bar
-    scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
-    new ThemeFollower(scroller, [scroller] {
-        scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemePalette::of(scroller)));
-    });
-    bar->addWidget(scroller, 1, Qt::AlignTop);
+    strip.finish();
+    bar->addWidget(strip.scroller, 1, Qt::AlignTop);
     ViewResetButtons::Options buttons;
     buttons.viewLabel = QStringLiteral("Generate");
     QPointer<BillGeneratePage> self(this);
