@@ -6,7 +6,6 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
-#include "sandbox/settlement_halts.h"
 #include "sandbox/trading_engine.h"
 
 #include <QDateTime>
@@ -265,24 +264,21 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         // closed by the market status control, their switch, a holiday, their session slots or a
         // settlement halt).
         const bool openOnly = request.query.queryItemValue(QStringLiteral("open_only")) == u"true";
-        const QStringList closed = owner->property("bv_market_status_closed").toStringList();
         // A record's "status" is its saved market status, the one the Edit Exchange dialog and the
         // Market Timing switch fill their form from and send back; the exchanges open now (the
-        // order check's verdict: its switch, a holiday, its session slots) are the open-only list.
+        // order check's verdict) are the open-only list.
         const TradingEngine* engine = TradingEngine::of(*owner);
         const QDateTime now = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
         QList<QJsonObject> all;
         const QList<QJsonObject> records = desk->exchangeRecords(*owner);
-        for (const QJsonObject& record : records)
-            if ((search.isEmpty() ||
-                 record.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive)) &&
-                (!openOnly || !closed.contains(record.value(QLatin1String("name")).toString().toUpper()))) {
-                const QString name = record.value(QLatin1String("name")).toString();
-                // One halted for its settlement takes no order until the market starts: not open.
-                if (openOnly && (ledgerClosedReason(*owner, name, now, records) || settlementHaltRefusal(*owner, name)))
-                    continue;
-                all.append(record);
-            }
+        for (const QJsonObject& record : records) {
+            const QString name = record.value(QLatin1String("name")).toString();
+            if (!search.isEmpty() && !name.contains(search, Qt::CaseInsensitive))
+                continue;
+            if (openOnly && ledgerMarketRefusal(*owner, name, now, records))
+                continue;
+            all.append(record);
+        }
         SandboxReply reply = SandboxReply::ok(cataloguePage(request, all));
         reply.delayMs = std::exchange(desk->delayNextListMs, 0);
         return reply;

@@ -7,6 +7,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_halts.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/tools_routes.h"
 #include "sandbox/trading_engine.h"
@@ -560,6 +561,18 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
     return std::nullopt;
 }
 
+std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at) {
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    return ledgerMarketRefusal(server, exchange, at, desk ? desk->exchangeRecords(server) : QList<QJsonObject>());
+}
+
+std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at,
+                                           const QList<QJsonObject>& exchangeRecords) {
+    if (std::optional<QString> closed = ledgerClosedReason(server, exchange, at, exchangeRecords))
+        return closed;
+    return settlementHaltRefusal(server, exchange);
+}
+
 void installLedger(SandboxServer& server) {
     TradingEngine* engine = TradingEngine::of(server);
     if (!engine)
@@ -582,7 +595,7 @@ void installLedger(SandboxServer& server) {
     rules.closed = [owner, engine](const EngineOrder& order) -> std::optional<QString> {
         if (!owner)
             return std::nullopt;
-        return ledgerClosedReason(*owner, order.exchange, engine->currentTime());
+        return ledgerMarketRefusal(*owner, order.exchange, engine->currentTime());
     };
     rules.margin = [owner, engine](int profileId, qint64 symbolId, qint64 quantity,
                                    double price) -> std::optional<double> {

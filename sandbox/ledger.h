@@ -61,6 +61,12 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
 // caller that asks for each of them in turn.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at,
                                           const QList<QJsonObject>& exchangeRecords);
+// Why the exchange takes no orders at `at` at all: closed (as above) or halted for its settlement.
+// The order engine refuses every new order by it, and every list of the exchanges open now (the
+// open-only exchange list, the market status events) is read from it.
+std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at);
+std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at,
+                                           const QList<QJsonObject>& exchangeRecords);
 
 // The mark-to-market of an open position at a quote: a long one at the bid it could sell at, a
 // short one at the ask (0 when flat or without a price).

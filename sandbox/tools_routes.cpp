@@ -1,14 +1,13 @@
 #include "sandbox/tools_routes.h"
 
 #include "sandbox/dashboard_routes.h"
+#include "sandbox/market_status.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 
 #include <QDate>
-#include <QDateTime>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -28,7 +27,8 @@ bool toolsMarketStatusClosed(const SandboxServer& server, const QString& exchang
 void registerToolsRoutes(SandboxServer& server) {
     QPointer<SandboxServer> guard(&server);
     // Sends one "market_status.updated" event, as the session edges of the exchange would:
-    // the exchange named moves to open or closed, and the event lists every exchange's state.
+    // the exchange named moves to open or closed (where nothing else closes it), and the event
+    // lists every exchange's state.
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/test/market-status"), [guard](const SandboxRequest& request) {
             if (!guard)
@@ -41,34 +41,23 @@ void registerToolsRoutes(SandboxServer& server) {
                     found = &known;
             if (!found)
                 return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+            const auto openIn = [found](const QList<MarketStatusEntry>& entries) {
+                for (const MarketStatusEntry& entry : entries)
+                    if (entry.name.compare(found->name, Qt::CaseInsensitive) == 0)
+                        return entry.open;
+                return false;
+            };
+            const bool wasOpen = openIn(marketStatusNow(*guard));
             QStringList closed = guard->property(kClosedExchangesProperty).toStringList();
-            const bool wasOpen = !closed.contains(name);
             closed.removeAll(name);
             if (!open)
                 closed.append(name);
             guard->setProperty(kClosedExchangesProperty, closed);
-            QJsonArray openList;
-            QJsonArray closedList;
-            for (const CatalogueExchange& known : catalogueExchanges()) {
-                const QJsonObject info{{QStringLiteral("exchangeId"), double(known.id)},
-                                       {QStringLiteral("name"), known.name},
-                                       {QStringLiteral("timezone"), QStringLiteral("Asia/Kolkata")},
-                                       {QStringLiteral("isActive"), true}};
-                (closed.contains(known.name.toUpper()) ? closedList : openList).append(info);
-            }
-            const QJsonObject change{
-                {QStringLiteral("exchangeId"), double(found->id)},
-                {QStringLiteral("name"), found->name},
-                {QStringLiteral("from"), wasOpen ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")},
-                {QStringLiteral("to"), open ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")}};
-            const QJsonObject data{
-                {QStringLiteral("at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-                {QStringLiteral("reason"), open ? QStringLiteral("SESSION_START") : QStringLiteral("SESSION_END")},
-                {QStringLiteral("changed"), QJsonArray{change}},
-                {QStringLiteral("open"), openList},
-                {QStringLiteral("closed"), closedList}};
-            TradingEngine::publish(*guard, QStringLiteral("market_status"), QStringLiteral("market_status.updated"),
-                                   data);
+            // Every exchange as the order check has it now: one on a holiday, outside its
+            // sessions or halted for its settlement is closed whatever this control says.
+            const QList<MarketStatusEntry> now = marketStatusNow(*guard);
+            publishMarketStatus(*guard, open ? QStringLiteral("SESSION_START") : QStringLiteral("SESSION_END"),
+                                {{found->id, found->name, wasOpen, openIn(now)}}, now);
             return SandboxReply::ok(QJsonObject{{QStringLiteral("sent"), true}});
         });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/volume/current"),

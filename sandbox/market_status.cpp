@@ -1,0 +1,64 @@
+#include "sandbox/market_status.h"
+
+#include "sandbox/exchange_admin_routes.h"
+#include "sandbox/ledger.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/trading_engine.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+QString marketStatusText(bool open) {
+    return open ? QStringLiteral("OPEN") : QStringLiteral("CLOSED");
+}
+
+} // namespace
+
+QList<MarketStatusEntry> marketStatusNow(SandboxServer& server) {
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    const QList<QJsonObject> records = desk ? desk->exchangeRecords(server) : catalogueExchangeListRecords(server);
+    const TradingEngine* engine = TradingEngine::of(server);
+    const QDateTime now = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
+    QList<MarketStatusEntry> out;
+    out.reserve(records.size());
+    for (const QJsonObject& record : records) {
+        MarketStatusEntry entry;
+        entry.exchangeId = record.value(QLatin1String("id")).toInteger();
+        entry.name = record.value(QLatin1String("name")).toString();
+        entry.timezone = record.value(QLatin1String("timezone")).toString(QStringLiteral("Asia/Kolkata"));
+        entry.active = record.value(QLatin1String("is_active")).toBool(true);
+        entry.open = !ledgerMarketRefusal(server, entry.name, now, records);
+        out.append(entry);
+    }
+    return out;
+}
+
+void publishMarketStatus(SandboxServer& server, const QString& reason, const QList<MarketStatusChange>& changed,
+                         const QList<MarketStatusEntry>& now) {
+    QJsonArray changes;
+    for (const MarketStatusChange& change : changed)
+        changes.append(QJsonObject{{QStringLiteral("exchangeId"), double(change.exchangeId)},
+                                   {QStringLiteral("name"), change.name},
+                                   {QStringLiteral("from"), marketStatusText(change.wasOpen)},
+                                   {QStringLiteral("to"), marketStatusText(change.isOpen)}});
+    QJsonArray openList;
+    QJsonArray closedList;
+    for (const MarketStatusEntry& entry : now)
+        (entry.open ? openList : closedList)
+            .append(QJsonObject{{QStringLiteral("exchangeId"), double(entry.exchangeId)},
+                                {QStringLiteral("name"), entry.name},
+                                {QStringLiteral("timezone"), entry.timezone},
+                                {QStringLiteral("isActive"), entry.active}});
+    const QJsonObject data{{QStringLiteral("at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                           {QStringLiteral("reason"), reason},
+                           {QStringLiteral("changed"), changes},
+                           {QStringLiteral("open"), openList},
+                           {QStringLiteral("closed"), closedList}};
+    TradingEngine::publish(server, QStringLiteral("market_status"), QStringLiteral("market_status.updated"), data);
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,143 @@
+// What the market status stream is told: every exchange listed open or closed as the order check
+// has it now.
+#include "sandbox/account_stream.h"
+#include "sandbox/bhav_copy_routes.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_routes.h"
+#include "sandbox/trading_engine.h"
+#include "tests/sandbox/sandbox_json_call.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+namespace brakenvale::test {
+namespace {
+
+// A Wednesday, 11:30 in India.
+const QDateTime kNow(QDate(2026, 1, 7), QTime(6, 0), Qt::UTC);
+
+QStringList namesOf(const QJsonArray& entries) {
+    QStringList out;
+    for (const QJsonValue& entry : entries)
+        out.append(entry.toObject().value("name").toString());
+    return out;
+}
+
+class MarketStatusStreamTest : public SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        engine = sandbox::TradingEngine::of(server());
+        ASSERT_NE(engine, nullptr);
+        engine->setClock([] { return kNow; });
+        engine->setPriceSource([](const QString&) -> std::optional<sandbox::EngineQuote> {
+            return sandbox::EngineQuote{1000, 1001};
+        });
+        sandbox::AccountStream* stream = sandbox::AccountStream::of(server());
+        ASSERT_NE(stream, nullptr);
+        QObject::connect(stream, &sandbox::AccountStream::published, stream,
+                         [this](const QString& channel, const QJsonObject& message) {
+                             if (channel == u"market_status")
+                                 told.append(message);
+                         });
+    }
+    void TearDown() override {
+        finishRequestsInFlight(nam);
+        SandboxFixture::TearDown();
+    }
+    SandboxJsonAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return runTask(
+                   sandboxJsonSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+            .value_or(SandboxJsonAnswer{});
+    }
+    QStringList openNow() {
+        return namesOf(call("GET", "/api/v1/admin/exchanges?pageSize=100&open_only=true", "superadmin")
+                           .data()
+                           .value("records")
+                           .toArray());
+    }
+    // Carries out a save as the super administrator and answers what the stream was told of it:
+    // one entry per event, its changes as "NAME FROM>TO" joined by commas. Each event lists the
+    // exchanges as the open-only list (the order check's) has them now.
+    QStringList save(const char* method, const QString& path, const QJsonObject& body = {},
+                     const QString& user = QStringLiteral("superadmin"), int status = 200) {
+        told.clear();
+        const SandboxJsonAnswer answer = call(method, path, user, body);
+        EXPECT_EQ(answer.status, status) << answer.message().toStdString();
+        const QList<QJsonObject> events = std::exchange(told, {});
+        QStringList out;
+        for (const QJsonObject& event : events) {
+            EXPECT_EQ(event.value("event").toString(), u"market_status.updated");
+            const QJsonObject data = event.value("data").toObject();
+            EXPECT_FALSE(data.value("reason").toString().isEmpty());
+            EXPECT_TRUE(QDateTime::fromString(data.value("at").toString(), Qt::ISODateWithMs).isValid());
+            EXPECT_EQ(namesOf(data.value("open").toArray()), openNow());
+            QStringList changes;
+            for (const QJsonValue& change : data.value("changed").toArray())
+                changes.append(QStringLiteral("%1 %2>%3")
+                                   .arg(change["name"].toString(), change["from"].toString(), change["to"].toString()));
+            out.append(changes.join(u','));
+        }
+        return out;
+    }
+    qint64 firstSlotOf(int exchangeId) {
+        return call("GET", QStringLiteral("/api/v1/admin/exchanges/%1/session-slots").arg(exchangeId), "superadmin")
+            .body.value("data")
+            .toArray()
+            .first()
+            .toObject()
+            .value("id")
+            .toInteger();
+    }
+
+    sandbox::TradingEngine* engine = nullptr;
+    QNetworkAccessManager nam;
+    QList<QJsonObject> told;
+};
+
+// The market status control lists every exchange as the order check has it: one halted for its
+// settlement or on a holiday among the closed ones, beside the one it closed.
+TEST_F(MarketStatusStreamTest, TheMarketStatusControlListsTheExchangesAsTheOrderCheckHasThem) {
+    ASSERT_EQ(call("POST", "/api/v1/admin/settlement/halt", "superadmin",
+                   {{"settlement_period_id", sandbox::settlementDeskPeriods(server()).last().id},
+                    {"exchange_ids", QJsonArray{2}}})
+                  .status,
+              200);
+    const QDateTime indiaToday(kNow.toOffsetFromUtc(19'800).date(), QTime(0, 0), Qt::OffsetFromUTC, 19'800);
+    ASSERT_EQ(call("POST", "/api/v1/admin/exchanges/3/holidays", "superadmin",
+                   {{"name", "Closed"},
+                    {"start_at_utc", indiaToday.toString(Qt::ISODate)},
+                    {"end_at_utc", indiaToday.addSecs(86'399).toString(Qt::ISODate)}})
+                  .status,
+              201);
+    told.clear();
+    ASSERT_EQ(call("POST", "/api/v1/test/market-status?exchange=NSE&open=false", "superadmin").status, 200);
+    ASSERT_EQ(told.size(), 1);
+    const QJsonObject data = told.first().value("data").toObject();
+    EXPECT_EQ(namesOf(data.value("closed").toArray()),
+              (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX"), QStringLiteral("COMEX")}));
+    EXPECT_EQ(namesOf(data.value("open").toArray()), openNow());
+    EXPECT_EQ(namesOf(data.value("open").toArray()), QStringList{QStringLiteral("BINARY")});
+    const QJsonArray changed = data.value("changed").toArray();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().toObject(),
+              (QJsonObject{{"exchangeId", 1}, {"name", "NSE"}, {"from", "OPEN"}, {"to", "CLOSED"}}));
+    EXPECT_EQ(data.value("reason").toString(), u"SESSION_END");
+    EXPECT_EQ(data.value("open").toArray().first().toObject().keys(),
+              (QStringList{QStringLiteral("exchangeId"), QStringLiteral("isActive"), QStringLiteral("name"),
+                           QStringLiteral("timezone")}));
+}
+
+} // namespace
+} // namespace brakenvale::test
