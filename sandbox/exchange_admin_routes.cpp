@@ -3,6 +3,7 @@
 #include "sandbox/access_policy.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/ledger.h"
+#include "sandbox/market_status.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -283,38 +284,41 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         reply.delayMs = std::exchange(desk->delayNextListMs, 0);
         return reply;
     });
-    server.addRoute(QStringLiteral("POST"), exchangesPath, [desk, gone, owner](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        if (std::optional<SandboxReply> refused = exstoreRefusal(request))
-            return *refused;
-        const QJsonObject body = request.json();
-        QJsonObject record = exstoreScheduleChanges(body);
-        const QString name = record.value(QLatin1String("name")).toString();
-        if (name.isEmpty())
-            return SandboxReply::error(422, QStringLiteral("Exchange name is required."));
-        for (const QJsonObject& existing : desk->exchangeRecords(*owner))
-            if (existing.value(QLatin1String("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
-                return SandboxReply::error(409, QStringLiteral("An exchange with this name already exists."));
-        record.insert(QStringLiteral("id"), desk->nextId++);
-        record.insert(QStringLiteral("type"), body.value(QLatin1String("type")).toString());
-        record.insert(QStringLiteral("sequence"), body.value(QLatin1String("sequence")).toInt());
-        record.insert(QStringLiteral("is_deleted"), false);
-        record.insert(QStringLiteral("created_by"), exstoreCaller(request));
-        record.insert(QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        if (!record.contains(QLatin1String("market_kind")))
-            record.insert(QStringLiteral("market_kind"), QStringLiteral("FUTURES"));
-        record.insert(QStringLiteral("market_type"), record.value(QLatin1String("market_kind")));
-        if (!record.contains(QLatin1String("is_active")))
-            record.insert(QStringLiteral("is_active"), true);
-        desk->createdExchanges.append(record);
-        desk->slots.append({desk->nextId++, record.value(QLatin1String("id")).toInteger(),
-                            record.value(QLatin1String("open_days")).toString(),
-                            record.value(QLatin1String("open_time")).toString(),
-                            record.value(QLatin1String("close_time")).toString(),
-                            record.value(QLatin1String("trade_start_time")).toString(), QString(), 1, true});
-        return SandboxReply::ok(QJsonValue(), QStringLiteral("Exchange created."));
-    });
+    server.addRoute(
+        QStringLiteral("POST"), exchangesPath,
+        publishingMarketStatusChanges(
+            server, QStringLiteral("EXCHANGE_CREATED"), [desk, gone, owner](const SandboxRequest& request) {
+                if (!desk)
+                    return gone();
+                if (std::optional<SandboxReply> refused = exstoreRefusal(request))
+                    return *refused;
+                const QJsonObject body = request.json();
+                QJsonObject record = exstoreScheduleChanges(body);
+                const QString name = record.value(QLatin1String("name")).toString();
+                if (name.isEmpty())
+                    return SandboxReply::error(422, QStringLiteral("Exchange name is required."));
+                for (const QJsonObject& existing : desk->exchangeRecords(*owner))
+                    if (existing.value(QLatin1String("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+                        return SandboxReply::error(409, QStringLiteral("An exchange with this name already exists."));
+                record.insert(QStringLiteral("id"), desk->nextId++);
+                record.insert(QStringLiteral("type"), body.value(QLatin1String("type")).toString());
+                record.insert(QStringLiteral("sequence"), body.value(QLatin1String("sequence")).toInt());
+                record.insert(QStringLiteral("is_deleted"), false);
+                record.insert(QStringLiteral("created_by"), exstoreCaller(request));
+                record.insert(QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+                if (!record.contains(QLatin1String("market_kind")))
+                    record.insert(QStringLiteral("market_kind"), QStringLiteral("FUTURES"));
+                record.insert(QStringLiteral("market_type"), record.value(QLatin1String("market_kind")));
+                if (!record.contains(QLatin1String("is_active")))
+                    record.insert(QStringLiteral("is_active"), true);
+                desk->createdExchanges.append(record);
+                desk->slots.append({desk->nextId++, record.value(QLatin1String("id")).toInteger(),
+                                    record.value(QLatin1String("open_days")).toString(),
+                                    record.value(QLatin1String("open_time")).toString(),
+                                    record.value(QLatin1String("close_time")).toString(),
+                                    record.value(QLatin1String("trade_start_time")).toString(), QString(), 1, true});
+                return SandboxReply::ok(QJsonValue(), QStringLiteral("Exchange created."));
+            }));
     server.addRoute(
         QStringLiteral("PUT"), exchangesPath + QStringLiteral("/settings/bulk"),
         [desk, gone, findExchange](const SandboxRequest& request) {
@@ -354,39 +358,46 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
                                     QStringLiteral("Exchange settings updated."));
         });
     server.addRoute(
-        QStringLiteral("PUT"), exchangePath, [owner, desk, gone, findExchange](const SandboxRequest& request) {
-            if (!desk)
-                return gone();
-            if (std::optional<SandboxReply> refused = exstoreRefusal(request))
-                return *refused;
-            const qint64 id = adminParamId(request);
-            if (!findExchange(*desk, id))
-                return SandboxReply::error(404, QStringLiteral("Exchange not found."));
-            const QJsonObject changes = exstoreScheduleChanges(request.json());
-            if (changes.contains(QLatin1String("name")) && changes.value(QLatin1String("name")).toString().isEmpty())
-                return SandboxReply::error(422, QStringLiteral("Exchange name is required."));
-            recordBackOfficeEdit(*owner, QStringLiteral("exchange_settings"), QStringLiteral("market_timing"),
-                                 findExchange(*desk, id)->value(QLatin1String("name")).toString(),
-                                 *findExchange(*desk, id), request);
-            exstoreMerge(desk->exchangeEdits[id], changes);
-            exstoreMerge(desk->exchangeEdits[id],
-                         QJsonObject{{"timing_updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                                     {"timing_updated_by", exstoreCaller(request)}});
-            return SandboxReply::ok(*findExchange(*desk, id), QStringLiteral("Exchange updated."));
-        });
-    server.addRoute(QStringLiteral("DELETE"), exchangePath, [desk, gone, findExchange](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        if (std::optional<SandboxReply> refused = exstoreRefusal(request))
-            return *refused;
-        const qint64 id = adminParamId(request);
-        if (!findExchange(*desk, id))
-            return SandboxReply::error(404, QStringLiteral("Exchange not found."));
-        if (request.json().value(QLatin1String("remark")).toString().trimmed().isEmpty())
-            return SandboxReply::error(422, QStringLiteral("A remark is required."));
-        desk->deletedExchanges.insert(id);
-        return SandboxReply::ok(QJsonValue(), QStringLiteral("Exchange deleted."));
-    });
+        QStringLiteral("PUT"), exchangePath,
+        publishingMarketStatusChanges(
+            server, QStringLiteral("EXCHANGE_UPDATED"),
+            [owner, desk, gone, findExchange](const SandboxRequest& request) {
+                if (!desk)
+                    return gone();
+                if (std::optional<SandboxReply> refused = exstoreRefusal(request))
+                    return *refused;
+                const qint64 id = adminParamId(request);
+                if (!findExchange(*desk, id))
+                    return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+                const QJsonObject changes = exstoreScheduleChanges(request.json());
+                if (changes.contains(QLatin1String("name")) &&
+                    changes.value(QLatin1String("name")).toString().isEmpty())
+                    return SandboxReply::error(422, QStringLiteral("Exchange name is required."));
+                recordBackOfficeEdit(*owner, QStringLiteral("exchange_settings"), QStringLiteral("market_timing"),
+                                     findExchange(*desk, id)->value(QLatin1String("name")).toString(),
+                                     *findExchange(*desk, id), request);
+                exstoreMerge(desk->exchangeEdits[id], changes);
+                exstoreMerge(desk->exchangeEdits[id],
+                             QJsonObject{{"timing_updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                                         {"timing_updated_by", exstoreCaller(request)}});
+                return SandboxReply::ok(*findExchange(*desk, id), QStringLiteral("Exchange updated."));
+            }));
+    server.addRoute(
+        QStringLiteral("DELETE"), exchangePath,
+        publishingMarketStatusChanges(
+            server, QStringLiteral("EXCHANGE_DELETED"), [desk, gone, findExchange](const SandboxRequest& request) {
+                if (!desk)
+                    return gone();
+                if (std::optional<SandboxReply> refused = exstoreRefusal(request))
+                    return *refused;
+                const qint64 id = adminParamId(request);
+                if (!findExchange(*desk, id))
+                    return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+                if (request.json().value(QLatin1String("remark")).toString().trimmed().isEmpty())
+                    return SandboxReply::error(422, QStringLiteral("A remark is required."));
+                desk->deletedExchanges.insert(id);
+                return SandboxReply::ok(QJsonValue(), QStringLiteral("Exchange deleted."));
+            }));
 
     server.addRoute(QStringLiteral("GET"), slotsPath, [desk, gone](const SandboxRequest& request) {
         if (!desk)
@@ -397,43 +408,52 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
                 out.append(adminSlotJson(s));
         return SandboxReply::ok(out);
     });
-    server.addRoute(QStringLiteral("POST"), slotsPath, [desk, gone](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        ExchangeAdminDesk::Slot slot;
-        slot.id = desk->nextId++;
-        slot.exchangeId = adminParamId(request);
-        adminApplySlot(slot, request.json());
-        desk->slots.append(slot);
-        SandboxReply reply = SandboxReply::ok(adminSlotJson(slot), QStringLiteral("Session slot created."));
-        reply.status = 201;
-        return reply;
-    });
-    server.addRoute(QStringLiteral("PUT"), slotPath, [owner, desk, gone, findExchange](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        for (ExchangeAdminDesk::Slot& s : desk->slots) {
-            if (s.id == adminParamId(request)) {
-                recordBackOfficeEdit(*owner, QStringLiteral("exchange_settings"), QStringLiteral("market_timing"),
-                                     findExchange(*desk, s.exchangeId)
-                                         .value_or(QJsonObject{{"name", QString::number(s.exchangeId)}})
-                                         .value(QLatin1String("name"))
-                                         .toString(),
-                                     adminSlotJson(s), request);
-                adminApplySlot(s, request.json());
-                return SandboxReply::ok(adminSlotJson(s), QStringLiteral("Session slot updated."));
-            }
-        }
-        return SandboxReply::error(404, QStringLiteral("Session slot not found."));
-    });
-    server.addRoute(QStringLiteral("DELETE"), slotPath, [desk, gone](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        const qsizetype removed =
-            desk->slots.removeIf([id = adminParamId(request)](const ExchangeAdminDesk::Slot& s) { return s.id == id; });
-        return removed ? SandboxReply::ok(QJsonValue(), QStringLiteral("Session slot deleted."))
-                       : SandboxReply::error(404, QStringLiteral("Session slot not found."));
-    });
+    server.addRoute(QStringLiteral("POST"), slotsPath,
+                    publishingMarketStatusChanges(
+                        server, QStringLiteral("SESSION_SLOTS_UPDATED"), [desk, gone](const SandboxRequest& request) {
+                            if (!desk)
+                                return gone();
+                            ExchangeAdminDesk::Slot slot;
+                            slot.id = desk->nextId++;
+                            slot.exchangeId = adminParamId(request);
+                            adminApplySlot(slot, request.json());
+                            desk->slots.append(slot);
+                            SandboxReply reply =
+                                SandboxReply::ok(adminSlotJson(slot), QStringLiteral("Session slot created."));
+                            reply.status = 201;
+                            return reply;
+                        }));
+    server.addRoute(QStringLiteral("PUT"), slotPath,
+                    publishingMarketStatusChanges(
+                        server, QStringLiteral("SESSION_SLOTS_UPDATED"),
+                        [owner, desk, gone, findExchange](const SandboxRequest& request) {
+                            if (!desk)
+                                return gone();
+                            for (ExchangeAdminDesk::Slot& s : desk->slots) {
+                                if (s.id == adminParamId(request)) {
+                                    recordBackOfficeEdit(
+                                        *owner, QStringLiteral("exchange_settings"), QStringLiteral("market_timing"),
+                                        findExchange(*desk, s.exchangeId)
+                                            .value_or(QJsonObject{{"name", QString::number(s.exchangeId)}})
+                                            .value(QLatin1String("name"))
+                                            .toString(),
+                                        adminSlotJson(s), request);
+                                    adminApplySlot(s, request.json());
+                                    return SandboxReply::ok(adminSlotJson(s), QStringLiteral("Session slot updated."));
+                                }
+                            }
+                            return SandboxReply::error(404, QStringLiteral("Session slot not found."));
+                        }));
+    server.addRoute(QStringLiteral("DELETE"), slotPath,
+                    publishingMarketStatusChanges(
+                        server, QStringLiteral("SESSION_SLOTS_UPDATED"), [desk, gone](const SandboxRequest& request) {
+                            if (!desk)
+                                return gone();
+                            const qsizetype removed = desk->slots.removeIf(
+                                [id = adminParamId(request)](const ExchangeAdminDesk::Slot& s) { return s.id == id; });
+                            return removed ? SandboxReply::ok(QJsonValue(), QStringLiteral("Session slot deleted."))
+                                           : SandboxReply::error(404, QStringLiteral("Session slot not found."));
+                        }));
 
     server.addRoute(QStringLiteral("GET"), holidaysPath, [desk, gone](const SandboxRequest& request) {
         if (!desk)
@@ -452,54 +472,64 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         }
         return SandboxReply::ok(out);
     });
-    server.addRoute(QStringLiteral("POST"), holidaysPath, [desk, gone](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        if (++desk->holidayCreates == desk->failHolidayCreateAt)
-            return SandboxReply::error(503, QStringLiteral("Holiday service unavailable."));
-        const QJsonObject body = request.json();
-        const std::optional<QDateTime> start = adminInstant(body.value(QLatin1String("start_at_utc")));
-        const std::optional<QDateTime> end = adminInstant(body.value(QLatin1String("end_at_utc")));
-        if (!start || !end)
-            return SandboxReply::error(422, QStringLiteral("Start and end must be times with an offset."));
-        desk->holidays.append(
-            {desk->nextId++, adminParamId(request), body.value(QLatin1String("name")).toString(), *start, *end});
-        SandboxReply reply =
-            SandboxReply::ok(adminHolidayJson(desk->holidays.last()), QStringLiteral("Holiday created."));
-        reply.status = 201;
-        return reply;
-    });
-    server.addRoute(QStringLiteral("PUT"), holidayPath, [owner, desk, gone](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        const QJsonObject body = request.json();
-        const std::optional<QDateTime> start = adminInstant(body.value(QLatin1String("start_at_utc")));
-        const std::optional<QDateTime> end = adminInstant(body.value(QLatin1String("end_at_utc")));
-        if (!start || !end)
-            return SandboxReply::error(422, QStringLiteral("Start and end must be times with an offset."));
-        for (ExchangeAdminDesk::Holiday& h : desk->holidays) {
-            if (h.id == adminParamId(request)) {
-                recordBackOfficeEdit(*owner, QStringLiteral("exchange_settings"), QStringLiteral("holiday"), h.name,
-                                     QJsonObject{{"name", h.name},
-                                                 {"start_at_utc", h.startUtc.toString(Qt::ISODate)},
-                                                 {"end_at_utc", h.endUtc.toString(Qt::ISODate)}},
-                                     request);
-                h.name = body.value(QLatin1String("name")).toString();
-                h.startUtc = *start;
-                h.endUtc = *end;
-                return SandboxReply::ok(adminHolidayJson(h), QStringLiteral("Holiday updated."));
-            }
-        }
-        return SandboxReply::error(404, QStringLiteral("Holiday not found."));
-    });
-    server.addRoute(QStringLiteral("DELETE"), holidayPath, [desk, gone](const SandboxRequest& request) {
-        if (!desk)
-            return gone();
-        const qsizetype removed = desk->holidays.removeIf(
-            [id = adminParamId(request)](const ExchangeAdminDesk::Holiday& h) { return h.id == id; });
-        return removed ? SandboxReply::ok(QJsonValue(), QStringLiteral("Holiday deleted."))
-                       : SandboxReply::error(404, QStringLiteral("Holiday not found."));
-    });
+    server.addRoute(
+        QStringLiteral("POST"), holidaysPath,
+        publishingMarketStatusChanges(
+            server, QStringLiteral("HOLIDAYS_UPDATED"), [desk, gone](const SandboxRequest& request) {
+                if (!desk)
+                    return gone();
+                if (++desk->holidayCreates == desk->failHolidayCreateAt)
+                    return SandboxReply::error(503, QStringLiteral("Holiday service unavailable."));
+                const QJsonObject body = request.json();
+                const std::optional<QDateTime> start = adminInstant(body.value(QLatin1String("start_at_utc")));
+                const std::optional<QDateTime> end = adminInstant(body.value(QLatin1String("end_at_utc")));
+                if (!start || !end)
+                    return SandboxReply::error(422, QStringLiteral("Start and end must be times with an offset."));
+                desk->holidays.append({desk->nextId++, adminParamId(request),
+                                       body.value(QLatin1String("name")).toString(), *start, *end});
+                SandboxReply reply =
+                    SandboxReply::ok(adminHolidayJson(desk->holidays.last()), QStringLiteral("Holiday created."));
+                reply.status = 201;
+                return reply;
+            }));
+    server.addRoute(
+        QStringLiteral("PUT"), holidayPath,
+        publishingMarketStatusChanges(
+            server, QStringLiteral("HOLIDAYS_UPDATED"), [owner, desk, gone](const SandboxRequest& request) {
+                if (!desk)
+                    return gone();
+                const QJsonObject body = request.json();
+                const std::optional<QDateTime> start = adminInstant(body.value(QLatin1String("start_at_utc")));
+                const std::optional<QDateTime> end = adminInstant(body.value(QLatin1String("end_at_utc")));
+                if (!start || !end)
+                    return SandboxReply::error(422, QStringLiteral("Start and end must be times with an offset."));
+                for (ExchangeAdminDesk::Holiday& h : desk->holidays) {
+                    if (h.id == adminParamId(request)) {
+                        recordBackOfficeEdit(*owner, QStringLiteral("exchange_settings"), QStringLiteral("holiday"),
+                                             h.name,
+                                             QJsonObject{{"name", h.name},
+                                                         {"start_at_utc", h.startUtc.toString(Qt::ISODate)},
+                                                         {"end_at_utc", h.endUtc.toString(Qt::ISODate)}},
+                                             request);
+                        h.name = body.value(QLatin1String("name")).toString();
+                        h.startUtc = *start;
+                        h.endUtc = *end;
+                        return SandboxReply::ok(adminHolidayJson(h), QStringLiteral("Holiday updated."));
+                    }
+                }
+                return SandboxReply::error(404, QStringLiteral("Holiday not found."));
+            }));
+    server.addRoute(
+        QStringLiteral("DELETE"), holidayPath,
+        publishingMarketStatusChanges(
+            server, QStringLiteral("HOLIDAYS_UPDATED"), [desk, gone](const SandboxRequest& request) {
+                if (!desk)
+                    return gone();
+                const qsizetype removed = desk->holidays.removeIf(
+                    [id = adminParamId(request)](const ExchangeAdminDesk::Holiday& h) { return h.id == id; });
+                return removed ? SandboxReply::ok(QJsonValue(), QStringLiteral("Holiday deleted."))
+                               : SandboxReply::error(404, QStringLiteral("Holiday not found."));
+            }));
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/exchange-admin"),
                     [desk, gone](const SandboxRequest& request) {

@@ -82,6 +82,8 @@ bool exchangeAdminTakesOrderType(SandboxServer& server, qint64 exchangeId, const
 //   bodies carry "name", "start_at_utc" and "end_at_utc" (ISO with an offset); replies give
 //   "holiday_date" and "start_at_ist"/"end_at_ist" ("yyyy-MM-ddTHH:mm:ss+05:30"). A time without
 //   an offset or unreadable is refused with 422.
+// A write that opens or closes an exchange now (its status or switch, a slot, a holiday of today,
+// an exchange created or deleted) sends one "market_status.updated" on the account stream.
 // Test control: POST "/api/v1/test/exchange-admin" with "fail_holiday_create" (the n-th create
 // from now fails with 503), "delay_list_ms" (the next exchange list read is that late) and
 // "fail_settings_bulk" (the next settings bulk answers 503).

@@ -6,7 +6,11 @@
 #include "sandbox/trading_engine.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
+#include <QPointer>
+
+#include <utility>
 
 namespace brakenvale::sandbox {
 
@@ -37,6 +41,25 @@ QList<MarketStatusEntry> marketStatusNow(SandboxServer& server) {
     return out;
 }
 
+QList<MarketStatusChange> marketStatusChanges(const QList<MarketStatusEntry>& before,
+                                              const QList<MarketStatusEntry>& after) {
+    QHash<qint64, const MarketStatusEntry*> earlier;
+    for (const MarketStatusEntry& entry : before)
+        earlier.insert(entry.exchangeId, &entry);
+    QList<MarketStatusChange> out;
+    for (const MarketStatusEntry& entry : after) {
+        const MarketStatusEntry* was = earlier.take(entry.exchangeId);
+        const bool wasOpen = was && was->open;
+        if (wasOpen != entry.open)
+            out.append({entry.exchangeId, entry.name, wasOpen, entry.open});
+    }
+    // Gone from the list (deleted): it trades no more.
+    for (const MarketStatusEntry& entry : before)
+        if (earlier.contains(entry.exchangeId) && entry.open)
+            out.append({entry.exchangeId, entry.name, true, false});
+    return out;
+}
+
 void publishMarketStatus(SandboxServer& server, const QString& reason, const QList<MarketStatusChange>& changed,
                          const QList<MarketStatusEntry>& now) {
     QJsonArray changes;
@@ -59,6 +82,23 @@ void publishMarketStatus(SandboxServer& server, const QString& reason, const QLi
                            {QStringLiteral("open"), openList},
                            {QStringLiteral("closed"), closedList}};
     TradingEngine::publish(server, QStringLiteral("market_status"), QStringLiteral("market_status.updated"), data);
+}
+
+SandboxHandler publishingMarketStatusChanges(SandboxServer& server, const QString& reason, SandboxHandler handler) {
+    QPointer<SandboxServer> owner(&server);
+    return [owner, reason, handler = std::move(handler)](const SandboxRequest& request) {
+        if (!owner)
+            return handler(request);
+        const QList<MarketStatusEntry> before = marketStatusNow(*owner);
+        SandboxReply reply = handler(request);
+        if (!owner)
+            return reply;
+        const QList<MarketStatusEntry> after = marketStatusNow(*owner);
+        const QList<MarketStatusChange> changed = marketStatusChanges(before, after);
+        if (!changed.isEmpty())
+            publishMarketStatus(*owner, reason, changed, after);
+        return reply;
+    };
 }
 
 } // namespace brakenvale::sandbox

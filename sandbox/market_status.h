@@ -31,10 +31,19 @@ struct MarketStatusChange {
 // engine's clock.
 QList<MarketStatusEntry> marketStatusNow(SandboxServer& server);
 
+// The exchanges whose state differs between two readings; one listed in only one of them counts
+// as closed in the other.
+QList<MarketStatusChange> marketStatusChanges(const QList<MarketStatusEntry>& before,
+                                              const QList<MarketStatusEntry>& after);
+
 // Sends one "market_status.updated" on the "market_status" channel: "at", `reason`, "changed"
 // (each with "from" and "to", "OPEN" or "CLOSED") and every exchange of `now` under "open" or
 // "closed".
 void publishMarketStatus(SandboxServer& server, const QString& reason, const QList<MarketStatusChange>& changed,
                          const QList<MarketStatusEntry>& now);
+
+// `handler`, followed by one "market_status.updated" with `reason` when what it did opened or
+// closed an exchange; nothing is sent when every exchange stays as it was.
+SandboxHandler publishingMarketStatusChanges(SandboxServer& server, const QString& reason, SandboxHandler handler);
 
 } // namespace brakenvale::sandbox

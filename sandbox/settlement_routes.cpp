@@ -6,6 +6,7 @@
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
+#include "sandbox/market_status.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -315,25 +316,28 @@ void registerSettlementRoutes(SandboxServer& server) {
         }
         return SandboxReply::error(404, QStringLiteral("No current settlement period."));
     });
-    server.addRoute("POST", root + "/halt", [owner](const SandboxRequest& request) {
-        SettlementDesk& desk = settlementDesk(*owner);
-        const QJsonObject body = request.json();
-        QList<qint64> asked;
-        for (const QJsonValue& id : body.value("exchange_ids").toArray()) {
-            const qint64 exchangeId = id.toInteger();
-            if (!settlementListedExchange(desk, exchangeId))
-                return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
-            asked.append(exchangeId);
-        }
-        if (asked.isEmpty())
-            return SandboxReply::error(422, QStringLiteral("exchange_ids is required."));
-        haltSettlementExchanges(*owner, asked);
-        return SandboxReply::ok(QJsonObject{{"settlement_period_id", body.value("settlement_period_id")},
-                                            {"closed_exchange_ids", settlementIds(asked)},
-                                            {"halted_exchange_ids", settlementIds(asked)},
-                                            {"resting_cancelled", 0},
-                                            {"resting_cancel_failed", 0}});
-    });
+    server.addRoute(
+        "POST", root + "/halt",
+        publishingMarketStatusChanges(
+            server, QStringLiteral("SETTLEMENT_HALT"), [owner](const SandboxRequest& request) {
+                SettlementDesk& desk = settlementDesk(*owner);
+                const QJsonObject body = request.json();
+                QList<qint64> asked;
+                for (const QJsonValue& id : body.value("exchange_ids").toArray()) {
+                    const qint64 exchangeId = id.toInteger();
+                    if (!settlementListedExchange(desk, exchangeId))
+                        return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
+                    asked.append(exchangeId);
+                }
+                if (asked.isEmpty())
+                    return SandboxReply::error(422, QStringLiteral("exchange_ids is required."));
+                haltSettlementExchanges(*owner, asked);
+                return SandboxReply::ok(QJsonObject{{"settlement_period_id", body.value("settlement_period_id")},
+                                                    {"closed_exchange_ids", settlementIds(asked)},
+                                                    {"halted_exchange_ids", settlementIds(asked)},
+                                                    {"resting_cancelled", 0},
+                                                    {"resting_cancel_failed", 0}});
+            }));
     server.addRoute("GET", root + "/bhavcopy/readiness", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const qint64 exchangeId = request.query.queryItemValue("exchange_id").toLongLong();
@@ -512,27 +516,29 @@ void registerSettlementRoutes(SandboxServer& server) {
                         return SandboxReply::ok(QJsonObject{{"settlement_period_id", id}},
                                                 QStringLiteral("Settlement cash books recognized."));
                     });
-    server.addRoute("POST", root + "/period-open", [owner](const SandboxRequest& request) {
-        SettlementDesk& desk = settlementDesk(*owner);
-        const qint64 id = request.json().value("settlement_period_id").toInteger();
-        SettlementDesk::Period* p = desk.period(id);
-        if (!p || p->status != QLatin1String("SCHEDULED"))
-            return SandboxReply::error(409, QStringLiteral("Only a scheduled period can be opened."));
-        p->status = QStringLiteral("OPEN");
-        QJsonArray restored;
-        QList<qint64> lifted;
-        for (const SettlementHalt& halt : liftSettlementHalts(*owner)) {
-            restored.append(
-                QJsonObject{{"exchange_id", halt.exchangeId}, {"halt_id", halt.haltId}, {"restored_status", "OPEN"}});
-            lifted.append(halt.exchangeId);
-        }
-        QJsonObject data = settlementPeriodJson(*p);
-        data.insert("carry_executed", int(ledgerSettlements(*owner).carried.size()));
-        data.insert("carry_failed", 0);
-        data.insert("lifted_exchange_ids", settlementIds(lifted));
-        data.insert("restored_exchanges", restored);
-        return SandboxReply::ok(data);
-    });
+    server.addRoute(
+        "POST", root + "/period-open",
+        publishingMarketStatusChanges(server, QStringLiteral("MARKET_START"), [owner](const SandboxRequest& request) {
+            SettlementDesk& desk = settlementDesk(*owner);
+            const qint64 id = request.json().value("settlement_period_id").toInteger();
+            SettlementDesk::Period* p = desk.period(id);
+            if (!p || p->status != QLatin1String("SCHEDULED"))
+                return SandboxReply::error(409, QStringLiteral("Only a scheduled period can be opened."));
+            p->status = QStringLiteral("OPEN");
+            QJsonArray restored;
+            QList<qint64> lifted;
+            for (const SettlementHalt& halt : liftSettlementHalts(*owner)) {
+                restored.append(QJsonObject{
+                    {"exchange_id", halt.exchangeId}, {"halt_id", halt.haltId}, {"restored_status", "OPEN"}});
+                lifted.append(halt.exchangeId);
+            }
+            QJsonObject data = settlementPeriodJson(*p);
+            data.insert("carry_executed", int(ledgerSettlements(*owner).carried.size()));
+            data.insert("carry_failed", 0);
+            data.insert("lifted_exchange_ids", settlementIds(lifted));
+            data.insert("restored_exchanges", restored);
+            return SandboxReply::ok(data);
+        }));
 }
 
 QList<SettlementDeskPeriod> settlementDeskPeriods(SandboxServer& server) {

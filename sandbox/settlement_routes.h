@@ -12,7 +12,8 @@ class SandboxServer;
 // current one open), halting exchanges, price-file readiness, a run queued as a job that goes
 // QUEUED → RUNNING → COMPLETED over a few seconds (FAILED when an exchange lacks prices; a second
 // run of a period with a live or completed run gets 409), and opening the scheduled next period,
-// which lifts the halts. The run settles no positions: it only moves the periods on. Also
+// which lifts the halts; a halt or a start that opens or closes an exchange sends one
+// "market_status.updated" on the account stream. The run settles no positions: it only moves the periods on. Also
 // "/api/v1/reports/settlement/bill-comparison": 250 users of any period, one brokerage mismatch
 // and one difference sent as unreadable text. "/api/v1/accounting/settlement-books/recognize"
 // recognizes a closed period's books once per root master (or once for all).

@@ -8,10 +8,14 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "root/root_view.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
@@ -33,6 +37,26 @@ protected:
         QNetworkReply* reply = network.post(QNetworkRequest(url), QByteArray());
         ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        settle();
+    }
+
+    // A save of the administrator's through the server's own route, as the exchange settings
+    // page sends it.
+    void adminSaves(const QByteArray& method, const QString& path, const QJsonObject& body) {
+        QNetworkAccessManager network;
+        QUrl url = baseUrl();
+        url.setPath(path);
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization",
+                             "Bearer " + sandbox::SandboxAccounts::tokenFor(
+                                             *sandbox::SandboxAccounts::byUserName(QStringLiteral("superadmin")))
+                                             .toUtf8());
+        QNetworkReply* reply =
+            network.sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << reply->readAll().data();
         reply->deleteLater();
         settle();
     }
@@ -194,6 +218,45 @@ TEST_F(ToolsJourney, AClientFindsAHolidayInTheCalendarAndTheDialogFollowsAStatus
     ASSERT_TRUE(waitForText(QStringLiteral("MCX"), topDialog()));
     EXPECT_EQ(dialogTitles().count(QStringLiteral("Market Timing")), 1);
     EXPECT_FALSE(showsText(QStringLiteral("Founders Day"), topDialog())) << "the new panel shows today";
+}
+
+// A signed-in client's Market Timing dialog follows the administrator's slot edits on its own:
+// MCX's session moved off today shows it closed, and moved back shows it open again.
+TEST_F(ToolsJourney, TheMarketTimingDialogFollowsTheAdministratorsSessionEdits) {
+    const sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    qint64 slotId = 0;
+    for (const sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
+        if (slot.exchangeId == 2)
+            slotId = slot.id;
+    ASSERT_GT(slotId, 0);
+    // A day that is neither today here nor today in India.
+    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const int here = QDate::currentDate().dayOfWeek();
+    const int india = QDateTime::currentDateTimeUtc().toOffsetFromUtc(19'800).date().dayOfWeek();
+    int other = 1;
+    while (other == here || other == india)
+        ++other;
+    const QString slotPath = QStringLiteral("/api/v1/admin/exchanges/session-slots/%1").arg(slotId);
+    const auto slotOn = [](const QString& days) {
+        return QJsonObject{{"open_days", days}, {"start_time", "00:00"}, {"end_time", "23:59"}, {"is_active", true}};
+    };
+
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Market Timing")}));
+    QWidget* choice = waitForNamed(QStringLiteral("market_timing_exchange_choice"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("MCX")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Market Timing")));
+    ASSERT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }))
+        << marketTimingStatus().toStdString();
+
+    adminSaves("PUT", slotPath, slotOn(QString::fromLatin1(kDays[other - 1])));
+    EXPECT_TRUE(waitUntil([this] { return marketTimingStatus().startsWith(QStringLiteral("MARKET CLOSED")); }))
+        << marketTimingStatus().toStdString();
+    adminSaves("PUT", slotPath, slotOn(QStringLiteral("MON,TUE,WED,THU,FRI,SAT,SUN")));
+    EXPECT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }))
+        << marketTimingStatus().toStdString();
 }
 
 // The program's requests go through a link that can lose the answer of a request the server

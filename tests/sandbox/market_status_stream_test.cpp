@@ -1,5 +1,8 @@
-// What the market status stream is told: every exchange listed open or closed as the order check
-// has it now.
+// What the market status stream is told: every administrative save that opens or closes an
+// exchange (a settlement halt and the next period's start, an exchange's saved status or switch,
+// a holiday of today, a session slot, an exchange created or deleted) sends one
+// "market_status.updated" naming the exchanges that changed and listing every exchange open or
+// closed as the order check has it; a save that opens or closes nothing sends none.
 #include "sandbox/account_stream.h"
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/sandbox_server.h"
@@ -105,6 +108,88 @@ protected:
     QNetworkAccessManager nam;
     QList<QJsonObject> told;
 };
+
+TEST_F(MarketStatusStreamTest, AnExchangesSavedStatusHolidaysAndSlotsAreToldWhenTheyOpenOrCloseIt) {
+    const QStringList mcxClosed{QStringLiteral("MCX OPEN>CLOSED")};
+    const QStringList mcxOpened{QStringLiteral("MCX CLOSED>OPEN")};
+    const QString mcx = QStringLiteral("/api/v1/admin/exchanges/2");
+
+    EXPECT_EQ(save("PUT", mcx, {{"status", "CLOSED"}}), mcxClosed);
+    EXPECT_EQ(save("PUT", mcx, {{"status", "CLOSED"}}), QStringList()) << "closed already";
+    EXPECT_EQ(save("PUT", mcx, {{"status", "OPEN"}}), mcxOpened);
+    EXPECT_EQ(save("PUT", mcx, {{"is_active", false}}), mcxClosed);
+    EXPECT_EQ(save("PUT", mcx, {{"is_active", true}}), mcxOpened);
+    EXPECT_EQ(save("PUT", mcx, {{"status", "CLOSED"}}, QStringLiteral("client"), 403), QStringList())
+        << "a refused save changes nothing";
+
+    // A holiday of another day closes nothing now; one of today does, until it is deleted.
+    const QDateTime indiaToday(kNow.toOffsetFromUtc(19'800).date(), QTime(0, 0), Qt::OffsetFromUTC, 19'800);
+    const auto holiday = [](const QDateTime& start) {
+        return QJsonObject{{"name", "Makar Sankranti"},
+                           {"start_at_utc", start.toString(Qt::ISODate)},
+                           {"end_at_utc", start.addSecs(86'399).toString(Qt::ISODate)}};
+    };
+    EXPECT_EQ(save("POST", mcx + "/holidays", holiday(indiaToday.addDays(7)), QStringLiteral("superadmin"), 201),
+              QStringList());
+    EXPECT_EQ(save("POST", mcx + "/holidays", holiday(indiaToday), QStringLiteral("superadmin"), 201), mcxClosed);
+    qint64 todays = 0;
+    for (const QJsonValue& h : call("GET", mcx + "/holidays", "superadmin").body.value("data").toArray())
+        if (h["holiday_date"].toString() == indiaToday.date().toString(Qt::ISODate))
+            todays = h["id"].toInteger();
+    ASSERT_GT(todays, 0);
+    EXPECT_EQ(save("DELETE", QStringLiteral("/api/v1/admin/exchanges/holidays/%1").arg(todays)), mcxOpened);
+
+    // MCX's one slot moved off today (a Wednesday), and back.
+    const QString slot = QStringLiteral("/api/v1/admin/exchanges/session-slots/%1").arg(firstSlotOf(2));
+    const auto slotOn = [](const char* days) {
+        return QJsonObject{{"open_days", days}, {"start_time", "00:00"}, {"end_time", "23:59"}, {"is_active", true}};
+    };
+    EXPECT_EQ(save("PUT", slot, slotOn("MON,TUE")), mcxClosed);
+    EXPECT_EQ(save("PUT", slot, slotOn("MON,TUE,THU")), QStringList()) << "still not today";
+    EXPECT_EQ(save("PUT", slot, slotOn("MON,TUE,WED,THU,FRI,SAT,SUN")), mcxOpened);
+
+    // An exchange created trading round the clock opens; deleted, it trades no more.
+    const QStringList created = save("POST", QStringLiteral("/api/v1/admin/exchanges"),
+                                     {{"name", "NCDEX"},
+                                      {"open_days", "MON,TUE,WED,THU,FRI,SAT,SUN"},
+                                      {"open_time", "00:00"},
+                                      {"close_time", "23:59"}});
+    EXPECT_EQ(created, QStringList{QStringLiteral("NCDEX CLOSED>OPEN")});
+    qint64 ncdex = 0;
+    for (const QJsonValue& record : call("GET", "/api/v1/admin/exchanges?pageSize=100&search=NCDEX", "superadmin")
+                                        .data()
+                                        .value("records")
+                                        .toArray())
+        ncdex = record["id"].toInteger();
+    ASSERT_GT(ncdex, 0);
+    EXPECT_EQ(save("DELETE", QStringLiteral("/api/v1/admin/exchanges/%1").arg(ncdex), {{"remark", "Unused"}}),
+              QStringList{QStringLiteral("NCDEX OPEN>CLOSED")});
+}
+
+TEST_F(MarketStatusStreamTest, ASettlementHaltClosesAndTheMarketsStartOpensAgain) {
+    const qint64 period = sandbox::settlementDeskPeriods(server()).last().id;
+    const QJsonObject halt{{"settlement_period_id", period}, {"exchange_ids", QJsonArray{2}}};
+    EXPECT_EQ(save("POST", QStringLiteral("/api/v1/admin/settlement/halt"), halt),
+              QStringList{QStringLiteral("MCX OPEN>CLOSED")});
+    EXPECT_EQ(
+        call("POST", "/api/v1/orders", "client", {{"symbol", "GOLD"}, {"order_type", "MARKET"}, {"lots", 1}}).status,
+        422)
+        << "the order check agrees";
+    EXPECT_EQ(save("POST", QStringLiteral("/api/v1/admin/settlement/halt"), halt), QStringList()) << "halted already";
+
+    sandbox::loadBhavCopyPrices(server(), QStringLiteral("MCX"), sandbox::settlementDeskPeriods(server()).last().start);
+    sandbox::setSettlementRunPace(server(), 0, 0);
+    const SandboxJsonAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                          {{"settlement_period_id", period}, {"exchange_ids", QJsonArray{2}}});
+    ASSERT_EQ(queued.status, 200) << queued.message().toStdString();
+    const SandboxJsonAnswer run =
+        call("GET", QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+             "admin");
+    const qint64 next = run.data().value("result").toObject().value("new_settlement_period_id").toInteger();
+    ASSERT_GT(next, 0) << run.data().value("error_message").toString().toStdString();
+    EXPECT_EQ(save("POST", QStringLiteral("/api/v1/admin/settlement/period-open"), {{"settlement_period_id", next}}),
+              QStringList{QStringLiteral("MCX CLOSED>OPEN")});
+}
 
 // The market status control lists every exchange as the order check has it: one halted for its
 // settlement or on a holiday among the closed ones, beside the one it closed.
