@@ -470,5 +470,23 @@ TEST_F(OrderTicketJourneyOverALossyLink, PlacePressedAgainInTheSameTicketIsToldA
     EXPECT_EQ(clientOrders(), before + 1) << "one booking";
 }
 
+// The answer and the look-up are lost; the trader types another quantity, thinks again and types
+// the first one back, and places: what was typed since is a new order, booked and told as new, not
+// answered as the order of the earlier press.
+TEST_F(OrderTicketJourneyOverALossyLink, AQuantityTypedAgainAfterAnOutcomeNotKnownPlacesANewOrder) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    const QString lots = fieldText(QStringLiteral("order_quantity_input"));
+    placeWithTheAnswerLost();
+    ASSERT_EQ(clientOrders(), before + 1) << "the first order was booked";
+
+    ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), lots + QLatin1Char('0')));
+    ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), lots));
+    const QString told = placeAndReadTheCard();
+    EXPECT_TRUE(told.startsWith(QLatin1String("Order Placed Successfully"))) << told.toStdString();
+    EXPECT_EQ(clientOrders(), before + 2) << "the typed order is booked";
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -194,11 +194,18 @@ void CommonOrderDialog::build() {
         if (m_services.dialog)
             m_services.dialog->add(std::move(event));
     };
+    // The person changed what Place sends: a press from now on is a new order, even one whose
+    // fields read as those of a press whose outcome was not known.
+    const auto edited = [this](auto event) {
+        m_ticketForm.changed();
+        if (m_services.dialog)
+            m_services.dialog->add(std::move(event));
+    };
     const bool clientSession = m_services.isClientSession && m_services.isClientSession();
     if (!clientSession) {
         m_clientPicker = new OrderDialogClientDropdown(m_services.clients, m_services.isSignedInUser, fields);
-        connect(m_clientPicker, &OrderDialogClientDropdown::selected, this, [send](const QString& name, qint64 id) {
-            send(UpdateClientNameEvent{name, id});
+        connect(m_clientPicker, &OrderDialogClientDropdown::selected, this, [edited](const QString& name, qint64 id) {
+            edited(UpdateClientNameEvent{name, id});
         });
         column->addWidget(m_clientPicker);
         // Enter on the field with a client chosen places the order instead of opening the list.
@@ -229,8 +236,8 @@ void CommonOrderDialog::build() {
                                        .step = 1,
                                        .liveUpdate = true,
                                        .onChanged = [send](qint64 v) { send(UpdateQuantityEvent{v}); },
-                                       .onIncrement = [send] { send(IncrementQuantityEvent{}); },
-                                       .onDecrement = [send] { send(DecrementQuantityEvent{}); },
+                                       .onIncrement = [edited] { edited(IncrementQuantityEvent{}); },
+                                       .onDecrement = [edited] { edited(DecrementQuantityEvent{}); },
                                        .semanticsId = QStringLiteral("order_quantity_input"),
                                        .semanticsLabel = QStringLiteral("Qty"),
                                        .keepInvalidEntry = true},
@@ -244,8 +251,8 @@ void CommonOrderDialog::build() {
                                  .keepTrailingZeros = s.lotSize < 2,
                                  .liveUpdate = true,
                                  .onChanged = [send](double v) { send(UpdateLotEvent{v}); },
-                                 .onIncrement = [send] { send(IncrementLotEvent{}); },
-                                 .onDecrement = [send] { send(DecrementLotEvent{}); },
+                                 .onIncrement = [edited] { edited(IncrementLotEvent{}); },
+                                 .onDecrement = [edited] { edited(DecrementLotEvent{}); },
                                  .semanticsId = QStringLiteral("order_lot_input"),
                                  .semanticsLabel = QStringLiteral("Lot")},
                                 fields);
@@ -267,9 +274,17 @@ void CommonOrderDialog::build() {
                                    .semanticsLabel = QStringLiteral("Price")},
                                   m_priceHolder);
     priceLayout->addWidget(m_price);
-    // The place button quotes the price being typed, the one a press would send.
-    connect(m_price->input(), &QLineEdit::textEdited, this, [this] { render(); });
-    connect(m_quantity->input(), &QLineEdit::textEdited, this, [this] { render(); });
+    // The place button quotes the price being typed, the one a press would send; what is typed
+    // makes the next press a new order.
+    connect(m_price->input(), &QLineEdit::textEdited, this, [this] {
+        m_ticketForm.changed();
+        render();
+    });
+    connect(m_quantity->input(), &QLineEdit::textEdited, this, [this] {
+        m_ticketForm.changed();
+        render();
+    });
+    connect(m_lot->input(), &QLineEdit::textEdited, this, [this] { m_ticketForm.changed(); });
     column->addWidget(m_priceHolder);
     m_netPosition = new TradeNetPositionSummary(m_services.netPositions, fields, m_services.clientPositions);
     column->addWidget(m_netPosition);

@@ -191,7 +191,7 @@ private:
     QString m_lastOrderType;
     PlaceOrderState m_lastPlacement;
     // This ticket's presses: a Place pressed again after an outcome not known asks again under
-    // the first press's key; a new ticket is a new order.
+    // the first press's key; a new ticket, or one the person has changed since, is a new order.
     ActingForm m_ticketForm;
 
     QWidget* m_marketArea = nullptr;

@@ -37,6 +37,7 @@ void CommonOrderDialog::focusPriceField() {
 void CommonOrderDialog::selectSide(bool isSell) {
     if (!m_services.dialog || m_services.dialog->state().isSell() == isSell)
         return;
+    m_ticketForm.changed();
     m_services.dialog->add(SetOrderSideEvent{isSell});
     syncLiveQuotePrice();
 }
@@ -45,6 +46,8 @@ void CommonOrderDialog::selectOrderType(const QString& value) {
     if (!m_services.dialog)
         return;
     const double remembered = m_services.dialog->state().price;
+    if (value != m_services.dialog->state().orderType)
+        m_ticketForm.changed();
     m_services.dialog->add(UpdateOrderTypeEvent{value});
     // The ticket has taken the new type already (its handlers run at once): the starting price
     // is set now, not on a later turn, where it would overwrite a price typed meanwhile.
