@@ -15,6 +15,7 @@ brakenvale_add_test(feature_settlement_test
         features/settlement/bill_comparison_test.cpp
         features/settlement/master_sharing_test.cpp
         features/settlement/settlement_accounting_test.cpp
+        core/widgets/desktop/common/widget_test_window.h
     DEPENDS feature_settlement feature_settlement_module feature_exchange_settings_module core_storage sandbox
 )
 

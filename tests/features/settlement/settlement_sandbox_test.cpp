@@ -1,8 +1,11 @@
 #include "core/network/acting_form.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/acting_form_watch.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/domain/settlement_root_summary.h"
+#include "features/settlement/presentation/desktop/master_sharing_dialogs.h"
 #include "features/settlement/presentation/master_sharing_bloc.h"
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
@@ -14,8 +17,13 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -355,6 +363,82 @@ TEST_F(SettlementSandboxTest, ThirdPartyAssignedThenItsShareChangedAndRangeRefus
     EXPECT_EQ(first.introducedMasters.first().rootMasterUsername, QStringLiteral("rootmaster1"));
     EXPECT_EQ(first.introducedMasters.first().sharePct, *DecimalAmount::fromText(u"20"));
     EXPECT_EQ(sandbox::masterSharingWrites(server()), 2);
+}
+
+// Assign master's Update over two rows, one answer and the look-up of its outcome lost after the
+// server saved it: Update pressed again in the same dialog sends only the rows the first press did
+// not get an answer for, the lost one under its first key, and tells the rows the first press saved
+// as that press's; none is set a second time.
+TEST_F(SettlementSandboxTest, AnAssignmentPressedAgainAfterAnOutcomeNotKnownSendsOnlyWhatWasNotDone) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    installActingFormWatch();
+    ServiceRegistry& sl = engine.registry();
+    const MasterSharingWriters writers{sl.get<AssignRootMasterIntroducer>(), sl.get<UpdateRootMasterIntroducer>(),
+                                       sl.get<CreateRootIntroducer>()};
+    // Introducer One brought in both root masters.
+    ASSERT_TRUE(sharingRun((*writers.assign)({7001, 7100, DecimalAmount::fromInteger(5)})).isOk());
+    const QString first = QStringLiteral("/api/v1/root-masters/7002/introducer");
+    const QString second = QStringLiteral("/api/v1/root-masters/7001/introducer");
+    struct Case {
+        const char* name;
+        QString lostPath;
+        int writesOnFirst; // what the server saved on the first press
+        QString againTold;
+        qsizetype firstRowSent; // the first row's requests over both presses
+    };
+    const Case cases[] = {
+        {"the second row's answer lost", second, 2,
+         QStringLiteral("Your earlier press saved these master assignments."), 1},
+        {"the first row's answer lost", first, 1,
+         QStringLiteral("2 master assignments saved. Your earlier press saved the assignment of rootmaster2 (M)."), 2},
+    };
+    int share = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = test::makeWindow({900, 700});
+        auto shown = std::make_shared<QPointer<AssignMasterDialog>>();
+        std::optional<QString> saved; // the dialog's words when it asked the page to show the saves
+        AssignMasterDialog::Fields fields;
+        fields.introducerId = QStringLiteral("7100");
+        fields.introducerName = QStringLiteral("Introducer One");
+        fields.users = {{"7001", "rootmaster1 (M)"}, {"7002", "rootmaster2 (M)"}};
+        // Shares of their own each round, so no answer kept from the round before is this one's.
+        ++share;
+        fields.existingMasters = {{"7002", "rootmaster2 (M)", DecimalAmount::fromInteger(share)},
+                                  {"7001", "rootmaster1 (M)", DecimalAmount::fromInteger(share)}};
+        fields.onSaved = [shown, &saved] {
+            if (*shown)
+                saved = (*shown)->lastNotice();
+        };
+        AssignMasterDialog::show(window.get(), std::move(fields), writers);
+        *shown = window->findChild<AssignMasterDialog*>();
+        ASSERT_FALSE(shown->isNull());
+        auto* update = (*shown)->findChild<QPushButton*>(QStringLiteral("assignMasterUpdate"));
+        ASSERT_NE(update, nullptr);
+        const int before = sandbox::masterSharingWrites(server());
+        server().clearCaptured();
+        proxy.dropAnswers(QStringLiteral("PATCH"), c.lostPath);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        QTest::mouseClick(update, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return update->text() == u"Update" && !(*shown)->lastNotice().isEmpty(); }));
+        EXPECT_TRUE((*shown)->lastNotice().contains(u"not known")) << (*shown)->lastNotice().toStdString();
+        EXPECT_EQ(sandbox::masterSharingWrites(server()), before + c.writesOnFirst);
+        proxy.clearDrops();
+
+        saved.reset();
+        QTest::mouseClick(update, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        EXPECT_EQ(*saved, c.againTold);
+        EXPECT_EQ(sandbox::masterSharingWrites(server()), before + 2) << "a row was set a second time";
+        EXPECT_EQ(server().captured(first).size(), c.firstRowSent);
+        const QList<sandbox::SandboxRequest> lost = server().captured(c.lostPath);
+        ASSERT_EQ(lost.size(), 2);
+        EXPECT_EQ(lost[0].header(QStringLiteral("idempotency-key")), lost[1].header(QStringLiteral("idempotency-key")));
+        CommonDialog::closeAll(window.get());
+    }
+    endRequestsInFlight();
 }
 
 TEST_F(SettlementSandboxTest, BooksAreRecognizedOncePerPeriodAndRootMaster) {

@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/master_sharing_dialogs.h"
 
 #include "core/network/acting_form.h"
+#include "core/utils/lost_answer_words.h"
 #include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -231,11 +232,27 @@ QCoro::Task<> AssignMasterDialog::update() {
     // Every row's save is a press of this dialog, after the saves before it: pressed again after an
     // outcome not known, each asks again under its own first key.
     const ActingForm::Weak form = ActingForm::current();
+    QStringList batch;
+    for (const Save& save : saves)
+        batch.append(QStringList{save.name, save.masterId.value_or(QString()), save.openedMasterId.value_or(QString()),
+                                 save.share.toText()}
+                         .join(QChar(0x1f)));
+    const bool sameForm = m_savedBeforeUnknown && !form.expired() && !m_savedBeforeUnknown->form.expired() &&
+                          !form.owner_before(m_savedBeforeUnknown->form) &&
+                          !m_savedBeforeUnknown->form.owner_before(form) && m_savedBeforeUnknown->batch == batch;
+    QSet<int> savedRows = sameForm ? m_savedBeforeUnknown->rows : QSet<int>();
+    m_savedBeforeUnknown.reset();
     int saved = 0;
     QStringList byEarlierPress; // the masters whose save the server had made for an earlier press
     QString failedName;
     QString failure;
-    for (const Save& save : saves) {
+    for (int at = 0; at < saves.size(); ++at) {
+        const Save& save = saves[at];
+        if (savedRows.contains(at)) {
+            byEarlierPress.append(save.name);
+            ++saved;
+            continue;
+        }
         std::optional<QString> found = save.masterId;
         for (const MasterUser& user : users) {
             if (user.label == save.name || (save.masterId && user.id == *save.masterId)) {
@@ -268,11 +285,14 @@ QCoro::Task<> AssignMasterDialog::update() {
         }
         if (ActingForm::answeredEarlierPress(form))
             byEarlierPress.append(save.name);
+        savedRows.insert(at);
         ++saved;
     }
     if (!self)
         co_return; // closed meanwhile: nothing more on screen
     setSaving(false);
+    if (failure == lost_answer::kOutcomeUnknown && !savedRows.isEmpty())
+        m_savedBeforeUnknown = SavedBeforeUnknown{form, batch, savedRows};
     // Saved again after an outcome not known, the server gives the earlier press's answer for the
     // masters that press saved: told as that press's.
     const QString someEarlier = byEarlierPress.isEmpty()

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/network/acting_form.h"
 #include "features/settlement/presentation/master_sharing_bloc.h"
 
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -30,7 +34,8 @@ struct MasterSharingWriters {
 // The root masters of one introducer and their shares. Every filled row is saved in order: PATCH
 // for a row still on the master it was opened with, PUT for any other. A press while a save runs
 // does nothing; a share outside 0–100 is refused before anything is sent; a save that fails part
-// way refreshes the page (the rows before it were saved) and stays open.
+// way refreshes the page (the rows before it were saved) and stays open. Pressed again after a row
+// met an outcome not known, the same rows send only what the press before got no answer for.
 class AssignMasterDialog : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +83,15 @@ private:
     QPushButton* m_update = nullptr;
     bool m_saving = false;
     QString m_lastNotice;
+    // The rows a save had saved when a later row met an outcome not known: the same rows pressed
+    // again in that form tell them as that press's instead of saving them again (their answers
+    // settled their keys, so a second save would be a new one).
+    struct SavedBeforeUnknown {
+        ActingForm::Weak form{};
+        QStringList batch{};
+        QSet<int> rows{};
+    };
+    std::optional<SavedBeforeUnknown> m_savedBeforeUnknown{};
 };
 
 // A new third party with its own sign-in. A press while one is being created does nothing; the
