@@ -5,6 +5,7 @@
 #include "core/utils/input_formatters.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/failure_words.h"
@@ -150,13 +151,19 @@ void MfaTotpContent::onState() {
         return;
     const MfaTotpState state = m_bloc->state();
     if (state.status == LoadStatus::loaded && state.message) {
-        if (state.messageIsError) {
-            m_inlineError = *state.message;
-        } else {
+        const bool succeeded = !state.messageIsError;
+        if (succeeded) {
             m_inlineError.clear();
             m_code->clear();
+        } else {
+            m_inlineError = *state.message;
         }
         rebuild();
+        // A switch is told by the view it turns to, with no words; only an answer that was the
+        // earlier press's (a code sent again after its outcome was not known) says so, as the
+        // dialogs beside this one tell it.
+        if (succeeded && state.byEarlierPress && !state.message->trimmed().isEmpty())
+            AppToast::showNow(this, ToastOptions{.message = *state.message, .tone = SnackBarTone::success});
         m_bloc->add(ClearMfaTotpMessageEvent{});
         return;
     }

@@ -16,8 +16,9 @@ class MfaTotpBloc;
 
 // The body of the "Authenticator MFA" dialog: shows whether the protection is on, walks
 // through enrolment (QR code or setup key, then a code) and turns the protection off with a
-// current code. It renders the state holder's states and sends it events; the one code field
-// survives the changes between views.
+// current code. It renders the state holder's states and sends it events; a refusal is told
+// under the code, and a switch that an earlier press made in a toast. The one code field survives
+// the changes between views.
 class MfaTotpContent : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/desktop/mfa_totp_dialog.h"
 
 #include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/auth/domain/mfa_totp_repository.h"
 #include "features/auth/presentation/mfa_totp_bloc.h"
@@ -70,6 +71,11 @@ protected:
         ASSERT_TRUE(target) << name;
         QTest::mouseClick(target, Qt::LeftButton);
     }
+    // What the toast over the dialog's window says now; empty when none shows.
+    QString toast() const {
+        const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(content.get()));
+        return card ? card->options().message : QString();
+    }
     bool waitForView(const char* view) {
         return waitUntil([&] { return content->viewName() == QLatin1String(view); });
     }
@@ -114,10 +120,12 @@ TEST_F(MfaTotpDialogTest, EnrolsWithAConfirmedCodeKeepingTheCodeOnARejection) {
     ASSERT_TRUE(waitForView("on"));
     EXPECT_TRUE(code->text().isEmpty()) << "cleared after a success";
     EXPECT_EQ(repository->confirmed, (QStringList{QStringLiteral("123456"), QStringLiteral("123456")}));
+    EXPECT_TRUE(toast().isEmpty()) << "a switch of this press is told by its view alone";
 
     QTest::keyClicks(code, QStringLiteral("654321"));
     click("mfa_disable_button");
     ASSERT_TRUE(waitForView("off"));
+    EXPECT_TRUE(toast().isEmpty());
 }
 
 // Visible text names no third-party product: the off and enrolment views speak of "an
@@ -135,7 +143,8 @@ TEST_F(MfaTotpDialogTest, ViewsNameNoAuthenticatorBrand) {
     open();
     ASSERT_TRUE(waitForView("off"));
     const QString off = shownTexts();
-    EXPECT_TRUE(off.contains(QStringLiteral("Add an extra layer of security using an authenticator app."))) << off.toStdString();
+    EXPECT_TRUE(off.contains(QStringLiteral("Add an extra layer of security using an authenticator app.")))
+        << off.toStdString();
     click("mfa_setup_button");
     ASSERT_TRUE(waitForView("enrolment"));
     const QString enrolment = shownTexts();
@@ -207,8 +216,8 @@ TEST(MfaTotpGallery, DrawsTheEnrolmentView) {
         QTest::mouseClick(content->findChild<QWidget*>(QStringLiteral("mfa_setup_button")), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return content->viewName() == QLatin1String("enrolment"); }));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(folder + (dark ? QStringLiteral("/mfa_dialog_dark.png")
-                                                      : QStringLiteral("/mfa_dialog_light.png"))));
+        EXPECT_TRUE(window.grab().save(
+            folder + (dark ? QStringLiteral("/mfa_dialog_dark.png") : QStringLiteral("/mfa_dialog_light.png"))));
     }
 }
 
