@@ -1,6 +1,8 @@
 // The trigger step, the steps drawn for review and the broker form dialog.
 #include "tests/features/users/user_form_steps_test_support.h"
 
+#include "core/widgets/desktop/common/app_toast.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -192,6 +194,13 @@ TEST(BrokerFormDialog, TellsWhatIsMissingThenCreatesOnceAndClosesBeforeTellingIt
     EXPECT_TRUE(dialogGoneWhenTold);
     ASSERT_EQ(repository->sent.size(), 1) << "a second press while creating sends nothing";
     EXPECT_EQ(repository->sent[0].username, QStringLiteral("broker1"));
+    // The server's words for the creation stay on the window once the dialog is gone.
+    const auto toast = [&] {
+        const auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card ? card->options().message : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !toast().isEmpty(); }));
+    EXPECT_EQ(toast(), QStringLiteral("Created."));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,12 +100,17 @@ void BrokerFormContent::render() {
     if (!state.isSuccess || m_done)
         return;
     m_done = true;
-    // Closed first; the opener hears of it once the dialog is gone.
+    // Closed first; the opener hears of it once the dialog is gone, and the window shows the
+    // server's words for the creation (or that an earlier press made the broker).
     std::function<void()> created = m_onCreated;
     std::function<void()> close = m_close;
-    QTimer::singleShot(0, [close, created] {
+    const QString told = state.successMessage.value_or(QString()).trimmed();
+    const QPointer<QWidget> window(this->window());
+    QTimer::singleShot(0, [close, created, told, window] {
         if (close)
             close();
+        if (window && !told.isEmpty())
+            AppToast::show(window, {.message = told, .tone = SnackBarTone::success});
         if (created)
             created();
     });

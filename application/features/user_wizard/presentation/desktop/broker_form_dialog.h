@@ -17,7 +17,7 @@ class CustomInputField;
 
 // The single form that creates a broker: name, username, password and its confirmation, handed
 // as typed to the broker holder, whose messages show above the "Create" button. It closes itself
-// on success and only then tells its opener.
+// on success, its window's toast tells the server's message, and only then does it tell its opener.
 class BrokerFormContent : public QWidget {
     Q_OBJECT
 public:
