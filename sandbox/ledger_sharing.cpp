@@ -58,6 +58,9 @@ LedgerTree::LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf) :
     if (!asOf)
         return;
     for (const DirectoryUser& user : directory.users()) {
+        // A user the run did not find was not there when the period settled.
+        if (!asOf->contains(user.id))
+            continue;
         const int parentId = ledgerParentAt(user, asOf);
         if (parentId != user.id)
             m_children[parentId].append(user.id);

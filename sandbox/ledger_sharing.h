@@ -72,8 +72,8 @@ LedgerSharing ledgerSharingAt(const UserDirectory& directory, int levelId, Ledge
 // A user's parent: `asOf`'s when it holds the user with one, else the directory's now.
 int ledgerParentAt(const DirectoryUser& user, LedgerSharingAsOf asOf);
 
-// A period's tree: a settled period's as its run found it (a user it does not hold, one added
-// since, where it is now), else the directory's as it is now.
+// A period's tree: a settled period's as its run found it (the users it found, under the parents
+// it found; a user added since is not of it), else the directory's as it is now.
 class LedgerTree {
 public:
     LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf);

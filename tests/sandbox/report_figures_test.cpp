@@ -313,8 +313,8 @@ TEST_F(SandboxReportFiguresTest, ASettledWeekReadsTheSameAfterASharingEdit) {
 }
 
 // What is done to a settled week after its run: a trade of it taken back, the client's
-// brokerage or the symbol's lot size edited, the client moved to another master, a trade entered
-// by hand dated in it.
+// brokerage or the symbol's lot size edited, the client moved to another master, another client
+// created under the master, a trade entered by hand dated in it.
 class SandboxSettledWeekTest;
 struct SettledWeekEdit {
     const char* name;
@@ -330,6 +330,10 @@ public:
     int moveClientToAnotherMaster() {
         sandbox::UserDirectory* directory = sandbox::userDirectory(server());
         return directory->moveUnder(5, 110) && directory->byId(5)->parentId == 110 ? 200 : 0;
+    }
+    // A client created under the master after the run, which was not there in the week.
+    int createClientUnderTheMaster() {
+        return sandbox::userDirectory(server())->seedClients(3, 1, QStringLiteral("joined")).size() == 1 ? 200 : 0;
     }
     // A lot of GOLD bought in the week after the run, at the ask 1,201.
     int tradeInTheNextWeek() {
@@ -466,6 +470,8 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         SettledWeekEdit{
             "parent", [](SandboxSettledWeekTest& t, qint64, const QString&) { return t.moveClientToAnotherMaster(); }},
+        SettledWeekEdit{"new client", [](SandboxSettledWeekTest& t, qint64,
+                                         const QString&) { return t.createClientUnderTheMaster(); }},
         SettledWeekEdit{
             "sharing",
             [](SandboxSettledWeekTest& t, qint64, const QString&) {
