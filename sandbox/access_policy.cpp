@@ -1,6 +1,7 @@
 #include "sandbox/access_policy.h"
 
 #include "sandbox/idempotency_cache.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/user_directory.h"
@@ -387,15 +388,19 @@ bool accessReachesAll(const SandboxAccount& caller) {
     return caller.role == u"SUPER_ADMIN";
 }
 
-bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target) {
+bool accessReachedIn(const LedgerTree& tree, const SandboxAccount& caller, int target) {
     if (target == caller.id || accessReachesAll(caller))
         return true;
-    const DirectoryUser* user = directory.byId(target);
+    const DirectoryUser* user = tree.user(target);
     if (!user || caller.role == u"CLIENT")
         return false;
-    if (caller.role == u"BROKER" && user->brokerId == caller.id)
+    if (caller.role == u"BROKER" && tree.brokerOf(*user) == caller.id)
         return true;
-    return directory.isWithin(caller.id, target);
+    return tree.isWithin(caller.id, target);
+}
+
+bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target) {
+    return accessReachedIn(LedgerTree(directory, nullptr), caller, target);
 }
 
 bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int target) {

@@ -13,6 +13,7 @@
 namespace brakenvale::sandbox {
 
 struct SandboxAccount;
+class LedgerTree;
 class UserDirectory;
 
 // Who may call a route at all.
@@ -47,6 +48,9 @@ QStringList accessRefusalMessages();
 // and a broker reach themselves and their own tree (a broker also its own clients); a client
 // reaches itself. A user the directory does not hold is reached only by the super administrator.
 bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target);
+// The same rule in a period's tree: a settled period's by the users, parents and brokers its run
+// found (`LedgerTree`), so that a report of a settled week lists whom the caller reached in it.
+bool accessReachedIn(const LedgerTree& tree, const SandboxAccount& caller, int target);
 // The same over the server's directory (the standard one on a server without user routes).
 bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int target);
 // Whether `caller` reaches every user (the super administrator), so that no list of them is made.

@@ -54,7 +54,8 @@ int ledgerParentAt(const DirectoryUser& user, LedgerSharingAsOf asOf) {
     return user.parentId;
 }
 
-LedgerTree::LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf) : m_directory(directory), m_asOf(asOf) {
+LedgerTree::LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf, const QHash<int, int>* brokers)
+    : m_directory(directory), m_asOf(asOf), m_brokers(brokers) {
     if (!asOf)
         return;
     for (const DirectoryUser& user : directory.users()) {
@@ -67,6 +68,10 @@ LedgerTree::LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf) :
     }
 }
 
+const DirectoryUser* LedgerTree::user(int id) const {
+    return !m_asOf || m_asOf->contains(id) ? m_directory.byId(id) : nullptr;
+}
+
 QList<int> LedgerTree::childrenOf(int id) const {
     return m_asOf ? m_children.value(id) : m_directory.childrenOf(id);
 }
@@ -75,6 +80,24 @@ QSet<int> LedgerTree::scopeOf(int id) const {
     if (!m_asOf)
         return m_directory.scopeOf(id);
     return m_directory.byId(id) ? directoryScopeUnder(id, m_children) : QSet<int>();
+}
+
+int LedgerTree::brokerOf(const DirectoryUser& user) const {
+    if (m_asOf && m_brokers)
+        return m_brokers->value(user.id);
+    return user.brokerId;
+}
+
+bool LedgerTree::isWithin(int ancestorId, int id) const {
+    if (!m_asOf)
+        return m_directory.isWithin(ancestorId, id);
+    for (const DirectoryUser* level = user(id); level; level = user(parentOf(*level))) {
+        if (level->id == ancestorId)
+            return true;
+        if (parentOf(*level) == level->id)
+            break;
+    }
+    return false;
 }
 
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, int profileId, DecimalAmount pnl,

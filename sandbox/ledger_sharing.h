@@ -73,18 +73,26 @@ LedgerSharing ledgerSharingAt(const UserDirectory& directory, int levelId, Ledge
 int ledgerParentAt(const DirectoryUser& user, LedgerSharingAsOf asOf);
 
 // A period's tree: a settled period's as its run found it (the users it found, under the parents
-// it found; a user added since is not of it), else the directory's as it is now.
+// it found and, given its `LedgerSettledPeriod::brokers`, with the brokers it found; a user added
+// since is not of it), else the directory's as it is now.
 class LedgerTree {
 public:
-    LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf);
+    LedgerTree(const UserDirectory& directory, LedgerSharingAsOf asOf, const QHash<int, int>* brokers = nullptr);
+    // The user when it is of the tree, else none.
+    const DirectoryUser* user(int id) const;
     QList<int> childrenOf(int id) const;
     // The user and everyone below it.
     QSet<int> scopeOf(int id) const;
     int parentOf(const DirectoryUser& user) const { return ledgerParentAt(user, m_asOf); }
+    // A client's broker in the tree, 0 for none.
+    int brokerOf(const DirectoryUser& user) const;
+    // Whether `id` is `ancestorId` or lies below it.
+    bool isWithin(int ancestorId, int id) const;
 
 private:
     const UserDirectory& m_directory;
     LedgerSharingAsOf m_asOf;
+    const QHash<int, int>* m_brokers;
     QHash<int, QList<int>> m_children;
 };
 

@@ -414,11 +414,15 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 return SandboxReply::error(403, QStringLiteral("This broker is outside your hierarchy."));
             const auto [page, size] = request.pageAsked(50);
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
-            // Of the broker's clients in the period, those the caller reaches: a broker may
-            // introduce clients of another administrator's tree.
+            // Of the broker's clients in the period, those the caller reaches in the period's tree
+            // (a settled period's as its run found it): a broker may introduce clients of another
+            // administrator's tree.
+            const LedgerSettledPeriod* settled = svrSettledPeriod(server, period);
+            const LedgerTree tree(*directory, settled ? &settled->sharing : nullptr,
+                                  settled ? &settled->brokers : nullptr);
             QList<const DirectoryUser*> clients;
-            for (const DirectoryUser* client : svrBrokerClients(*directory, *broker, svrSettledPeriod(server, period)))
-                if (accessReaches(*directory, *caller, client->id))
+            for (const DirectoryUser* client : svrBrokerClients(*directory, *broker, settled))
+                if (accessReachedIn(tree, *caller, client->id))
                     clients.append(client);
             DecimalAmount total;
             for (const DirectoryUser* client : clients)

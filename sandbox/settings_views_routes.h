@@ -52,9 +52,10 @@ double sandboxBrokerClientFee(SandboxServer& server, const DirectoryUser& broker
 QJsonObject sandboxBrokerageViewExchange(int exchangeId, const QJsonObject& entry, bool withSymbols);
 
 // - GET "/brokers/{id}/clients" ("pageNumber", "pageSize" up to 50, "settlement_period_id"):
-//   the broker's clients with their fee in that period and the fee total (a settled period's
-//   clients are those its run found under the broker); a broker outside the
-//   caller's tree is refused (403), an unknown one is 404.
+//   the broker's clients with their fee in that period and the fee total, of those the caller
+//   reaches (a settled period's clients are those its run found under the broker, of those the
+//   caller reached in the tree it found); a broker outside the caller's tree is refused (403), an
+//   unknown one is 404.
 // - GET "/reports/broker-fees" ("client_profile_id", "broker_profile_id", "settlement_period_id"):
 //   the client's fee lines of the period (an NSE section by symbol, one by exchange for the
 //   others) at the broker's brokerage share; a client the broker did not introduce is 404.

@@ -439,18 +439,16 @@ void registerSettlementRoutes(SandboxServer& server) {
                         periodId = p.id;
             const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
             const UserDirectory* directory = userDirectory(*owner);
-            // The bills of the caller's tree as the period's run found it, as its bill summary
-            // lists them (a broker's users, and a client's own bill, as the caller reaches them).
+            // The bills of the users the caller reached in the period's tree, as its run found it.
+            const auto period = settled.periods.constFind(periodId);
             std::optional<LedgerTree> tree;
             if (directory)
-                tree.emplace(*directory, ledgerSettledSharing(*owner, periodId));
-            const QSet<int> scope = tree && caller ? tree->scopeOf(caller->id) : QSet<int>{};
+                tree.emplace(*directory, ledgerSettledSharing(*owner, periodId),
+                             period != settled.periods.constEnd() ? &period->brokers : nullptr);
             const auto listed = [&](int profileId) {
                 if (!caller)
                     return false;
-                if (!tree || caller->role == u"CLIENT" || caller->role == u"BROKER")
-                    return accessReaches(*owner, *caller, profileId);
-                return accessReachesAll(*caller) || scope.contains(profileId);
+                return tree ? accessReachedIn(*tree, *caller, profileId) : accessReaches(*owner, *caller, profileId);
             };
             const auto parentOf = [&](const DirectoryUser& user) {
                 return tree ? tree->parentOf(user) : user.parentId;

@@ -1589,9 +1589,10 @@ TEST_P(SandboxSettledBrokerFeeTest, ASettledWeeksBrokerFeesReadTheSameAfterAnEdi
             .arg(settled);
     const QString clientsPath =
         QStringLiteral("/api/v1/brokers/102/clients?pageSize=50&settlement_period_id=%1").arg(settled);
-    // The client's fee in the broker's list, and the list's total.
-    const auto listed = [&] {
-        const QJsonObject list = call("GET", clientsPath, "superadmin").data();
+    // The client's fee in the broker's list, and the list's total, as `reader` reads them: the super
+    // administrator, the broker itself and the administrator whose tree held the client in the week.
+    const auto listed = [&](const QString& reader) {
+        const QJsonObject list = call("GET", clientsPath, reader).data();
         double fee = -1;
         for (const QJsonValue& client : list.value("records").toArray())
             if (client.toObject().value("client_profile_id").toInt() == clientId)
@@ -1599,13 +1600,16 @@ TEST_P(SandboxSettledBrokerFeeTest, ASettledWeeksBrokerFeesReadTheSameAfterAnEdi
         return QPair<double, double>(fee, list.value("introducer_fee_total").toDouble());
     };
     const QJsonObject fees = call("GET", feesPath, "superadmin").data();
-    ASSERT_EQ(listed(), (QPair<double, double>(2.05, 2.05)));
+    const QString readers[] = {QStringLiteral("superadmin"), QStringLiteral("bkbroker1"), QStringLiteral("bookadmin1")};
+    for (const QString& reader : readers)
+        ASSERT_EQ(listed(reader), (QPair<double, double>(2.05, 2.05))) << reader.toStdString();
     ASSERT_TRUE(QJsonDocument(fees).toJson(QJsonDocument::Compact).contains(R"("introducer_fee":2.05)"))
         << QJsonDocument(fees).toJson().toStdString();
 
     ASSERT_EQ(GetParam().apply(*this, clientId, sold), 200);
     EXPECT_EQ(call("GET", feesPath, "superadmin").data(), fees);
-    EXPECT_EQ(listed(), (QPair<double, double>(2.05, 2.05)));
+    for (const QString& reader : readers)
+        EXPECT_EQ(listed(reader), (QPair<double, double>(2.05, 2.05))) << reader.toStdString();
     // The other book broker's list of the week does not list the client.
     for (const QJsonValue& client :
          call("GET", QStringLiteral("/api/v1/brokers/103/clients?pageSize=50&settlement_period_id=%1").arg(settled),
