@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 
@@ -326,8 +327,6 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
         return SandboxReply::error(403, QStringLiteral("Administrators only"));
     const bool byClient = request.query.queryItemValue(QStringLiteral("group_by")) == u"client";
     const int weeks = std::clamp(request.query.queryItemValue(QStringLiteral("weeks")).toInt(), 1, 52);
-    QList<int> scope = directory->scopeOf(caller->id).values();
-    std::sort(scope.begin(), scope.end());
     const QHash<int, QList<LedgerPosition>> open = pnlLedgerOf(server, directory->scopeOf(caller->id));
     const LedgerSettlements& settled = ledgerSettlements(server);
     QList<qint64> settledPeriods;
@@ -335,79 +334,92 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
     for (auto it = periods.crbegin(); it != periods.crend(); ++it)
         if (settled.periods.contains(it->id))
             settledPeriods.append(it->id);
-    // Each week's tree, for the masters' rows.
-    const LedgerTree openTree(*directory, nullptr);
-    std::vector<LedgerTree> settledTrees;
-    settledTrees.reserve(std::min<qsizetype>(weeks, settledPeriods.size()));
-    for (qsizetype i = 0; !byClient && i < weeks && i < settledPeriods.size(); ++i)
-        settledTrees.emplace_back(*directory, ledgerSettledSharing(server, settledPeriods.at(i)));
-    QJsonArray all;
-    for (int id : std::as_const(scope)) {
-        const DirectoryUser* user = directory->byId(id);
-        if (!user)
-            continue;
-        const DirectoryUser* parent = directory->byId(user->parentId);
-        const bool rootMaster = user->role == u"MASTER" && parent && parent->role != u"MASTER";
-        if (byClient ? user->role != u"CLIENT" : !rootMaster)
-            continue;
-        // A master's clients in a week: those under it in that week's tree (a settled week's as its
-        // run found it, the open one's as it is now).
-        const auto clientsIn = [&](const LedgerTree& tree) {
-            QSet<int> out;
-            if (byClient) {
-                out.insert(id);
-                return out;
-            }
-            for (int c : tree.scopeOf(id))
-                if (const DirectoryUser* u = directory->byId(c); u && u->role == u"CLIENT")
-                    out.insert(c);
-            return out;
-        };
-        // The weeks are the open period and the settled ones before it, latest first: the open
-        // period's realised P&L and each settled period's bills, each after its brokerage (and a
-        // settled week's interest), so a week's side and the total are what the users were left with.
-        int with = 0, lossWeeks = 0, profitWeeks = 0;
-        DecimalAmount lossAmount, profitAmount;
-        for (int w = 0; w < weeks && w <= settledPeriods.size(); ++w) {
+    // The weeks are the open period and the settled ones before it, latest first, each read in its
+    // own tree: the open week's as it is now, a settled week's as its run found it. A week's rows
+    // are those of the caller's tree in that week, so a row keeps the weeks it was in the caller's
+    // tree, whoever has moved since, and its parent is that of the latest week it is listed in.
+    std::vector<LedgerTree> trees;
+    trees.reserve(std::min<qsizetype>(weeks, settledPeriods.size() + 1));
+    trees.emplace_back(*directory, nullptr);
+    for (qsizetype i = 0; i + 1 < weeks && i < settledPeriods.size(); ++i)
+        trees.emplace_back(*directory, ledgerSettledSharing(server, settledPeriods.at(i)));
+    struct WeeklyRow {
+        qsizetype latestWeek = 0;
+        int with = 0;
+        int lossWeeks = 0;
+        int profitWeeks = 0;
+        DecimalAmount lossAmount;
+        DecimalAmount profitAmount;
+    };
+    QMap<int, WeeklyRow> rows; // by profile id, listed in id order
+    for (qsizetype w = 0; w < qsizetype(trees.size()); ++w) {
+        const LedgerTree& tree = trees.at(std::size_t(w));
+        for (int id : tree.scopeOf(caller->id)) {
+            const DirectoryUser* user = tree.user(id);
+            if (!user)
+                continue;
+            const DirectoryUser* parent = directory->byId(tree.parentOf(*user));
+            const bool rootMaster = user->role == u"MASTER" && parent && parent->role != u"MASTER";
+            if (byClient ? user->role != u"CLIENT" : !rootMaster)
+                continue;
+            // The row's clients in the week: the client itself, or those under the master.
+            QSet<int> members;
+            if (byClient)
+                members.insert(id);
+            else
+                for (int c : tree.scopeOf(id))
+                    if (const DirectoryUser* u = directory->byId(c); u && u->role == u"CLIENT")
+                        members.insert(c);
+            // The open period's realised P&L, or a settled period's bills, each after its brokerage
+            // (and a settled week's interest), so a week's side and the total are what the users
+            // were left with.
             DecimalAmount result;
             bool traded = false;
             if (w == 0) {
-                for (int c : clientsIn(openTree))
+                for (int c : std::as_const(members))
                     for (const LedgerPosition& p : open.value(c)) {
                         result += p.realised - p.brokerage;
                         traded = traded || p.trades > 0;
                     }
             } else {
-                const QSet<int> members = clientsIn(byClient ? openTree : settledTrees.at(w - 1));
                 for (const LedgerBill& bill : settled.periods.value(settledPeriods.at(w - 1)).bills)
                     if (members.contains(bill.profileId)) {
                         result += bill.net();
                         traded = true;
                     }
             }
-            with += traded ? 1 : 0;
+            auto row = rows.find(id);
+            if (row == rows.end())
+                row = rows.insert(id, WeeklyRow{w, 0, 0, 0, {}, {}});
+            row->with += traded ? 1 : 0;
             result = result.rounded(2);
             if (result.isNegative()) {
-                ++lossWeeks;
-                lossAmount += result;
+                ++row->lossWeeks;
+                row->lossAmount += result;
             } else if (!result.isZero()) {
-                ++profitWeeks;
-                profitAmount += result;
+                ++row->profitWeeks;
+                row->profitAmount += result;
             }
         }
+    }
+    QJsonArray all;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const LedgerTree& tree = trees.at(std::size_t(it->latestWeek));
+        const DirectoryUser* user = directory->byId(it.key());
+        const DirectoryUser* parent = directory->byId(tree.parentOf(*user));
         const DirectoryUser* root = user;
-        while (root && root->parentId && directory->byId(root->parentId) &&
-               directory->byId(root->parentId)->role == u"MASTER")
-            root = directory->byId(root->parentId);
-        all.append(
-            QJsonObject{{"profile_id", user->id},
-                        {"username", user->userName},
-                        {"parent_username", parent ? parent->userName : QString()},
-                        {"root_master_username", byClient && root ? root->userName : QString()},
-                        {"weeks_with_us", with},
-                        {"weeks_in_loss", QJsonObject{{"count", lossWeeks}, {"amount", ledgerMoney(lossAmount)}}},
-                        {"weeks_in_profit", QJsonObject{{"count", profitWeeks}, {"amount", ledgerMoney(profitAmount)}}},
-                        {"total_pnl", ledgerMoney(lossAmount + profitAmount)}});
+        while (root && tree.parentOf(*root) && directory->byId(tree.parentOf(*root)) &&
+               directory->byId(tree.parentOf(*root))->role == u"MASTER")
+            root = directory->byId(tree.parentOf(*root));
+        all.append(QJsonObject{
+            {"profile_id", user->id},
+            {"username", user->userName},
+            {"parent_username", parent ? parent->userName : QString()},
+            {"root_master_username", byClient && root ? root->userName : QString()},
+            {"weeks_with_us", it->with},
+            {"weeks_in_loss", QJsonObject{{"count", it->lossWeeks}, {"amount", ledgerMoney(it->lossAmount)}}},
+            {"weeks_in_profit", QJsonObject{{"count", it->profitWeeks}, {"amount", ledgerMoney(it->profitAmount)}}},
+            {"total_pnl", ledgerMoney(it->lossAmount + it->profitAmount)}});
     }
     bool ok = false;
     int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);

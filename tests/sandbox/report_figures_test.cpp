@@ -570,6 +570,71 @@ TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMove
         }
 }
 
+// The weekly summary lists each week's rows of the caller's tree in that week: a settled week's as
+// its run found it, the open week's as it is now. The client lost 5,160 in the settled week; then
+// the master moves under bookadmin1 (a root master's row) or the client under rm1, of bookadmin1
+// (a client's row). The old administrator keeps the row with the week's result under the parent
+// it had then; bookadmin1 lists it now, without a week it did not hold; the super administrator,
+// who held it in both, keeps the result under the parent of the latest week.
+struct WeeklySummaryMove {
+    const char* name;
+    int moved;
+    int under;
+    const char* groupBy;
+    struct Read {
+        const char* reader;
+        double total;
+        const char* parent;
+    } reads[3];
+};
+
+class SandboxWeeklySummaryMoveTest : public SandboxReportFiguresTest,
+                                     public ::testing::WithParamInterface<WeeklySummaryMove> {};
+
+TEST_P(SandboxWeeklySummaryMoveTest, EachWeeksRowsAreOfThatWeeksTree) {
+    const WeeklySummaryMove& move = GetParam();
+    clientLoses();
+    ASSERT_GT(settleOpenPeriod(), 0);
+    const auto row = [&](const char* reader) {
+        for (const QJsonValue& r :
+             call("GET",
+                  QStringLiteral("/api/v1/reports/performance/weekly-summary?weeks=2&pageSize=200&group_by=%1")
+                      .arg(QLatin1String(move.groupBy)),
+                  QString::fromLatin1(reader))
+                 .data()
+                 .value("records")
+                 .toArray())
+            if (r.toObject().value("profile_id").toInt() == move.moved)
+                return r.toObject();
+        return QJsonObject{};
+    };
+    ASSERT_EQ(sharingAmount(row("admin").value("total_pnl")), -5'160);
+    ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(move.moved, move.under));
+    for (const WeeklySummaryMove::Read& read : move.reads) {
+        const QJsonObject after = row(read.reader);
+        ASSERT_FALSE(after.isEmpty()) << read.reader;
+        EXPECT_EQ(sharingAmount(after.value("total_pnl")), read.total) << read.reader;
+        EXPECT_EQ(after.value("weeks_with_us").toInt(), read.total == 0 ? 0 : 1) << read.reader;
+        EXPECT_EQ(after.value("parent_username").toString(), QLatin1String(read.parent)) << read.reader;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, SandboxWeeklySummaryMoveTest,
+    ::testing::Values(
+        WeeklySummaryMove{
+            "RootMaster",
+            3,
+            100,
+            "master",
+            {{"admin", -5'160, "admin"}, {"bookadmin1", 0, "bookadmin1"}, {"superadmin", -5'160, "bookadmin1"}}},
+        WeeklySummaryMove{"Client",
+                          5,
+                          110,
+                          "client",
+                          {{"admin", -5'160, "master"}, {"bookadmin1", 0, "rm1"}, {"superadmin", -5'160, "rm1"}}}),
+    [](const ::testing::TestParamInfo<WeeklySummaryMove>& info) { return std::string(info.param.name); });
+
 // A week's bill says how each position it closed went on: 100 GOLD bought at the ask 1001 and
 // held is carried ("Settlement", not "Square-off") when MCX settles, and stays so after the next
 // week is settled on NSE alone, which carries nothing of MCX in or out.
