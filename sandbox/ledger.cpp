@@ -587,8 +587,11 @@ void installLedger(SandboxServer& server) {
             return 0.0;
         const UserDirectory* directory = userDirectory(*owner);
         const DirectoryUser* user = directory ? directory->byId(order.profileId) : nullptr;
-        if (user && isAdministratorRole(user->role))
-            return ledgerBrokerage(ledgerAdminBrokerageSection(*owner, order.symbolId), order, price);
+        if (user && isAdministratorRole(user->role)) {
+            const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId);
+            return symbol ? ledgerBrokerage(ledgerAdminBrokerageSection(*owner, symbol->exchangeId), order, price)
+                          : 0.0;
+        }
         return ledgerBrokerage(effectiveSection(*owner, order.profileId, QStringLiteral("brokerage_settings")), order,
                                price);
     };

@@ -12,6 +12,7 @@
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QTime>
 
 #include <cmath>
@@ -183,10 +184,7 @@ QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId)
     return out;
 }
 
-QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 symbolId) {
-    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
-    if (!symbol)
-        return {};
+QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 exchangeId) {
     // A trade settings record's brokerage as a brokerage section's entry.
     const auto entryOf = [](const QJsonObject& record) {
         QJsonObject entry;
@@ -197,15 +195,30 @@ QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 symbolId) 
                 entry.insert(QLatin1String(to), record.value(QLatin1String(from)));
         return entry;
     };
-    QJsonObject exchange = entryOf(tradeSettingsExchangeRecord(server, symbol->exchangeId));
-    exchange.insert(QStringLiteral("exchange_id"), symbol->exchangeId);
-    const QJsonObject record = tradeSettingsSymbolRecord(server, symbolId);
-    if (!record.isEmpty()) {
-        QJsonObject own = entryOf(record);
-        own.insert(QStringLiteral("symbol_id"), symbolId);
-        exchange.insert(QStringLiteral("symbols"), QJsonArray{own});
+    QSet<qint64> traded; // the exchanges with catalogue symbols: only those take orders
+    for (const CatalogueSymbol& symbol : catalogueSymbols())
+        traded.insert(symbol.exchangeId);
+    QJsonArray exchanges;
+    for (const CatalogueExchange& listed : catalogueListedExchanges(server)) {
+        if (exchangeId > 0 && listed.id != exchangeId)
+            continue;
+        const QJsonObject record = tradeSettingsExchangeRecord(server, listed.id);
+        if (record.isEmpty())
+            continue;
+        QJsonObject exchange = entryOf(record);
+        exchange.insert(QStringLiteral("exchange_id"), listed.id);
+        QJsonArray symbols;
+        if (traded.contains(listed.id))
+            for (const QJsonObject& own : tradeSettingsSymbolRecords(server, listed.id)) {
+                QJsonObject entry = entryOf(own);
+                entry.insert(QStringLiteral("symbol_id"), own.value(QLatin1String("symbol_id")));
+                symbols.append(entry);
+            }
+        if (!symbols.isEmpty())
+            exchange.insert(QStringLiteral("symbols"), symbols);
+        exchanges.append(exchange);
     }
-    return QJsonObject{{"exchanges", QJsonArray{exchange}}};
+    return QJsonObject{{"exchanges", exchanges}};
 }
 
 LedgerQuantityLimit ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId) {

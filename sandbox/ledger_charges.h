@@ -62,11 +62,11 @@ double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize
 // four values), for a user without margins of its own there; empty when they give no rule.
 QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
 
-// The brokerage an administrator is charged on a symbol, as a brokerage section: it has no
-// brokerage of its own, so its brokerage view and its fills both take the administrator's trade
-// settings as they apply (the symbol's record, seeded or saved, under its exchange's). Empty for
-// a symbol not in the catalogue.
-QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 symbolId);
+// The brokerage an administrator is charged, as a brokerage section: it has no brokerage of its
+// own, so its fills, its brokerage view and its details all take the administrator's trade
+// settings as they apply (each listed exchange's record, seeded or saved, with its catalogue
+// symbols' own records under it). `exchangeId` above 0: that exchange's entry alone.
+QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 exchangeId = 0);
 
 // A symbol's script quantity limit for a user: lots per order ("LOT") or units per order
 // ("QUANTITY"), with the break-up figures the ticket shows. The user's own entry for the symbol

@@ -260,15 +260,10 @@ QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId) {
     return margins;
 }
 
-QJsonObject tradeSettingsSymbolRecord(SandboxServer& server, qint64 symbolId) {
-    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
-    if (!symbol)
-        return {};
+QList<QJsonObject> tradeSettingsSymbolRecords(SandboxServer& server, qint64 exchangeId) {
     for (const CatalogueExchange& e : tradeExchangesOf(server))
-        if (e.id == symbol->exchangeId)
-            for (const QJsonObject& record : symbolTradeRecords(e, tradeSettingsDesk(server)))
-                if (record.value(QLatin1String("symbol_id")).toInteger() == symbolId)
-                    return record;
+        if (e.id == exchangeId)
+            return symbolTradeRecords(e, tradeSettingsDesk(server));
     return {};
 }
 

@@ -48,9 +48,9 @@ TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
 // (empty for a symbol not in the catalogue).
 QJsonObject tradeSettingsExchangeRecord(SandboxServer& server, qint64 exchangeId);
 QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId);
-// A catalogue symbol's record as the symbol routes answer it, seeded or saved (its brokerage
-// type and amounts among its fields); empty for a symbol not in the catalogue.
-QJsonObject tradeSettingsSymbolRecord(SandboxServer& server, qint64 symbolId);
+// The symbols' records of a listed exchange as the symbol routes answer them, seeded or saved
+// (their brokerage types and amounts among their fields); none for an exchange not listed.
+QList<QJsonObject> tradeSettingsSymbolRecords(SandboxServer& server, qint64 exchangeId);
 
 // The administrator's trade settings over the catalogue's listed exchanges (the
 // deleted one left out):

@@ -5,6 +5,7 @@
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_charges.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -458,6 +459,9 @@ void registerUsersRoutes(SandboxServer& server) {
             QJsonObject sections = user->sections;
             sections.insert(QStringLiteral("trigger_settings"),
                             QJsonObject{{"settings", effectiveTriggerList(server, user->id)}});
+            // An administrator's brokerage is the one its fills are charged.
+            if (isAdministratorRole(user->role))
+                sections.insert(QStringLiteral("brokerage_settings"), ledgerAdminBrokerageSection(server));
             SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id},
                                                               {"auth_id", user->id + 100000},
                                                               {"profile_user_id", user->id},

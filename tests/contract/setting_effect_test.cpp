@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace brakenvale {
@@ -208,6 +209,41 @@ public:
                    (tab.loaded()->actionSuccessMessage || tab.loaded()->actionError);
         }));
         ASSERT_FALSE(tab.loaded()->actionError) << tab.loaded()->actionError.value_or("").toStdString();
+    }
+
+    // What the Brk tab of a user, as `by` opens it, shows a symbol charged: its own row, else its
+    // exchange's, in its type's kinds (a lot's rate per lot, a crore's per crore of the value), to
+    // the paisa. The profit and loss reports open a user that is no master as a client.
+    std::optional<DecimalAmount> brokerageShown(int userId, const QString& userType, const QString& by,
+                                                qint64 exchangeId, qint64 symbolId, double lots, qint64 quantity,
+                                                DecimalAmount price) {
+        as(by);
+        auto repository = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
+        UserBrokerageBloc tab(std::make_shared<GetUserBrokerageSettings>(repository),
+                              std::make_shared<UpdateBrokerageSettings>(repository), catalogue(),
+                              BrokerageMessageFeed());
+        tab.add(LoadUserBrokerage{QString::number(userId), userType});
+        EXPECT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+        if (!tab.loaded())
+            return std::nullopt;
+        std::optional<UserBrokerageSetting> shown;
+        for (const UserBrokerageSetting& row : tab.loaded()->allSettings)
+            if (row.exchangeId == exchangeId && (row.isSymbolRow() ? row.symbolId == symbolId : !shown))
+                shown = row;
+        if (!shown)
+            return std::nullopt;
+        const QString type = tab.loaded()->brokerageTypeLabelForRow(*shown);
+        DecimalAmount charge;
+        if (type == u"Lot Wise" || type == u"Both")
+            charge += exact(shown->symbolWiseBrk).times(exact(lots)).value_or(DecimalAmount());
+        if (type == u"Turnover Wise" || type == u"Both")
+            charge += price.times(quantity)
+                          .value_or(DecimalAmount())
+                          .times(exact(shown->turnoverWiseBrk))
+                          .value_or(DecimalAmount())
+                          .dividedBy(qint64(10'000'000))
+                          .value_or(DecimalAmount());
+        return charge.rounded(2);
     }
 
     // The trade margin tab of the client, as its master opens it: the exchange's row saved in `mode`.
@@ -545,21 +581,27 @@ const EffectRow kRows[] = {
     // saves them (the master trading for itself, on a credit of its own).
     {"BrokerageBoth",
      [](SettingEffectTest& t) {
-         // The master and its upline may charge both sides on NSE (the type their entries came with).
+         // The master and its upline may charge both sides on NSE: the type the master's entry
+         // came with, and its administrator's NSE trade settings saved so.
          sandbox::UserDirectory* directory = sandbox::userDirectory(t.server());
-         for (const int id : {2, 3}) {
-             sandbox::DirectoryUser* user = directory->byId(id);
-             if (user->sections.isEmpty())
-                 user->sections = sandbox::directoryDefaultSections(*user, directory->byId(user->parentId));
-             QJsonObject brokerage = user->sections.value("brokerage_settings").toObject();
-             QJsonArray exchanges = brokerage.value("exchanges").toArray();
-             QJsonObject nse = exchanges.at(0).toObject();
-             nse.insert("brokerage_type", "BOTH");
-             nse.insert("source_brokerage_type", "BOTH");
-             exchanges.replace(0, nse);
-             brokerage.insert("exchanges", exchanges);
-             user->sections.insert("brokerage_settings", brokerage);
-         }
+         sandbox::DirectoryUser* user = directory->byId(3);
+         if (user->sections.isEmpty())
+             user->sections = sandbox::directoryDefaultSections(*user, directory->byId(user->parentId));
+         QJsonObject brokerage = user->sections.value("brokerage_settings").toObject();
+         QJsonArray exchanges = brokerage.value("exchanges").toArray();
+         QJsonObject nse = exchanges.at(0).toObject();
+         nse.insert("brokerage_type", "BOTH");
+         nse.insert("source_brokerage_type", "BOTH");
+         exchanges.replace(0, nse);
+         brokerage.insert("exchanges", exchanges);
+         user->sections.insert("brokerage_settings", brokerage);
+         t.as(QStringLiteral("superadmin"));
+         trade_settings::TradeSettingsUpdatePayload both;
+         both.brokerageType = QStringLiteral("BOTH");
+         both.brokerageTurnover = 100;
+         both.brokerageLot = 20;
+         const auto upline = *runTask(t.tradeSettingsRepository()->updateTradeSettings(both, {1}, {}));
+         ASSERT_TRUE(upline.isOk()) << upline.failure().message().toStdString();
          t.saveBrokerage(1, QStringLiteral("Both"), "600", "40", 3, QStringLiteral("Master"), QStringLiteral("admin"));
      },
      [](SettingEffectTest& t, bool saved) {
@@ -604,6 +646,37 @@ const EffectRow kRows[] = {
                                             .dividedBy(100)
                                             .value_or(DecimalAmount());
          EXPECT_EQ(held == expected.rounded(2), saved) << held.toText().toStdString();
+     }},
+
+    // An administrator's brokerage as its user details' Brk tab shows it when the super
+    // administrator opens it from a report: what its next fills are charged, a lot of GOLD and a
+    // lot of TCS, as seeded and once GOLD's trade settings are saved at 45 a lot.
+    {"AdministratorsBrokerageAsItsDetailsShowIt",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         trade_settings::TradeSettingsUpdatePayload payload;
+         payload.brokerageType = QStringLiteral("LOT");
+         payload.brokerageLot = 45;
+         const auto saved = *runTask(t.tradeSettingsRepository()->updateTradeSettings(payload, {}, {1}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         for (const auto& [symbol, exchangeId, symbolId, lotSize] :
+              {std::tuple{"GOLD", 2, 1, 100}, std::tuple{"TCS", 1, 6, 150}}) {
+             SCOPED_TRACE(symbol);
+             const Placed buy = t.place(QStringLiteral("admin"), symbol, 1);
+             ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+             const std::optional<DecimalAmount> shown =
+                 t.brokerageShown(2, QStringLiteral("Client"), QStringLiteral("superadmin"), exchangeId, symbolId, 1,
+                                  lotSize, buy.price());
+             ASSERT_TRUE(shown) << "no row of the symbol's exchange";
+             EXPECT_EQ(*shown, buy.brokerage())
+                 << shown->toText().toStdString() << " shown, " << buy.brokerage().toText().toStdString() << " charged";
+             if (symbolId == 1) {
+                 EXPECT_EQ(buy.brokerage() == exact(QStringLiteral("45")), saved)
+                     << buy.brokerage().toText().toStdString();
+             }
+         }
      }},
 
     // The administrator's trade settings, for a user without margins of its own on the exchange.
@@ -1412,7 +1485,7 @@ const KeyEffect kKeyEffects[] = {
     {"cf_margin_amt", {"AdministratorsMarginFloors"}},
     {"brokerage_type", {"AdministratorsBrokerageFloors"}},
     {"brokerage_turnover", {"AdministratorsBrokerageFloors"}},
-    {"brokerage_lot", {"AdministratorsBrokerageFloors"}},
+    {"brokerage_lot", {"AdministratorsBrokerageFloors", "AdministratorsBrokerageAsItsDetailsShowIt"}},
     {"intra_day_brokerage_turnover", {"AdministratorsEquityTermsReadBack"}},
     {"cf_brokerage_turnover", {"AdministratorsEquityTermsReadBack"}},
     {"interest_pct_per_annum", {"AdministratorsEquityTermsReadBack", "InterestOnTheCarriedValue"}},
