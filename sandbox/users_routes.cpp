@@ -492,6 +492,11 @@ void registerUsersRoutes(SandboxServer& server) {
                 if (SandboxReply* refused = std::get_if<SandboxReply>(&editable))
                     return *refused;
                 DirectoryUser* user = std::get<DirectoryUser*>(editable);
+                // An administrator is charged its trade settings' brokerage: a section of its own
+                // would be kept and never charged.
+                if (key == u"brokerage_settings" && isAdministratorRole(user->role))
+                    return SandboxReply::error(
+                        422, QStringLiteral("An administrator's brokerage is set in its trade settings."));
                 const bool text =
                     request.header(QStringLiteral("content-type")).startsWith(QLatin1String("text/plain"));
                 if (key == u"trigger_settings" && !text)

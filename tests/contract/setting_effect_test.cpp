@@ -188,27 +188,40 @@ public:
     void saveBrokerage(qint64 exchangeId, const QString& mode, std::optional<QString> turnover,
                        std::optional<QString> lot, int userId = kClientId,
                        const QString& userType = QStringLiteral("Client"), const QString& by = kMaster) {
+        const std::optional<std::optional<QString>> refused =
+            applyBrokerage(exchangeId, mode, std::move(turnover), std::move(lot), userId, userType, by);
+        ASSERT_TRUE(refused) << "the tab ended neither applied nor refused";
+        ASSERT_FALSE(*refused) << refused->value_or("").toStdString();
+    }
+    // The same apply, answering the tab's error when it ends refused (none when applied; nothing
+    // when it did not end).
+    std::optional<std::optional<QString>> applyBrokerage(qint64 exchangeId, const QString& mode,
+                                                         std::optional<QString> turnover, std::optional<QString> lot,
+                                                         int userId, const QString& userType, const QString& by) {
         as(by);
         auto repository = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
         UserBrokerageBloc tab(std::make_shared<GetUserBrokerageSettings>(repository),
                               std::make_shared<UpdateBrokerageSettings>(repository), catalogue(),
                               BrokerageMessageFeed());
         tab.add(LoadUserBrokerage{QString::number(userId), userType});
-        ASSERT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+        if (!waitUntil([&] { return tab.loaded() != nullptr; }))
+            return std::nullopt;
         QString rowId;
         for (const UserBrokerageSetting& row : tab.loaded()->allSettings)
             if (row.exchangeId == exchangeId && !row.isSymbolRow())
                 rowId = row.id;
-        ASSERT_FALSE(rowId.isEmpty());
+        EXPECT_FALSE(rowId.isEmpty());
         tab.add(ToggleBrokerageViewMode{mode});
-        ASSERT_EQ(tab.loaded()->viewMode, mode);
+        EXPECT_EQ(tab.loaded()->viewMode, mode);
         tab.add(ToggleAllBrokerageRows{{rowId}, true});
         tab.add(ApplyBrokerageSettings{std::move(turnover), std::move(lot)});
-        ASSERT_TRUE(waitUntil([&] {
-            return tab.loaded() && !tab.loaded()->isUpdating &&
-                   (tab.loaded()->actionSuccessMessage || tab.loaded()->actionError);
-        }));
-        ASSERT_FALSE(tab.loaded()->actionError) << tab.loaded()->actionError.value_or("").toStdString();
+        if (!waitUntil([&] {
+                return tab.loaded() && !tab.loaded()->isUpdating &&
+                       (tab.loaded()->actionSuccessMessage || tab.loaded()->actionError);
+            }))
+            return std::nullopt;
+        EXPECT_NE(bool(tab.loaded()->actionSuccessMessage), bool(tab.loaded()->actionError));
+        return tab.loaded()->actionError;
     }
 
     // What the Brk tab of a user, as `by` opens it, shows a symbol charged: its own row, else its
@@ -1735,6 +1748,26 @@ TEST_F(SettingEffectTest, AnAdministratorIsChargedTheTradeSettingsItsBrokerageVi
                                             .rounded(2))
             << turnover.brokerage().toText().toStdString();
     }
+}
+
+// The Brk tab of an administrator, as the super administrator opens it from a report, keeps no
+// brokerage that would not be charged: its apply is refused in the server's words, and the next
+// fill is charged what the tab shows, as before.
+TEST_F(SettingEffectTest, AnAdministratorsBrkTabSavesNoBrokerageItIsNotCharged) {
+    const std::optional<std::optional<QString>> refused =
+        applyBrokerage(2, QStringLiteral("Lot Wise"), {}, QStringLiteral("40"), 2, QStringLiteral("Client"),
+                       QStringLiteral("superadmin"));
+    ASSERT_TRUE(refused) << "the tab ended neither applied nor refused";
+    EXPECT_EQ(refused->value_or(QString()),
+              QStringLiteral("Exception: An administrator's brokerage is set in its trade settings."));
+    const Placed buy = place(QStringLiteral("admin"), "GOLD", 1);
+    ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+    EXPECT_NE(buy.brokerage(), exact(QStringLiteral("40")));
+    const std::optional<DecimalAmount> shown =
+        brokerageShown(2, QStringLiteral("Client"), QStringLiteral("superadmin"), 2, 1, 1, 100, buy.price());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, buy.brokerage()) << shown->toText().toStdString() << " shown, "
+                                       << buy.brokerage().toText().toStdString() << " charged";
 }
 
 class CreatedCreditTest : public SettingEffectTest {
