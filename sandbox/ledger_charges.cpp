@@ -5,6 +5,7 @@
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trade_settings_routes.h"
@@ -111,8 +112,14 @@ QJsonObject ledgerMarginRates(SandboxServer& server, int profileId, qint64 symbo
         return chargeRuleOf(rates.value(QLatin1String("margin_type")).toString(),
                             rates.value(QLatin1String("margin_pct")), rates.value(QLatin1String("margin_amt")));
     };
-    if (const std::optional<QJsonObject> exchange = chargeEntryOf(
-            chargeApplied(server, profileId, "trade_settings", "exchanges"), "exchange_id", symbol->exchangeId)) {
+    // An administrator has no margins of its own: its orders are held to its trade settings.
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    const bool administrator = user && isAdministratorRole(user->role);
+    if (const std::optional<QJsonObject> exchange =
+            administrator ? std::nullopt
+                          : chargeEntryOf(chargeApplied(server, profileId, "trade_settings", "exchanges"),
+                                          "exchange_id", symbol->exchangeId)) {
         const std::optional<QJsonObject> own =
             chargeEntryOf(exchange->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id);
         QJsonObject rates{{"margin_type", exchange->value(QLatin1String("margin_type"))}};
@@ -182,6 +189,32 @@ QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId)
         if (applied.contains(QLatin1String(key)) && !applied.value(QLatin1String(key)).isNull())
             out.insert(QLatin1String(key), applied.value(QLatin1String(key)));
     return out;
+}
+
+QJsonObject ledgerAdminMarginSection(SandboxServer& server) {
+    QJsonArray exchanges;
+    for (const CatalogueExchange& listed : catalogueListedExchanges(server)) {
+        const QJsonObject margins = ledgerAdminExchangeMargins(server, listed.id);
+        if (margins.isEmpty())
+            continue;
+        QJsonObject exchange = margins;
+        exchange.insert(QStringLiteral("exchange_id"), listed.id);
+        // The symbols whose own margins were written; the others trade at their exchange's.
+        QJsonArray symbols;
+        for (const CatalogueSymbol& symbol : catalogueSymbols()) {
+            if (symbol.exchangeId != listed.id)
+                continue;
+            QJsonObject own = tradeSettingsSymbolMargins(server, symbol.id);
+            if (own == margins)
+                continue;
+            own.insert(QStringLiteral("symbol_id"), symbol.id);
+            symbols.append(own);
+        }
+        if (!symbols.isEmpty())
+            exchange.insert(QStringLiteral("symbols"), symbols);
+        exchanges.append(exchange);
+    }
+    return QJsonObject{{"exchanges", exchanges}};
 }
 
 QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 exchangeId) {

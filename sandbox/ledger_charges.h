@@ -19,8 +19,9 @@ struct EngineOrder;
 // seeded alike, `effective_settings.h`), so that the order ticket asks what the engine will hold
 // and refuse:
 // - margin: the user's own trade settings for the symbol's exchange (a symbol's own values
-//   first, the exchange's after), else the administrator's trade settings of the symbol as they
-//   apply (seeded or saved, `tradeSettingsSymbolMargins`), else none (the engine's flat rate).
+//   first, the exchange's after; an administrator has none), else the administrator's trade
+//   settings of the symbol as they apply (seeded or saved, `tradeSettingsSymbolMargins`), else
+//   none (the engine's flat rate).
 //   "PERCENTAGE" (or no type) holds that percentage of the order's value; "AMOUNT" that amount
 //   per lot (lots as units over the lot size, so 2.5 lots hold 2.5 times the amount); "BOTH" the
 //   amount per lot when one is set, else the percentage. A type whose value is not above 0
@@ -61,6 +62,12 @@ double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize
 // The administrator's margins of an exchange as they apply, seeded or saved (its type and the
 // four values), for a user without margins of its own there; empty when they give no rule.
 QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
+
+// The margins an administrator's orders are held to, as a trade settings section: it has no
+// margins of its own, so its orders, its margin view and its details all take the
+// administrator's trade settings as they apply (each listed exchange's margins that give a rule,
+// with its catalogue symbols whose own margins were written under it).
+QJsonObject ledgerAdminMarginSection(SandboxServer& server);
 
 // The brokerage an administrator is charged, as a brokerage section: it has no brokerage of its
 // own, so its fills, its brokerage view and its details all take the administrator's trade

@@ -459,9 +459,12 @@ void registerUsersRoutes(SandboxServer& server) {
             QJsonObject sections = user->sections;
             sections.insert(QStringLiteral("trigger_settings"),
                             QJsonObject{{"settings", effectiveTriggerList(server, user->id)}});
-            // An administrator's brokerage is the one its fills are charged.
-            if (isAdministratorRole(user->role))
+            // An administrator's brokerage and margins are the ones its fills are charged and its
+            // orders held to.
+            if (isAdministratorRole(user->role)) {
                 sections.insert(QStringLiteral("brokerage_settings"), ledgerAdminBrokerageSection(server));
+                sections.insert(QStringLiteral("trade_settings"), ledgerAdminMarginSection(server));
+            }
             SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id},
                                                               {"auth_id", user->id + 100000},
                                                               {"profile_user_id", user->id},
@@ -492,11 +495,14 @@ void registerUsersRoutes(SandboxServer& server) {
                 if (SandboxReply* refused = std::get_if<SandboxReply>(&editable))
                     return *refused;
                 DirectoryUser* user = std::get<DirectoryUser*>(editable);
-                // An administrator is charged its trade settings' brokerage: a section of its own
-                // would be kept and never charged.
+                // An administrator is charged its trade settings' brokerage and held to their
+                // margins: a section of its own would be kept and never applied.
                 if (key == u"brokerage_settings" && isAdministratorRole(user->role))
                     return SandboxReply::error(
                         422, QStringLiteral("An administrator's brokerage is set in its trade settings."));
+                if (key == u"trade_settings" && isAdministratorRole(user->role))
+                    return SandboxReply::error(
+                        422, QStringLiteral("An administrator's margins are set in its trade settings."));
                 const bool text =
                     request.header(QStringLiteral("content-type")).startsWith(QLatin1String("text/plain"));
                 if (key == u"trigger_settings" && !text)

@@ -6,6 +6,7 @@
 #include "core/utils/decimal_amount.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "features/settings_views/data/brokerage_margin_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/symbol_settings_types.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
@@ -278,6 +279,48 @@ public:
         tab.add(UpdateUserTradeMargins{{rowId}, mode, {}, {}, {}, {}});
         ASSERT_TRUE(waitUntil([&] { return tab.loaded()->successMessage || tab.loaded()->errorMessage; }));
         ASSERT_FALSE(tab.loaded()->errorMessage) << tab.loaded()->errorMessage.value_or("").toStdString();
+    }
+
+    // The intraday margin percentage of a symbol that the signed-in administrator's own Trade
+    // Margin view shows (its settings views' reader over the trade settings).
+    std::optional<double> ownMarginPctShown(qint64 exchangeId, qint64 symbolId) {
+        std::shared_ptr<trade_settings::TradeSettingsRepositoryImpl> settings = tradeSettingsRepository();
+        settings_views::BrokerageMarginSources sources;
+        sources.isAdmin = [] { return true; };
+        sources.exchangeSettingsPage = [settings](int page) {
+            return settings->getTradeSettings(page, 100, QString());
+        };
+        sources.symbolSettingsPage = [settings](int exchange, int page) {
+            return settings->getTradeSettingsSymbols(exchange, page, 100, QString());
+        };
+        settings_views::BrokerageMarginRemoteDataSourceImpl views(std::move(sources));
+        const Result<settings_views::MarginSettings> read = *runTask(views.getMarginSettings(exchangeId));
+        EXPECT_TRUE(read.isOk()) << read.failure().message().toStdString();
+        if (read.isOk())
+            for (const settings_views::MarginSettingsExchange& exchange : read.value().exchanges)
+                for (const settings_views::MarginSettingsSymbol& symbol : exchange.symbols)
+                    if (symbol.symbolId == symbolId)
+                        return symbol.marginPct;
+        return std::nullopt;
+    }
+    // The intraday margin percentage of an exchange that a user's Trade Margin tab shows, as `by`
+    // opens it (a user of a report that is no master opens as a client).
+    std::optional<double> tabMarginPctShown(int userId, const QString& userType, const QString& by, qint64 exchangeId) {
+        as(by);
+        const auto symbols = [this](qint64 id, QString) {
+            return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), id);
+        };
+        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
+        UserTradeMarginBloc tab(std::make_shared<GetUserTradeMargin>(repository),
+                                std::make_shared<GetUserTradeMarginMetadata>(repository),
+                                std::make_shared<UpdateUserTradeMargin>(repository));
+        tab.add(LoadUserTradeMargin{QString::number(userId), userType});
+        EXPECT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+        if (tab.loaded())
+            for (const UserTradeMargin& row : tab.loaded()->exchangeMargins)
+                if (row.exchangeId == exchangeId && row.isExchangeRow)
+                    return row.intradayMarginPercentage;
+        return std::nullopt;
     }
 
     // The administrator's trade settings page: the margin group of an exchange.
@@ -703,6 +746,37 @@ const EffectRow kRows[] = {
          ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
          EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
          EXPECT_EQ(held, exact(saved ? QStringLiteral("7000") : QStringLiteral("5000")));
+     }},
+    // An administrator's margins as its own Trade Margin view and its user details' Trade Margin
+    // tab show them: what its next NIFTY lot (50 units) holds and its ticket asks, the NSE trade
+    // settings' 10 % as seeded and 15 % once saved.
+    {"AdministratorsMarginsAsItsViewsShowThem",
+     [](SettingEffectTest& t) { t.saveAdminMargin(1, QStringLiteral("PERCENTAGE"), 15, {}); },
+     [](SettingEffectTest& t, bool saved) {
+         const QString admin = QStringLiteral("admin");
+         const Placed buy = t.place(admin, "NIFTY", 1);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         const DecimalAmount held = t.usedMargin(admin);
+         const DecimalAmount asked = t.ticketMargin(admin, 4, 1, buy.price().toDouble());
+         const std::optional<double> own = t.ownMarginPctShown(1, 4);
+         const std::optional<double> tab =
+             t.tabMarginPctShown(2, QStringLiteral("Client"), QStringLiteral("superadmin"), 1);
+         ASSERT_TRUE(t.place(admin, "NIFTY", 1, "SELL").filled());
+         ASSERT_TRUE(own && tab);
+         EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
+         const auto pctOf = [&buy](double pct) {
+             return buy.price()
+                 .times(50)
+                 .value_or(DecimalAmount())
+                 .times(exact(pct))
+                 .value_or(DecimalAmount())
+                 .dividedBy(100)
+                 .value_or(DecimalAmount())
+                 .rounded(2);
+         };
+         EXPECT_EQ(held, pctOf(*own)) << held.toText().toStdString() << " held, " << *own << " % shown";
+         EXPECT_EQ(*tab, *own) << "the user details show what its own view shows";
+         EXPECT_EQ(*own, saved ? 15 : 10);
      }},
     {"TradeSettingsBoth", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("BOTH"), 12, 4000); },
      [](SettingEffectTest& t, bool saved) {
@@ -1492,7 +1566,7 @@ const KeyEffect kKeyEffects[] = {
     {"change_password_first_time", {"ChangePasswordFirstTimeOn"}},
     // The administrator's trade settings of an exchange.
     {"margin_type", {"TradeSettingsAmountWise", "TradeSettingsBoth"}},
-    {"margin_pct", {"TradeSettingsBoth", "AdministratorsPercentFloors"}},
+    {"margin_pct", {"TradeSettingsBoth", "AdministratorsPercentFloors", "AdministratorsMarginsAsItsViewsShowThem"}},
     {"margin_amt", {"TradeSettingsAmountWise", "TradeSettingsBoth", "AdministratorsMarginFloors"}},
     {"cf_margin_pct", {"AdministratorsPercentFloors"}},
     {"cf_margin_amt", {"AdministratorsMarginFloors"}},
@@ -1768,6 +1842,46 @@ TEST_F(SettingEffectTest, AnAdministratorsBrkTabSavesNoBrokerageItIsNotCharged) 
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown, buy.brokerage()) << shown->toText().toStdString() << " shown, "
                                        << buy.brokerage().toText().toStdString() << " charged";
+}
+
+// The Trade Margin tab of an administrator, as the super administrator opens it from a report,
+// keeps no margins its orders would not be held to: its save is refused in the server's words,
+// and the next NIFTY lot holds the margin the tab shows, as before.
+TEST_F(SettingEffectTest, AnAdministratorsTradeMarginTabSavesNoMarginsItIsNotHeldTo) {
+    as(QStringLiteral("superadmin"));
+    const auto symbols = [this](qint64 id, QString) {
+        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), id);
+    };
+    auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
+    UserTradeMarginBloc tab(std::make_shared<GetUserTradeMargin>(repository),
+                            std::make_shared<GetUserTradeMarginMetadata>(repository),
+                            std::make_shared<UpdateUserTradeMargin>(repository));
+    tab.add(LoadUserTradeMargin{QStringLiteral("2"), QStringLiteral("Client")});
+    ASSERT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+    const QString rowId = QStringLiteral("exchange_1");
+    tab.add(ToggleUserTradeMarginViewMode{QStringLiteral("Percentage Wise")});
+    tab.add(UpdateUserTradeMarginRowValue{rowId, 12, {}, {}, {}});
+    tab.add(UpdateUserTradeMargins{{rowId}, QStringLiteral("Percentage Wise"), {}, {}, {}, {}});
+    ASSERT_TRUE(waitUntil([&] { return tab.loaded()->successMessage || tab.loaded()->errorMessage; }));
+    EXPECT_FALSE(tab.loaded()->successMessage);
+    EXPECT_EQ(tab.loaded()->errorMessage.value_or(QString()),
+              QStringLiteral("Exception: An administrator's margins are set in its trade settings."));
+
+    const Placed buy = place(QStringLiteral("admin"), "NIFTY", 1);
+    ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+    const DecimalAmount held = usedMargin(QStringLiteral("admin"));
+    const std::optional<double> shown = tabMarginPctShown(2, QStringLiteral("Client"), QStringLiteral("superadmin"), 1);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, 10);
+    EXPECT_EQ(held, buy.price()
+                        .times(50)
+                        .value_or(DecimalAmount())
+                        .times(exact(*shown))
+                        .value_or(DecimalAmount())
+                        .dividedBy(100)
+                        .value_or(DecimalAmount())
+                        .rounded(2))
+        << held.toText().toStdString();
 }
 
 class CreatedCreditTest : public SettingEffectTest {
