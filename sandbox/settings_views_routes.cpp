@@ -308,7 +308,13 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             if (!accessReaches(*directory, *caller, targetId))
                 return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
             const int wanted = request.query.queryItemValue(QStringLiteral("exchange_id")).toInt();
-            const QJsonArray section = svrSection(*directory, *user, sectionKey);
+            // An administrator has no brokerage or margins of its own: those of its trade
+            // settings, as its fills are charged and its orders held.
+            const QJsonArray section = isAdministratorRole(user->role) ? (margin ? ledgerAdminMarginSection(server)
+                                                                                 : ledgerAdminBrokerageSection(server))
+                                                                             .value(QLatin1String("exchanges"))
+                                                                             .toArray()
+                                                                       : svrSection(*directory, *user, sectionKey);
             QJsonArray exchanges;
             for (int exchangeId : svrExchangeIds(server, *directory, *user, section)) {
                 if (wanted > 0 && exchangeId != wanted)

@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -281,26 +282,57 @@ public:
         ASSERT_FALSE(tab.loaded()->errorMessage) << tab.loaded()->errorMessage.value_or("").toStdString();
     }
 
-    // The intraday margin percentage of a symbol that the signed-in administrator's own Trade
-    // Margin view shows (its settings views' reader over the trade settings).
-    std::optional<double> ownMarginPctShown(qint64 exchangeId, qint64 symbolId) {
+    // The signed-in user's own brokerage and trade margin views' reader: an administrator's over
+    // the trade settings, or, `fromRoutes`, over its own settings replies as any other user's.
+    std::unique_ptr<settings_views::BrokerageMarginRemoteDataSourceImpl> ownViews(bool fromRoutes) {
         std::shared_ptr<trade_settings::TradeSettingsRepositoryImpl> settings = tradeSettingsRepository();
         settings_views::BrokerageMarginSources sources;
-        sources.isAdmin = [] { return true; };
+        sources.isAdmin = [fromRoutes] { return !fromRoutes; };
+        const auto body = [this](const char* path) {
+            return [this, path](std::optional<qint64> exchangeId, std::optional<qint64>) -> QCoro::Task<QJsonValue> {
+                const QString address =
+                    url(QLatin1String(path)) + QStringLiteral("?exchange_id=%1").arg(exchangeId.value_or(0));
+                auto request = api().getApi(address);
+                const ApiResponse reply = co_await request;
+                co_return QJsonValue(reply.data);
+            };
+        };
+        sources.brokerageBody = body("/api/v1/users/me/brokerage-settings");
+        sources.marginBody = body("/api/v1/users/me/margin-settings");
         sources.exchangeSettingsPage = [settings](int page) {
             return settings->getTradeSettings(page, 100, QString());
         };
         sources.symbolSettingsPage = [settings](int exchange, int page) {
             return settings->getTradeSettingsSymbols(exchange, page, 100, QString());
         };
-        settings_views::BrokerageMarginRemoteDataSourceImpl views(std::move(sources));
-        const Result<settings_views::MarginSettings> read = *runTask(views.getMarginSettings(exchangeId));
+        return std::make_unique<settings_views::BrokerageMarginRemoteDataSourceImpl>(std::move(sources));
+    }
+    // The intraday margin percentages that the signed-in user's own Trade Margin view shows of an
+    // exchange and of one of its symbols.
+    std::optional<std::pair<double, double>> ownMarginPctShown(qint64 exchangeId, qint64 symbolId,
+                                                               bool fromRoutes = false) {
+        const Result<settings_views::MarginSettings> read =
+            *runTask(ownViews(fromRoutes)->getMarginSettings(exchangeId));
         EXPECT_TRUE(read.isOk()) << read.failure().message().toStdString();
         if (read.isOk())
             for (const settings_views::MarginSettingsExchange& exchange : read.value().exchanges)
                 for (const settings_views::MarginSettingsSymbol& symbol : exchange.symbols)
+                    if (exchange.exchangeId == exchangeId && symbol.symbolId == symbolId)
+                        return std::pair{exchange.marginPct, symbol.marginPct};
+        return std::nullopt;
+    }
+    // The rates of a symbol that the signed-in user's own Brokerage view shows: per lot and per
+    // crore, 0 for a kind it does not charge.
+    std::optional<std::pair<double, double>> ownBrokerageShown(qint64 exchangeId, qint64 symbolId,
+                                                               bool fromRoutes = false) {
+        const Result<settings_views::BrokerageSettings> read =
+            *runTask(ownViews(fromRoutes)->getBrokerageSettings(exchangeId));
+        EXPECT_TRUE(read.isOk()) << read.failure().message().toStdString();
+        if (read.isOk())
+            for (const settings_views::BrokerageSettingsExchange& exchange : read.value().exchanges)
+                for (const settings_views::BrokerageSettingsSymbol& symbol : exchange.symbols)
                     if (symbol.symbolId == symbolId)
-                        return symbol.marginPct;
+                        return std::pair{symbol.brokerageLot.value_or(0), symbol.brokerageTurnover.value_or(0)};
         return std::nullopt;
     }
     // The intraday margin percentage of an exchange that a user's Trade Margin tab shows, as `by`
@@ -726,6 +758,14 @@ const EffectRow kRows[] = {
                  t.brokerageShown(2, QStringLiteral("Client"), QStringLiteral("superadmin"), exchangeId, symbolId, 1,
                                   lotSize, buy.price());
              ASSERT_TRUE(shown) << "no row of the symbol's exchange";
+             // Its own Brokerage view, and its own brokerage settings reply, tell the same rates.
+             t.as(QStringLiteral("admin"));
+             const auto view = t.ownBrokerageShown(exchangeId, symbolId);
+             ASSERT_TRUE(view);
+             EXPECT_EQ(t.ownBrokerageShown(exchangeId, symbolId, true), view);
+             const DecimalAmount viewed =
+                 symbolId == 1 ? exact(view->first) : perCrore(buy.price(), lotSize, qint64(view->second));
+             EXPECT_EQ(viewed, buy.brokerage()) << viewed.toText().toStdString() << " by its own view";
              EXPECT_EQ(*shown, buy.brokerage())
                  << shown->toText().toStdString() << " shown, " << buy.brokerage().toText().toStdString() << " charged";
              if (symbolId == 1) {
@@ -758,11 +798,15 @@ const EffectRow kRows[] = {
          ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
          const DecimalAmount held = t.usedMargin(admin);
          const DecimalAmount asked = t.ticketMargin(admin, 4, 1, buy.price().toDouble());
-         const std::optional<double> own = t.ownMarginPctShown(1, 4);
+         const std::optional<std::pair<double, double>> view = t.ownMarginPctShown(1, 4);
+         const std::optional<std::pair<double, double>> routed = t.ownMarginPctShown(1, 4, true);
          const std::optional<double> tab =
              t.tabMarginPctShown(2, QStringLiteral("Client"), QStringLiteral("superadmin"), 1);
          ASSERT_TRUE(t.place(admin, "NIFTY", 1, "SELL").filled());
-         ASSERT_TRUE(own && tab);
+         ASSERT_TRUE(view && routed && tab);
+         const std::optional<double> own = view->second;
+         EXPECT_EQ(view->first, *own);
+         EXPECT_EQ(*routed, *view) << "its own margin settings reply tells the same";
          EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
          const auto pctOf = [&buy](double pct) {
              return buy.price()
