@@ -38,6 +38,7 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_watch_stores.cpp
         features/market_watch/market_watch_exchanges_test.cpp
         features/market_watch/symbol_catalog_cache_test.cpp
+        features/market_watch/watchlist_symbol_refusals_test.cpp
     DEPENDS feature_market_watch feature_market_watch_module feature_market_watch_panels_module sandbox Qt6::Test
 )
 

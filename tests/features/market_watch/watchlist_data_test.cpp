@@ -170,6 +170,50 @@ TEST_F(WatchlistRemoteTest, ListsCreatesRenamesAndEditsSymbolsOnTheServer) {
     EXPECT_EQ(runTask(source->deleteWatchlist(id))->failure().message(), QStringLiteral("Watchlist not found."));
 }
 
+// A change of a watchlist's symbols that the server refuses fails in its words as a refusal; an
+// answer that the watchlist already is so, or one without words, is none.
+TEST_F(WatchlistRemoteTest, SymbolChangesTellARefusalApartFromOtherFailures) {
+    const auto created = runTask(source->createWatchlist(QStringLiteral("Swing")));
+    ASSERT_TRUE(created && created->isOk());
+    const QString id = created->value().id;
+    const auto unknown = runTask(source->addWatchlistSymbol(id, 987654, 1));
+    ASSERT_TRUE(unknown && unknown->isFailure());
+    EXPECT_EQ(unknown->failure(), ServerFailure(QStringLiteral("Unknown symbol.")));
+
+    enum class Call { add, remove, sequence };
+    struct Case {
+        Call call;
+        SandboxReply reply;
+        Failure told;
+    };
+    const QString path = QStringLiteral("/api/v1/users/me/watchlists/") + id + QStringLiteral("/symbols");
+    const Case cases[] = {
+        {Call::add, SandboxReply::error(403, QStringLiteral("Read-only.")),
+         ServerFailure(QStringLiteral("Read-only."))},
+        {Call::add, SandboxReply::error(409, QStringLiteral("Symbol already in watchlist.")),
+         CacheFailure(QStringLiteral("Symbol already in watchlist."))},
+        {Call::add, SandboxReply::json(QJsonObject{}, 502),
+         CacheFailure(QStringLiteral("Failed to add symbol to watchlist."))},
+        {Call::remove, SandboxReply::error(500, QStringLiteral("Busy")), ServerFailure(QStringLiteral("Busy"))},
+        {Call::remove, SandboxReply::error(404, QStringLiteral("Symbol not in watchlist.")),
+         CacheFailure(QStringLiteral("Symbol not in watchlist."))},
+        {Call::sequence, SandboxReply::error(422, QStringLiteral("Out of range.")),
+         ServerFailure(QStringLiteral("Out of range."))},
+        {Call::sequence, SandboxReply::error(404, QStringLiteral("Symbol not in watchlist.")),
+         CacheFailure(QStringLiteral("Symbol not in watchlist."))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told.message().toStdString());
+        const char* method = c.call == Call::add ? "POST" : c.call == Call::remove ? "DELETE" : "PATCH";
+        server().script(QString::fromLatin1(method), path, c.reply, 1);
+        const auto told = runTask(c.call == Call::add      ? source->addWatchlistSymbol(id, 5, 1)
+                                  : c.call == Call::remove ? source->removeWatchlistSymbol(id, 5)
+                                                           : source->updateWatchlistSymbolSequence(id, 5, 1));
+        ASSERT_TRUE(told && told->isFailure());
+        EXPECT_EQ(told->failure(), c.told);
+    }
+}
+
 TEST_F(WatchlistRemoteTest, IdsThatAreNotServerIdsAreNeverSent) {
     for (const char* id : {"temp_1734_0", "desktop_42", "mobile_default", "0", "-3", "abc", "", "1/2"}) {
         SCOPED_TRACE(id);

@@ -13,6 +13,7 @@ namespace {
 
 using watchlist_replies::WlsPage;
 using watchlist_replies::wlsReadConfirmation;
+using watchlist_replies::wlsReadSymbolChange;
 using watchlist_replies::wlsReadSymbolPage;
 using watchlist_replies::wlsReadWatchlist;
 using watchlist_replies::wlsReadWatchlists;
@@ -98,7 +99,8 @@ QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::addWatchlistSymbol(QStr
     const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistSymbols(watchlistId);
     auto request = m_api.postApi(url, QJsonValue(wlsSymbolBody(symbolId, sequence)));
     const ApiResponse reply = co_await request;
-    co_return wlsReadConfirmation(reply.data, fallback);
+    // A symbol the watchlist already holds is not refused: it stays.
+    co_return wlsReadSymbolChange(reply.status(), reply.data, fallback, 409);
 }
 
 QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::removeWatchlistSymbol(QString watchlistId, qint64 symbolId) {
@@ -109,7 +111,8 @@ QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::removeWatchlistSymbol(Q
     // The symbol travels in the DELETE's JSON body.
     auto request = m_api.deleteApi(url, QJsonValue(wlsSymbolBody(symbolId, std::nullopt)));
     const ApiResponse reply = co_await request;
-    co_return wlsReadConfirmation(reply.data, fallback);
+    // A symbol the watchlist does not hold is not refused: it stays away.
+    co_return wlsReadSymbolChange(reply.status(), reply.data, fallback, 404);
 }
 
 QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::updateWatchlistSymbolSequence(QString watchlistId,
@@ -120,7 +123,9 @@ QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::updateWatchlistSymbolSe
     const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistSymbols(watchlistId);
     auto request = m_api.updateSpecificApi(url, QJsonValue(wlsSymbolBody(symbolId, sequence)));
     const ApiResponse reply = co_await request;
-    co_return wlsReadConfirmation(reply.data, fallback);
+    // A symbol the watchlist does not hold is not refused: it has no sequence there to keep in
+    // step (the All tab shows default rows its personal watchlist does not hold).
+    co_return wlsReadSymbolChange(reply.status(), reply.data, fallback, 404);
 }
 
 } // namespace brakenvale

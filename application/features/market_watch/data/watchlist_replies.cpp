@@ -100,6 +100,16 @@ Result<bool> wlsReadConfirmation(const QJsonValue& reply, const QString& fallbac
     return true;
 }
 
+Result<bool> wlsReadSymbolChange(int status, const QJsonValue& reply, const QString& fallback, int heldStatus) {
+    if (status < 400 || status == heldStatus)
+        return wlsReadConfirmation(reply, fallback);
+    const std::optional<QString> words =
+        reply.isObject() ? ApiJsonHelpers::apiMessage(reply.toObject()) : std::optional<QString>();
+    if (!words)
+        return CacheFailure(fallback);
+    return ServerFailure(*words);
+}
+
 Result<WlsPage> wlsReadSymbolPage(const QJsonValue& reply, int pageNumber) {
     const QString fallback = QStringLiteral("Failed to fetch watchlist symbols.");
     Result<QJsonObject> body = wlsReadReply(reply, fallback);

@@ -22,6 +22,12 @@ Result<QList<Watchlist>> wlsReadWatchlists(const QJsonValue& reply);
 Result<Watchlist> wlsReadWatchlist(const QJsonValue& reply, const QString& fallback, const QString& invalid);
 // A reply that only confirms.
 Result<bool> wlsReadConfirmation(const QJsonValue& reply, const QString& fallback);
+// The reply to a change of a watchlist's symbols, read with its status. A refusal (a status of
+// 400 or above whose body carries the server's words) fails as a ServerFailure in those words.
+// Anything else is read as `wlsReadConfirmation` reads it: no answer, an outcome not known, a
+// reply without words, and `heldStatus` (the watchlist already is as the change wants it, so
+// nothing is to be taken back) fail as a CacheFailure.
+Result<bool> wlsReadSymbolChange(int status, const QJsonValue& reply, const QString& fallback, int heldStatus);
 
 // One page of a watchlist's symbols, by sequence then symbol id, and whether another follows.
 struct WlsPage {

@@ -58,20 +58,20 @@ QCoro::Task<Result<bool>> WatchlistRepositoryImpl::addWatchlistSymbol(QString wa
                                                                       int sequence) {
     auto call = m_remote.addWatchlistSymbol(std::move(watchlistId), symbolId, sequence);
     Result<bool> result = co_await call;
-    co_return wlRepoAsCache(std::move(result));
+    co_return result; // a refusal stays one
 }
 
 QCoro::Task<Result<bool>> WatchlistRepositoryImpl::removeWatchlistSymbol(QString watchlistId, qint64 symbolId) {
     auto call = m_remote.removeWatchlistSymbol(std::move(watchlistId), symbolId);
     Result<bool> result = co_await call;
-    co_return wlRepoAsCache(std::move(result));
+    co_return result; // a refusal stays one
 }
 
 QCoro::Task<Result<bool>> WatchlistRepositoryImpl::updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
                                                                                  int sequence) {
     auto call = m_remote.updateWatchlistSymbolSequence(std::move(watchlistId), symbolId, sequence);
     Result<bool> result = co_await call;
-    co_return wlRepoAsCache(std::move(result));
+    co_return result; // a refusal stays one
 }
 
 Result<QList<MarketItem>> WatchlistRepositoryImpl::getWatchlistItems(const QString& storageKey) {

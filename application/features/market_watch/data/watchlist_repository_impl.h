@@ -8,7 +8,8 @@ class WatchlistItemsLocalDataSource;
 class WatchlistRemoteDataSource;
 
 // The watchlist repository over the REST client and the local rows: every failure comes back
-// as a CacheFailure with the message to show.
+// as a CacheFailure with the message to show, except the server's refusal of a change of a
+// watchlist's symbols, which stays a ServerFailure in the server's words.
 class WatchlistRepositoryImpl final : public WatchlistRepository {
 public:
     WatchlistRepositoryImpl(WatchlistRemoteDataSource& remote, WatchlistItemsLocalDataSource& local)

@@ -33,6 +33,10 @@ public:
     virtual QCoro::Task<Result<bool>> deleteWatchlist(QString watchlistId) = 0;
     // Every symbol of the watchlist as rows, all pages (at most 20 of 100).
     virtual QCoro::Task<Result<QList<MarketItem>>> listWatchlistSymbols(QString watchlistId) = 0;
+    // The changes of a watchlist's symbols. The server's refusal fails as a ServerFailure in its
+    // words; no answer, an outcome not known, and an answer that the watchlist already is so (a
+    // symbol added that it holds, one removed or resequenced that it does not) fail with another
+    // kind.
     virtual QCoro::Task<Result<bool>> addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) = 0;
     virtual QCoro::Task<Result<bool>> removeWatchlistSymbol(QString watchlistId, qint64 symbolId) = 0;
     virtual QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,

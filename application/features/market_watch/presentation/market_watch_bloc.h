@@ -58,7 +58,7 @@ using MarketWatchBlocBase =
          SearchExchangeSymbolsEvent, FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, ClearFiltersEvent,
          LoadMoreMarketItemsEvent, RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent,
          MobileSetExchangeSymbolsEvent, MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent,
-         HydrateNamedWatchlistCachesEvent>;
+         HydrateNamedWatchlistCachesEvent, WatchlistSymbolRefusedEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -240,6 +240,7 @@ private:
     QCoro::Task<> onPasteItem(Emitter<MarketWatchState> emit);
     QCoro::Task<> onDeleteItem(QString id, Emitter<MarketWatchState> emit);
     QCoro::Task<> onUndoRedo(bool undo, Emitter<MarketWatchState> emit);
+    void onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal, Emitter<MarketWatchState> emit);
     void registerLayoutHandlers();
     void onUpdateSpacer(const UpdateSpacerEvent& event, Emitter<MarketWatchState> emit);
     void onMoveSpacer(const MoveSpacerEvent& event, Emitter<MarketWatchState> emit);
@@ -377,10 +378,10 @@ private:
         return at >= 0 && std::size_t(at) < m_pending.size() && m_pending[std::size_t(at)].slot == slot;
     }
     std::vector<PendingTick> m_unresolved; // numbered ticks taken in, not yet resolved (oldest first)
-    std::vector<PendingTick> m_pending;  // the window's ticks, one per key
-    std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
+    std::vector<PendingTick> m_pending;    // the window's ticks, one per key
+    std::vector<PendingTick> m_flushing;   // the window being flushed (its room kept for the next)
     std::vector<PendingTexts> m_pendingTexts, m_flushingTexts; // the same for the ticks' texts
-    QTimer m_flushTimer; // one-shot: it runs only while taken-in ticks wait for their flush
+    QTimer m_flushTimer;        // one-shot: it runs only while taken-in ticks wait for their flush
     QElapsedTimer m_sinceFlush; // since the last flush that wrote ticks (none yet: invalid)
     QPointer<QTimer> m_healthTimer;
     int m_healthChecks = 0;

@@ -13,6 +13,8 @@
 #include <QCoroTimer>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace {
@@ -73,6 +75,41 @@ void mwEditSend(PersonalWatchlistSync* sync, const QList<market_row_editing::Ser
     }
 }
 
+// The refusal's words as the user sees them.
+QString mwEditRefusalText(const QString& message) {
+    QString text = message;
+    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
+    if (at >= 0)
+        text.remove(at, 11);
+    return text;
+}
+
+// Whether `row` is the symbol of `symbolId`: by its own id, else as the sync finds it.
+bool mwEditIsSymbol(const MarketItem& row, qint64 symbolId, const PersonalWatchlistSync* sync) {
+    if (row.symbolId && *row.symbolId > 0)
+        return *row.symbolId == symbolId;
+    return sync && sync->symbolIdOf(row) == symbolId;
+}
+
+// `rows` without the rows of the symbol; the rows taken out go to `gone`.
+QList<MarketItem> mwEditWithoutSymbol(const QList<MarketItem>& rows, qint64 symbolId, const PersonalWatchlistSync* sync,
+                                      QList<MarketItem>* gone) {
+    QList<MarketItem> kept;
+    kept.reserve(rows.size());
+    for (const MarketItem& row : rows)
+        (mwEditIsSymbol(row, symbolId, sync) ? *gone : kept).append(row);
+    return kept;
+}
+
+QList<MarketWatchAction> mwEditActionsWithout(const QList<MarketWatchAction>& actions, qint64 symbolId,
+                                              const PersonalWatchlistSync* sync) {
+    QList<MarketWatchAction> kept;
+    for (const MarketWatchAction& action : actions)
+        if (!mwEditIsSymbol(action.item, symbolId, sync))
+            kept.append(action);
+    return kept;
+}
+
 } // namespace
 
 void MarketWatchBloc::registerEditingHandlers() {
@@ -93,6 +130,8 @@ void MarketWatchBloc::registerEditingHandlers() {
     on<RedoActionEvent>([this](RedoActionEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onUndoRedo(false, std::move(emit));
     });
+    on<WatchlistSymbolRefusedEvent>(
+        [this](WatchlistSymbolRefusedEvent e, Emitter<MarketWatchState> emit) { onSymbolRefused(e, std::move(emit)); });
 }
 
 QCoro::Task<> MarketWatchBloc::emitTransientSuccess(Emitter<MarketWatchState> emit, QString message,
@@ -336,6 +375,124 @@ QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> e
     else if (next.selectedWatchlistId)
         store->persistWatchlistItems(*next.selectedWatchlistId, outcome->rows);
     emit(loadedMarketWatch(std::move(next)));
+}
+
+// A change the server refused is taken back: an added symbol leaves the tab, its stored rows
+// and the All tab's pending additions; a removed one comes back where its delete took it from;
+// neither stays on the undo history as done. A refused sequence keeps the rows as they are. The
+// server's words are shown over the rows either way.
+void MarketWatchBloc::onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal, Emitter<MarketWatchState> emit) {
+    if (!m_rows || !m_rows->persistence)
+        return;
+    MarketWatchPersistence* store = m_rows->persistence;
+    const PersonalWatchlistSync* sync = m_rows->sync;
+    const qint64 symbolId = refusal.symbolId;
+    const bool allTab = sync && sync->personalWatchlistId() == refusal.watchlistId;
+    using Change = WatchlistSymbolRefusedEvent::Change;
+
+    if (refusal.change == Change::add) {
+        // The stores first: a load reads them, whatever the screen shows meanwhile.
+        QList<MarketItem> gone;
+        if (allTab) {
+            if (const std::optional<QList<MarketItem>> stored = store->readAllTabWatchlistCache()) {
+                const QList<MarketItem> kept = mwEditWithoutSymbol(*stored, symbolId, sync, &gone);
+                if (kept.size() != stored->size())
+                    store->persistAllTabWatchlist(kept);
+            }
+        } else if (std::optional<QList<MarketItem>> stored = store->loadWatchlistItemsForKey(refusal.watchlistId)) {
+            const QList<MarketItem> kept = mwEditWithoutSymbol(*stored, symbolId, sync, &gone);
+            if (kept.size() != stored->size())
+                store->persistWatchlistItems(refusal.watchlistId, kept);
+        }
+        for (const MarketItem& row : std::as_const(gone))
+            if (allTab)
+                store->clearPendingPersonalWatchlistAdd(row);
+    }
+
+    const MarketWatchData* shown = loadedStateForReaders(state());
+    if (!shown)
+        return;
+    const QString words = mwEditRefusalText(refusal.message);
+    const bool allTabShown = shown->selectedWatchlistIndex < 0;
+    const bool tabShown =
+        allTab ? allTabShown : !allTabShown && shown->selectedWatchlistId == std::optional(refusal.watchlistId);
+    MarketWatchData next = *shown;
+    QList<MarketItem> gone;
+    if (refusal.change == Change::add) {
+        if (allTab) {
+            next.items = mwEditWithoutSymbol(shown->items, symbolId, sync, &gone);
+            if (!gone.isEmpty())
+                store->persistAllTabWatchlist(next.items);
+            if (allTabShown)
+                next.filteredItems = filteredForState(next.items, next);
+        } else if (tabShown) {
+            const QList<MarketItem> rows =
+                mwEditWithoutSymbol(shown->watchlistData.value(shown->selectedWatchlistIndex), symbolId, sync, &gone);
+            next.watchlistData.insert(next.selectedWatchlistIndex, rows);
+            next.filteredItems = rows;
+            if (!gone.isEmpty())
+                store->persistWatchlistItems(refusal.watchlistId, rows);
+        }
+        for (const MarketItem& row : std::as_const(gone)) {
+            if (allTab)
+                store->clearPendingPersonalWatchlistAdd(row);
+            if (next.selectedSymbols && allTab) {
+                QStringList symbols;
+                for (const QString& symbol : std::as_const(*next.selectedSymbols))
+                    if (market_keys::norm(symbol) != market_keys::norm(row.symbol))
+                        symbols.append(symbol);
+                next.selectedSymbols = symbols.isEmpty() ? std::nullopt : std::optional<QStringList>(symbols);
+            }
+        }
+        next.undoStack = mwEditActionsWithout(shown->undoStack, symbolId, sync);
+        next.redoStack = mwEditActionsWithout(shown->redoStack, symbolId, sync);
+    } else if (refusal.change == Change::remove && tabShown) {
+        // The delete that took the row is the latest of the symbol on the undo history.
+        for (qsizetype i = shown->undoStack.size() - 1; i >= 0; --i) {
+            const MarketWatchAction& action = shown->undoStack[i];
+            if (!mwEditIsSymbol(action.item, symbolId, sync))
+                continue;
+            if (action.type == MarketWatchActionType::deleteRow) {
+                QList<MarketItem> rows = allTab ? next.items : next.watchlistData.value(next.selectedWatchlistIndex);
+                bool present = false;
+                for (const MarketItem& row : std::as_const(rows))
+                    present = present || mwEditIsSymbol(row, symbolId, sync);
+                if (!present) {
+                    rows.insert(std::clamp(action.index, 0, int(rows.size())), action.item);
+                    if (allTab) {
+                        m_deletedRowKeys.remove(mwEditRowKey(action.item));
+                        next.items = rows;
+                        next.filteredItems = filteredForState(rows, next);
+                        store->persistAllTabWatchlist(rows);
+                    } else {
+                        next.watchlistData.insert(next.selectedWatchlistIndex, rows);
+                        next.filteredItems = rows;
+                        store->persistWatchlistItems(refusal.watchlistId, rows);
+                    }
+                    pushTickerSubscription({action.item.symbol});
+                }
+                next.undoStack.removeAt(i);
+                next.redoStack = mwEditActionsWithout(shown->redoStack, symbolId, sync);
+            }
+            break;
+        }
+    }
+    if (!gone.isEmpty()) {
+        for (const MarketItem& row : std::as_const(gone))
+            if (next.selectedItemId == row.id) {
+                next.selectedItemId =
+                    market_row_editing::nextSelectedItemIdAfterDelete(row.id, next.filteredItems, shown->filteredItems);
+                next.selectedSpacerSlotIndex = 0;
+            }
+        if (tabShown) {
+            const QMap<QString, int> spacers =
+                MarketWatchPersistence::pruneSpacersForItems(shown->expandedRowCounts, next.filteredItems);
+            if (!MarketWatchPersistence::spacerMapsEqual(spacers, shown->expandedRowCounts))
+                store->persistSpacers(MarketWatchPersistence::layoutKeyFor(*shown), spacers, next.filteredItems);
+            next.expandedRowCounts = spacers;
+        }
+    }
+    emit(failedMarketWatch(words, std::move(next)));
 }
 
 } // namespace brakenvale

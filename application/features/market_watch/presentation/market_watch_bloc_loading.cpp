@@ -109,6 +109,14 @@ void MarketWatchBloc::attachRowSources(RowSources sources) {
         return;
     m_rows = std::move(sources);
     m_pageTable = new MarketRowsPageTable(m_rows->pages, this);
+    if (m_rows->sync) {
+        // A change the server refused is taken back here, on the holder's turn.
+        QPointer<MarketWatchBloc> self(this);
+        m_rows->sync->setRefusalListener([self](const WatchlistSymbolRefusedEvent& refusal) {
+            if (self)
+                self->add(refusal);
+        });
+    }
     on<LoadMarketItemsEvent>([this](LoadMarketItemsEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onLoadMarketItems(std::move(emit));
     });

@@ -186,5 +186,16 @@ struct MobileReorderItemsEvent {
 struct HydrateNamedWatchlistCachesEvent {
     bool operator==(const HydrateNamedWatchlistCachesEvent&) const = default;
 };
+// The server refused a change of a watchlist's symbols (sent by the personal watchlist sync):
+// the change is taken back on screen, out of the stores and off the undo history, and the
+// server's words are shown.
+struct WatchlistSymbolRefusedEvent {
+    enum class Change { add, remove, sequence };
+    Change change = Change::add;
+    QString watchlistId{};
+    qint64 symbolId = 0;
+    QString message{};
+    bool operator==(const WatchlistSymbolRefusedEvent&) const = default;
+};
 
 } // namespace brakenvale

@@ -20,40 +20,53 @@ bool pwsIsPersonalName(const QString& name) {
     return name.trimmed().toLower() == QLatin1String("all");
 }
 
+using RefusalTeller = std::function<void(WatchlistSymbolRefusedEvent)>;
+
+// The server's refusal of a change, told to `tell`; no answer, or an outcome not known, is not one.
+void pwsTellRefusal(const Failure& failure, WatchlistSymbolRefusedEvent::Change change, const QString& watchlistId,
+                    qint64 symbolId, const RefusalTeller& tell) {
+    if (failure.kind() != FailureKind::server || !tell)
+        return;
+    tell(WatchlistSymbolRefusedEvent{change, watchlistId, symbolId, failure.message()});
+}
+
 // Fire-and-forget use-case calls: each prints one line when it fails.
-QCoro::Task<> pwsAddSymbol(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId,
-                           qint64 symbolId, int position) {
+QCoro::Task<> pwsAddSymbol(WatchlistRepository* watchlists, RefusalTeller tell, QString watchlistId, qint64 symbolId,
+                           int position) {
     AddWatchlistSymbol add(*watchlists);
     auto adding = add(AddWatchlistSymbolParams{watchlistId, symbolId, position});
     Result<bool> result = co_await adding;
-    if (!result)
-        watchlistLog(QStringLiteral("addWatchlistSymbol failed (id=") + QString::number(symbolId) +
-                     QStringLiteral(" seq=") + QString::number(position) + QStringLiteral("): ") +
-                     result.failure().message());
-    Q_UNUSED(alive);
+    if (result)
+        co_return;
+    watchlistLog(QStringLiteral("addWatchlistSymbol failed (id=") + QString::number(symbolId) +
+                 QStringLiteral(" seq=") + QString::number(position) + QStringLiteral("): ") +
+                 result.failure().message());
+    pwsTellRefusal(result.failure(), WatchlistSymbolRefusedEvent::Change::add, watchlistId, symbolId, tell);
 }
 
-QCoro::Task<> pwsRemoveSymbol(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId,
+QCoro::Task<> pwsRemoveSymbol(WatchlistRepository* watchlists, RefusalTeller tell, QString watchlistId,
                               qint64 symbolId) {
     RemoveWatchlistSymbol remove(*watchlists);
     auto removing = remove(RemoveWatchlistSymbolParams{watchlistId, symbolId});
     Result<bool> result = co_await removing;
-    if (!result)
-        watchlistLog(QStringLiteral("removeWatchlistSymbol failed (id=") + QString::number(symbolId) +
-                     QStringLiteral("): ") + result.failure().message());
-    Q_UNUSED(alive);
+    if (result)
+        co_return;
+    watchlistLog(QStringLiteral("removeWatchlistSymbol failed (id=") + QString::number(symbolId) +
+                 QStringLiteral("): ") + result.failure().message());
+    pwsTellRefusal(result.failure(), WatchlistSymbolRefusedEvent::Change::remove, watchlistId, symbolId, tell);
 }
 
-QCoro::Task<> pwsUpdateSequence(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId,
+QCoro::Task<> pwsUpdateSequence(WatchlistRepository* watchlists, RefusalTeller tell, QString watchlistId,
                                 qint64 symbolId, int position) {
     UpdateWatchlistSymbolSequence update(*watchlists);
     auto updating = update(UpdateWatchlistSymbolSequenceParams{watchlistId, symbolId, position});
     Result<bool> result = co_await updating;
-    if (!result)
-        watchlistLog(QStringLiteral("updateSymbolSequence failed (wl=") + watchlistId + QStringLiteral(" id=") +
-                     QString::number(symbolId) + QStringLiteral(" seq=") + QString::number(position) +
-                     QStringLiteral("): ") + result.failure().message());
-    Q_UNUSED(alive);
+    if (result)
+        co_return;
+    watchlistLog(QStringLiteral("updateSymbolSequence failed (wl=") + watchlistId + QStringLiteral(" id=") +
+                 QString::number(symbolId) + QStringLiteral(" seq=") + QString::number(position) +
+                 QStringLiteral("): ") + result.failure().message());
+    pwsTellRefusal(result.failure(), WatchlistSymbolRefusedEvent::Change::sequence, watchlistId, symbolId, tell);
 }
 
 } // namespace
@@ -321,7 +334,7 @@ void PersonalWatchlistSync::apiAddWatchlistSymbol(int position, std::optional<qi
                                                   const std::optional<QString>& watchlistId) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId) || !symbolId)
         return;
-    auto adding = pwsAddSymbol(&m_watchlists, m_alive, *watchlistId, *symbolId, position);
+    auto adding = pwsAddSymbol(&m_watchlists, refusalTeller(), *watchlistId, *symbolId, position);
     Q_UNUSED(adding);
 }
 
@@ -329,7 +342,7 @@ void PersonalWatchlistSync::apiRemoveWatchlistSymbol(std::optional<qint64> symbo
                                                      const std::optional<QString>& watchlistId) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId) || !symbolId)
         return;
-    auto removing = pwsRemoveSymbol(&m_watchlists, m_alive, *watchlistId, *symbolId);
+    auto removing = pwsRemoveSymbol(&m_watchlists, refusalTeller(), *watchlistId, *symbolId);
     Q_UNUSED(removing);
 }
 
@@ -348,8 +361,17 @@ void PersonalWatchlistSync::apiUpdateSymbolSequence(int position, qint64 symbolI
                                                     const std::optional<QString>& watchlistId) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         return;
-    auto updating = pwsUpdateSequence(&m_watchlists, m_alive, *watchlistId, symbolId, position);
+    auto updating = pwsUpdateSequence(&m_watchlists, refusalTeller(), *watchlistId, symbolId, position);
     Q_UNUSED(updating);
+}
+
+std::function<void(WatchlistSymbolRefusedEvent)> PersonalWatchlistSync::refusalTeller() {
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 session = m_session;
+    return [this, alive, session](WatchlistSymbolRefusedEvent refusal) {
+        if (current(alive, session) && m_refused)
+            m_refused(refusal);
+    };
 }
 
 std::optional<qint64> PersonalWatchlistSync::symbolIdOf(const MarketItem& row) const {

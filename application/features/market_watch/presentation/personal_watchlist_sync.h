@@ -3,6 +3,7 @@
 #include "core/state/shared_outcome.h"
 #include "features/market_watch/domain/market_watch_types.h"
 #include "features/market_watch/domain/watchlist_repository.h"
+#include "features/market_watch/presentation/market_watch_events.h"
 #include "features/market_watch/presentation/market_watch_state.h"
 
 #include <QCoroTask>
@@ -26,8 +27,11 @@ class MarketWatchPersistence;
 // and sends additions, removals and new sequences of the All tab and of named tabs.
 //
 // None of the server calls is awaited by the handler that starts it and none changes the
-// state; failures print one debug line. Calls are sent only for server watchlist ids and rows
-// with a symbol id. A session reset ends the calls in flight: their answers are dropped.
+// state; failures print one debug line. A change of a watchlist's symbols that the server
+// refused is told to the refusal listener besides (the holder takes the change back); one
+// without an answer, or whose outcome is not known, is not: a pending addition of the All tab
+// stays and is sent again by a later load. Calls are sent only for server watchlist ids and
+// rows with a symbol id. A session reset ends the calls in flight: their answers are dropped.
 class PersonalWatchlistSync {
 public:
     struct Hooks {
@@ -72,6 +76,10 @@ public:
 
     std::optional<qint64> symbolIdOf(const MarketItem& row) const;
 
+    // Told of each change the server refused, in this session, on the UI thread.
+    using RefusalListener = std::function<void(const WatchlistSymbolRefusedEvent&)>;
+    void setRefusalListener(RefusalListener listener) { m_refused = std::move(listener); }
+
     // The session reset: no personal watchlist id, both flags false, answers in flight dropped.
     void resetSession();
 
@@ -90,6 +98,8 @@ private:
     QCoro::Task<> removeFromPersonalWatchlist(qint64 symbolId);
     QCoro::Task<> resequencePersonalWatchlist(QList<MarketItem> rows);
     bool current(const std::shared_ptr<bool>& alive, quint64 session) const { return *alive && session == m_session; }
+    // Tells the listener of a refusal that comes while this session lasts.
+    std::function<void(WatchlistSymbolRefusedEvent)> refusalTeller();
 
     WatchlistRepository& m_watchlists;
     MarketWatchPersistence& m_persistence;
@@ -98,6 +108,7 @@ private:
     bool m_active = false;
     bool m_hydrationStarted = false;
     std::shared_ptr<Lookup> m_lookup; // the lookup in flight, shared by overlapping callers
+    RefusalListener m_refused;
     quint64 m_session = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
