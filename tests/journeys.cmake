@@ -61,6 +61,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/staff_reading_journeys_test.cpp
             journeys/page_choice_journeys_test.cpp
             journeys/session_journeys_test.cpp
+            journeys/watchlist_refusal_journeys_test.cpp
         DEPENDS journey_support
         WHOLE_SHARDS 2
     )

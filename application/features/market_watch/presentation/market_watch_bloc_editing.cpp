@@ -370,11 +370,18 @@ QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> e
     co_await QCoro::sleepFor(m_options.transientSuccess);
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
+    // The confirmation gives way to the rows as they are now: what came meanwhile (quotes, the
+    // server's refusal of the calls just sent) stays. A failure shown meanwhile keeps its rows
+    // until the screen restores them.
+    const MarketWatchData* current = loadedStateOf(state());
+    if (!current)
+        co_return;
     if (tab.isAllTab)
-        store->persistAllTabWatchlist(next.items);
-    else if (next.selectedWatchlistId)
-        store->persistWatchlistItems(*next.selectedWatchlistId, outcome->rows);
-    emit(loadedMarketWatch(std::move(next)));
+        store->persistAllTabWatchlist(current->items);
+    else if (current->selectedWatchlistId && current->selectedWatchlistId == next.selectedWatchlistId)
+        store->persistWatchlistItems(*current->selectedWatchlistId,
+                                     current->watchlistData.value(current->selectedWatchlistIndex));
+    emit(loadedMarketWatch(*current));
 }
 
 // A change the server refused is taken back: an added symbol leaves the tab, its stored rows
