@@ -281,6 +281,29 @@ TEST_F(WatchlistSymbolRefusalTest, ARefusedAdditionLeavesANamedTabAlsoWhenTheTab
     choose(0, swing, QStringLiteral("NIFTY"));
     EXPECT_FALSE(shows(loaded()->filteredItems, added)) << "the tab shows what the server holds";
     EXPECT_TRUE(shows(loaded()->filteredItems, QStringLiteral("RELIANCE")));
+
+    // A refusal that comes once the tab was left takes the row out of what is kept of the tab too.
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
+    QString later;
+    for (const SymbolSetting& s : loaded()->exchangeSymbols)
+        if (s.symbol != u"RELIANCE" && s.symbol != u"NIFTY" && s.symbol != added && later.isEmpty())
+            later = s.symbol;
+    ASSERT_FALSE(later.isEmpty());
+    server().setManualReplyClock(true);
+    SandboxReply slow = SandboxReply::error(400, QStringLiteral("Unknown symbol."));
+    slow.delayMs = 1000;
+    server().script(QStringLiteral("POST"), swingPath, slow, 1);
+    bloc->add(FilterBySymbolsEvent{{QStringLiteral("RELIANCE"), QStringLiteral("NIFTY"), later}});
+    ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; }));
+    choose(-1, std::nullopt, QStringLiteral("RELIANCE"));
+    server().advanceReplyClock(1000);
+    ASSERT_TRUE(waitUntil([&] { return refusedWith(QStringLiteral("Unknown symbol.")); }));
+    server().setManualReplyClock(false);
+    dismissFailure();
+    choose(0, swing, QStringLiteral("NIFTY"));
+    EXPECT_FALSE(shows(loaded()->filteredItems, later));
+    EXPECT_FALSE(shows(stores.persistence->loadWatchlistItemsForKey(swing).value_or(QList<MarketItem>()), later));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QCoroTimer>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -397,21 +398,21 @@ void MarketWatchBloc::onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal
     const bool allTab = sync && sync->personalWatchlistId() == refusal.watchlistId;
     using Change = WatchlistSymbolRefusedEvent::Change;
 
+    // The stores first: a load reads them, whatever the screen shows meanwhile.
+    QList<MarketItem> storedGone;
     if (refusal.change == Change::add) {
-        // The stores first: a load reads them, whatever the screen shows meanwhile.
-        QList<MarketItem> gone;
         if (allTab) {
             if (const std::optional<QList<MarketItem>> stored = store->readAllTabWatchlistCache()) {
-                const QList<MarketItem> kept = mwEditWithoutSymbol(*stored, symbolId, sync, &gone);
+                const QList<MarketItem> kept = mwEditWithoutSymbol(*stored, symbolId, sync, &storedGone);
                 if (kept.size() != stored->size())
                     store->persistAllTabWatchlist(kept);
             }
         } else if (std::optional<QList<MarketItem>> stored = store->loadWatchlistItemsForKey(refusal.watchlistId)) {
-            const QList<MarketItem> kept = mwEditWithoutSymbol(*stored, symbolId, sync, &gone);
+            const QList<MarketItem> kept = mwEditWithoutSymbol(*stored, symbolId, sync, &storedGone);
             if (kept.size() != stored->size())
                 store->persistWatchlistItems(refusal.watchlistId, kept);
         }
-        for (const MarketItem& row : std::as_const(gone))
+        for (const MarketItem& row : std::as_const(storedGone))
             if (allTab)
                 store->clearPendingPersonalWatchlistAdd(row);
     }
@@ -439,6 +440,14 @@ void MarketWatchBloc::onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal
             next.filteredItems = rows;
             if (!gone.isEmpty())
                 store->persistWatchlistItems(refusal.watchlistId, rows);
+        } else if (!storedGone.isEmpty()) {
+            // A tab left before the refusal came keeps its rows in memory: the refused rows go
+            // from them by their own ids, which no other tab's rows carry.
+            QSet<QString> ids;
+            for (const MarketItem& row : std::as_const(storedGone))
+                ids.insert(row.id);
+            for (auto it = next.watchlistData.begin(); it != next.watchlistData.end(); ++it)
+                it.value().removeIf([&ids](const MarketItem& row) { return ids.contains(row.id); });
         }
         for (const MarketItem& row : std::as_const(gone)) {
             if (allTab)
