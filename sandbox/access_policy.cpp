@@ -1,9 +1,11 @@
 #include "sandbox/access_policy.h"
 
 #include "sandbox/idempotency_cache.h"
+#include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/user_directory.h"
 
 #include <QHash>
@@ -12,6 +14,7 @@
 #include <QWebSocket>
 
 #include <limits>
+#include <optional>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -454,6 +457,19 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
         if (const std::optional<qint64> id = idOf(request.params.value(QStringLiteral("id"))))
             targets.prepend(*id);
     }
+    // A settled week's broker fees are read in the tree its run found: a client the caller reached
+    // in it (a row of the week's broker client list) is reached for them, whoever its broker or
+    // parent is now. A user the week did not hold is judged as it is now.
+    std::optional<LedgerTree> periodTree;
+    if (pattern == u"/api/v1/reports/broker-fees")
+        if (const LedgerSettledPeriod* settled = sandboxBrokerFeeSettledPeriod(
+                server, request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt()))
+            periodTree.emplace(*directory, &settled->sharing, &settled->brokers);
+    const auto reaches = [&](int target) {
+        if (periodTree && periodTree->user(target))
+            return accessReachedIn(*periodTree, *caller, target);
+        return accessReaches(*directory, *caller, target);
+    };
     for (const qint64 named : std::as_const(targets)) {
         // No user holds an id past the range, and only the super administrator reaches one
         // nobody holds: a route that read it as an id would act on whoever it wrapped onto.
@@ -468,7 +484,7 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
             continue;
         if (rule->notSelf && target == caller->id)
             return SandboxReply::error(403, QStringLiteral("You cannot change your own account."));
-        if (!accessReaches(*directory, *caller, target))
+        if (!reaches(target))
             return SandboxReply::error(403, outsideTreeMessage(pattern));
     }
     return std::nullopt;

@@ -103,6 +103,10 @@ QList<const DirectoryUser*> svrBrokerClients(const UserDirectory& directory, con
 
 } // namespace
 
+const LedgerSettledPeriod* sandboxBrokerFeeSettledPeriod(SandboxServer& server, int settlementPeriodId) {
+    return svrSettledPeriod(server, settlementPeriodId);
+}
+
 QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const DirectoryUser& broker, int clientId,
                                            int settlementPeriodId) {
     const TradingEngine* engine = TradingEngine::of(server);

@@ -13,6 +13,7 @@ namespace brakenvale::sandbox {
 class SandboxServer;
 class UserDirectory;
 struct DirectoryUser;
+struct LedgerSettledPeriod;
 struct SandboxAccount;
 struct SandboxReply;
 
@@ -44,6 +45,9 @@ QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const Director
                                            int settlementPeriodId);
 // The introducer fee a client brought its broker in a settlement period: its lines' fees.
 double sandboxBrokerClientFee(SandboxServer& server, const DirectoryUser& broker, int clientId, int settlementPeriodId);
+// What the run of the settlement period a broker-fee request names found: none for the open
+// period, none named, or one never settled.
+const LedgerSettledPeriod* sandboxBrokerFeeSettledPeriod(SandboxServer& server, int settlementPeriodId);
 
 // One exchange of a user's brokerage view, from the exchange's entry of its brokerage settings as
 // they apply: its rates and the kinds its fills are charged (its type's, and those of its symbols'

@@ -1672,9 +1672,15 @@ TEST_P(SandboxSettledBrokerFeeTest, ASettledWeeksBrokerFeesReadTheSameAfterAnEdi
         << QJsonDocument(fees).toJson().toStdString();
 
     ASSERT_EQ(GetParam().apply(*this, clientId, sold), 200);
-    EXPECT_EQ(call("GET", feesPath, "superadmin").data(), fees);
-    for (const QString& reader : readers)
+    // Each reader that lists the client opens its breakdown of the week with the week's figures.
+    for (const QString& reader : readers) {
         EXPECT_EQ(listed(reader), (QPair<double, double>(2.05, 2.05))) << reader.toStdString();
+        const SharingAnswer opened = call("GET", feesPath, reader);
+        EXPECT_EQ(opened.status, 200) << reader.toStdString() << " " << opened.message().toStdString();
+        EXPECT_EQ(opened.data(), fees) << reader.toStdString();
+    }
+    // The other book broker did not hold the client in the week: the row is not its to open.
+    EXPECT_EQ(call("GET", feesPath, "bkbroker2").status, 403);
     // The other book broker's list of the week does not list the client.
     for (const QJsonValue& client :
          call("GET", QStringLiteral("/api/v1/brokers/103/clients?pageSize=50&settlement_period_id=%1").arg(settled),
