@@ -561,19 +561,24 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
     // whole counts by its bills (what it realised and paid), as the statement and the bill show it.
     // What it paid is its brokerage and the interest its run charged for carrying, as the carry's
     // brokerage took it from the wallet, so the row's net is the bill's.
+    // A week counts in a row only when the caller held the row in the week's tree, as its run found
+    // it: a client moved under the caller since brings none of the weeks before.
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
     QHash<int, LedgerBill> settledBills;
-    QSet<qint64> countedPeriods;
-    if (firstDay.isValid() || lastDay.isValid()) {
+    QHash<qint64, QSet<int>> countedBills; // by period, the profiles whose bill their row counts
+    if (caller && (firstDay.isValid() || lastDay.isValid())) {
         for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
             const QDate start = QDate::fromString(period.start, Qt::ISODate);
             const QDate end = QDate::fromString(period.end, Qt::ISODate);
-            if (!settled.periods.contains(period.id) || (firstDay.isValid() && start < firstDay) ||
+            const auto found = settled.periods.constFind(period.id);
+            if (found == settled.periods.constEnd() || (firstDay.isValid() && start < firstDay) ||
                 (lastDay.isValid() && end > lastDay))
                 continue;
-            countedPeriods.insert(period.id);
-            for (const LedgerBill& bill : settled.periods.value(period.id).bills) {
-                if (!scope.contains(bill.profileId))
+            const LedgerTree tree(*directory, &found->sharing, &found->brokers);
+            for (const LedgerBill& bill : found->bills) {
+                if (!scope.contains(bill.profileId) || !accessReachedIn(tree, *caller, bill.profileId))
                     continue;
+                countedBills[period.id].insert(bill.profileId);
                 LedgerBill& sum = settledBills[bill.profileId];
                 sum.pnl += bill.pnl;
                 sum.brokerage += bill.brokerage + bill.interest;
@@ -590,7 +595,7 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
         for (const LedgerBill& bill : it->bills)
             if (scope.contains(bill.profileId)) {
                 settledNets[bill.profileId] += bill.net();
-                if (!countedPeriods.contains(it.key()))
+                if (!countedBills.value(it.key()).contains(bill.profileId))
                     uncountedNets[bill.profileId] += bill.net();
             }
     const QHash<int, EngineWallet> wallets = engine ? engine->wallets(shown) : QHash<int, EngineWallet>{};

@@ -844,6 +844,47 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlCountsASettledWeekOnceAndAfterItsInt
         }
 }
 
+// User Wise P&L over a settled week counts the week in a row only for a reader that held the row in
+// the tree the week's run found: the client lost 5,100 and paid 60 in the week, then moves under
+// rm1, of bookadmin1. The super administrator, who held it then, keeps the week's figures;
+// bookadmin1 and rm1 list the client now, without a week they did not hold, and its equity (today's
+// wallet) reads the same to all of them.
+TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekCountsItOnlyForWhoHeldTheClientInIt) {
+    clientLoses();
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+    const sandbox::SettlementDeskPeriod week = sandbox::settlementDeskPeriodOf(server(), settled);
+    const auto row = [&](const char* reader) {
+        for (const QJsonValue& r :
+             call("GET",
+                  QStringLiteral("/api/v1/reports/users/pnl?from=%1&to=%2&pageSize=500").arg(week.start, week.end),
+                  QString::fromLatin1(reader))
+                 .data()
+                 .value("records")
+                 .toArray())
+            if (r.toObject().value("profile_id").toInt() == 5)
+                return r.toObject();
+        return QJsonObject{};
+    };
+    const QJsonObject before = row("admin");
+    ASSERT_EQ(sharingAmount(before.value("net_pnl")), -5'160);
+    const double equity = sharingAmount(before.value("equity"));
+    ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(5, 110));
+    struct Read {
+        const char* reader;
+        double released;
+        double brokerage;
+    };
+    for (const Read& read : {Read{"superadmin", -5'100, 60}, Read{"bookadmin1", 0, 0}, Read{"rm1", 0, 0}}) {
+        const QJsonObject after = row(read.reader);
+        ASSERT_FALSE(after.isEmpty()) << read.reader;
+        EXPECT_EQ(sharingAmount(after.value("released_pl")), read.released) << read.reader;
+        EXPECT_EQ(sharingAmount(after.value("brk")), read.brokerage) << read.reader;
+        EXPECT_EQ(sharingAmount(after.value("net_pnl")), read.released - read.brokerage) << read.reader;
+        EXPECT_EQ(sharingAmount(after.value("equity")), equity) << read.reader;
+    }
+}
+
 // A position carried by a run belongs to the period it opened: User Wise P&L over the settled
 // week alone is that week's bill (100 GOLD bought at the ask 1001, closed at the price file's
 // 1200: 19,900, 30 of brokerage) whatever the price does since, and the open week holds the
