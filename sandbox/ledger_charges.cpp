@@ -72,6 +72,18 @@ bool chargeExchangeOn(SandboxServer& server, int profileId, const char* section,
     return entry && entry->value(QLatin1String(key)).toBool();
 }
 
+// Whether the administrator's exchange list holds an exchange, active (not deleted, and its
+// record's active switch not turned off).
+bool chargeAdminExchangeActive(SandboxServer& server, qint64 exchangeId) {
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    if (!desk)
+        return true;
+    for (const QJsonObject& record : desk->exchangeRecords(server))
+        if (record.value(QLatin1String("id")).toInteger() == exchangeId)
+            return record.value(QLatin1String("is_active")).toBool(true);
+    return false;
+}
+
 // Why a limit order's price is refused by the high-low trade limit: the exchange's own switch
 // (the administrator's exchange settings) and the user's for the exchange both on, and the price
 // outside the day's low and high (the stream's day of the bid, widened to the quote now).
@@ -324,11 +336,18 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
         return QStringLiteral("This account is view only: it may only close its positions.");
     if (effectiveTrigger(triggers, QStringLiteral("close_only")).value_or(false))
         return QStringLiteral("This account is close only: it may only close its positions.");
-    // An exchange the permissions do not list is not allowed, as the screens show it.
-    const QJsonArray allow = chargeApplied(server, order.profileId, "exchange_allow", "exchanges");
-    const std::optional<QJsonObject> allowed = chargeEntryOf(allow, "exchange_id", symbol->exchangeId);
-    if (!allow.isEmpty() && (!allowed || !allowed->value(QLatin1String("is_allowed")).toBool()))
-        return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
+    // An exchange the permissions do not list is not allowed, as the screens show it. An
+    // administrator is given no permissions: it trades the exchanges of its exchange list, each
+    // while that exchange's record is active.
+    if (isAdministratorRole(directory->byId(order.profileId)->role)) {
+        if (!chargeAdminExchangeActive(server, symbol->exchangeId))
+            return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
+    } else {
+        const QJsonArray allow = chargeApplied(server, order.profileId, "exchange_allow", "exchanges");
+        const std::optional<QJsonObject> allowed = chargeEntryOf(allow, "exchange_id", symbol->exchangeId);
+        if (!allow.isEmpty() && (!allowed || !allowed->value(QLatin1String("is_allowed")).toBool()))
+            return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
+    }
     if (const std::optional<QString> outside = chargeHighLowRefusal(server, order, *symbol))
         return outside;
     TradingEngine* engine = TradingEngine::of(server);

@@ -28,7 +28,8 @@ struct EngineOrder;
 //   leaves the rule to the next source.
 // - refusal: a symbol banned by the exchange or an administrator, or by a master whose tree holds
 //   the user, a view only or close only account, an exchange the user's exchange permissions turn
-//   off (or do not list), a quantity or lot count above the symbol's script quantity limit for the
+//   off (or do not list; an administrator has none and trades its exchange list's active
+//   exchanges), a quantity or lot count above the symbol's script quantity limit for the
 //   user (`ledgerQuantityLimit`), and an order that would take the user's open lots on an exchange
 //   above its position limit, and a limit order priced outside the day's low and high while the high-low trade
 //   limit is on for its exchange (the administrator's exchange switch and the user's both); an

@@ -1928,6 +1928,30 @@ TEST_F(SettingEffectTest, AnAdministratorsTradeMarginTabSavesNoMarginsItIsNotHel
         << held.toText().toStdString();
 }
 
+// An administrator is given no exchange permissions: it trades every exchange its exchange list
+// holds, as its exchange lists, market watch and ticket offer them, while a client stays held to
+// the exchanges its permissions allow.
+TEST_F(SettingEffectTest, AnAdministratorTradesTheExchangesItsExchangeListOffers) {
+    sandbox::TradingEngine::of(server())->setPriceSource(
+        [](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+            if (symbol == u"SYM3_001")
+                return sandbox::EngineQuote{300, 300.5};
+            return std::nullopt;
+        });
+    as(QStringLiteral("admin"));
+    const ApiResponse listed = *runTask(api().getApi(url(QStringLiteral("/api/v1/admin/exchanges?pageSize=100"))));
+    QStringList names;
+    for (const QJsonValue& record : listed.data.toObject().value("data").toObject().value("records").toArray())
+        names.append(record.toObject().value("name").toString());
+    ASSERT_TRUE(names.contains(QStringLiteral("COMEX"))) << names.join(u',').toStdString();
+
+    const Placed admin = place(QStringLiteral("admin"), "SYM3_001", 1);
+    EXPECT_TRUE(admin.filled()) << admin.message.toStdString();
+    const Placed client = place(kClient, "SYM3_001", 1);
+    EXPECT_FALSE(client.filled());
+    EXPECT_EQ(client.message, QStringLiteral("COMEX is not allowed for this account."));
+}
+
 class CreatedCreditTest : public SettingEffectTest {
 protected:
     // A master under the administrator, every section saved as the wizard saves it and the draft
