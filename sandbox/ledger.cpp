@@ -144,8 +144,14 @@ LedgerCarryCharge ledgerCarryCharge(SandboxServer& server, int profileId, qint64
     if (!symbol || netQuantity == 0)
         return charge;
     const DecimalAmount value = price.times(std::abs(netQuantity)).value_or(DecimalAmount());
+    // An administrator has no brokerage or trade settings of its own: its carry pays what its
+    // fills are charged by and its orders held to, the administrator's trade settings.
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    const bool administrator = user && isAdministratorRole(user->role);
     const double perCrore =
-        ledgerSymbolFigure(effectiveSection(server, profileId, QStringLiteral("brokerage_settings")),
+        ledgerSymbolFigure(administrator ? ledgerAdminBrokerageSection(server, symbol->exchangeId)
+                                         : effectiveSection(server, profileId, QStringLiteral("brokerage_settings")),
                            symbol->exchangeId, symbolId, "carry_forward_per_cr");
     if (std::isfinite(perCrore) && perCrore > 0)
         charge.brokerage = value.times(ledgerAmount(perCrore))
@@ -157,7 +163,8 @@ LedgerCarryCharge ledgerCarryCharge(SandboxServer& server, int profileId, qint64
     const QDate opened = (openedAt.isValid() ? openedAt : at).toOffsetFromUtc(19'800).date();
     const int held = std::max(1, int(opened.daysTo(at.toOffsetFromUtc(19'800).date())) + 1);
     charge.heldDays = std::max(chargedDays, held);
-    const QJsonObject trade = effectiveSection(server, profileId, QStringLiteral("trade_settings"));
+    const QJsonObject trade = administrator ? ledgerAdminMarginSection(server)
+                                            : effectiveSection(server, profileId, QStringLiteral("trade_settings"));
     const double monthly = ledgerSymbolFigure(trade, symbol->exchangeId, symbolId, "interest_pct_per_annum");
     const int startDay =
         std::max(1, int(ledgerSymbolFigure(trade, symbol->exchangeId, symbolId, "interest_start_day")));

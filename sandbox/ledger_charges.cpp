@@ -224,6 +224,11 @@ QJsonObject ledgerAdminMarginSection(SandboxServer& server) {
         }
         if (!symbols.isEmpty())
             exchange.insert(QStringLiteral("symbols"), symbols);
+        // The interest its carried positions pay, as the trade settings give it.
+        const QJsonObject record = tradeSettingsExchangeRecord(server, listed.id);
+        for (const char* key : {"interest_pct_per_annum", "interest_start_day"})
+            if (record.contains(QLatin1String(key)) && !record.value(QLatin1String(key)).isNull())
+                exchange.insert(QLatin1String(key), record.value(QLatin1String(key)));
         exchanges.append(exchange);
     }
     return QJsonObject{{"exchanges", exchanges}};
@@ -235,7 +240,8 @@ QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 exchangeId
         QJsonObject entry;
         for (const auto& [from, to] :
              {std::pair{"brokerage_type", "brokerage_type"}, std::pair{"brokerage_turnover", "brokerage_per_cr"},
-              std::pair{"brokerage_lot", "brokerage_per_lot"}})
+              std::pair{"brokerage_lot", "brokerage_per_lot"},
+              std::pair{"cf_brokerage_turnover", "carry_forward_per_cr"}})
             if (record.contains(QLatin1String(from)) && !record.value(QLatin1String(from)).isNull())
                 entry.insert(QLatin1String(to), record.value(QLatin1String(from)));
         return entry;

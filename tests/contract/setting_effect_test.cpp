@@ -1952,6 +1952,41 @@ TEST_F(SettingEffectTest, AnAdministratorTradesTheExchangesItsExchangeListOffers
     EXPECT_EQ(client.message, QStringLiteral("COMEX is not allowed for this account."));
 }
 
+// An administrator's carried lots pay the carry-forward brokerage and the interest of its trade
+// settings, as its details show them: ten lots of NIFTY (500 units) bought on a Monday and carried
+// by the Friday's run at 210 carry 1,05,000; 60 a crore of it is 0.63, and 12 % a month from the
+// third day held is 1,05,000 x 12 % x 3 / 30 = 1,260.00.
+TEST_F(SettingEffectTest, AnAdministratorsCarryPaysWhatItsTradeSettingsShow) {
+    as(QStringLiteral("admin"));
+    const ApiResponse read = *runTask(api().getApi(url(QStringLiteral("/api/v1/users/2/details"))));
+    const QJsonObject sections = read.data.toObject().value("data").toObject().value("sections").toObject();
+    const auto nse = [&sections](const char* section) {
+        for (const QJsonValue& item : sections.value(QLatin1String(section)).toObject().value("exchanges").toArray())
+            if (item.toObject().value("exchange_id").toInt() == 1)
+                return item.toObject();
+        return QJsonObject();
+    };
+    EXPECT_EQ(nse("brokerage_settings").value("carry_forward_per_cr").toDouble(), 60);
+    EXPECT_EQ(nse("trade_settings").value("interest_pct_per_annum").toDouble(), 12);
+    EXPECT_EQ(nse("trade_settings").value("interest_start_day").toDouble(), 3);
+
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    auto now = std::make_shared<QDateTime>(QDate(2026, 12, 14), QTime(5, 0), Qt::UTC); // 10:30 in India
+    engine->setClock([now] { return *now; });
+    const Placed buy = place(QStringLiteral("admin"), "NIFTY", 10);
+    ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+    *now = now->addDays(4);
+    std::optional<sandbox::LedgerBill> carried;
+    for (const sandbox::LedgerBill& bill : sandbox::ledgerSettle(
+             server(), 9400, {QStringLiteral("NSE")}, {{QStringLiteral("NIFTY"), exact(QStringLiteral("210"))}}))
+        if (bill.profileId == 2)
+            carried = bill;
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(carried->brokerage - buy.brokerage(), exact(QStringLiteral("0.63")))
+        << carried->brokerage.toText().toStdString();
+    EXPECT_EQ(carried->interest, exact(QStringLiteral("1260"))) << carried->interest.toText().toStdString();
+}
+
 class CreatedCreditTest : public SettingEffectTest {
 protected:
     // A master under the administrator, every section saved as the wizard saves it and the draft
