@@ -73,27 +73,32 @@ GroupDesk::StoredGroup* storedGroup(GroupDesk& desk, qint64 exchangeId, const QS
     return nullptr;
 }
 
+// The record of the n-th symbol (from 1) of a group, with the limits written for it.
+QJsonObject groupSymbolRecord(const GroupDesk::StoredGroup& group, const GroupDesk& desk, int n, qint64 id,
+                              const QString& name, qint64 lotSize) {
+    QJsonObject record{{"id", id},
+                       {"symbol_name", name},
+                       {"symbol_title", name},
+                       {"type", "QUANTITY"},
+                       {"quantity_max", 1000 + n},
+                       {"lot_max", 50},
+                       {"break_quantity", 100},
+                       {"break_up_lot", 5},
+                       {"lot_size", lotSize},
+                       {"updated_at", "2026-01-05T08:30:00Z"},
+                       {"updated_by", QJsonObject{{"username", "superadmin"}}}};
+    const QJsonObject limits = desk.symbolLimits.value(QString::number(group.id) + u'/' + QString::number(id));
+    for (auto it = limits.begin(); it != limits.end(); ++it)
+        record.insert(it.key(), it.value());
+    return record;
+}
+
 // The group's symbols: the exchange's catalogue symbols, else generated ones, at most 1,200.
 QList<QJsonObject> groupSymbolRecords(const CatalogueExchange& exchange, const GroupDesk::StoredGroup& group,
                                       const GroupDesk& desk) {
     QList<QJsonObject> out;
     const auto add = [&](qint64 id, const QString& name, qint64 lotSize) {
-        const int n = int(out.size()) + 1;
-        QJsonObject record{{"id", id},
-                           {"symbol_name", name},
-                           {"symbol_title", name},
-                           {"type", "QUANTITY"},
-                           {"quantity_max", 1000 + n},
-                           {"lot_max", 50},
-                           {"break_quantity", 100},
-                           {"break_up_lot", 5},
-                           {"lot_size", lotSize},
-                           {"updated_at", "2026-01-05T08:30:00Z"},
-                           {"updated_by", QJsonObject{{"username", "superadmin"}}}};
-        const QJsonObject limits = desk.symbolLimits.value(QString::number(group.id) + u'/' + QString::number(id));
-        for (auto it = limits.begin(); it != limits.end(); ++it)
-            record.insert(it.key(), it.value());
-        out.append(record);
+        out.append(groupSymbolRecord(group, desk, int(out.size()) + 1, id, name, lotSize));
     };
     for (const CatalogueSymbol& s : catalogueSymbols())
         if (s.exchangeId == exchange.id && out.size() < kGroupSymbolCap)
@@ -130,6 +135,43 @@ GroupDesk::GroupDesk(QObject* parent) : QObject(parent) {
 
 GroupDesk* groupDesk(SandboxServer& server) {
     return server.findChild<GroupDesk*>(QLatin1String(kGroupDeskName));
+}
+
+std::optional<GroupDesk::StoredGroup> groupOfExchange(SandboxServer& server, qint64 exchangeId, qint64 groupId) {
+    GroupDesk* desk = groupDesk(server);
+    if (!desk)
+        return std::nullopt;
+    seedGroups(*desk, groupExchangesOf(server));
+    for (const GroupDesk::StoredGroup& g : desk->groups)
+        if (g.exchangeId == exchangeId && (groupId > 0 ? g.id == groupId : g.isDefault))
+            return g;
+    return std::nullopt;
+}
+
+QList<QJsonObject> groupSymbolList(SandboxServer& server, qint64 exchangeId, qint64 groupId) {
+    const std::optional<GroupDesk::StoredGroup> group = groupOfExchange(server, exchangeId, groupId);
+    const QList<CatalogueExchange> exchanges = groupExchangesOf(server);
+    const CatalogueExchange* exchange = groupExchange(exchanges, QString::number(exchangeId));
+    if (!group || !exchange)
+        return {};
+    return groupSymbolRecords(*exchange, *group, *groupDesk(server));
+}
+
+std::optional<QJsonObject> groupSymbolLimits(SandboxServer& server, qint64 exchangeId, qint64 groupId,
+                                             qint64 symbolId) {
+    const std::optional<GroupDesk::StoredGroup> group = groupOfExchange(server, exchangeId, groupId);
+    if (!group)
+        return std::nullopt;
+    int n = 0;
+    for (const CatalogueSymbol& s : catalogueSymbols()) {
+        if (s.exchangeId != exchangeId)
+            continue;
+        if (++n > kGroupSymbolCap)
+            break;
+        if (s.id == symbolId)
+            return groupSymbolRecord(*group, *groupDesk(server), n, s.id, s.symbol, s.lotSize);
+    }
+    return std::nullopt;
 }
 
 void registerGroupRoutes(SandboxServer& server) {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace brakenvale::sandbox {
 
 class SandboxServer;
@@ -35,6 +37,15 @@ public:
 };
 
 GroupDesk* groupDesk(SandboxServer& server);
+
+// A group of an exchange (`groupId` 0: the exchange's default group); none when the server holds
+// no such group, or no group desk.
+std::optional<GroupDesk::StoredGroup> groupOfExchange(SandboxServer& server, qint64 exchangeId, qint64 groupId);
+// A group's symbol records as its symbols route answers them ("id", "symbol_name", "type" and the
+// four limits, the written ones over the seeded); empty for a group the server does not hold.
+QList<QJsonObject> groupSymbolList(SandboxServer& server, qint64 exchangeId, qint64 groupId);
+// One symbol's record in a group, as above; none when the group does not hold the symbol.
+std::optional<QJsonObject> groupSymbolLimits(SandboxServer& server, qint64 exchangeId, qint64 groupId, qint64 symbolId);
 
 // The administrator's symbol groups over the catalogue's listed exchanges (Operations):
 // - GET "/admin/groups/overview": per exchange its groups and their count;

@@ -3,6 +3,7 @@
 #include "core/utils/decimal_amount.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/group_routes.h"
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
@@ -272,6 +273,26 @@ QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 exchangeId
     return QJsonObject{{"exchanges", exchanges}};
 }
 
+qint64 ledgerQuantityGroup(SandboxServer& server, int profileId, qint64 exchangeId) {
+    const std::optional<QJsonObject> allowed =
+        chargeEntryOf(chargeApplied(server, profileId, "exchange_allow", "exchanges"), "exchange_id", exchangeId);
+    if (!allowed)
+        return 0;
+    for (const QJsonValue& item : allowed->value(QLatin1String("groups")).toArray()) {
+        const QJsonObject group = item.toObject();
+        const qint64 id = qint64(chargeNumber(group.value(QLatin1String("group_id"))));
+        if (id > 0 && group.value(QLatin1String("is_allowed")).toBool(true) && groupOfExchange(server, exchangeId, id))
+            return id;
+    }
+    return 0;
+}
+
+std::optional<QJsonObject> ledgerQuantityGroupLimits(SandboxServer& server, int profileId,
+                                                     const CatalogueSymbol& symbol) {
+    const qint64 group = ledgerQuantityGroup(server, profileId, symbol.exchangeId);
+    return group > 0 ? groupSymbolLimits(server, symbol.exchangeId, group, symbol.id) : std::nullopt;
+}
+
 LedgerQuantityLimit ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId) {
     const std::optional<QJsonObject> entry =
         chargeEntryOf(chargeApplied(server, profileId, "group_symbols", "symbols"), "symbol_id", symbolId);
@@ -286,8 +307,22 @@ LedgerQuantityLimit ledgerQuantityLimit(SandboxServer& server, int profileId, qi
         if ((limit.byQuantity ? limit.quantityMax : limit.lotMax) > 0)
             return limit;
     }
-    // The default limit, where the user's settings give the symbol none.
+    // The limit of the symbol in the user's group on its exchange, as the group's symbols and
+    // the user's Quantity Settings show it.
     const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (const std::optional<QJsonObject> record =
+            symbol ? ledgerQuantityGroupLimits(server, profileId, *symbol) : std::nullopt) {
+        LedgerQuantityLimit limit;
+        limit.own = true;
+        limit.byQuantity = record->value(QLatin1String("type")).toString().trimmed().toUpper() == u"QUANTITY";
+        limit.lotMax = chargeNumber(record->value(QLatin1String("lot_max")));
+        limit.breakUpLot = chargeNumber(record->value(QLatin1String("break_up_lot")));
+        limit.quantityMax = chargeNumber(record->value(QLatin1String("quantity_max")));
+        limit.breakQuantity = chargeNumber(record->value(QLatin1String("break_quantity")));
+        if ((limit.byQuantity ? limit.quantityMax : limit.lotMax) > 0)
+            return limit;
+    }
+    // The default limit, where the user's settings give the symbol none.
     TradingEngine* engine = TradingEngine::of(server);
     const int lotSize = engine ? engine->lotSizeOf(symbolId) : symbol ? std::max(1, symbol->lotSize) : 1;
     LedgerQuantityLimit limit;

@@ -76,9 +76,18 @@ QJsonObject ledgerAdminMarginSection(SandboxServer& server);
 // symbols' own records under it). `exchangeId` above 0: that exchange's entry alone.
 QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 exchangeId = 0);
 
+// The symbol group a user trades an exchange's symbols in: the first allowed group of its
+// exchange permissions for the exchange that the server holds; 0 when they allow it none.
+qint64 ledgerQuantityGroup(SandboxServer& server, int profileId, qint64 exchangeId);
+// The symbol's record in that group (its type and four limits, `groupSymbolLimits`); none
+// without a group or when the group does not hold the symbol.
+std::optional<QJsonObject> ledgerQuantityGroupLimits(SandboxServer& server, int profileId,
+                                                     const CatalogueSymbol& symbol);
+
 // A symbol's script quantity limit for a user: lots per order ("LOT") or units per order
 // ("QUANTITY"), with the break-up figures the ticket shows. The user's own entry for the symbol
-// (saved or seeded) where it gives a maximum above 0, else the default every symbol trades under:
+// (saved or seeded) where it gives a maximum above 0, else the symbol's limit in the user's group
+// (`ledgerQuantityGroupLimits`) where it gives one, else the default every symbol trades under:
 // kLedgerDefaultLotMax lots an order, broken up by kLedgerDefaultBreakUpLot. The order ticket is
 // told this limit and the ledger refuses an order that opens or adds to a position above it.
 constexpr double kLedgerDefaultLotMax = 50;

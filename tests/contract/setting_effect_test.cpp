@@ -577,8 +577,8 @@ std::pair<const sandbox::DirectoryUser*, int> brokerAndClient(sandbox::SandboxSe
 const EffectRow kRows[] = {
     // The broker fee of a client, as its Broker Settings save it: 400 a crore of the turnover of
     // its NSE fills (turnover-wise brokerage there) for its broker, in place of the broker's share
-    // of their brokerage. Ten lots of TCS (1,500 units) bought at 200.5: 3,00,750 x 400 /
-    // 1,00,00,000 = 12.03 a fill; the open period's fills are reckoned by the fees as saved.
+    // of their brokerage. Six lots of TCS (900 units) bought at 200.5: 1,80,450 x 400 /
+    // 1,00,00,000 = 7.22 a fill; the open period's fills are reckoned by the fees as saved.
     {"BrokerFee",
      [](SettingEffectTest& t) {
          const auto [broker, client] = brokerAndClient(t.server());
@@ -596,14 +596,14 @@ const EffectRow kRows[] = {
          sandbox::EngineOrderRequest order;
          order.profileId = client;
          order.symbol = QStringLiteral("TCS");
-         order.lots = 10;
+         order.lots = 6;
          const sandbox::EngineResult placed = sandbox::TradingEngine::of(t.server())->place(order);
          ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
          DecimalAmount fee;
          for (const sandbox::BrokerFeeLine& line : sandbox::sandboxBrokerFeeLines(t.server(), *broker, client, 0))
              if (line.symbol == u"TCS")
                  fee += line.fee;
-         EXPECT_EQ(fee == exact(QStringLiteral("24.06")), saved) << fee.toText().toStdString();
+         EXPECT_EQ(fee == exact(QStringLiteral("14.44")), saved) << fee.toText().toStdString();
      }},
 
     // Carry-forward brokerage, as the client's Equity tab saves it: 600 a crore of the carried
@@ -1762,6 +1762,62 @@ TEST_F(SettingEffectTest, AnOrderIsHeldToTheMaximumLotsItsTicketShows) {
             }
         }
     }
+}
+
+// A user's orders are held to the quantity limits of its group (the client's NSE group, NSE_X,
+// where NIFTY is limited to 1,001 units an order), as the group's symbols and the ticket show them,
+// seeded and as the administrator writes them; a sale that reduces the position is not held.
+TEST_F(SettingEffectTest, AnOrderIsHeldToTheQuantityLimitOfItsGroup) {
+    struct Phase {
+        const char* name;
+        std::optional<qint64> written; // the group's maximum the administrator writes first
+        double told;
+        std::vector<std::pair<double, const char*>> buys; // lots, and the refusal (none: it fills)
+    };
+    const Phase phases[] = {
+        {"seeded", {}, 1001, {{21, "Quantity 1050 is above the limit of 1001 for NIFTY."}, {20, nullptr}}},
+        {"written", 600, 600, {{13, "Quantity 650 is above the limit of 600 for NIFTY."}, {12, nullptr}}},
+    };
+    as(QStringLiteral("admin"));
+    const ApiResponse credited = *runTask(
+        api().postApi(url(QStringLiteral("/api/v1/wallet/transfer-credit")),
+                      QJsonValue(QJsonObject{
+                          {"to_profile_id", kClientId}, {"amount", "1000000"}, {"idempotency_key", "group-qty"}})));
+    ASSERT_EQ(credited.status(), 200) << replyMessage(credited).toStdString();
+    const auto groupMax = [this] {
+        as(QStringLiteral("admin"));
+        const ApiResponse read =
+            *runTask(api().getApi(url(QStringLiteral("/api/v1/admin/groups/1/groups/11/symbols?pageSize=500"))));
+        for (const QJsonValue& record : read.data.toObject().value("data").toObject().value("records").toArray())
+            if (record.toObject().value("id").toInteger() == 4)
+                return record.toObject().value("quantity_max").toDouble();
+        return -1.0;
+    };
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        if (phase.written) {
+            as(QStringLiteral("superadmin"));
+            const ApiResponse written = *runTask(api().putApi(
+                url(QStringLiteral("/api/v1/admin/groups/1/groups/11/symbols/4")),
+                QJsonValue(QJsonObject{
+                    {"quantity_max", *phase.written}, {"lot_max", 50}, {"break_quantity", 100}, {"break_up_lot", 5}})));
+            ASSERT_EQ(written.status(), 200) << replyMessage(written).toStdString();
+        }
+        EXPECT_EQ(groupMax(), phase.told);
+        const std::optional<SymbolTradeContext> context = ticket(kClient, 4);
+        ASSERT_TRUE(context);
+        EXPECT_FALSE(context->groupSymbol.isLotType());
+        EXPECT_EQ(context->groupSymbol.displayMax(), phase.told);
+        for (const auto& [lots, refusal] : phase.buys) {
+            const Placed placed = place(kClient, "NIFTY", lots);
+            EXPECT_EQ(placed.filled(), refusal == nullptr) << lots << " lots: " << placed.message.toStdString();
+            if (refusal) {
+                EXPECT_EQ(placed.message.toStdString(), refusal);
+            }
+        }
+    }
+    const Placed closed = place(kClient, "NIFTY", 32, "SELL");
+    EXPECT_TRUE(closed.filled()) << closed.message.toStdString();
 }
 
 // A lot carried over two runs a week apart pays interest once for each day held: the first run

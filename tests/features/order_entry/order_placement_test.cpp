@@ -91,13 +91,13 @@ TEST_F(OrderPlacementTest, RefusalsAndChecksReachThePersonAsMessages) {
     const Result<PlacedOrder> refused = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1, .profileId = 6});
     ASSERT_TRUE(refused.isFailure());
     EXPECT_EQ(refused.failure().message(), "You are not allowed to trade for this client.");
-    // Fifty lots of NIFTY, the most an order may hold, at a price at which their margin (a share of
-    // their value) is more than the client has free.
+    // Twenty lots of NIFTY (1,000 units, within the 1,001 an order of the client's group may hold),
+    // at a price at which their margin (a share of their value) is more than the client has free.
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
     engine->setPriceSource([](const QString&) {
         return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{1'000'000, 1'000'001});
     });
-    const Result<PlacedOrder> margin = place({.symbol = "NIFTY", .orderType = "MARKET", .volume = 2'500});
+    const Result<PlacedOrder> margin = place({.symbol = "NIFTY", .orderType = "MARKET", .volume = 1'000});
     ASSERT_TRUE(margin.isFailure());
     EXPECT_EQ(margin.failure().message(), "Insufficient margin");
     engine->setPriceSource([](const QString&) {
