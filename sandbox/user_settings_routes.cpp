@@ -1,7 +1,9 @@
 #include "sandbox/user_settings_routes.h"
 
 #include "sandbox/access_policy.h"
+#include "sandbox/group_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -103,25 +105,25 @@ struct QuantityControls : QObject {
     bool noContent = false;
 };
 
-constexpr int kQuantitySymbolsPerGroup = 120;
-
-// The symbols of a group, the same on every server: 120 of them, every tenth a quantity symbol.
-QJsonArray quantityGroupSymbols(int exchangeId, int groupId, const QJsonArray& saved) {
+// The symbols of a user's group as its Quantity Settings rows: the group's own symbols with the
+// limits the group holds for each (what an order of a user in the group is held to), the user's
+// saved entries of the group over them.
+QJsonArray quantityGroupSymbols(SandboxServer& server, int exchangeId, int groupId, const QJsonArray& saved) {
     QJsonArray symbols;
-    for (int i = 1; i <= kQuantitySymbolsPerGroup; ++i) {
-        const int symbolId = groupId * 1000 + i;
-        const bool quantity = i % 10 == 0;
+    for (const QJsonObject& record : groupSymbolList(server, exchangeId, groupId)) {
+        const qint64 symbolId = record.value(QLatin1String("id")).toInteger();
+        const bool quantity = record.value(QLatin1String("type")).toString().trimmed().toUpper() == u"QUANTITY";
         QJsonObject symbol{{"symbol_id", symbolId},
-                           {"symbol", QStringLiteral("S%1G%2FUT").arg(i).arg(groupId)},
+                           {"symbol", record.value(QLatin1String("symbol_name"))},
                            {"title", QString()},
                            {"type", quantity ? "QUANTITY" : "LOT"},
-                           {"quantity_max", 500},
+                           {"quantity_max", record.value(QLatin1String("quantity_max"))},
                            {"quantity_max_enabled", quantity},
-                           {"break_quantity", 100},
+                           {"break_quantity", record.value(QLatin1String("break_quantity"))},
                            {"break_quantity_enabled", quantity},
-                           {"lot_max", 20},
+                           {"lot_max", record.value(QLatin1String("lot_max"))},
                            {"lot_max_enabled", !quantity},
-                           {"break_up_lot", 5},
+                           {"break_up_lot", record.value(QLatin1String("break_up_lot"))},
                            {"break_up_lot_enabled", !quantity},
                            {"lot_enabled", !quantity},
                            {"qty_enabled", quantity}};
@@ -129,7 +131,7 @@ QJsonArray quantityGroupSymbols(int exchangeId, int groupId, const QJsonArray& s
             const QJsonObject entry = item.toObject();
             if (entry.value(QLatin1String("exchange_id")).toInt() == exchangeId &&
                 entry.value(QLatin1String("group_id")).toInt() == groupId &&
-                entry.value(QLatin1String("symbol_id")).toInt() == symbolId)
+                entry.value(QLatin1String("symbol_id")).toInteger() == symbolId)
                 for (const char* key : {"quantity_max", "lot_max", "break_quantity", "break_up_lot", "type"})
                     symbol.insert(QLatin1String(key), entry.value(QLatin1String(key)));
         }
@@ -231,7 +233,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                     const int groupId = group.value(QLatin1String("group_id")).toInt();
                     groups.append(QJsonObject{{"group_id", groupId},
                                               {"group_name", group.value(QLatin1String("group_name"))},
-                                              {"symbols", quantityGroupSymbols(exchangeId, groupId, saved)}});
+                                              {"symbols", quantityGroupSymbols(server, exchangeId, groupId, saved)}});
                 }
                 exchanges.append(QJsonObject{{"exchange_id", exchangeId},
                                              {"exchange_name", allow.value(QLatin1String("exchange_name"))},
@@ -283,8 +285,8 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                 QJsonObject entry = item.toObject();
                 const int groupId = entry.value(QLatin1String("group_id")).toInt();
                 const int symbolId = entry.value(QLatin1String("symbol_id")).toInt();
-                entry.insert(QStringLiteral("symbol"),
-                             QStringLiteral("S%1G%2FUT").arg(symbolId - groupId * 1000).arg(groupId));
+                const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+                entry.insert(QStringLiteral("symbol"), symbol ? symbol->symbol : QString());
                 changed[{entry.value(QLatin1String("exchange_id")).toInt(), groupId}].append(entry);
             }
             QJsonArray exchanges;

@@ -1804,6 +1804,21 @@ TEST_F(SettingEffectTest, AnOrderIsHeldToTheQuantityLimitOfItsGroup) {
             ASSERT_EQ(written.status(), 200) << replyMessage(written).toStdString();
         }
         EXPECT_EQ(groupMax(), phase.told);
+        // The client's Quantity Settings tab, as its master opens it on the group: catalogue
+        // symbols, NIFTY's row the limit its orders are held to.
+        as(kMaster);
+        UserQuantitySettingsRepositoryImpl tab(layer().apiType(), layer().api(), details);
+        const auto rows = *runTask(tab.getUserQuantitySettings({QString::number(kClientId), 1, 11, QString()}));
+        ASSERT_TRUE(rows.isOk()) << rows.failure().message().toStdString();
+        std::optional<UserQuantitySetting> nifty;
+        for (const UserQuantitySetting& row : rows.value()) {
+            EXPECT_NE(sandbox::catalogueSymbolById(row.symbolId), nullptr) << row.symbol.toStdString();
+            if (row.symbolId == 4)
+                nifty = row;
+        }
+        ASSERT_TRUE(nifty) << rows.value().size() << " rows";
+        EXPECT_TRUE(nifty->isQuantityRow());
+        EXPECT_EQ(nifty->quantityMax, qint64(phase.told));
         const std::optional<SymbolTradeContext> context = ticket(kClient, 4);
         ASSERT_TRUE(context);
         EXPECT_FALSE(context->groupSymbol.isLotType());

@@ -29,16 +29,17 @@ std::shared_ptr<Source> tabSource(ContractFixture& f) {
     return std::make_shared<Source>(f.requests().apiType(), f.requests().api());
 }
 
-// The client allowed on MCX in group 7, with a brokerage of its own there.
+// The client allowed on exchange 1 in its group NSE_X (11), with a brokerage of its own there.
 void clientAllowed(ContractFixture& f) {
     sandbox::DirectoryUser* client = sandbox::userDirectory(f.sandbox())->byId(5);
     client->sections.insert(
         QStringLiteral("exchange_allow"),
-        QJsonObject{{"exchanges", QJsonArray{QJsonObject{
-                                      {"exchange_id", 1},
-                                      {"exchange_name", "MCX"},
-                                      {"is_allowed", true},
-                                      {"groups", QJsonArray{QJsonObject{{"group_id", 7}, {"group_name", "G7"}}}}}}}});
+        QJsonObject{
+            {"exchanges",
+             QJsonArray{QJsonObject{{"exchange_id", 1},
+                                    {"exchange_name", "MCX"},
+                                    {"is_allowed", true},
+                                    {"groups", QJsonArray{QJsonObject{{"group_id", 11}, {"group_name", "NSE_X"}}}}}}}});
     client->sections.insert(QStringLiteral("brokerage_settings"),
                             QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
                                                                              {"brokerage_type", "BOTH"},
@@ -170,9 +171,9 @@ TEST_F(UserSettingsContract, ScriptQuantityAndSectionSaves) {
          [](ContractFixture& f) {
              return contractCall<Result<UserQuantitySettingsWriteOutcome>>([s = quantityRepository(f)] {
                  return s->updateUserQuantitySettings(
-                     GetUserQuantitySettingsParams{QStringLiteral("5"), 1, 7, QStringLiteral("G7")},
+                     GetUserQuantitySettingsParams{QStringLiteral("5"), 1, 11, QStringLiteral("NSE_X")},
                      UpdateUserQuantitySettingsParams{QStringLiteral("5"),
-                                                      {{1, 7, 7010, QStringLiteral("QUANTITY"), 300, 10, 50, 2}}});
+                                                      {{1, 11, 1010, QStringLiteral("QUANTITY"), 300, 10, 50, 2}}});
              });
          },
          clientDetails,

@@ -22,7 +22,6 @@
 #include <QAbstractItemView>
 #include <QJsonArray>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -272,10 +271,13 @@ TEST_F(SettingsViewsJourney, AClientsScriptQuantityShowsItsGroupAndFollowsAPushe
 
     QAbstractItemView* table = visibleTables(dialog).first();
     const QString first = tableRows(table).first().first().trimmed();
-    const QRegularExpressionMatch code = QRegularExpression(QStringLiteral("^S(\\d+)G(\\d+)FUT$")).match(first);
-    ASSERT_TRUE(code.hasMatch()) << first.toStdString();
-    const int groupId = code.captured(2).toInt();
-    const int symbolId = groupId * 1000 + code.captured(1).toInt();
+    // The rows are the catalogue's symbols of the client's NSE group (NSE_X, 11).
+    qint64 symbolId = 0;
+    for (const sandbox::CatalogueSymbol& symbol : sandbox::catalogueSymbols())
+        if (symbol.exchangeId == 1 && symbol.symbol == first)
+            symbolId = symbol.id;
+    ASSERT_GT(symbolId, 0) << first.toStdString();
+    const int groupId = 11;
     // The administrator changes the symbol's limits: the account stream carries it to the open dialog.
     const QJsonObject patch{{"symbol_id", symbolId}, {"symbol", "AAAPUSHED"}, {"type", "LOT"},      {"lot_max", 77},
                             {"break_up_lot", 7},     {"quantity_max", 0},     {"break_quantity", 0}};

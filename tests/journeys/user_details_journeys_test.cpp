@@ -50,13 +50,13 @@ TEST_F(UserDetailsJourney, MasterSavesAClientsSettingsAndReadsThemBack) {
     const auto quantity = [&] { return namedTable(QStringLiteral("user_quantity_settings_tab")); };
     ASSERT_TRUE(clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
                               [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; }));
-    const int row = waitForRowIn(quantity, {QStringLiteral("S1G11")});
+    const int row = waitForRowIn(quantity, {QStringLiteral("NIFTY")});
     ASSERT_GE(row, 0);
     ASSERT_TRUE(clickCell(quantity(), row, QString()));
-    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("33")));
+    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_qty"), QStringLiteral("33")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Quantity settings updated successfully.")));
-    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
+    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("NIFTY"), QStringLiteral("33")}), 0);
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_quantity_settings")));
 
     // The intraday switch: asked first, then saved. The group's tab stands after Group Settings.
@@ -93,7 +93,7 @@ TEST_F(UserDetailsJourney, MasterSavesAClientsSettingsAndReadsThemBack) {
     ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Group Settings")));
     ASSERT_TRUE(clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
                               [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; }));
-    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
+    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("NIFTY"), QStringLiteral("33")}), 0);
 }
 
 // A master changes a futures client's brokerage and trade margin on MCX; both read back after
@@ -299,9 +299,9 @@ TEST_F(UserDetailsJourney, AnotherAdministratorsBrokerageWriteReachesTheOpenRows
         << "the open row follows the other administrator's write";
 }
 
-// A master writes one Max Lot into all 120 symbols of a group (three writes of at most 50) and
+// A master writes one Max Qty into all 250 symbols of a group (five writes of at most 50) and
 // the server refuses the second: the failure is shown and the rows show what the server holds,
-// the first write's 45 lot symbols with the new value and the rest as they were.
+// the first write's 50 symbols with the new value and the rest as they were.
 TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openFromSearch(QStringLiteral("otpclient")));
@@ -311,23 +311,23 @@ TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
     const auto quantity = [&] { return namedTable(QStringLiteral("user_quantity_settings_tab")); };
     ASSERT_TRUE(clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
                               [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; }));
-    ASSERT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11")}), 0);
-    // The Max of every lot symbol (its Max Lot), as the rows show it.
+    ASSERT_GE(waitForRowIn(quantity, {QStringLiteral("NIFTY")}), 0);
+    // The Max Qty of every symbol (the group's are all traded by quantity), as the rows show it.
     const auto maxLots = [&] {
         QStringList out;
         QAbstractItemView* view = quantity();
         if (!view)
             return out;
-        const qsizetype column = tableHeader(view).indexOf(QStringLiteral("Max"));
-        const qsizetype type = tableHeader(view).indexOf(QStringLiteral("Type"));
+        const qsizetype column = tableHeader(view).indexOf(QStringLiteral("Max Qty"));
         for (const QStringList& row : tableRows(view))
-            if (column >= 0 && type >= 0 && row.value(type) == u"LOT")
+            if (column >= 0)
                 out << row.value(column);
         return out;
     };
-    ASSERT_TRUE(waitUntil([&] { return maxLots().size() == 108; }))
+    ASSERT_TRUE(waitUntil([&] { return maxLots().size() == 250; }))
         << tableHeader(quantity()).join(u'|').toStdString() << " " << maxLots().size();
-    ASSERT_EQ(maxLots().count(QStringLiteral("20")), 108);
+    ASSERT_EQ(maxLots().count(QStringLiteral("4")), 0);
+    const QStringList before = maxLots();
 
     const QJsonObject armed =
         otherSession(QStringLiteral("master"), "POST", QStringLiteral("/api/v1/test/user-settings/quantity"),
@@ -339,12 +339,12 @@ TEST_F(UserDetailsJourney, APartlyStoredQuantityWriteShowsWhatTheServerHolds) {
     auto* header = table->findChild<ViewTableHeader*>();
     ASSERT_TRUE(header);
     EXPECT_TRUE(clickAt(header, QPoint(20, header->height() / 2)));
-    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("4")));
+    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_qty"), QStringLiteral("4")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Batch 2 was not stored.")));
-    EXPECT_TRUE(waitUntil([&] { return maxLots().count(QStringLiteral("4")) == 45; }))
+    EXPECT_TRUE(waitUntil([&] { return maxLots().count(QStringLiteral("4")) == 50; }))
         << maxLots().join(u',').toStdString();
-    EXPECT_EQ(maxLots().count(QStringLiteral("20")), 63) << "the symbols never written keep their value";
+    EXPECT_EQ(maxLots().mid(50), before.mid(50)) << "the symbols never written keep their value";
     EXPECT_EQ(sandbox().captured(QStringLiteral("/api/v1/users/6/group-symbol-settings")).size(), 2)
         << "the write stops at the refused batch";
 }

@@ -89,10 +89,10 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
                              [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; });
     };
     ASSERT_TRUE(viewGroup());
-    const int symbol = waitForRowIn(quantity, {QStringLiteral("S1G11")});
+    const int symbol = waitForRowIn(quantity, {QStringLiteral("NIFTY")});
     ASSERT_GE(symbol, 0);
     ASSERT_TRUE(clickCell(quantity(), symbol, QString()));
-    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("33")));
+    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_qty"), QStringLiteral("33")));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Quantity settings updated successfully.")));
 
@@ -130,7 +130,7 @@ TEST_P(UserDetailsSettingsMatrixJourney, EverySettingsTabSavesAndReadsBack) {
     ASSERT_TRUE(closeDialog(QStringLiteral("Intraday Square off")));
     ASSERT_TRUE(clickTab(tabs, QStringLiteral("Group Settings")));
     ASSERT_TRUE(viewGroup());
-    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
+    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("NIFTY"), QStringLiteral("33")}), 0);
 }
 
 class UserDetailsTypingJourney : public UserDetailsJourney, public ::testing::WithParamInterface<const char*> {

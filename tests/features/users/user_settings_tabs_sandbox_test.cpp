@@ -175,17 +175,18 @@ TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHold
                                       std::make_shared<UpdateUserQuantitySettings>(repository), {});
     quantity.add(LoadUserQuantitySettings{{"6", 1, 0, " nse large "}});
     ASSERT_TRUE(waitUntil([&] { return quantity.loaded() != nullptr; }));
-    ASSERT_EQ(quantity.loaded()->settings.size(), 120);
+    ASSERT_EQ(quantity.loaded()->settings.size(), 250) << "the NSE group's symbols";
+    // 120 of them selected: three batches, of 50, 50 and 20.
     QStringList all;
-    for (const UserQuantitySetting& row : quantity.loaded()->settings)
+    for (const UserQuantitySetting& row : quantity.loaded()->settings.mid(0, 120))
         all.append(row.id);
     const auto control = [this](QJsonObject body) {
         ASSERT_EQ(runTask(api().postApi(url(QStringLiteral("/api/v1/test/user-settings/quantity")), QJsonValue(body)))
                       ->status(),
                   200);
     };
-    const auto writeAll = [&](qint64 lots) {
-        quantity.add(UpdateSelectedUserQuantitySetting{all, {}, {}, lots, {}});
+    const auto writeAll = [&](qint64 units) {
+        quantity.add(UpdateSelectedUserQuantitySetting{all, units, {}, {}, {}});
         ASSERT_TRUE(waitUntil([&] { return !quantity.loaded()->isUpdating; }));
     };
     const auto batchSizes = [this] {
@@ -196,10 +197,10 @@ TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHold
         server().clearCaptured();
         return sizes;
     };
-    const auto lotRowsWith = [&](qint64 lots) {
+    const auto rowsWith = [&](qint64 units) {
         int n = 0;
         for (const UserQuantitySetting& row : quantity.loaded()->settings)
-            n += !row.isQuantityRow() && row.lotMax == lots;
+            n += row.isQuantityRow() && row.quantityMax == units;
         return n;
     };
 
@@ -207,15 +208,15 @@ TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHold
     server().clearCaptured();
     writeAll(9);
     EXPECT_EQ(batchSizes(), (QList<qsizetype>{50, 50, 20}));
-    EXPECT_EQ(lotRowsWith(9), 108);
+    EXPECT_EQ(rowsWith(9), 120);
     EXPECT_EQ(quantity.loaded()->actionSuccess, QStringLiteral("Quantity settings updated successfully."));
 
     // The second batch fails: the first stays stored and shows, with the failure.
     control({{"fail_write", 2}});
     writeAll(4);
     EXPECT_EQ(batchSizes(), (QList<qsizetype>{50, 50}));
-    EXPECT_EQ(lotRowsWith(4), 45) << "the 45 lot rows of the first batch";
-    EXPECT_EQ(lotRowsWith(9), 63);
+    EXPECT_EQ(rowsWith(4), 50) << "the rows of the first batch";
+    EXPECT_EQ(rowsWith(9), 70);
     EXPECT_EQ(quantity.loaded()->actionError, QStringLiteral("Exception: Batch 2 was not stored."));
     EXPECT_FALSE(quantity.loaded()->actionSuccess);
 
@@ -228,7 +229,7 @@ TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHold
     EXPECT_EQ(quantity.loaded()->actionError, QStringLiteral("Exception: Scripted failure"));
     const auto reread = *runTask(repository->getUserQuantitySettings({"6", 1, 11, ""}));
     ASSERT_TRUE(reread.isOk());
-    EXPECT_EQ(reread.value()[0].lotMax, 3) << "the server holds the last write";
+    EXPECT_EQ(reread.value()[0].quantityMax, 3) << "the server holds the last write";
 }
 
 // A tab's save whose answer, and the look-up of its outcome, were lost after the server stored it:
@@ -386,15 +387,16 @@ TEST_F(UserSettingsTabsSandboxTest, ABatchLostThenPressedAgainAsksUnderItsKeyAnd
                                       std::make_shared<UpdateUserQuantitySettings>(repository), {});
     quantity.add(LoadUserQuantitySettings{{"6", 1, 0, " nse large "}});
     ASSERT_TRUE(waitUntil([&] { return quantity.loaded() != nullptr; }));
-    ASSERT_EQ(quantity.loaded()->settings.size(), 120) << "three batches: 50, 50 and 20";
+    ASSERT_EQ(quantity.loaded()->settings.size(), 250) << "the NSE group's symbols";
+    // 120 of them selected: three batches, of 50, 50 and 20.
     QStringList all;
-    for (const UserQuantitySetting& row : quantity.loaded()->settings)
+    for (const UserQuantitySetting& row : quantity.loaded()->settings.mid(0, 120))
         all.append(row.id);
     const QString path = QStringLiteral("/api/v1/users/6/group-symbol-settings");
     const struct {
         const char* name;
         int lost; // the batch whose answer is lost, from 0
-        qint64 lots;
+        qint64 units;
         const char* told;
     } cases[] = {
         {"second batch", 1, 6, "Quantity settings updated successfully. Your earlier press updated 50 of them."},
@@ -406,7 +408,7 @@ TEST_F(UserSettingsTabsSandboxTest, ABatchLostThenPressedAgainAsksUnderItsKeyAnd
         const auto press = [&] {
             {
                 const ActingForm::Scope pressed(tab);
-                quantity.add(UpdateSelectedUserQuantitySetting{all, {}, {}, c.lots, {}});
+                quantity.add(UpdateSelectedUserQuantitySetting{all, c.units, {}, {}, {}});
             }
             std::optional<QString> told;
             EXPECT_TRUE(waitUntil([&] {
@@ -433,8 +435,8 @@ TEST_F(UserSettingsTabsSandboxTest, ABatchLostThenPressedAgainAsksUnderItsKeyAnd
             << "the first batch, answered before, goes again as a new write";
         int stored = 0;
         for (const UserQuantitySetting& row : quantity.loaded()->settings)
-            stored += !row.isQuantityRow() && row.lotMax == c.lots;
-        EXPECT_EQ(stored, 108) << "every batch is stored";
+            stored += row.isQuantityRow() && row.quantityMax == c.units;
+        EXPECT_EQ(stored, 120) << "every batch is stored";
     }
 }
 
@@ -456,7 +458,7 @@ TEST_F(UserSettingsTabsSandboxTest, AnotherSessionsQuantityWriteReachesTheOpenRo
 
     // Another session writes two symbols of the group.
     const auto stored = *runTask(repository->updateUserQuantitySettings(
-        {"6", 1, 11, ""}, {"6", {{1, 11, 11001, "LOT", 500, 33, 100, 5}, {1, 11, 11002, "LOT", 500, 34, 100, 5}}}));
+        {"6", 1, 11, ""}, {"6", {{1, 11, 4, "LOT", 500, 33, 100, 5}, {1, 11, 5, "LOT", 500, 34, 100, 5}}}));
     ASSERT_TRUE(stored.isOk() && !stored.value().writeFailure);
     ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
     const std::optional<ScriptQuantityStreamMessage> message = WsScriptQuantityPayloadMapper::fromEventMap(events[0]);
