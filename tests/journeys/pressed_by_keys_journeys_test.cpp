@@ -360,5 +360,42 @@ TEST_F(PressedByKeysJourney, AMinimisedWizardsChipBringsItBackByKeys) {
     EXPECT_TRUE(waitForNamed(QStringLiteral("user_form_wizard"))) << "Space brings the wizard back";
 }
 
+TEST_F(PressedByKeysJourney, TheTicketsMarketDepthFoldsAndUnfoldsByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    // The ticket covers the theme's switch: it is opened in each theme.
+    const auto openTicket = [&]() -> QWidget* {
+        if (!openRowMenu(QStringLiteral("GOLD")) || !chooseRowMenuEntry(QStringLiteral("Place Order")))
+            return nullptr;
+        QWidget* board = waitForNamed(QStringLiteral("order_depth_board"));
+        waitForStill();
+        return board;
+    };
+    QWidget* board = nullptr;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark) {
+            pressKey(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+            QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
+            ASSERT_TRUE(toggle);
+            click(toggle);
+            waitForStill();
+        }
+        board = openTicket();
+        ASSERT_TRUE(board) << "the ticket shows its market depth";
+        EXPECT_EQ(unreachedPressables(board), QStringList());
+        ASSERT_TRUE(tabToNamed(QStringLiteral("order_depth_header")))
+            << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString()) << "the depth header";
+    }
+    ASSERT_TRUE(tabToNamed(QStringLiteral("order_depth_header")));
+    const int unfolded = board->height();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return board->height() < unfolded; })) << "Space folds the levels away";
+    EXPECT_EQ(focusedName(), QStringLiteral("order_depth_header")) << "the keyboard stays on the header";
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return board->height() == unfolded; })) << "Enter unfolds them";
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -7,8 +7,9 @@
 namespace brakenvale {
 namespace {
 
-// Tab goes round every control of the ticket top to bottom, Shift+Tab back; the stops
-// follow what the ticket shows (the client picker for the staff, the price for a limit).
+// Tab goes round every control of the ticket top to bottom and then the market depth's header
+// beside it, Shift+Tab back; the stops follow what the ticket shows (the client picker for the
+// staff, the price for a limit).
 TEST_F(OrderDialogTest, TabReachesEveryControlInOrder) {
     struct Case {
         const char* name;
@@ -16,18 +17,16 @@ TEST_F(OrderDialogTest, TabReachesEveryControlInOrder) {
         const char* type;  // the order type tab chosen first, none for the market ticket
         QStringList stops; // from the place button, which has the keyboard once the ticket is open
     };
-    const QStringList sides{"order_side_buy", "order_side_sell"};
+    const QStringList sides{"order_depth_header", "order_side_buy", "order_side_sell"};
     const QStringList types{"order_type_market", "order_type_limit", "order_type_stoploss"};
     const QStringList sizes{"order_quantity_input", "order_lot_input"};
+    const QStringList last{"order_submit_button"};
     const Case cases[] = {
-        {"client, market", true, nullptr, sides + types + sizes + QStringList{"order_submit_button"}},
-        {"client, limit", true, "order_type_limit",
-         sides + types + sizes + QStringList{"order_price_input", "order_submit_button"}},
-        {"staff, market", false, nullptr,
-         sides + QStringList{"order_client_picker"} + types + sizes + QStringList{"order_submit_button"}},
+        {"client, market", true, nullptr, sides + types + sizes + last},
+        {"client, limit", true, "order_type_limit", sides + types + sizes + QStringList{"order_price_input"} + last},
+        {"staff, market", false, nullptr, sides + QStringList{"order_client_picker"} + types + sizes + last},
         {"staff, stop loss", false, "order_type_stoploss",
-         sides + QStringList{"order_client_picker"} + types + sizes +
-             QStringList{"order_price_input", "order_submit_button"}},
+         sides + QStringList{"order_client_picker"} + types + sizes + QStringList{"order_price_input"} + last},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -214,10 +214,10 @@ protected:
     // The name of the ticket's control that has the keyboard: the nearest named one around the
     // focus widget.
     QString focusedControl() const {
-        static const QStringList names{"order_side_buy",       "order_side_sell",  "order_client_picker",
-                                       "order_type_market",    "order_type_limit", "order_type_stoploss",
-                                       "order_quantity_input", "order_lot_input",  "order_price_input",
-                                       "order_submit_button"};
+        static const QStringList names{"order_side_buy",       "order_side_sell",   "order_client_picker",
+                                       "order_type_market",    "order_type_limit",  "order_type_stoploss",
+                                       "order_quantity_input", "order_lot_input",   "order_price_input",
+                                       "order_submit_button",  "order_depth_header"};
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
             if (names.contains(w->objectName()))
                 return w->objectName();

@@ -333,6 +333,9 @@ QList<QWidget*> CommonOrderDialog::focusChain() const {
     for (QAbstractButton* tab : m_typeTabs)
         chain.append(tab);
     chain << m_quantity->input() << m_lot->input() << m_price->input() << m_placeButton;
+    // The market depth beside the panel, after the place button.
+    if (m_depthBoard)
+        chain << m_depthBoard->header();
     chain.removeIf([this](QWidget* w) { return !w->isVisibleTo(this) || !w->isEnabled(); });
     return chain;
 }

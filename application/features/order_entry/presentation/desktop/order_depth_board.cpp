@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 
 #include <QLinearGradient>
@@ -75,9 +76,25 @@ OrderPlaceDepthBoard::OrderPlaceDepthBoard(OrderDepthSession* session, QString e
     : QWidget(parent), m_session(session), m_exchange(std::move(exchange)), m_symbol(std::move(symbol)) {
     setObjectName(QStringLiteral("order_depth_board"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The header band, which folds and unfolds the board: a Tab stop that Space or Enter presses
+    // as a click does, ringed while the keyboard is on it. It takes no click itself, so a click
+    // on the band reaches the board as before.
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("order_depth_header"));
+    m_header->setAttribute(Qt::WA_NoSystemBackground);
+    m_header->setAccessibleName(QStringLiteral("Market Depth"));
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->setGeometry(0, 0, width(), kDepthHeaderHeight);
+    PressedByKeys::install(
+        m_header, [this] { setExpanded(!m_expanded); }, 6);
     if (m_session)
         connect(m_session, &OrderDepthSession::changed, this, &OrderPlaceDepthBoard::onDepthChanged);
     onDepthChanged();
+}
+
+void OrderPlaceDepthBoard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_header->setGeometry(0, 0, width(), kDepthHeaderHeight);
 }
 
 void OrderPlaceDepthBoard::onDepthChanged() {

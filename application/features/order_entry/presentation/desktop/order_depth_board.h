@@ -21,7 +21,8 @@ QString orderDepthBestLevelsText(const std::optional<OrderDepthData>& data);
 // The collapsible market depth panel of the order ticket: the best five bid and ask levels side
 // by side with a bar per level, and the split of the total quantities. It opens the depth
 // session for its symbol when shown expanded (and again when the symbol changes), closes it when
-// collapsed or removed, and shows whatever the session holds. Display only; the header folds it.
+// collapsed or removed, and shows whatever the session holds. Display only; the header folds it,
+// by a click or, once Tab has reached it, by Space or Enter.
 class OrderPlaceDepthBoard : public QWidget {
     Q_OBJECT
 public:
@@ -31,11 +32,14 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     void setTarget(const QString& exchange, const QString& symbol);
+    // The header band that folds the board, a keyboard stop of its own.
+    QWidget* header() const { return m_header; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -43,6 +47,7 @@ private:
     void unsubscribe();
     void onDepthChanged();
 
+    QWidget* m_header = nullptr;
     QPointer<OrderDepthSession> m_session;
     QString m_exchange;
     QString m_symbol;
