@@ -13,6 +13,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
 #include <QtMath>
@@ -395,6 +398,44 @@ TEST_F(PressedByKeysJourney, TheTicketsMarketDepthFoldsAndUnfoldsByKeys) {
     EXPECT_EQ(focusedName(), QStringLiteral("order_depth_header")) << "the keyboard stays on the header";
     pressKey(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return board->height() == unfolded; })) << "Enter unfolds them";
+}
+
+TEST_F(PressedByKeysJourney, ALiveAlertsRowOpensItsPageByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(waitUntil([this] { return !sandbox().sockets(QStringLiteral("/ws/v1/surveillance")).isEmpty(); }));
+    {
+        // The sandbox's test control pushes one live alert.
+        QNetworkAccessManager network;
+        QUrl url = baseUrl();
+        url.setPath(QStringLiteral("/api/v1/test/surveillance/alerts"));
+        url.setQuery(QStringLiteral("type=OPPOSITE_TRADES&count=1"));
+        QNetworkReply* reply = network.post(QNetworkRequest(url), QByteArray());
+        ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
+        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+    }
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Same IP Address")}));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("surveillance_alert_button")));
+    waitForStill();
+    ASSERT_TRUE(tabToNamed(QStringLiteral("surveillance_alert_button")))
+        << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+    pressKey(Qt::Key_Space);
+    QWidget* panel = waitForNamed(QStringLiteral("surveillance_alert_panel"));
+    ASSERT_TRUE(panel) << "Space on the button opens the panel";
+    waitForStill();
+    EXPECT_EQ(focusedName(), QStringLiteral("surveillance_alert_button")) << "the keyboard stays on the button";
+    EXPECT_EQ(unreachedPressables(panel), QStringList());
+    inBothThemes([&] {
+        ASSERT_TRUE(tabToNamed(QStringLiteral("surveillance_alert_button")));
+        EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString()) << "the alert button";
+        ASSERT_TRUE(tabToNamed(QStringLiteral("surveillance_alert_row")))
+            << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString()) << "the alert's row";
+    });
+    ASSERT_TRUE(tabToNamed(QStringLiteral("surveillance_alert_row")));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([this] { return topRoute() == u"/surveillance/opposite-trades"; }))
+        << "Enter on the row opens its page, not " << topRoute().toStdString();
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/surveillance/domain/surveillance_alert_kinds.h"
 #include "features/surveillance/presentation/surveillance_live_alerts_cubit.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -17,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace brakenvale::surveillance {
 
@@ -46,11 +50,22 @@ char32_t glyphOfIcon(const QString& name) {
 constexpr char32_t kShield = 0xE32A;
 constexpr char32_t kChevron = 0xE5CC;
 
-// A card that opens something when clicked anywhere but on its own buttons.
+// A card that opens something when clicked anywhere but on its own buttons, or by Space or
+// Enter once Tab has brought the keyboard to it.
 class ClickCard : public QFrame {
 public:
-    ClickCard(std::function<void()> onClick, QWidget* parent) : QFrame(parent), m_onClick(std::move(onClick)) {
+    ClickCard(std::function<void()> onClick, double radius, QWidget* parent)
+        : QFrame(parent), m_onClick(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
+        PressedByKeys::install(
+            this,
+            [this] {
+                if (m_onClick) {
+                    const auto onClick = m_onClick;
+                    onClick();
+                }
+            },
+            radius);
     }
 
 protected:
@@ -175,7 +190,7 @@ QWidget* SurveillanceLiveAlertsOverlay::buildButton() {
 QWidget* SurveillanceLiveAlertsOverlay::buildToast(const LiveSurveillanceAlert& alert) {
     const ThemePalette palette = ThemePalette::of(this);
     const LiveSurveillanceAlert shown = alert;
-    auto* card = new ClickCard([this, shown] { openAlert(shown); }, m_column);
+    auto* card = new ClickCard([this, shown] { openAlert(shown); }, 10, m_column);
     card->setObjectName(QStringLiteral("surveillance_alert_toast"));
     card->setFixedWidth(kToastWidth);
     card->setStyleSheet(
@@ -211,7 +226,7 @@ QWidget* SurveillanceLiveAlertsOverlay::buildToast(const LiveSurveillanceAlert& 
 QWidget* SurveillanceLiveAlertsOverlay::buildRow(const LiveSurveillanceAlert& alert) {
     const ThemePalette palette = ThemePalette::of(this);
     const LiveSurveillanceAlert shown = alert;
-    auto* card = new ClickCard([this, shown] { openAlert(shown); }, nullptr);
+    auto* card = new ClickCard([this, shown] { openAlert(shown); }, 8, nullptr);
     card->setObjectName(QStringLiteral("surveillance_alert_row"));
     const QColor stripe = alert.isRead ? palette.role(VisualRole::muted) : palette.role(VisualRole::negative);
     const QColor border =
@@ -314,12 +329,21 @@ QWidget* SurveillanceLiveAlertsOverlay::buildPanel() {
 
 void SurveillanceLiveAlertsOverlay::rebuild() {
     // A click inside the column may be what changed the state: the old column goes later.
-    if (m_column) {
-        m_column->hide();
-        m_column->deleteLater();
-    }
-    m_column = nullptr;
+    QWidget* old = std::exchange(m_column, nullptr);
+    // The alert button held the keyboard (its press opens or closes the panel): the keyboard
+    // goes to the button of the new column before the old one goes, not to the page.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool buttonHeldKeys = old && focused && old->isAncestorOf(focused) &&
+                                focused->objectName() == QLatin1String("surveillance_alert_button");
+    const bool ringShown = buttonHeldKeys && widget_tokens::showsFocusRing(focused);
+    const auto dropOld = [old] {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    };
     if (!m_cubit || !m_cubit->state().shouldShowOverlay()) {
+        dropOld();
         if (parentWidget()) {
             parentWidget()->clearMask();
             parentWidget()->hide();
@@ -341,6 +365,14 @@ void SurveillanceLiveAlertsOverlay::rebuild() {
     if (parentWidget())
         parentWidget()->show();
     place();
+    if (buttonHeldKeys) {
+        if (auto* button = m_column->findChild<QPushButton*>(QStringLiteral("surveillance_alert_button"))) {
+            button->setFocus(Qt::OtherFocusReason);
+            if (ringShown)
+                widget_tokens::showFocusRings();
+        }
+    }
+    dropOld();
 }
 
 void SurveillanceLiveAlertsOverlay::place() {
