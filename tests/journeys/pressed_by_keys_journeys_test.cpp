@@ -7,12 +7,14 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/dashboard/presentation/desktop/report_card.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
+#include "features/trading_chart/presentation/desktop/chart_controls.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/support/text_contrast.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -136,6 +138,35 @@ protected:
                 unreached << journeyDescribe(w);
         }
         return unreached;
+    }
+
+    // The client's Gold ticket from its market watch row's menu, once the screen is still.
+    QWidget* openGoldTicket() {
+        if (!openRowMenu(QStringLiteral("GOLD")) || !chooseRowMenuEntry(QStringLiteral("Place Order")))
+            return nullptr;
+        QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
+        waitForStill();
+        return ticket;
+    }
+
+    // Runs `check` on a ticket opened in the light theme and on one opened in the dark theme
+    // (the ticket covers the theme's switch: Escape closes it first).
+    void inBothThemesOnATicket(const std::function<void()>& check) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            if (dark) {
+                pressKey(Qt::Key_Escape);
+                ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+                QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
+                ASSERT_TRUE(toggle);
+                click(toggle);
+                waitForStill();
+            }
+            ASSERT_TRUE(openGoldTicket()) << "the ticket opens";
+            check();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
     }
 
     QWidget* rail() const { return visibleNamed(QStringLiteral("common_app_bar")); }
@@ -365,32 +396,16 @@ TEST_F(PressedByKeysJourney, AMinimisedWizardsChipBringsItBackByKeys) {
 
 TEST_F(PressedByKeysJourney, TheTicketsMarketDepthFoldsAndUnfoldsByKeys) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
-    // The ticket covers the theme's switch: it is opened in each theme.
-    const auto openTicket = [&]() -> QWidget* {
-        if (!openRowMenu(QStringLiteral("GOLD")) || !chooseRowMenuEntry(QStringLiteral("Place Order")))
-            return nullptr;
-        QWidget* board = waitForNamed(QStringLiteral("order_depth_board"));
-        waitForStill();
-        return board;
-    };
-    QWidget* board = nullptr;
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        if (dark) {
-            pressKey(Qt::Key_Escape);
-            ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
-            QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
-            ASSERT_TRUE(toggle);
-            click(toggle);
-            waitForStill();
-        }
-        board = openTicket();
+    inBothThemesOnATicket([&] {
+        QWidget* board = visibleNamed(QStringLiteral("order_depth_board"));
         ASSERT_TRUE(board) << "the ticket shows its market depth";
         EXPECT_EQ(unreachedPressables(board), QStringList());
         ASSERT_TRUE(tabToNamed(QStringLiteral("order_depth_header")))
             << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
         EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString()) << "the depth header";
-    }
+    });
+    QWidget* board = visibleNamed(QStringLiteral("order_depth_board"));
+    ASSERT_TRUE(board);
     ASSERT_TRUE(tabToNamed(QStringLiteral("order_depth_header")));
     const int unfolded = board->height();
     pressKey(Qt::Key_Space);
@@ -436,6 +451,30 @@ TEST_F(PressedByKeysJourney, ALiveAlertsRowOpensItsPageByKeys) {
     pressKey(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([this] { return topRoute() == u"/surveillance/opposite-trades"; }))
         << "Enter on the row opens its page, not " << topRoute().toStdString();
+}
+
+TEST_F(PressedByKeysJourney, TheTicketsChartTimeframeIsChosenByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    const auto onTimeframes = [](QWidget* w) { return qobject_cast<ChartTimeframeBar*>(w) != nullptr; };
+    inBothThemesOnATicket([&] {
+        QWidget* chart = waitForNamed(QStringLiteral("order_ticket_chart"));
+        ASSERT_TRUE(chart) << "the ticket shows its chart";
+        EXPECT_EQ(unreachedPressables(chart), QStringList());
+        ASSERT_TRUE(tabUntil(onTimeframes))
+            << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString()) << "the timeframe";
+    });
+    ASSERT_TRUE(tabUntil(onTimeframes));
+    auto* timeframes = static_cast<ChartTimeframeBar*>(QApplication::focusWidget());
+    const qint64 before = timeframes->current();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == timeframes->menu(); }))
+        << "Space opens the timeframes";
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return timeframes->current() != before && !timeframes->isMenuOpen(); }))
+        << "the arrows and Enter choose another";
+    EXPECT_EQ(QApplication::focusWidget(), timeframes) << "the keyboard comes back to the timeframe";
 }
 
 } // namespace

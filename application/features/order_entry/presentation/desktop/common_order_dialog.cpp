@@ -333,7 +333,12 @@ QList<QWidget*> CommonOrderDialog::focusChain() const {
     for (QAbstractButton* tab : m_typeTabs)
         chain.append(tab);
     chain << m_quantity->input() << m_lot->input() << m_price->input() << m_placeButton;
-    // The market depth beside the panel, after the place button.
+    // The market area beside the panel, after the place button: the chart's own stops in the
+    // window's order, then the market depth's header.
+    if (m_chartView)
+        for (QWidget* w = m_chartView->nextInFocusChain(); w && w != m_chartView; w = w->nextInFocusChain())
+            if (m_chartView->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
+                chain << w;
     if (m_depthBoard)
         chain << m_depthBoard->header();
     chain.removeIf([this](QWidget* w) { return !w->isVisibleTo(this) || !w->isEnabled(); });

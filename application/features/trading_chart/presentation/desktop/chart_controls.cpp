@@ -4,6 +4,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_follower.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 
 #include <QActionGroup>
 #include <QDateTime>
@@ -399,6 +400,19 @@ ChartTimeframeBar::ChartTimeframeBar(qint64 currentMs, bool dark, QWidget* paren
     setCursor(Qt::PointingHandCursor);
     ThemeController::themePopup(m_menu, m_dark);
     fillMenu();
+    // A Tab stop: Space or Enter opens the list as a click does; its arrows, Enter and Escape
+    // are the menu's own.
+    m_keys = PressedByKeys::install(
+        this, [this] { toggleMenu(); }, 4);
+    m_keys->setRingTheme(m_dark);
+}
+
+void ChartTimeframeBar::toggleMenu() {
+    if (m_menu->isVisible()) {
+        m_menu->hide();
+        return;
+    }
+    m_menu->popup(mapToGlobal(QPoint(0, height())));
 }
 
 void ChartTimeframeBar::setCurrent(qint64 intervalMs) {
@@ -411,6 +425,7 @@ void ChartTimeframeBar::setCurrent(qint64 intervalMs) {
 void ChartTimeframeBar::setDark(bool dark) {
     m_dark = dark;
     ThemeController::themePopup(m_menu, m_dark);
+    m_keys->setRingTheme(m_dark);
     update();
 }
 
@@ -471,11 +486,7 @@ void ChartTimeframeBar::paintEvent(QPaintEvent*) {
 void ChartTimeframeBar::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_menu->isVisible()) {
-        m_menu->hide();
-        return;
-    }
-    m_menu->popup(mapToGlobal(QPoint(0, height())));
+    toggleMenu();
 }
 
 // ---- buy and sell chips ----

@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace brakenvale {
 
+class PressedByKeys;
+
 // The application's chart themes: the engine's light theme with the chart's candle colours, and
 // its dark theme on black.
 class CorvantisChartLightTheme final : public chart::ChartDefaultLightTheme {
@@ -132,10 +134,12 @@ protected:
 
 private:
     void fillMenu();
+    void toggleMenu();
 
     qint64 m_current;
     bool m_dark;
     QMenu* m_menu;
+    PressedByKeys* m_keys = nullptr;
 };
 
 // The SELL and BUY chips.
