@@ -360,6 +360,48 @@ TEST_F(CalyxoChartPanelTest, TheChartWearsTheFocusRingOnlyWhileItHasTheKeyboard)
     }
 }
 
+// The pro header's theme switch without a mouse: Tab reaches it, it wears the focus ring in the
+// chrome's light and dark looks, and Space or Enter switches the look as a click does.
+TEST_F(CalyxoChartPanelTest, TheThemeSwitchIsPressedByKeys) {
+    std::unique_ptr<CalyxoChartPanel> panel(make(QStringLiteral("DEMO"), true));
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->cubit()->state().candles.isEmpty(); }));
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    auto* toggle = panel->findChild<ChartThemeToggle*>();
+    ASSERT_NE(toggle, nullptr);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        settle();
+    };
+    // At least one Tab: the window may have given the switch the keyboard on its own.
+    const auto tabToToggle = [&] {
+        for (int i = 0; i < 30 && (i == 0 || QApplication::focusWidget() != toggle); ++i)
+            press(Qt::Key_Tab);
+        return QApplication::focusWidget() == toggle;
+    };
+    const QRect box(toggle->mapTo(panel.get(), QPoint(0, 0)), toggle->size());
+    for (const bool dark : {panel->proDarkMode(), !panel->proDarkMode()}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ASSERT_TRUE(tabToToggle()) << "Tab reaches the theme switch";
+        if (panel->proDarkMode() != dark) {
+            press(Qt::Key_Space);
+            ASSERT_EQ(panel->proDarkMode(), dark) << "Space switches the look";
+        }
+        const QImage focused = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        press(Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), toggle);
+        const QImage unfocused = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The ring follows the round switch: at the sides' ends it lies a few pixels in from the box.
+        EXPECT_EQ(test::focusRingShortfall(focused, unfocused, box, 6), QString());
+    }
+    ASSERT_TRUE(tabToToggle());
+    const bool before = panel->proDarkMode();
+    press(Qt::Key_Return);
+    EXPECT_NE(panel->proDarkMode(), before) << "Enter switches the look";
+}
+
 TEST_F(CalyxoChartPanelTest, PlainLayoutGallery) {
     std::unique_ptr<CalyxoChartPanel> panel(make(QStringLiteral("DEMO"), false));
     ASSERT_TRUE(test::waitUntil([&] { return !panel->cubit()->state().candles.isEmpty(); }));

@@ -147,7 +147,7 @@ void CalyxoChartPanel::buildPro() {
     m_chart = createTradingChart(m_cubit.get(), chartInputs(), m_chartArea);
     // The chart is what the window shows: the keyboard starts on it (a window's first focus is
     // never a button), and Tab goes from it to SELL, BUY and the zoom controls before coming
-    // round to the header's back button and timeframe chips.
+    // round to the header's back button, theme switch and timeframe chips.
     m_chart->setFocusPolicy(Qt::StrongFocus);
     attachBinaryOverlay();
     area->addWidget(m_chart);

@@ -5,6 +5,7 @@
 #include "core/utils/number_readers.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "features/trading_chart/domain/trading_chart_views.h"
 
@@ -71,12 +72,16 @@ ChartThemeToggle::ChartThemeToggle(bool dark, QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("chart_theme_toggle"));
     setFixedSize(28, 28);
     setCursor(Qt::PointingHandCursor);
+    // A Tab stop that Space or Enter switches as a click does, ringed in the chart's own look.
+    m_keys = PressedByKeys::install(
+        this, [this] { Q_EMIT toggled(!m_dark); }, 14);
     setDark(dark);
 }
 
 void ChartThemeToggle::setDark(bool dark) {
     m_dark = dark;
     setToolTip(ThemePalette(dark).themeSwitchTip());
+    m_keys->setRingTheme(dark);
     update();
 }
 

@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace brakenvale {
 
+class PressedByKeys;
+
 // The two looks of the pro trading chrome: the palette's trading roles (the chart's trading look,
 // which binary trading shares), in the chrome's own theme rather than the window's.
 struct ChartChromeLook {
@@ -38,7 +40,8 @@ QString chartChromeTimeframeLabel(qint64 intervalMs);
 // The change text of a candle: "+0.50 (+0.50%)", "-0.50 (-0.50%)"; empty when the open is 0.
 QString chartChromeChangeText(const OhlcCandle& candle, int pipSize);
 
-// The dark/light switch: a moon while dark, a sun while light; a tap reports the opposite.
+// The dark/light switch: a moon while dark, a sun while light; a tap, or Space or Enter once Tab
+// has reached it, reports the opposite.
 class ChartThemeToggle : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +57,7 @@ protected:
 
 private:
     bool m_dark;
+    PressedByKeys* m_keys;
 };
 
 // "1m" … "W": one chip per timeframe; the one equal to the current timeframe is selected.
