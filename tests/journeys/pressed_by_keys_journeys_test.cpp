@@ -14,6 +14,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -475,6 +477,53 @@ TEST_F(PressedByKeysJourney, TheTicketsChartTimeframeIsChosenByKeys) {
     EXPECT_TRUE(waitUntil([&] { return timeframes->current() != before && !timeframes->isMenuOpen(); }))
         << "the arrows and Enter choose another";
     EXPECT_EQ(QApplication::focusWidget(), timeframes) << "the keyboard comes back to the timeframe";
+}
+
+TEST_F(PressedByKeysJourney, AnAnnouncementsButtonsKeepTheKeyboardAndWearTheRing) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    waitForStill();
+    // The sandbox's test control sends a live announcement.
+    const auto announce = [&](const QString& id) {
+        QNetworkAccessManager network;
+        QUrl url = baseUrl();
+        url.setPath(QStringLiteral("/api/v1/test/feed/announcement"));
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const QJsonObject item{{QStringLiteral("id"), id},
+                               {QStringLiteral("title"), QStringLiteral("Maintenance")},
+                               {QStringLiteral("body"), QStringLiteral("Tonight at ten")}};
+        QNetworkReply* reply = network.post(request, QJsonDocument(item).toJson());
+        const bool answered = waitUntil([reply] { return reply->isFinished(); });
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return answered && status == 200 && waitForNamed(QStringLiteral("announcementCard"));
+    };
+    // The popup's barrier covers the theme's switch: an announcement comes in each theme.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        if (dark) {
+            QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
+            ASSERT_TRUE(toggle);
+            click(toggle);
+            waitForStill();
+        }
+        ASSERT_TRUE(announce(dark ? QStringLiteral("dark-note") : QStringLiteral("light-note")));
+        waitForStill();
+        QWidget* card = visibleNamed(QStringLiteral("announcementCard"));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(unreachedPressables(card), QStringList());
+        for (const char* name : {"announcementClose", "announcementAction", "announcementClose"}) {
+            SCOPED_TRACE(name);
+            pressKey(Qt::Key_Tab);
+            ASSERT_EQ(focusedName(), QString::fromLatin1(name)) << "Tab goes round the popup's buttons";
+            EXPECT_EQ(ringShortfall(QApplication::focusWidget()->rect()), QString());
+        }
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedName(), QStringLiteral("announcementAction")) << "and Shift+Tab back";
+        pressKey(dark ? Qt::Key_Space : Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("announcementCard")); }))
+            << "Got it closes the popup";
+    }
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace brakenvale {
 
 namespace {
@@ -28,6 +32,30 @@ QHash<QString, QPointer<QWidget>>& openAnnouncementPopups() {
     static QHash<QString, QPointer<QWidget>> open;
     return open;
 }
+
+// A button of the card that wears the theme's focus ring over its own drawing while Tab has
+// brought the keyboard to it (the platform's faint focus frame does not read on the card or on
+// the header's band). `ringDark` fixes the ring's theme for a button on a fill that is the same
+// in both themes; none: the window's theme.
+class RingedButton final : public QPushButton {
+public:
+    RingedButton(const QString& text, double radius, std::optional<bool> ringDark, QWidget* parent)
+        : QPushButton(text, parent), m_radius(radius), m_ringDark(ringDark) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!widget_tokens::showsFocusRing(this))
+            return;
+        QPainter p(this);
+        widget_tokens::paintFocusRing(p, QRectF(rect()), m_radius,
+                                      m_ringDark ? ThemePalette(*m_ringDark) : ThemePalette::of(this));
+    }
+
+private:
+    double m_radius;
+    std::optional<bool> m_ringDark;
+};
 
 // The barrier and the card of one popup: a full-window overlay entry. A dismissible popup goes
 // on a barrier click, its close button, its action button, Enter and Escape; the update card stays
@@ -56,7 +84,9 @@ public:
             makePlainLabel(presentation.badge, PlainLabelOptions{.color = Qt::white, .weight = QFont::Bold}, header));
         headerRow->addStretch(1);
         if (presentation.dismissible) {
-            auto* close = new QPushButton(header);
+            // The band is the same blue in both themes: the light theme's ring, whose white inner
+            // line reads on it.
+            auto* close = new RingedButton(QString(), 6, false, header);
             close->setObjectName(QStringLiteral("announcementClose"));
             close->setToolTip(QStringLiteral("Close"));
             close->setAccessibleName(QStringLiteral("Close"));
@@ -98,7 +128,7 @@ public:
                 body->addWidget(message);
             }
         }
-        m_button = new QPushButton(presentation.actionLabel, m_card);
+        m_button = new RingedButton(presentation.actionLabel, 6, std::nullopt, m_card);
         m_button->setObjectName(QStringLiteral("announcementAction"));
         m_button->setCursor(Qt::PointingHandCursor);
         m_button->setMinimumHeight(36);
@@ -139,6 +169,22 @@ protected:
             return;
         }
         QWidget::keyPressEvent(event);
+    }
+    // Tab and Shift+Tab go round the card's stops (its buttons, a long message's scroller) in
+    // reading order: the keyboard stays in the popup, as the pointer does, rather than reaching
+    // the page under the barrier.
+    bool focusNextPrevChild(bool next) override {
+        QList<QWidget*> stops;
+        for (QWidget* w : m_card->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
+                stops.append(w);
+        if (stops.isEmpty())
+            return true;
+        const qsizetype at = stops.indexOf(QApplication::focusWidget());
+        const qsizetype n = stops.size();
+        const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+        stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (!m_card->geometry().contains(event->position().toPoint()))
