@@ -4,6 +4,7 @@
 // pixels, and Space or Enter does what a click does.
 #include "tests/journeys/user_wizard_journey.h"
 
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/dashboard/presentation/desktop/report_card.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
@@ -524,6 +525,31 @@ TEST_F(PressedByKeysJourney, AnAnnouncementsButtonsKeepTheKeyboardAndWearTheRing
         EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("announcementCard")); }))
             << "Got it closes the popup";
     }
+}
+
+TEST_F(PressedByKeysJourney, TheTradesBooksMarketTabsAreChosenByKeys) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    auto* tabs = qobject_cast<AppTabBar*>(waitForNamed(QStringLiteral("trades_tabs")));
+    ASSERT_TRUE(tabs);
+    waitForStill();
+    inBothThemes([&] {
+        ASSERT_TRUE(tabToNamed(QStringLiteral("trades_tabs")))
+            << "Tab ends on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+        const QRectF tab = tabs->tabRect(tabs->keyboardTab());
+        const QRect whole(QPoint(qCeil(tab.left()), qCeil(tab.top())),
+                          QPoint(qFloor(tab.right()) - 1, qFloor(tab.bottom()) - 1));
+        EXPECT_EQ(ringShortfall(whole), QString()) << "the ringed tab";
+    });
+    ASSERT_TRUE(tabToNamed(QStringLiteral("trades_tabs")));
+    ASSERT_EQ(tabs->selectedIndex(), 0);
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(tabs->selectedIndex(), 0) << "Right only moves the ring";
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return tabs->selectedIndex() == 1; })) << "Space chooses Equity";
+    pressKey(Qt::Key_Left);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return tabs->selectedIndex() == 0; })) << "Enter chooses Future again";
 }
 
 } // namespace

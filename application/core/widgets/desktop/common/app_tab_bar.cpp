@@ -2,14 +2,17 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/pressed_by_keys.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brakenvale {
 
@@ -23,12 +26,20 @@ AppTabBar::AppTabBar(QStringList tabs, int selectedIndex, Options options, QWidg
     : QWidget(parent), m_tabs(std::move(tabs)), m_selected(selectedIndex), m_options(options) {
     setMouseTracking(true);
     setFixedHeight(qRound(tabHeight() + 2 * kTrackPadding));
-    if (m_options.enableKeyboard)
+    m_keyTab = m_selected;
+    if (m_options.enableKeyboard) {
         setFocusPolicy(Qt::StrongFocus);
+    } else {
+        // Without keyboard switching the bar is still a Tab stop: the arrows move the ringed
+        // tab and Space or Enter chooses it, as a click does.
+        setFocusPolicy(Qt::TabFocus);
+        PressedByKeys::markActsOnPress(this);
+    }
 }
 
 void AppTabBar::setSelectedIndex(int index) {
     m_selected = index;
+    m_keyTab = index;
     update();
 }
 
@@ -147,14 +158,52 @@ void AppTabBar::mouseReleaseEvent(QMouseEvent* event) {
 
 void AppTabBar::keyPressEvent(QKeyEvent* event) {
     const int n = int(m_tabs.size());
-    if (!m_options.enableKeyboard || event->isAutoRepeat() || n == 0)
+    if (n == 0)
         return QWidget::keyPressEvent(event);
-    if (event->key() == Qt::Key_Right)
-        Q_EMIT tabChanged((m_selected + 1) % n);
-    else if (event->key() == Qt::Key_Left)
-        Q_EMIT tabChanged((m_selected + n - 1) % n);
-    else
+    if (m_options.enableKeyboard) {
+        if (event->isAutoRepeat())
+            return QWidget::keyPressEvent(event);
+        if (event->key() == Qt::Key_Right)
+            Q_EMIT tabChanged((m_selected + 1) % n);
+        else if (event->key() == Qt::Key_Left)
+            Q_EMIT tabChanged((m_selected + n - 1) % n);
+        else
+            QWidget::keyPressEvent(event);
+        return;
+    }
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::keyPressEvent(event);
+    const int at = std::clamp(m_keyTab, 0, n - 1);
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        m_keyTab = std::clamp(at + (event->key() == Qt::Key_Right ? 1 : -1), 0, n - 1);
+        update();
+        event->accept();
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        m_keyTab = at;
+        if (!event->isAutoRepeat() && at != m_selected)
+            Q_EMIT tabChanged(at);
+        return;
+    default:
         QWidget::keyPressEvent(event);
+    }
+}
+
+void AppTabBar::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AppTabBar::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // The keyboard comes back to the chosen tab.
+    m_keyTab = m_selected;
+    update();
 }
 
 void AppTabBar::paintEvent(QPaintEvent*) {
@@ -189,6 +238,25 @@ void AppTabBar::paintEvent(QPaintEvent*) {
         p.setFont(style.font);
         p.setPen(style.color);
         p.drawText(r, Qt::AlignCenter, QFontMetricsF(style.font).elidedText(m_tabs[i], Qt::ElideRight, r.width() - 4));
+    }
+    if (!wt::showsFocusRing(this))
+        return;
+    if (m_options.enableKeyboard) {
+        // The arrows switch the chosen tab at once: the ring goes round the whole track.
+        wt::paintFocusRing(p, track.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 3, palette);
+        return;
+    }
+    // Else round the tab the arrows have moved to, on whole pixels, where a line reads at full
+    // strength. On the chosen tab's fill, the same blue in both themes, the light theme's ring,
+    // whose white inner line reads on it.
+    if (m_keyTab >= 0 && m_keyTab < m_tabs.size()) {
+        const QRectF r = tabRect(m_keyTab);
+        const QRectF ring(QPointF(std::ceil(r.left()), std::ceil(r.top())),
+                          QPointF(std::floor(r.right()), std::floor(r.bottom())));
+        const bool onFill = m_keyTab == m_selected;
+        // Squarer than the chosen tab's pill, so that its white line runs along the fill's edge
+        // up to the corners.
+        wt::paintFocusRing(p, ring, onFill ? 6 : radius, onFill ? ThemePalette(false) : palette);
     }
 }
 

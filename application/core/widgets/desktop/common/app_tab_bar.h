@@ -16,15 +16,17 @@ struct AppTabBarOptions {
 
 // The tab strip: a rounded track with one tab per label, the selected one a gradient pill.
 // It reports clicks (not on the selected tab) and, with keyboard switching, the arrow keys
-// (wrapping) through `tabChanged`; the highlight moves when the owner sets the index. Narrower
-// than its labels, the row shares its width among them, each label elided.
+// (wrapping) through `tabChanged`; the highlight moves when the owner sets the index. Without
+// keyboard switching it is a Tab stop all the same, whose arrows move the ringed tab and whose
+// Space or Enter reports it as a click does. Tab brings the theme's focus ring: round the track
+// when the arrows switch tabs, else round the ringed tab. Narrower than its labels, the row shares its width among
+// them, each label elided.
 class AppTabBar : public QWidget {
     Q_OBJECT
 
 public:
     using Style = AppTabBarStyle;
     using Options = AppTabBarOptions;
-
 
     AppTabBar(QStringList tabs, int selectedIndex, Options options = {}, QWidget* parent = nullptr);
 
@@ -35,6 +37,8 @@ public:
     QString tabText(int index) const { return m_tabs.value(index); }
     // The rectangle of tab `index` in the bar.
     QRectF tabRect(int index) const;
+    // The tab the keys act on: the one the arrows have moved to (the selected one until then).
+    int keyboardTab() const { return m_options.enableKeyboard ? m_selected : m_keyTab; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -46,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     double tabHeight() const;
@@ -57,6 +63,8 @@ private:
     // or the style change: painting and hit-testing ask for every tab's width many times.
     mutable QList<double> m_widths;
     int m_selected;
+    // The tab the arrows have moved to, without keyboard switching.
+    int m_keyTab = 0;
     Options m_options;
 };
 

@@ -2,10 +2,13 @@
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "tests/support/text_contrast.h"
 #include "widget_test_window.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +23,7 @@ TEST(AppSwitch, ReportsNegatedValueAndWaitsForTheOwner) {
     QTest::mouseClick(sw, Qt::LeftButton);
     ASSERT_EQ(spy.size(), 1);
     EXPECT_TRUE(spy.first().first().toBool());
-    EXPECT_FALSE(sw->value()); // display unchanged until set
+    EXPECT_FALSE(sw->value());                                  // display unchanged until set
     EXPECT_EQ(sw->activeColor(), widget_tokens::accent(false)); // the deep blue is drawn as the accent
     sw->setSwitchEnabled(false);
     QTest::mouseClick(sw, Qt::LeftButton);
@@ -68,6 +71,84 @@ TEST(AppTabBar, RelabelledTabsTakeTheWidthOfTheirNewLabels) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center().toPoint());
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.takeFirst().first().toInt(), 2);
+}
+
+// Every tab bar is reached by Tab and wears the focus ring on the tab its keys act on, in both
+// themes: with keyboard switching the arrows choose the next tab at once; without it they move
+// the ring, and Space or Enter chooses the ringed tab as a click does.
+TEST(AppTabBar, IsATabStopWhoseTabsAreChosenByKeys) {
+    struct Case {
+        const char* name;
+        AppTabBarOptions options;
+    };
+    const Case cases[] = {
+        {"pill, keyboard switching", {.enableKeyboard = true}},
+        {"pill", {}},
+        {"underline", {.style = AppTabBarStyle::underline}},
+    };
+    for (const Case& c : cases) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? ", dark" : ", light"));
+            auto win = makeWindow({600, 200}, dark);
+            auto* before = new QLineEdit(win.get());
+            before->setGeometry(10, 10, 200, 30);
+            before->show();
+            auto* bar = new AppTabBar({"One", "Two", "Three"}, 0, c.options, win.get());
+            bar->setGeometry(10, 80, bar->sizeHint().width(), bar->sizeHint().height());
+            bar->show();
+            QApplication::setActiveWindow(win.get());
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), bar) << "Tab reaches the bar";
+            // The ring shows along `box` (in the bar) while the bar has the keyboard: the window
+            // drawn with it and once Tab has moved on; the keyboard is brought back.
+            const auto ringAt = [&](const QRectF& box) {
+                const QImage on = win->grab().toImage();
+                QTest::keyClick(bar, Qt::Key_Tab);
+                const QImage off = win->grab().toImage();
+                const QRect whole(QPoint(qCeil(box.left()), qCeil(box.top())),
+                                  QPoint(qFloor(box.right()) - 1, qFloor(box.bottom()) - 1));
+                const QString shortfall = test::focusRingShortfall(on, off, whole.translated(bar->pos()));
+                bar->setFocus(Qt::TabFocusReason);
+                return shortfall;
+            };
+            QSignalSpy spy(bar, &AppTabBar::tabChanged);
+            if (c.options.enableKeyboard) {
+                // Round the whole track: the arrows switch tabs at once.
+                EXPECT_EQ(ringAt(QRectF(QPointF(0, 0), QSizeF(bar->sizeHint()))), QString()) << "the track's ring";
+                QTest::keyClick(bar, Qt::Key_Right);
+                ASSERT_EQ(spy.size(), 1);
+                EXPECT_EQ(spy.takeFirst().first().toInt(), 1) << "Right chooses the next tab";
+                continue;
+            }
+            EXPECT_EQ(ringAt(bar->tabRect(0)), QString()) << "the ring on the chosen tab";
+            QTest::keyClick(bar, Qt::Key_Right);
+            EXPECT_EQ(spy.size(), 0) << "Right only moves the ring";
+            ASSERT_EQ(bar->keyboardTab(), 1);
+            const QImage on = win->grab().toImage();
+            QTest::keyClick(bar, Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), bar);
+            EXPECT_EQ(bar->keyboardTab(), 0) << "leaving, the ring goes back to the chosen tab";
+            const QImage off = win->grab().toImage();
+            const QRectF tab = bar->tabRect(1);
+            const QRect whole(QPoint(qCeil(tab.left()), qCeil(tab.top())),
+                              QPoint(qFloor(tab.right()) - 1, qFloor(tab.bottom()) - 1));
+            EXPECT_EQ(test::focusRingShortfall(on, off, whole.translated(bar->pos())), QString()) << "the moved ring";
+            bar->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(bar, Qt::Key_Right);
+            QTest::keyClick(bar, Qt::Key_Right);
+            QTest::keyClick(bar, Qt::Key_Space);
+            ASSERT_EQ(spy.size(), 1);
+            EXPECT_EQ(spy.takeFirst().first().toInt(), 2) << "Space chooses the ringed tab";
+            QTest::keyClick(bar, Qt::Key_Left);
+            QTest::keyClick(bar, Qt::Key_Return);
+            ASSERT_EQ(spy.size(), 1);
+            EXPECT_EQ(spy.takeFirst().first().toInt(), 1) << "and Enter";
+            bar->setSelectedIndex(1);
+            QTest::keyClick(bar, Qt::Key_Return);
+            EXPECT_EQ(spy.size(), 0) << "the chosen tab reports nothing";
+        }
+    }
 }
 
 TEST(ServerLogoAvatar, ResolvesUploadsToTheApiHost) {
