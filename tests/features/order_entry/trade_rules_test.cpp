@@ -1,8 +1,11 @@
+#include "core/utils/number_format.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/order_entry/domain/order_entry_types.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/order_entry/domain/trade_symbol_resolution.h"
+#include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
+#include "sandbox/ledger_charges.h"
 #include "tests/support/json_text.h"
 
 #include <QJsonDocument>
@@ -180,6 +183,38 @@ TEST(TradeContext, ReadersAndRequiredMargin) {
     EXPECT_EQ(marginSummaryFromJson(jsonObject(R"({"available_margin":"12.5","used_margin":3,"leverage":"x"})")),
               (MarginSummary{12.5, 3, 0, 0}));
     EXPECT_EQ(walletBalanceFromJson(jsonObject(R"({"profile_id":"5","equity":100.5})")), (WalletBalance{5, 100.5, 0}));
+}
+
+// The ticket's Req Margin is what the server holds for the order, to the paisa, also where the
+// binary product of a large order lands just below a half: 72,455.90 x 100 x 9.45 % is
+// 6,84,708.255 and 58,582.85 a lot for 69.1 lots is 40,48,074.935, both up to the next paisa.
+TEST(TradeContext, RequiredMarginReadsWhatTheServerHolds) {
+    struct Case {
+        const char* name;
+        SymbolTradeMarginSettings settings;
+        qint64 quantity;
+        int lotSize;
+        double price;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"9.45 % of 100 at 72455.90", {.marginPct = 9.45, .marginPctEnabled = true}, 100, 100, 72455.90, "6,84,708.26"},
+        {"0.15 % of 300 at 71250.05", {.marginPct = 0.15, .marginPctEnabled = true}, 300, 100, 71250.05, "32,062.52"},
+        {"58582.85 a lot, 69.1 lots", {.marginAmt = 58582.85, .marginAmtEnabled = true}, 691, 10, 0, "40,48,074.94"},
+    };
+    TradeMarginStatsRow row;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolTradeContext context;
+        context.marginSettings = c.settings;
+        const double lots = double(c.quantity) / c.lotSize;
+        row.setFigures(context, false, c.quantity, lots, c.price);
+        EXPECT_EQ(row.valueText(1), QString::fromLatin1(c.shown));
+        const sandbox::LedgerMarginRule rule{c.settings.marginPct, c.settings.marginAmt, c.settings.marginAmtEnabled};
+        EXPECT_EQ(NumberFormatter::formatPrice(sandbox::ledgerMarginOf(rule, c.quantity, c.lotSize, c.price)),
+                  QString::fromLatin1(c.shown))
+            << "the margin the server holds";
+    }
 }
 
 TEST(TradeSymbolResolution, ExactSymbolBeforeTheLooseMatch) {

@@ -1,7 +1,11 @@
 #include "features/order_entry/domain/order_entry_types.h"
 
+#include "core/utils/decimal_amount.h"
+
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <optional>
 
 namespace brakenvale {
 
@@ -51,14 +55,31 @@ QString SymbolTradeGroupSymbol::maxLabel() const {
 }
 
 double calculateRequiredMargin(qint64 quantity, const SymbolTradeMarginSettings& s, double lots, double price) {
+    // Worked in exact decimals and taken to the paisa, as the server holds the margin: the binary
+    // product of 72,455.90 x 100 x 9.45 % falls just below the half (684708.25499...) and would
+    // read a paisa short of the 6,84,708.26 held.
+    const auto byAmount = [&s, lots] {
+        const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(s.marginAmt);
+        const std::optional<DecimalAmount> count = DecimalAmount::fromReal(lots);
+        const std::optional<DecimalAmount> margin = amount && count ? amount->times(*count) : std::nullopt;
+        return margin ? margin->rounded(2).toDouble() : s.marginAmt * lots;
+    };
+    const auto byPercentage = [&s, quantity, price] {
+        const std::optional<DecimalAmount> at = DecimalAmount::fromReal(price);
+        const std::optional<DecimalAmount> pct = DecimalAmount::fromReal(s.marginPct);
+        const std::optional<DecimalAmount> value = at ? at->times(quantity) : std::nullopt;
+        const std::optional<DecimalAmount> share = value && pct ? value->times(*pct) : std::nullopt;
+        const std::optional<DecimalAmount> margin = share ? share->dividedBy(100) : std::nullopt;
+        return margin ? margin->rounded(2).toDouble() : price * double(quantity) * s.marginPct / 100.0;
+    };
     if (s.marginAmtEnabled)
-        return s.marginAmt * lots;
+        return byAmount();
     if (s.marginPctEnabled && price > 0)
-        return price * double(quantity) * s.marginPct / 100.0;
+        return byPercentage();
     if (s.marginAmt > 0)
-        return s.marginAmt * lots;
+        return byAmount();
     if (s.marginPct > 0 && price > 0)
-        return price * double(quantity) * s.marginPct / 100.0;
+        return byPercentage();
     return 0;
 }
 

@@ -130,7 +130,8 @@ struct WalletBalance {
 };
 
 // The margin an order requires: an enabled amount rule (per lot) wins, then an enabled
-// percentage rule with a price, then whichever value is set; 0 otherwise.
+// percentage rule with a price, then whichever value is set; 0 otherwise. To the paisa, from the
+// exact decimals of its figures, as the server holds it.
 double calculateRequiredMargin(qint64 quantity, const SymbolTradeMarginSettings& settings, double lots, double price);
 
 // The text of the error dialog for a failure message: the reason after a "…failed:" style
