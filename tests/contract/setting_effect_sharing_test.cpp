@@ -2,6 +2,9 @@
 // own writer, trades, and checks by hand what the saved value changes in the next report. A row
 // whose setting would change nothing fails, so no row passes on the seed's figures.
 #include "core/network/api_root.h"
+#include "core/utils/decimal_amount.h"
+#include "core/widgets/desktop/screens/report_export_text.h"
+#include "features/pnl_reports/domain/pnl_live_figures.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/domain/user_create_draft_sections.h"
 #include "tests/contract/contract_rows.h"
@@ -94,6 +97,28 @@ TEST_F(SettingEffect, TheSavedSharingIsTheNextReportsShare) {
         ASSERT_TRUE(restartServer());
         check(row);
     }
+}
+
+// The master keeps 15 % of a client who gained 84,18,657.70: 12,62,798.655 of it, which the P&L
+// page shows as the server books it, -12,62,798.66 on the house's side, though the binary product
+// falls just below the half.
+TEST_F(SettingEffect, TheReportsShareOfALargeResultIsTheServersToThePaisa) {
+    signInAs(QStringLiteral("admin"));
+    ASSERT_TRUE(masterSharingSaved("15", "25")(*this));
+    sandbox::TradingEngine& engine = test::engineOf(*this);
+    engine.setPriceSource([](const QString&) { return sandbox::EngineQuote{999.5, 1000}; });
+    test::placeOrder(*this, 5, sandbox::EngineOrderSide::buy);
+    engine.setPriceSource([](const QString&) { return sandbox::EngineQuote{85186.577, 85187}; });
+    test::placeOrder(*this, 5, sandbox::EngineOrderSide::sell);
+
+    const QJsonObject row = clientRowOfMaster(*this);
+    ASSERT_EQ(reportedAt(row, "realised_pnl"), 8'418'657.70);
+    ASSERT_EQ(reportedAt(row, "pnl_sharing_pct"), 15);
+    EXPECT_EQ(realToFixed(reportedAt(row, "our_pnl")), u"-1262798.66");
+    const ProfitAndLossFigures shown =
+        ProfitAndLossLivePnl::figures(ProfitAndLossReport::fromApi(row), PositionQuoteBook{}, false);
+    EXPECT_EQ(reportNumberText(shown.ourPnl), realToFixed(reportedAt(row, "our_pnl")));
+    EXPECT_EQ(reportNumberText(shown.ourNet), realToFixed(reportedAt(row, "our_net")));
 }
 
 } // namespace

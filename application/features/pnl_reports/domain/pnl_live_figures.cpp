@@ -6,8 +6,23 @@
 #include "features/positions/domain/position_summary_live_pnl.h"
 
 #include <cmath>
+#include <optional>
 
 namespace brakenvale {
+
+namespace {
+
+// `pct` per cent of an amount, to the paisa, from their exact decimals as the server shares it:
+// 15 % of 84,18,657.70 is 12,62,798.655, a half that the binary product leaves just below.
+double shareOf(double amount, double pct) {
+    const std::optional<DecimalAmount> exact = DecimalAmount::fromReal(amount);
+    const std::optional<DecimalAmount> rate = DecimalAmount::fromReal(pct);
+    const std::optional<DecimalAmount> product = exact && rate ? exact->times(*rate) : std::nullopt;
+    const std::optional<DecimalAmount> share = product ? product->dividedBy(100) : std::nullopt;
+    return share ? share->rounded(2).toDouble() : roundedReal(amount * pct / 100, 2);
+}
+
+} // namespace
 
 double ProfitAndLossLivePnl::displayM2m(const ProfitAndLossReport& row, const PositionQuoteBook& book, bool spread) {
     // Each open position priced from its numbers: no position record is written as text only
@@ -30,9 +45,9 @@ ProfitAndLossFigures ProfitAndLossLivePnl::figuresWithM2m(const ProfitAndLossRep
     f.m2m = paise(m2m);
     f.gross = sum(paise(row.realisedPnl), f.m2m);
     f.netPnl = sum(f.gross, -paise(row.brk));
-    f.ourPnl = paise(-f.gross * row.pnlSharingPct / 100);
+    f.ourPnl = shareOf(-f.gross, row.pnlSharingPct);
     f.ourNet = sum(paise(row.ourBrk), f.ourPnl);
-    f.upperPnl = paise(-f.gross * row.upperPnlSharingPct / 100);
+    f.upperPnl = shareOf(-f.gross, row.upperPnlSharingPct);
     f.upperNet = sum(paise(row.upperBrk), f.upperPnl);
     return f;
 }
