@@ -5,6 +5,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/pnl_reports/domain/pnl_live_figures.h"
+#include "features/pnl_reports/domain/position_summary_reports.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/domain/user_create_draft_sections.h"
 #include "tests/contract/contract_rows.h"
@@ -100,8 +101,8 @@ TEST_F(SettingEffect, TheSavedSharingIsTheNextReportsShare) {
 }
 
 // The master keeps 15 % of a client who gained 84,18,657.70: 12,62,798.655 of it, which the P&L
-// page shows as the server books it, -12,62,798.66 on the house's side, though the binary product
-// falls just below the half.
+// page and the symbol-wise position summary show as the server books it, -12,62,798.66 on the
+// house's side, though the binary product falls just below the half.
 TEST_F(SettingEffect, TheReportsShareOfALargeResultIsTheServersToThePaisa) {
     signInAs(QStringLiteral("admin"));
     ASSERT_TRUE(masterSharingSaved("15", "25")(*this));
@@ -119,6 +120,19 @@ TEST_F(SettingEffect, TheReportsShareOfALargeResultIsTheServersToThePaisa) {
         ProfitAndLossLivePnl::figures(ProfitAndLossReport::fromApi(row), PositionQuoteBook{}, false);
     EXPECT_EQ(reportNumberText(shown.ourPnl), realToFixed(reportedAt(row, "our_pnl")));
     EXPECT_EQ(reportNumberText(shown.ourNet), realToFixed(reportedAt(row, "our_net")));
+
+    const ContractFixture::Answer summary =
+        sendAs(QStringLiteral("GET"), apiRoot(endpoints) + QStringLiteral("/reports/positions/summary"),
+               QStringLiteral("master"));
+    QJsonObject gold;
+    for (const QJsonValue& record : test::recordsOf(summary))
+        if (record[QLatin1String("symbol")].toString() == u"GOLD")
+            gold = record.toObject();
+    ASSERT_EQ(realToFixed(reportedAt(gold, "our_pnl")), u"-1262798.66");
+    const PositionSummaryFigures symbolWise =
+        PositionSummaryFigureRules::figures(PositionSummaryPLRow::symbolWiseFromApi(gold), PositionQuoteBook{}, false);
+    EXPECT_EQ(reportNumberText(symbolWise.ourPnl), realToFixed(reportedAt(gold, "our_pnl")));
+    EXPECT_EQ(reportNumberText(symbolWise.ourBrk), realToFixed(reportedAt(gold, "our_brk")));
 }
 
 } // namespace

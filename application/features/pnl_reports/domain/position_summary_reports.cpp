@@ -139,7 +139,7 @@ PositionSummaryFigures PositionSummaryFigureRules::figures(const PositionSummary
     const double pct = row.pnlSharingPct;
     if (row.openPositions.isEmpty()) {
         f.m2m = row.m2m;
-        f.ourM2m = -(row.m2m * pct / 100);
+        f.ourM2m = -PositionSummaryLivePnl::sharePercentOf(row.m2m, pct);
     } else {
         double live = 0, ours = 0;
         for (const ProfitAndLossOpenPosition& leg : row.openPositions) {

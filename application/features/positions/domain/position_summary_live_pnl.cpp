@@ -1,9 +1,12 @@
 #include "features/positions/domain/position_summary_live_pnl.h"
 
+#include "core/utils/decimal_amount.h"
+
 #include <QLocale>
 #include <QSet>
 
 #include <cmath>
+#include <optional>
 
 namespace brakenvale {
 
@@ -56,6 +59,14 @@ double PositionSummaryLivePnl::displayNetPl(const QList<ProfitAndLossOpenPositio
     return releasePl + displayM2m(legs, book, spread, apiM2m) - std::fabs(brokerage);
 }
 
+double PositionSummaryLivePnl::sharePercentOf(double amount, double pct) {
+    const std::optional<DecimalAmount> exact = DecimalAmount::fromReal(amount);
+    const std::optional<DecimalAmount> rate = DecimalAmount::fromReal(pct);
+    const std::optional<DecimalAmount> product = exact && rate ? exact->times(*rate) : std::nullopt;
+    const std::optional<DecimalAmount> share = product ? product->dividedBy(100) : std::nullopt;
+    return share ? share->toDouble() : amount * pct / 100;
+}
+
 double PositionSummaryLivePnl::resolvePnlSharingPct(const QList<ProfitAndLossOpenPosition>& legs, double fallback) {
     for (const ProfitAndLossOpenPosition& leg : legs)
         if (leg.pnlSharingPct != 0)
@@ -66,12 +77,12 @@ double PositionSummaryLivePnl::resolvePnlSharingPct(const QList<ProfitAndLossOpe
 double PositionSummaryLivePnl::displayOurPnl(const QList<ProfitAndLossOpenPosition>& legs, double ourPnl,
                                              double recordOurPercent, double releasePl) {
     const double p = resolvePnlSharingPct(legs, recordOurPercent);
-    return p != 0 ? -releasePl * p / 100 : ourPnl;
+    return p != 0 ? sharePercentOf(-releasePl, p) : ourPnl;
 }
 
 double PositionSummaryLivePnl::displayOurBrk(double brkSharingPct, double brokerage, double ourBrk) {
     if (brkSharingPct != 0 && brokerage != 0)
-        return std::fabs(brokerage * brkSharingPct / 100);
+        return std::fabs(sharePercentOf(brokerage, brkSharingPct));
     return std::fabs(ourBrk);
 }
 
@@ -79,7 +90,7 @@ double PositionSummaryLivePnl::displayOurM2m(const QList<ProfitAndLossOpenPositi
                                              const PositionQuoteBook& book, bool spread, double apiM2m,
                                              double recordOurPercent) {
     if (legs.isEmpty())
-        return -(apiM2m * recordOurPercent / 100);
+        return -sharePercentOf(apiM2m, recordOurPercent);
     double sum = 0;
     for (const ProfitAndLossOpenPosition& leg : legs) {
         const double q = leg.pnlSharingPct > 0 ? leg.pnlSharingPct : recordOurPercent;

@@ -25,6 +25,10 @@ public:
     // Realised P&L + live M2M - |brokerage|.
     static double displayNetPl(const QList<ProfitAndLossOpenPosition>& legs, const PositionQuoteBook& book, bool spread,
                                double apiM2m, double brokerage, double releasePl);
+    // `pct` per cent of an amount from their exact decimals (amount x pct / 100 with no binary
+    // error, not rounded): 15 % of 84,18,657.70 is 12,62,798.655, which reads 12,62,798.66 as the
+    // server's share does, where the binary product falls just below the half.
+    static double sharePercentOf(double amount, double pct);
     // The first non-zero position percentage (negative counts), else the row's.
     static double resolvePnlSharingPct(const QList<ProfitAndLossOpenPosition>& legs, double fallback);
     // -realised x p / 100 for a non-zero p; the server's our P&L when p is 0.
