@@ -176,6 +176,40 @@ TEST_F(BmsScreens, TheCalculatorStartsAtOneLotOfTheLotSizeLearnedAndFollowsTyped
     CommonDialog::closeAll(window.get());
 }
 
+// A large order's margins read what the server holds, to the paisa, where the binary product lands
+// just below a half: a lot of 100 at 72,455.90 and 9.45 % is 6,84,708.255; 69.1 lots at 58,582.85
+// a lot are 40,48,074.935.
+TEST_F(BmsScreens, TheCalculatorsMarginsOfALargeOrderAreTheServersToThePaisa) {
+    BmsMarket market;
+    market.price = 72455.90;
+    market.lotSize = QStringLiteral("100");
+    MarginCalculatorServices services;
+    services.market = &market;
+    MarginCalculatorHolder holder(services);
+    TradeMargin nifty{.exchangeName = QStringLiteral("NSE"),
+                      .symbol = QStringLiteral("NIFTY"),
+                      .marginPct = 9.45,
+                      .marginAmt = 58582.85,
+                      .symbolId = 7,
+                      .amountEnabled = true,
+                      .percentEnabled = true};
+    holder.showOrUpdate(window.get(), nifty);
+    auto text = [this](const char* name) {
+        auto* label = window->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return text("marginCalculatorPrice") == u"72455.90"; }));
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"684708.26");
+    auto* qty = window->findChild<OrderStepperField*>(QStringLiteral("marginCalculatorQty"));
+    ASSERT_NE(qty, nullptr);
+    qty->input()->setFocus();
+    qty->input()->selectAll();
+    QTest::keyClicks(qty->input(), QStringLiteral("6910"));
+    EXPECT_EQ(window->findChild<OrderStepperField*>(QStringLiteral("marginCalculatorLot"))->input()->text(), u"69.1");
+    EXPECT_EQ(text("marginCalculatorAmtTotal"), u"4048074.94");
+    CommonDialog::closeAll(window.get());
+}
+
 // The calculator works with the margin settings the server gives the order ticket for the symbol:
 // they replace the row's once they come, kinds and rates both.
 TEST_F(BmsScreens, TheCalculatorWorksWithTheServersMarginSettingsOfTheSymbol) {

@@ -1,6 +1,7 @@
 #include "features/settings_views/domain/brokerage_margin.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_readers.h"
 #include "features/settings_views/domain/settings_reply.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace brakenvale::settings_views {
 
@@ -450,11 +452,21 @@ bool resolveMarginPctEnabled(const MarginSettingsExchange& exchange) {
 double percentageWiseMarginTotal(double price, qint64 quantity, double intradayPercent) {
     if (!(price > 0))
         return 0;
-    return price * double(quantity) * intradayPercent / 100.0;
+    // In exact decimals, to the paisa, as the server holds the margin: the binary product of
+    // 72,455.90 x 100 x 9.45 % falls just below the half of 6,84,708.255.
+    const std::optional<DecimalAmount> at = DecimalAmount::fromReal(price);
+    const std::optional<DecimalAmount> pct = DecimalAmount::fromReal(intradayPercent);
+    const std::optional<DecimalAmount> value = at ? at->times(quantity) : std::nullopt;
+    const std::optional<DecimalAmount> share = value && pct ? value->times(*pct) : std::nullopt;
+    const std::optional<DecimalAmount> margin = share ? share->dividedBy(100) : std::nullopt;
+    return margin ? margin->rounded(2).toDouble() : price * double(quantity) * intradayPercent / 100.0;
 }
 
 double amountWiseMarginTotal(double intradayAmount, double lots) {
-    return intradayAmount * lots;
+    const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(intradayAmount);
+    const std::optional<DecimalAmount> count = DecimalAmount::fromReal(lots);
+    const std::optional<DecimalAmount> margin = amount && count ? amount->times(*count) : std::nullopt;
+    return margin ? margin->rounded(2).toDouble() : intradayAmount * lots;
 }
 
 QStringList settingsViewExchangeChoices(const QStringList& filterExchanges, const QStringList& settingsExchanges) {

@@ -173,6 +173,7 @@ QStringList settingsViewExchangeChoices(const QStringList& filterExchanges, cons
 // ---- Margin calculator ------------------------------------------------------------------------
 
 // Price × quantity × intraday % ÷ 100, multiplied in that order; 0 when the price is not above 0.
+// Both totals are worked in exact decimals and taken to the paisa, as the server holds a margin.
 double percentageWiseMarginTotal(double price, qint64 quantity, double intradayPercent);
 // Intraday amount × lots.
 double amountWiseMarginTotal(double intradayAmount, double lots);
