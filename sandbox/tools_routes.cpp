@@ -1,5 +1,6 @@
 #include "sandbox/tools_routes.h"
 
+#include "core/utils/decimal_amount.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/market_status.h"
 #include "sandbox/sandbox_accounts.h"
@@ -77,7 +78,9 @@ void registerToolsRoutes(SandboxServer& server) {
                         const QDate today = QDate::currentDate();
                         const QDate monday = today.addDays(1 - today.dayOfWeek());
                         const QSet<int> scope = dashboardScopeOf(caller->id);
-                        double turnover = 0;
+                        // The fills' values summed exactly, so that the turnover on the wire reads
+                        // back as the decimal it is (25,740, not 25,739.999999999996).
+                        DecimalAmount turnover;
                         qint64 quantity = 0;
                         qint64 fills = 0;
                         if (TradingEngine* engine = TradingEngine::of(*guard))
@@ -89,12 +92,15 @@ void registerToolsRoutes(SandboxServer& server) {
                                 const QDate day = order.filledAt.toLocalTime().date();
                                 if (day < monday || day > today)
                                     continue;
-                                turnover += order.executionPrice * double(order.quantity);
+                                turnover += DecimalAmount::fromReal(order.executionPrice)
+                                                .value_or(DecimalAmount())
+                                                .times(order.quantity)
+                                                .value_or(DecimalAmount());
                                 quantity += order.quantity;
                                 ++fills;
                             }
                         return SandboxReply::ok(
-                            QJsonObject{{QStringLiteral("turnover"), turnover},
+                            QJsonObject{{QStringLiteral("turnover"), turnover.toDouble()},
                                         {QStringLiteral("quantity"), double(quantity)},
                                         {QStringLiteral("trade_count"), double(fills)},
                                         {QStringLiteral("week_start"), monday.toString(Qt::ISODate)},

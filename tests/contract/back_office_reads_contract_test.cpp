@@ -8,6 +8,7 @@
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/users_endpoints.h"
 #include "tests/contract/contract_rows.h"
+#include "tests/support/run_task.h"
 
 #include <QJsonArray>
 
@@ -125,6 +126,21 @@ TEST_F(BackOfficeReadsContract, VolumeAndChangeLogs) {
 QCoro::Task<Result<QList<User>>> mastersListed(ContractFixture& f) {
     UserRemoteDataSourceImpl source(f.requests().apiType(), f.requests().api());
     co_return co_await source.getNestedUsers(QString(), true);
+}
+
+// The week's turnover is the exact sum of its fills' values: a lot of GOLD bought and one sold at
+// 128.70 trade 25,740, a whole amount that reads without places, as the sum of binary products
+// (25,739.999999999996) would not.
+TEST_F(BackOfficeReadsContract, TheVolumesTurnoverIsTheFillsExactSum) {
+    test::engineOf(*this).setPriceSource([](const QString&) { return sandbox::EngineQuote{128.7, 128.7}; });
+    test::placeOrder(*this, 5, sandbox::EngineOrderSide::buy);
+    test::placeOrder(*this, 5, sandbox::EngineOrderSide::sell);
+    const QJsonValue reply = get(QStringLiteral("/api/v1/reports/volume/current?exchange_id=2"));
+    EXPECT_EQ(reply[QLatin1String("data")][QLatin1String("turnover")].toDouble(), 25'740);
+    const std::optional<Result<tools::TotalVolumeEntity>> read =
+        test::runTask(volumeRepository(*this)->getTotalVolume(QStringLiteral("MCX")));
+    ASSERT_TRUE(read && read->isOk());
+    EXPECT_EQ(read->value().turnover, u"25,740");
 }
 
 TEST_F(BackOfficeReadsContract, TheMasterList) {
