@@ -170,6 +170,13 @@ double pnlBinaryOf(const UserDirectory& directory, const DirectoryUser& child) {
     return sum;
 }
 
+// What a caller keeping `pct` per cent takes of a child's binary result, house side, to the paisa
+// as the ledger shares (half away from zero: a loss of 5 at 20.1 % gives 1.01). The report's rows,
+// its summary and the caller's own share are all sums of these.
+DecimalAmount pnlBinaryShare(double pnl, double pct) {
+    return ledgerShare(-ledgerAmount(pnl), pct);
+}
+
 void registerPnlBinaryRoutes(SandboxServer& server) {
     QPointer<SandboxServer> srv(&server);
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/binary/children/pnl"),
@@ -180,28 +187,28 @@ void registerPnlBinaryRoutes(SandboxServer& server) {
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         const double pct = ledgerSharingOf(directory, caller->id).pnlPct;
                         QJsonArray records;
-                        double realised = 0, ours = 0;
+                        DecimalAmount realised, ours;
                         for (int childId : directory->childrenOf(caller->id)) {
                             const DirectoryUser* child = directory->byId(childId);
                             if (!child || (child->role != u"MASTER" && child->role != u"CLIENT"))
                                 continue;
                             const double pnl = pnlBinaryOf(*directory, *child);
-                            const double our = pnlRound(-pnl * pct / 100);
+                            const DecimalAmount our = pnlBinaryShare(pnl, pct);
                             records.append(QJsonObject{{"child_profile_id", child->id},
                                                        {"username", child->userName},
                                                        {"child_role", child->role},
                                                        {"pnl_sharing_pct", pct},
                                                        {"realised_pnl", pnl},
-                                                       {"our_pnl", our},
+                                                       {"our_pnl", ledgerMoney(our)},
                                                        {"can_drill", child->role == u"MASTER"}});
-                            realised += pnl;
+                            realised += ledgerAmount(pnl);
                             ours += our;
                         }
                         const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
                         return SandboxReply::ok(
                             QJsonObject{{"profile_id", caller->id},
-                                        {"summary", QJsonObject{{"realised_pnl", pnlRound(realised)},
-                                                                {"our_pnl", pnlRound(ours)},
+                                        {"summary", QJsonObject{{"realised_pnl", ledgerMoney(realised)},
+                                                                {"our_pnl", ledgerMoney(ours)},
                                                                 {"record_count", records.size()}}},
                                         {"records", records},
                                         {"totalRecordCount", records.size()},
@@ -216,12 +223,12 @@ void registerPnlBinaryRoutes(SandboxServer& server) {
             if (!caller || !directory)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             const double pct = ledgerSharingOf(directory, caller->id).pnlPct;
-            double ours = 0;
+            DecimalAmount ours;
             for (int childId : directory->childrenOf(caller->id))
                 if (const DirectoryUser* child = directory->byId(childId);
                     child && (child->role == u"MASTER" || child->role == u"CLIENT"))
-                    ours += -pnlBinaryOf(*directory, *child) * pct / 100;
-            return SandboxReply::ok(QJsonObject{{"our_pnl", pnlRound(ours)}, {"recipient_profile_id", caller->id}});
+                    ours += pnlBinaryShare(pnlBinaryOf(*directory, *child), pct);
+            return SandboxReply::ok(QJsonObject{{"our_pnl", ledgerMoney(ours)}, {"recipient_profile_id", caller->id}});
         });
 }
 

@@ -2,6 +2,7 @@
 // shared up the tree (each level keeps its saved share of what reached it and passes the rest up,
 // and every report, statement and drill-down says the same), who a trade's parent user is, where
 // a roll-over carries a position, and a position's average alike in a read and a live message.
+#include "core/utils/decimal_amount.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/ledger.h"
@@ -280,6 +281,37 @@ TEST_F(SandboxReportFiguresTest, TheSuperAdministratorsReportListsItsAdministrat
     const QJsonObject summary =
         call("GET", "/api/v1/reports/children/pnl", "superadmin").data().value("summary").toObject();
     EXPECT_EQ(sharingAmount(summary.value("net_pnl")), -5'160);
+}
+
+// The binary P&L report's house share of each child is its result at the caller's share to the
+// paisa, half away from zero, its summary adds its rows, and the caller's own share reads that same
+// sum: at 33.33 % the master's five clients give 8.35 in all, not 8.33 taken from their net -25.
+TEST_F(SandboxReportFiguresTest, TheBinaryShareOfEachChildIsExactAndTheTotalsAddTheRows) {
+    for (const double pct : {20.1, 33.33}) {
+        SCOPED_TRACE(pct);
+        ASSERT_EQ(saveSharing("admin", 3, 2, pct, 0), 200);
+        const QJsonObject report = call("GET", "/api/v1/reports/binary/children/pnl", "master").data();
+        const QJsonArray rows = report.value("records").toArray();
+        ASSERT_FALSE(rows.isEmpty());
+        DecimalAmount sum;
+        for (const QJsonValue& value : rows) {
+            const QJsonObject row = value.toObject();
+            const DecimalAmount result = DecimalAmount::fromJson(row.value("realised_pnl")).value_or(DecimalAmount());
+            const DecimalAmount share = (-result)
+                                            .times(*DecimalAmount::fromReal(pct))
+                                            .value_or(DecimalAmount())
+                                            .dividedBy(100)
+                                            .value_or(DecimalAmount())
+                                            .rounded(2);
+            EXPECT_EQ(DecimalAmount::fromJson(row.value("our_pnl")), share)
+                << row.value("username").toString().toStdString();
+            sum += share;
+        }
+        EXPECT_EQ(DecimalAmount::fromJson(report.value("summary").toObject().value("our_pnl")), sum);
+        EXPECT_EQ(
+            DecimalAmount::fromJson(call("GET", "/api/v1/binary/pl-shares/our", "master").data().value("our_pnl")),
+            sum);
+    }
 }
 
 // A settled week is as its run left it: the master's share edited from 40 % to 10 % since changes
