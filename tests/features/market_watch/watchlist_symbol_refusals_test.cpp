@@ -306,5 +306,130 @@ TEST_F(WatchlistSymbolRefusalTest, ARefusedAdditionLeavesANamedTabAlsoWhenTheTab
     EXPECT_FALSE(shows(stores.persistence->loadWatchlistItemsForKey(swing).value_or(QList<MarketItem>()), later));
 }
 
+// The order of a tab as rows on screen, in the stored rows and on the server.
+class WatchlistOrderTest : public WatchlistSymbolRefusalTest {
+protected:
+    static QStringList symbolsOf(const QList<MarketItem>& rows) {
+        QStringList out;
+        for (const MarketItem& row : rows)
+            out.append(row.symbol);
+        return out;
+    }
+    static QString idOf(const QList<MarketItem>& rows, const QString& symbol) {
+        for (const MarketItem& row : rows)
+            if (row.symbol == symbol)
+                return row.id;
+        return {};
+    }
+    static QStringList idsOf(const QList<MarketItem>& rows) {
+        QStringList out;
+        for (const MarketItem& row : rows)
+            out.append(row.id);
+        return out;
+    }
+    QStringList serverOrder(const QString& watchlistId) {
+        const auto listed = runTask(stores.remote->listWatchlistSymbols(watchlistId));
+        return listed && listed->isOk() ? symbolsOf(listed->value()) : QStringList{QStringLiteral("unread")};
+    }
+    // A named tab holding RELIANCE then NIFTY on the server, chosen.
+    QString namedTab() {
+        const auto created = runTask(stores.remote->createWatchlist(QStringLiteral("Swing")));
+        if (!created || !created->isOk())
+            return {};
+        const QString id = created->value().id;
+        runTask(stores.remote->addWatchlistSymbol(id, symbolIdOf("RELIANCE"), 1));
+        runTask(stores.remote->addWatchlistSymbol(id, symbolIdOf("NIFTY"), 2));
+        choose(0, id);
+        return id;
+    }
+    void choose(int index, std::optional<QString> id) {
+        bloc->add(SelectWatchlistFilterEvent{index, id});
+        ASSERT_TRUE(waitUntil([&] {
+            return loaded() && loaded()->selectedWatchlistId == id &&
+                   (index < 0 || loaded()->filteredItems.size() == 2);
+        }));
+    }
+    int patchesTo(const QString& path) {
+        int count = 0;
+        for (const SandboxRequest& r : server().captured(path))
+            count += r.method == u"PATCH";
+        return count;
+    }
+    // Drags the row of `symbol` to the top of the tab shown.
+    void moveToTop(const QString& symbol) {
+        const QList<MarketItem>& rows = loaded()->filteredItems;
+        bloc->add(ReorderMarketItemsEvent{idOf(rows, symbol), QStringLiteral("__top__"), false, std::nullopt,
+                                          idsOf(rows), 0});
+    }
+};
+
+// A move of a named tab's rows that the server refuses puts them back as they were, on screen, in
+// the stored rows and when the tab is read again.
+TEST_F(WatchlistOrderTest, ARefusedMoveOnANamedTabPutsTheRowsBack) {
+    const QString swing = namedTab();
+    ASSERT_FALSE(swing.isEmpty());
+    const QString swingPath = QStringLiteral("/api/v1/users/me/watchlists/") + swing + QStringLiteral("/symbols");
+    const QStringList before{QStringLiteral("RELIANCE"), QStringLiteral("NIFTY")};
+    ASSERT_EQ(symbolsOf(loaded()->filteredItems), before);
+
+    server().script(QStringLiteral("PATCH"), swingPath,
+                    SandboxReply::error(403, QStringLiteral("Watchlists are read-only today.")), 2);
+    moveToTop(QStringLiteral("NIFTY"));
+    ASSERT_TRUE(waitUntil([&] { return refusedWith(QStringLiteral("Watchlists are read-only today.")); }));
+    ASSERT_TRUE(waitUntil([&] { return patchesTo(swingPath) == 2; }));
+    for (int spin = 0; spin < 50; ++spin)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(symbolsOf(bloc->state().data.filteredItems), before);
+    EXPECT_EQ(symbolsOf(bloc->state().data.watchlistData.value(0)), before);
+    EXPECT_EQ(symbolsOf(stores.persistence->loadWatchlistItemsForKey(swing).value_or(QList<MarketItem>())), before);
+    EXPECT_EQ(serverOrder(swing), before);
+
+    dismissFailure();
+    choose(-1, std::nullopt);
+    choose(0, swing);
+    EXPECT_EQ(symbolsOf(loaded()->filteredItems), before) << "the tab read again shows what the server holds";
+
+    // A move the server takes stays.
+    moveToTop(QStringLiteral("NIFTY"));
+    const QStringList after{QStringLiteral("NIFTY"), QStringLiteral("RELIANCE")};
+    ASSERT_TRUE(waitUntil([&] { return serverOrder(swing) == after; }));
+    for (int spin = 0; spin < 50; ++spin)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(symbolsOf(loaded()->filteredItems), after);
+
+    // The next refused move goes back to the order the server took, not to an older one.
+    server().script(QStringLiteral("PATCH"), swingPath,
+                    SandboxReply::error(403, QStringLiteral("Watchlists are read-only today.")), 2);
+    moveToTop(QStringLiteral("RELIANCE"));
+    ASSERT_TRUE(waitUntil([&] { return refusedWith(QStringLiteral("Watchlists are read-only today.")); }));
+    ASSERT_TRUE(waitUntil([&] { return patchesTo(swingPath) == 6; }));
+    EXPECT_EQ(symbolsOf(bloc->state().data.filteredItems), after);
+    EXPECT_EQ(serverOrder(swing), after);
+}
+
+// On the All tab the order before the move comes back, also in the order the next load applies.
+TEST_F(WatchlistOrderTest, ARefusedMoveOnTheAllTabPutsTheRowsBackAlsoForTheNextLoad) {
+    ASSERT_TRUE(runTask(stores.remote->addWatchlistSymbol(personalId, symbolIdOf("NIFTY"), 2))->isOk());
+    load();
+    const QStringList before = symbolsOf(loaded()->items);
+    ASSERT_GE(before.size(), 2);
+    ASSERT_NE(before.first(), QStringLiteral("NIFTY"));
+
+    server().script(QStringLiteral("PATCH"), symbolsPath,
+                    SandboxReply::error(403, QStringLiteral("Watchlists are read-only today.")));
+    moveToTop(QStringLiteral("NIFTY"));
+    ASSERT_TRUE(waitUntil([&] { return refusedWith(QStringLiteral("Watchlists are read-only today.")); }));
+    ASSERT_TRUE(waitUntil([&] { return patchesTo(symbolsPath) >= 2; }));
+    for (int spin = 0; spin < 50; ++spin)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(symbolsOf(bloc->state().data.items), before);
+    EXPECT_EQ(symbolsOf(stores.persistence->readAllTabWatchlistCache().value_or(QList<MarketItem>())), before);
+
+    dismissFailure();
+    load();
+    EXPECT_EQ(symbolsOf(loaded()->items), before);
+}
+
 } // namespace
 } // namespace brakenvale

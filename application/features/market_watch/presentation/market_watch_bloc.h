@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSet>
@@ -246,6 +247,11 @@ private:
     void onMoveSpacer(const MoveSpacerEvent& event, Emitter<MarketWatchState> emit);
     void onReorder(const ReorderMarketItemsEvent& event, Emitter<MarketWatchState> emit);
     void onUpdateSort(const UpdateSortEvent& event, Emitter<MarketWatchState> emit);
+    // A tab whose moves still wait for the server's answers keeps the order from before them.
+    std::shared_ptr<const void> keepOrderBeforeMove(const QString& tabKey, const MarketWatchData& before);
+    void moveAnswered(const QString& tabKey, quint64 token);
+    // The order kept for the tab put back after the server refused a move; whether one was kept.
+    bool putBackOrderBeforeMove(const QString& tabKey, const QString& watchlistId, MarketWatchData& next);
     void registerFilterHandlers();
     QCoro::Task<> onFilterByExchange(FilterByExchangeEvent event, Emitter<MarketWatchState> emit);
     QCoro::Task<> filterBinaryExchange(QString name, std::optional<QList<SymbolSetting>> symbols, int generation,
@@ -397,7 +403,21 @@ private:
     int m_loadGeneration = 0;                   // raised by every second pass and session reset
     bool m_localAllTabRowsPresent = false;
     QSet<QString> m_deletedRowKeys;
-    QSet<QString> m_deletingIds;        // deletes under way
+    QSet<QString> m_deletingIds; // deletes under way
+    // Per tab ("" for the All tab, else its watchlist id): the order before the moves whose
+    // sequences the server has not all answered yet, kept until then.
+    struct OrderBeforeMove {
+        quint64 token = 0;
+        quint64 epoch = 0;
+        QList<MarketItem> rows;
+        QMap<QString, int> spacers;
+        std::optional<QString> sortColumnId;
+        bool sortAscending = true;
+        QString layoutKey;
+        int movesInFlight = 0;
+    };
+    QHash<QString, OrderBeforeMove> m_ordersBeforeMove;
+    quint64 m_moveTokens = 0;
     int m_exchangeFilterGeneration = 0; // raised by every exchange choice and session reset
     // The last symbol list seen per exchange ("BINARY", else the trimmed name), sorted.
     QHash<QString, QList<SymbolSetting>> m_exchangeSymbolCache;

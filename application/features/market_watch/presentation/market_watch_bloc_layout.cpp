@@ -8,7 +8,56 @@
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
 namespace brakenvale {
+
+namespace {
+
+// Held by the sequence calls of one move; its release tells the holder they are all answered.
+struct MwMoveInFlight {
+    std::function<void()> answered;
+    ~MwMoveInFlight() {
+        if (answered)
+            answered();
+    }
+};
+
+// `rows` in the order of `earlier` by row id, each with its earlier sequence; rows that came
+// since keep their order after them.
+QList<MarketItem> mwLayoutOrderedAs(const QList<MarketItem>& rows, const QList<MarketItem>& earlier) {
+    QHash<QString, int> place;
+    for (int i = 0; i < earlier.size(); ++i)
+        place.insert(earlier[i].id, i);
+    QList<MarketItem> out = rows;
+    std::stable_sort(out.begin(), out.end(), [&place](const MarketItem& a, const MarketItem& b) {
+        return place.value(a.id, INT_MAX) < place.value(b.id, INT_MAX);
+    });
+    for (MarketItem& row : out)
+        if (const auto it = place.constFind(row.id); it != place.constEnd())
+            row.sequence = earlier[it.value()].sequence;
+    return out;
+}
+
+bool mwLayoutSameIds(const QList<MarketItem>& a, const QList<MarketItem>& b) {
+    if (a.size() != b.size())
+        return false;
+    QSet<QString> ids;
+    for (const MarketItem& row : a)
+        ids.insert(row.id);
+    for (const MarketItem& row : b)
+        if (!ids.contains(row.id))
+            return false;
+    return true;
+}
+
+} // namespace
 
 void MarketWatchBloc::registerLayoutHandlers() {
     on<UpdateSpacerEvent>(
@@ -84,6 +133,12 @@ void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<Ma
     if (!move)
         return;
     const QList<MarketItem> rows = market_row_order::renumberSequences(move->items);
+    const bool serverTab = allTab || (loaded->selectedWatchlistId &&
+                                      watchlist_id_utils::isServerWatchlistId(*loaded->selectedWatchlistId));
+    // Released once every sequence the move sends is answered (at once when none goes).
+    const std::shared_ptr<const void> inFlight =
+        serverTab && m_rows->sync ? keepOrderBeforeMove(allTab ? QString() : *loaded->selectedWatchlistId, *loaded)
+                                  : nullptr;
     MarketWatchPersistence* store = m_rows->persistence;
     const QString layoutKey = MarketWatchPersistence::layoutKeyFor(*loaded);
     store->persistSpacers(layoutKey, move->spacers, rows);
@@ -103,7 +158,8 @@ void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<Ma
             if (m_rows->sync)
                 for (int i = 0; i < rows.size(); ++i)
                     if (rows[i].symbolId)
-                        m_rows->sync->apiUpdateSymbolSequence(i + 1, *rows[i].symbolId, next.selectedWatchlistId);
+                        m_rows->sync->apiUpdateSymbolSequence(i + 1, *rows[i].symbolId, next.selectedWatchlistId,
+                                                              inFlight);
         }
         emit(loadedMarketWatch(std::move(next)));
         return;
@@ -113,8 +169,84 @@ void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<Ma
     store->rememberAllTabOrder(rows);
     store->persistAllTabWatchlist(rows);
     if (m_rows->sync)
-        m_rows->sync->apiResequenceAllTab(rows);
+        m_rows->sync->apiResequenceAllTab(rows, inFlight);
     emit(loadedMarketWatch(std::move(next)));
+}
+
+std::shared_ptr<const void> MarketWatchBloc::keepOrderBeforeMove(const QString& tabKey, const MarketWatchData& before) {
+    auto it = m_ordersBeforeMove.find(tabKey);
+    if (it == m_ordersBeforeMove.end() || it->epoch != m_sessionEpoch) {
+        // The first move since the server answered all others: the order it holds is this one.
+        OrderBeforeMove kept;
+        kept.token = ++m_moveTokens;
+        kept.epoch = m_sessionEpoch;
+        kept.rows = tabKey.isEmpty() ? before.items : before.watchlistData.value(before.selectedWatchlistIndex);
+        kept.spacers = before.expandedRowCounts;
+        kept.sortColumnId = before.sortColumnId;
+        kept.sortAscending = before.sortAscending;
+        kept.layoutKey = MarketWatchPersistence::layoutKeyFor(before);
+        it = m_ordersBeforeMove.insert(tabKey, kept);
+    }
+    ++it->movesInFlight;
+    auto inFlight = std::make_shared<MwMoveInFlight>();
+    QPointer<MarketWatchBloc> self(this);
+    inFlight->answered = [self, tabKey, token = it->token] {
+        if (self)
+            self->moveAnswered(tabKey, token);
+    };
+    return inFlight;
+}
+
+void MarketWatchBloc::moveAnswered(const QString& tabKey, quint64 token) {
+    const auto it = m_ordersBeforeMove.find(tabKey);
+    if (it != m_ordersBeforeMove.end() && it->token == token && --it->movesInFlight <= 0)
+        m_ordersBeforeMove.erase(it);
+}
+
+bool MarketWatchBloc::putBackOrderBeforeMove(const QString& tabKey, const QString& watchlistId, MarketWatchData& next) {
+    const auto it = m_ordersBeforeMove.find(tabKey);
+    if (it == m_ordersBeforeMove.end())
+        return false;
+    const OrderBeforeMove kept = *it;
+    m_ordersBeforeMove.erase(it); // the later answers of its moves change nothing more
+    if (kept.epoch != m_sessionEpoch || !m_rows)
+        return false;
+    MarketWatchPersistence* store = m_rows->persistence;
+    const bool allTab = tabKey.isEmpty();
+    const bool shown = allTab
+                           ? next.selectedWatchlistIndex < 0
+                           : next.selectedWatchlistIndex >= 0 && next.selectedWatchlistId == std::optional(watchlistId);
+    QList<MarketItem> rows;
+    if (allTab) {
+        rows = mwLayoutOrderedAs(next.items, kept.rows);
+        next.items = rows;
+        if (shown)
+            next.filteredItems = filteredForState(rows, next);
+        store->rememberAllTabOrder(rows);
+        store->persistAllTabWatchlist(rows);
+    } else {
+        if (shown) {
+            rows = mwLayoutOrderedAs(next.watchlistData.value(next.selectedWatchlistIndex), kept.rows);
+            next.watchlistData.insert(next.selectedWatchlistIndex, rows);
+            next.filteredItems = rows;
+        } else {
+            // A tab left meanwhile: its rows kept in memory are those of the same ids.
+            for (auto tab = next.watchlistData.begin(); tab != next.watchlistData.end(); ++tab)
+                if (mwLayoutSameIds(tab.value(), kept.rows))
+                    tab.value() = mwLayoutOrderedAs(tab.value(), kept.rows);
+            rows = mwLayoutOrderedAs(store->loadWatchlistItemsForKey(watchlistId).value_or(kept.rows), kept.rows);
+        }
+        store->persistWatchlistItems(watchlistId, rows);
+    }
+    const QMap<QString, int> spacers = MarketWatchPersistence::pruneSpacersForItems(kept.spacers, rows);
+    store->persistSpacers(kept.layoutKey, spacers, rows);
+    store->persistSort(kept.layoutKey, kept.sortColumnId, kept.sortAscending);
+    if (shown) {
+        next.expandedRowCounts = spacers;
+        next.sortColumnId = kept.sortColumnId;
+        next.sortAscending = kept.sortAscending;
+    }
+    return true;
 }
 
 void MarketWatchBloc::onUpdateSort(const UpdateSortEvent& event, Emitter<MarketWatchState> emit) {

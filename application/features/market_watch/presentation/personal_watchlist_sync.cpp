@@ -57,7 +57,8 @@ QCoro::Task<> pwsRemoveSymbol(WatchlistRepository* watchlists, RefusalTeller tel
 }
 
 QCoro::Task<> pwsUpdateSequence(WatchlistRepository* watchlists, RefusalTeller tell, QString watchlistId,
-                                qint64 symbolId, int position) {
+                                qint64 symbolId, int position, std::shared_ptr<const void> inFlight) {
+    Q_UNUSED(inFlight); // held until the answer is told
     UpdateWatchlistSymbolSequence update(*watchlists);
     auto updating = update(UpdateWatchlistSymbolSequenceParams{watchlistId, symbolId, position});
     Result<bool> result = co_await updating;
@@ -313,19 +314,20 @@ QCoro::Task<> PersonalWatchlistSync::removeFromPersonalWatchlist(qint64 symbolId
     apiRemoveWatchlistSymbol(symbolId, id);
 }
 
-void PersonalWatchlistSync::apiResequenceAllTab(const QList<MarketItem>& rows) {
-    auto resequencing = resequencePersonalWatchlist(rows);
+void PersonalWatchlistSync::apiResequenceAllTab(const QList<MarketItem>& rows, std::shared_ptr<const void> inFlight) {
+    auto resequencing = resequencePersonalWatchlist(rows, std::move(inFlight));
     Q_UNUSED(resequencing);
 }
 
-QCoro::Task<> PersonalWatchlistSync::resequencePersonalWatchlist(QList<MarketItem> rows) {
+QCoro::Task<> PersonalWatchlistSync::resequencePersonalWatchlist(QList<MarketItem> rows,
+                                                                 std::shared_ptr<const void> inFlight) {
     const std::shared_ptr<bool> alive = m_alive;
     const quint64 session = m_session;
     auto finding = ensurePersonalWatchlistId();
     const std::optional<QString> id = co_await finding;
     if (!id || !current(alive, session))
         co_return;
-    apiResequenceWatchlist(id, rows);
+    apiResequenceWatchlist(id, rows, std::move(inFlight));
 }
 
 // ---- any watchlist ----
@@ -347,21 +349,24 @@ void PersonalWatchlistSync::apiRemoveWatchlistSymbol(std::optional<qint64> symbo
 }
 
 void PersonalWatchlistSync::apiResequenceWatchlist(const std::optional<QString>& watchlistId,
-                                                   const QList<MarketItem>& rows) {
+                                                   const QList<MarketItem>& rows,
+                                                   std::shared_ptr<const void> inFlight) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         return;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const std::optional<qint64>& symbolId = rows[i].symbolId;
         if (symbolId && *symbolId > 0)
-            apiUpdateSymbolSequence(int(i + 1), *symbolId, watchlistId);
+            apiUpdateSymbolSequence(int(i + 1), *symbolId, watchlistId, inFlight);
     }
 }
 
 void PersonalWatchlistSync::apiUpdateSymbolSequence(int position, qint64 symbolId,
-                                                    const std::optional<QString>& watchlistId) {
+                                                    const std::optional<QString>& watchlistId,
+                                                    std::shared_ptr<const void> inFlight) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         return;
-    auto updating = pwsUpdateSequence(&m_watchlists, refusalTeller(), *watchlistId, symbolId, position);
+    auto updating =
+        pwsUpdateSequence(&m_watchlists, refusalTeller(), *watchlistId, symbolId, position, std::move(inFlight));
     Q_UNUSED(updating);
 }
 
