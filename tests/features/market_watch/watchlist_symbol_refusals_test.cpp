@@ -243,6 +243,60 @@ TEST_F(WatchlistSymbolRefusalTest, ARefusedDeleteBringsTheRowBackWhereItWas) {
     EXPECT_TRUE(shows(loaded()->items, QStringLiteral("RELIANCE"))) << "the server still holds it";
 }
 
+// A symbol taken off the All tab in the symbol picker that the server refuses to remove comes
+// back at once where it was.
+TEST_F(WatchlistSymbolRefusalTest, ARefusedRemovalInThePickerBringsTheRowBackWhereItWas) {
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
+    const QList<MarketItem> before = loaded()->items;
+    qsizetype at = -1;
+    QStringList kept;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i].symbol == u"RELIANCE")
+            at = i;
+        else if (before[i].exchange == u"NSE")
+            kept.append(before[i].symbol);
+    }
+    ASSERT_GE(at, 0);
+
+    server().script(QStringLiteral("DELETE"), symbolsPath,
+                    SandboxReply::error(500, QStringLiteral("The watchlist is being copied; try again.")), 1);
+    bloc->add(FilterBySymbolsEvent{kept});
+    ASSERT_TRUE(waitUntil([&] { return refusedWith(QStringLiteral("The watchlist is being copied; try again.")); }));
+    const MarketWatchData& shown = bloc->state().data;
+    ASSERT_EQ(shown.items.size(), before.size());
+    EXPECT_EQ(shown.items[at].symbol, QStringLiteral("RELIANCE"));
+    EXPECT_TRUE(shows(shown.filteredItems, QStringLiteral("RELIANCE")));
+    EXPECT_TRUE(shows(stores.persistence->readAllTabWatchlistCache().value_or(QList<MarketItem>()),
+                      QStringLiteral("RELIANCE")));
+    dismissFailure();
+    bloc->add(ClearFiltersEvent{});
+    load();
+    EXPECT_TRUE(shows(loaded()->items, QStringLiteral("RELIANCE"))) << "the server still holds it";
+
+    // The same on a named tab: the row comes back first, where it was.
+    const auto created = runTask(stores.remote->createWatchlist(QStringLiteral("Swing")));
+    ASSERT_TRUE(created && created->isOk());
+    const QString swing = created->value().id;
+    ASSERT_TRUE(runTask(stores.remote->addWatchlistSymbol(swing, symbolIdOf("RELIANCE"), 1))->isOk());
+    ASSERT_TRUE(runTask(stores.remote->addWatchlistSymbol(swing, symbolIdOf("NIFTY"), 2))->isOk());
+    bloc->add(SelectWatchlistFilterEvent{0, swing});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->filteredItems.size() == 2; }));
+    ASSERT_EQ(loaded()->filteredItems.first().symbol, QStringLiteral("RELIANCE"));
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
+    const QString swingPath = QStringLiteral("/api/v1/users/me/watchlists/") + swing + QStringLiteral("/symbols");
+    server().script(QStringLiteral("DELETE"), swingPath,
+                    SandboxReply::error(500, QStringLiteral("The watchlist is being copied; try again.")), 1);
+    bloc->add(FilterBySymbolsEvent{{QStringLiteral("NIFTY")}});
+    ASSERT_TRUE(waitUntil([&] { return refusedWith(QStringLiteral("The watchlist is being copied; try again.")); }));
+    ASSERT_EQ(bloc->state().data.filteredItems.size(), 2);
+    EXPECT_EQ(bloc->state().data.filteredItems.first().symbol, QStringLiteral("RELIANCE"));
+    const QList<MarketItem> stored = stores.persistence->loadWatchlistItemsForKey(swing).value_or(QList<MarketItem>());
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored.first().symbol, QStringLiteral("RELIANCE"));
+}
+
 // On a named tab the refused symbol leaves the tab and its stored rows, so the tab's next read
 // from the server, which keeps the rows kept here, does not bring it back.
 TEST_F(WatchlistSymbolRefusalTest, ARefusedAdditionLeavesANamedTabAlsoWhenTheTabIsReadAgain) {

@@ -252,6 +252,14 @@ private:
     void moveAnswered(const QString& tabKey, quint64 token);
     // The order kept for the tab put back after the server refused a move; whether one was kept.
     bool putBackOrderBeforeMove(const QString& tabKey, const QString& watchlistId, MarketWatchData& next);
+    // Held by server calls until each has its answer or is dropped; `answered` runs at the last release.
+    static std::shared_ptr<const void> heldUntilAnswered(std::function<void()> answered);
+    // A row the symbol picker took off a tab, kept with its place until the server answers.
+    std::shared_ptr<const void> keepPickerRemoval(const QString& tabKey, qint64 symbolId, const MarketItem& row,
+                                                  int index);
+    // The kept row put back after the server refused to remove it; whether one was kept.
+    bool putBackPickerRemoval(const QString& tabKey, const QString& watchlistId, qint64 symbolId,
+                              MarketWatchData& next);
     void registerFilterHandlers();
     QCoro::Task<> onFilterByExchange(FilterByExchangeEvent event, Emitter<MarketWatchState> emit);
     QCoro::Task<> filterBinaryExchange(QString name, std::optional<QList<SymbolSetting>> symbols, int generation,
@@ -417,6 +425,14 @@ private:
         int movesInFlight = 0;
     };
     QHash<QString, OrderBeforeMove> m_ordersBeforeMove;
+    // By tab key and symbol id: the rows the symbol picker took off whose removal is not answered.
+    struct PickerRemoval {
+        quint64 token = 0;
+        quint64 epoch = 0;
+        MarketItem row;
+        int index = 0;
+    };
+    QHash<QString, PickerRemoval> m_pickerRemovals;
     quint64 m_moveTokens = 0;
     int m_exchangeFilterGeneration = 0; // raised by every exchange choice and session reset
     // The last symbol list seen per exchange ("BINARY", else the trimmed name), sorted.

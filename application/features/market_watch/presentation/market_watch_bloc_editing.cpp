@@ -463,9 +463,11 @@ void MarketWatchBloc::onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal
         }
         next.undoStack = mwEditActionsWithout(shown->undoStack, symbolId, sync);
         next.redoStack = mwEditActionsWithout(shown->redoStack, symbolId, sync);
-    } else if (refusal.change == Change::remove && tabShown) {
-        // The delete that took the row is the latest of the symbol on the undo history.
-        for (qsizetype i = shown->undoStack.size() - 1; i >= 0; --i) {
+    } else if (refusal.change == Change::remove) {
+        // The delete that took the row is the latest of the symbol on the undo history; a row the
+        // symbol picker took off has no step there and comes back from what the picker kept.
+        bool putBack = false;
+        for (qsizetype i = tabShown ? shown->undoStack.size() - 1 : -1; i >= 0; --i) {
             const MarketWatchAction& action = shown->undoStack[i];
             if (!mwEditIsSymbol(action.item, symbolId, sync))
                 continue;
@@ -490,9 +492,12 @@ void MarketWatchBloc::onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal
                 }
                 next.undoStack.removeAt(i);
                 next.redoStack = mwEditActionsWithout(shown->redoStack, symbolId, sync);
+                putBack = true;
             }
             break;
         }
+        if (!putBack)
+            putBackPickerRemoval(allTab ? QString() : refusal.watchlistId, refusal.watchlistId, symbolId, next);
     } else if (refusal.change == Change::sequence) {
         // A move whose sequences the server refused: the rows go back to the order before it.
         putBackOrderBeforeMove(allTab ? QString() : refusal.watchlistId, refusal.watchlistId, next);

@@ -23,6 +23,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace {
@@ -93,6 +95,18 @@ void mwFilterSet(const MarketWatchState& current, const Emitter<MarketWatchState
 
 QCoro::Task<Result<QList<SymbolSetting>>> mwFilterGone() {
     co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Closed.")));
+}
+
+// The row's index in `rows` by its id; the end when it is not there.
+int mwFilterIndexById(const QList<MarketItem>& rows, const MarketItem& row) {
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].id == row.id)
+            return i;
+    return int(rows.size());
+}
+
+QString mwFilterRemovalKey(const QString& tabKey, qint64 symbolId) {
+    return tabKey + u'|' + QString::number(symbolId);
 }
 
 int mwFilterPositionOf(const QList<MarketItem>& rows, const MarketItem& row) {
@@ -566,7 +580,8 @@ void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitt
         for (const MarketItem& row : outcome.removed) {
             store->clearPendingPersonalWatchlistAdd(row);
             if (sync && row.symbolId)
-                sync->apiRemoveAllTabSymbol(row);
+                sync->apiRemoveAllTabSymbol(
+                    row, keepPickerRemoval(QString(), *row.symbolId, row, mwFilterIndexById(loaded->items, row)));
         }
         if (sync) {
             for (const MarketItem& row : outcome.added)
@@ -582,8 +597,13 @@ void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitt
     if (next.selectedWatchlistId) {
         store->persistWatchlistItems(*next.selectedWatchlistId, outcome.rows);
         if (sync) {
+            const QList<MarketItem> before = loaded->watchlistData.value(loaded->selectedWatchlistIndex);
             for (const MarketItem& row : outcome.removed)
-                sync->apiRemoveWatchlistSymbol(row.symbolId, next.selectedWatchlistId);
+                sync->apiRemoveWatchlistSymbol(row.symbolId, next.selectedWatchlistId,
+                                               row.symbolId
+                                                   ? keepPickerRemoval(*next.selectedWatchlistId, *row.symbolId, row,
+                                                                       mwFilterIndexById(before, row))
+                                                   : nullptr);
             for (const MarketItem& row : outcome.added)
                 sync->apiAddWatchlistSymbol(mwFilterPositionOf(outcome.rows, row), row.symbolId,
                                             next.selectedWatchlistId);
@@ -591,6 +611,69 @@ void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitt
     }
     emit(loadedMarketWatch(std::move(next)));
     pushTickerSubscription(mwFilterSymbolsOf(outcome.rows));
+}
+
+std::shared_ptr<const void> MarketWatchBloc::keepPickerRemoval(const QString& tabKey, qint64 symbolId,
+                                                               const MarketItem& row, int index) {
+    const QString key = mwFilterRemovalKey(tabKey, symbolId);
+    const quint64 token = ++m_moveTokens;
+    m_pickerRemovals.insert(key, PickerRemoval{token, m_sessionEpoch, row, index});
+    QPointer<MarketWatchBloc> self(this);
+    return heldUntilAnswered([self, key, token] {
+        if (self && self->m_pickerRemovals.value(key).token == token)
+            self->m_pickerRemovals.remove(key);
+    });
+}
+
+bool MarketWatchBloc::putBackPickerRemoval(const QString& tabKey, const QString& watchlistId, qint64 symbolId,
+                                           MarketWatchData& next) {
+    const auto it = m_pickerRemovals.constFind(mwFilterRemovalKey(tabKey, symbolId));
+    if (it == m_pickerRemovals.constEnd())
+        return false;
+    const PickerRemoval kept = *it;
+    m_pickerRemovals.erase(it);
+    if (kept.epoch != m_sessionEpoch || !m_rows)
+        return false;
+    MarketWatchPersistence* store = m_rows->persistence;
+    const auto holds = [&kept](const QList<MarketItem>& rows) {
+        for (const MarketItem& row : rows)
+            if (row.id == kept.row.id || (row.symbolId && row.symbolId == kept.row.symbolId))
+                return true;
+        return false;
+    };
+    const auto withRow = [&kept](QList<MarketItem> rows) {
+        rows.insert(std::clamp(kept.index, 0, int(rows.size())), kept.row);
+        return rows;
+    };
+    if (tabKey.isEmpty()) {
+        if (holds(next.items))
+            return true;
+        next.items = withRow(next.items);
+        if (next.selectedWatchlistIndex < 0)
+            next.filteredItems = filteredForState(next.items, next);
+        store->persistAllTabWatchlist(next.items);
+        QStringList symbols = next.selectedSymbols.value_or(QStringList());
+        if (!symbols.contains(kept.row.symbol)) {
+            symbols.append(kept.row.symbol);
+            next.selectedSymbols = symbols;
+        }
+    } else if (next.selectedWatchlistIndex >= 0 && next.selectedWatchlistId == std::optional(watchlistId)) {
+        const QList<MarketItem> rows = next.watchlistData.value(next.selectedWatchlistIndex);
+        if (holds(rows))
+            return true;
+        next.watchlistData.insert(next.selectedWatchlistIndex, withRow(rows));
+        next.filteredItems = next.watchlistData.value(next.selectedWatchlistIndex);
+        store->persistWatchlistItems(watchlistId, next.filteredItems);
+    } else {
+        // A tab left meanwhile gets the row back in its stored rows, which its next read keeps.
+        const QList<MarketItem> rows = store->loadWatchlistItemsForKey(watchlistId).value_or(QList<MarketItem>());
+        if (holds(rows))
+            return true;
+        store->persistWatchlistItems(watchlistId, withRow(rows));
+        return true;
+    }
+    pushTickerSubscription({kept.row.symbol});
+    return true;
 }
 
 } // namespace brakenvale

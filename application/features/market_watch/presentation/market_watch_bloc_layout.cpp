@@ -20,10 +20,10 @@ namespace brakenvale {
 
 namespace {
 
-// Held by the sequence calls of one move; its release tells the holder they are all answered.
-struct MwMoveInFlight {
+// Held by the server calls of one change; its last release tells the holder they are all answered.
+struct MwCallsInFlight {
     std::function<void()> answered;
-    ~MwMoveInFlight() {
+    ~MwCallsInFlight() {
         if (answered)
             answered();
     }
@@ -188,12 +188,16 @@ std::shared_ptr<const void> MarketWatchBloc::keepOrderBeforeMove(const QString& 
         it = m_ordersBeforeMove.insert(tabKey, kept);
     }
     ++it->movesInFlight;
-    auto inFlight = std::make_shared<MwMoveInFlight>();
     QPointer<MarketWatchBloc> self(this);
-    inFlight->answered = [self, tabKey, token = it->token] {
+    return heldUntilAnswered([self, tabKey, token = it->token] {
         if (self)
             self->moveAnswered(tabKey, token);
-    };
+    });
+}
+
+std::shared_ptr<const void> MarketWatchBloc::heldUntilAnswered(std::function<void()> answered) {
+    auto inFlight = std::make_shared<MwCallsInFlight>();
+    inFlight->answered = std::move(answered);
     return inFlight;
 }
 

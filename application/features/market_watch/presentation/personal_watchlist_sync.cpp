@@ -44,8 +44,9 @@ QCoro::Task<> pwsAddSymbol(WatchlistRepository* watchlists, RefusalTeller tell, 
     pwsTellRefusal(result.failure(), WatchlistSymbolRefusedEvent::Change::add, watchlistId, symbolId, tell);
 }
 
-QCoro::Task<> pwsRemoveSymbol(WatchlistRepository* watchlists, RefusalTeller tell, QString watchlistId,
-                              qint64 symbolId) {
+QCoro::Task<> pwsRemoveSymbol(WatchlistRepository* watchlists, RefusalTeller tell, QString watchlistId, qint64 symbolId,
+                              std::shared_ptr<const void> inFlight) {
+    Q_UNUSED(inFlight); // held until the answer is told
     RemoveWatchlistSymbol remove(*watchlists);
     auto removing = remove(RemoveWatchlistSymbolParams{watchlistId, symbolId});
     Result<bool> result = co_await removing;
@@ -294,24 +295,25 @@ QCoro::Task<> PersonalWatchlistSync::addToPersonalWatchlist(qint64 symbolId, int
     apiAddWatchlistSymbol(position, symbolId, id);
 }
 
-void PersonalWatchlistSync::apiRemoveAllTabSymbol(const MarketItem& row) {
+void PersonalWatchlistSync::apiRemoveAllTabSymbol(const MarketItem& row, std::shared_ptr<const void> inFlight) {
     m_persistence.clearPendingPersonalWatchlistAdd(row);
     const std::optional<qint64> symbolId = symbolIdOf(row);
     if (!symbolId)
         return;
     m_active = true;
-    auto removing = removeFromPersonalWatchlist(*symbolId);
+    auto removing = removeFromPersonalWatchlist(*symbolId, std::move(inFlight));
     Q_UNUSED(removing);
 }
 
-QCoro::Task<> PersonalWatchlistSync::removeFromPersonalWatchlist(qint64 symbolId) {
+QCoro::Task<> PersonalWatchlistSync::removeFromPersonalWatchlist(qint64 symbolId,
+                                                                 std::shared_ptr<const void> inFlight) {
     const std::shared_ptr<bool> alive = m_alive;
     const quint64 session = m_session;
     auto finding = ensurePersonalWatchlistId();
     const std::optional<QString> id = co_await finding;
     if (!id || !current(alive, session))
         co_return;
-    apiRemoveWatchlistSymbol(symbolId, id);
+    apiRemoveWatchlistSymbol(symbolId, id, std::move(inFlight));
 }
 
 void PersonalWatchlistSync::apiResequenceAllTab(const QList<MarketItem>& rows, std::shared_ptr<const void> inFlight) {
@@ -341,10 +343,11 @@ void PersonalWatchlistSync::apiAddWatchlistSymbol(int position, std::optional<qi
 }
 
 void PersonalWatchlistSync::apiRemoveWatchlistSymbol(std::optional<qint64> symbolId,
-                                                     const std::optional<QString>& watchlistId) {
+                                                     const std::optional<QString>& watchlistId,
+                                                     std::shared_ptr<const void> inFlight) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId) || !symbolId)
         return;
-    auto removing = pwsRemoveSymbol(&m_watchlists, refusalTeller(), *watchlistId, *symbolId);
+    auto removing = pwsRemoveSymbol(&m_watchlists, refusalTeller(), *watchlistId, *symbolId, std::move(inFlight));
     Q_UNUSED(removing);
 }
 

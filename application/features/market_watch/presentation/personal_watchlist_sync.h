@@ -67,12 +67,13 @@ public:
                                                       const QList<MarketItem>& localRows);
 
     void apiAddAllTabSymbol(const MarketItem& row, int position);
-    void apiRemoveAllTabSymbol(const MarketItem& row);
+    void apiRemoveAllTabSymbol(const MarketItem& row, std::shared_ptr<const void> inFlight = {});
     // `inFlight` (any value) is held by the calls a change starts until each has its answer or
     // is dropped: its last release tells the caller that no call of the change is under way.
     void apiResequenceAllTab(const QList<MarketItem>& rows, std::shared_ptr<const void> inFlight = {});
     void apiAddWatchlistSymbol(int position, std::optional<qint64> symbolId, const std::optional<QString>& watchlistId);
-    void apiRemoveWatchlistSymbol(std::optional<qint64> symbolId, const std::optional<QString>& watchlistId);
+    void apiRemoveWatchlistSymbol(std::optional<qint64> symbolId, const std::optional<QString>& watchlistId,
+                                  std::shared_ptr<const void> inFlight = {});
     void apiResequenceWatchlist(const std::optional<QString>& watchlistId, const QList<MarketItem>& rows,
                                 std::shared_ptr<const void> inFlight = {});
     void apiUpdateSymbolSequence(int position, qint64 symbolId, const std::optional<QString>& watchlistId,
@@ -99,7 +100,7 @@ private:
     QCoro::Task<Found> lookUpPersonalWatchlist(std::shared_ptr<Lookup> lookup);
     QCoro::Task<> uploadLocalRows(QList<MarketItem> rows);
     QCoro::Task<> addToPersonalWatchlist(qint64 symbolId, int position);
-    QCoro::Task<> removeFromPersonalWatchlist(qint64 symbolId);
+    QCoro::Task<> removeFromPersonalWatchlist(qint64 symbolId, std::shared_ptr<const void> inFlight);
     QCoro::Task<> resequencePersonalWatchlist(QList<MarketItem> rows, std::shared_ptr<const void> inFlight);
     bool current(const std::shared_ptr<bool>& alive, quint64 session) const { return *alive && session == m_session; }
     // Tells the listener of a refusal that comes while this session lasts.
