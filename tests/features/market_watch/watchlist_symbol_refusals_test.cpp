@@ -18,8 +18,11 @@
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 
+#include <QCoroTimer>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace brakenvale {
@@ -59,6 +62,13 @@ protected:
         };
         sources.persistence = stores.persistence.get();
         sources.sync = stores.sync.get();
+        // The symbol image index comes once the test lets it.
+        sources.loadImageIndex = [this]() -> QCoro::Task<QHash<QString, QString>> {
+            imagesAsked = true;
+            while (!imagesReady)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_return QHash<QString, QString>{};
+        };
         bloc->attachRowSources(sources);
         tabSwitch =
             std::make_shared<WatchlistTabSwitch>(*stores.persistence, *stores.repository, WatchlistTabSwitch::Hooks{});
@@ -124,6 +134,8 @@ protected:
     std::shared_ptr<WatchlistTabSwitch> tabSwitch;
     QString personalId;
     QString symbolsPath;
+    bool imagesReady = true;
+    bool imagesAsked = false;
 };
 
 // The symbol picker adds a symbol to the All tab that the server refuses; one added while the
@@ -241,6 +253,54 @@ TEST_F(WatchlistSymbolRefusalTest, ARefusedDeleteBringsTheRowBackWhereItWas) {
     dismissFailure();
     load();
     EXPECT_TRUE(shows(loaded()->items, QStringLiteral("RELIANCE"))) << "the server still holds it";
+}
+
+// A refusal that comes while a load waits for the symbol image index is not undone by the rows
+// that load built before it.
+TEST_F(WatchlistSymbolRefusalTest, ARefusalDuringALoadStaysWhenTheLoadEnds) {
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
+    QStringList picked;
+    for (const MarketItem& row : loaded()->items)
+        if (row.exchange == u"NSE")
+            picked.append(row.symbol);
+    QString added;
+    for (const SymbolSetting& s : loaded()->exchangeSymbols)
+        if (!picked.contains(s.symbol) && added.isEmpty())
+            added = s.symbol;
+    ASSERT_FALSE(added.isEmpty());
+    const qint64 addedId = symbolIdOf(added.toLatin1().constData());
+
+    server().setManualReplyClock(true);
+    SandboxReply slow = SandboxReply::error(400, QStringLiteral("Unknown symbol."));
+    slow.delayMs = 1000;
+    server().script(QStringLiteral("POST"), symbolsPath, slow, 2);
+    bloc->add(FilterBySymbolsEvent{picked + QStringList{added}});
+    ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; }));
+    bloc->add(ClearFiltersEvent{});
+
+    imagesReady = false;
+    imagesAsked = false;
+    const int generation = bloc->loadGeneration();
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return imagesAsked && server().heldReplies() == 2; }))
+        << "the load sends the addition it still holds as pending";
+    server().advanceReplyClock(1000);
+    ASSERT_TRUE(waitUntil([&] { return refusedWith(QStringLiteral("Unknown symbol.")); }));
+    server().setManualReplyClock(false);
+    imagesReady = true;
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() > generation; }));
+    for (int spin = 0; spin < 100; ++spin)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(shows(bloc->state().data.items, added));
+    EXPECT_FALSE(shows(stores.persistence->readAllTabWatchlistCache().value_or(QList<MarketItem>()), added));
+    if (bloc->state().status == LoadStatus::failure)
+        dismissFailure();
+    load();
+    EXPECT_FALSE(shows(loaded()->items, added)) << "nor does the next load bring it back";
+    EXPECT_FALSE(shows(stores.persistence->readAllTabWatchlistCache().value_or(QList<MarketItem>()), added));
+    EXPECT_FALSE(stores.persistence->pendingAdds().contains(market_keys::rowKey(QStringLiteral("NSE"), added)));
+    EXPECT_EQ(postsOf(addedId), 2) << "the refused addition is not sent again";
 }
 
 // A symbol taken off the All tab in the symbol picker that the server refuses to remove comes

@@ -260,6 +260,8 @@ private:
     // The kept row put back after the server refused to remove it; whether one was kept.
     bool putBackPickerRemoval(const QString& tabKey, const QString& watchlistId, qint64 symbolId,
                               MarketWatchData& next);
+    // `rows` without those whose All-tab addition the server refused after refusal number `since`.
+    QList<MarketItem> withoutAdditionsRefusedSince(const QList<MarketItem>& rows, quint64 since) const;
     void registerFilterHandlers();
     QCoro::Task<> onFilterByExchange(FilterByExchangeEvent event, Emitter<MarketWatchState> emit);
     QCoro::Task<> filterBinaryExchange(QString name, std::optional<QList<SymbolSetting>> symbols, int generation,
@@ -433,6 +435,9 @@ private:
         int index = 0;
     };
     QHash<QString, PickerRemoval> m_pickerRemovals;
+    // The All tab's additions the server refused in this session: symbol id -> the refusal's number.
+    QHash<qint64, quint64> m_refusedAllTabAdds;
+    quint64 m_refusals = 0;
     quint64 m_moveTokens = 0;
     int m_exchangeFilterGeneration = 0; // raised by every exchange choice and session reset
     // The last symbol list seen per exchange ("BINARY", else the trimmed name), sorted.

@@ -399,6 +399,9 @@ void MarketWatchBloc::onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal
     const bool allTab = sync && sync->personalWatchlistId() == refusal.watchlistId;
     using Change = WatchlistSymbolRefusedEvent::Change;
 
+    // A load under way drops the rows it built before this refusal came.
+    if (refusal.change == Change::add && allTab)
+        m_refusedAllTabAdds.insert(symbolId, ++m_refusals);
     // The stores first: a load reads them, whatever the screen shows meanwhile.
     QList<MarketItem> storedGone;
     if (refusal.change == Change::add) {

@@ -157,7 +157,26 @@ void MarketWatchBloc::resetLoadInternals() {
     m_images.clear();
     m_deletedRowKeys.clear();
     m_deletingIds.clear();
+    m_refusedAllTabAdds.clear();
     m_localAllTabRowsPresent = false;
+}
+
+QList<MarketItem> MarketWatchBloc::withoutAdditionsRefusedSince(const QList<MarketItem>& rows, quint64 since) const {
+    if (m_refusals <= since)
+        return rows;
+    const PersonalWatchlistSync* sync = m_rows ? m_rows->sync : nullptr;
+    QList<MarketItem> kept;
+    kept.reserve(rows.size());
+    for (const MarketItem& row : rows) {
+        const std::optional<qint64> symbolId =
+            row.symbolId && *row.symbolId > 0 ? row.symbolId : (sync ? sync->symbolIdOf(row) : std::nullopt);
+        if (symbolId && m_refusedAllTabAdds.value(*symbolId) > since) {
+            m_rows->persistence->clearPendingPersonalWatchlistAdd(row);
+            continue;
+        }
+        kept.append(row);
+    }
+    return kept;
 }
 
 QCoro::Task<MarketWatchBloc::InitialRows> MarketWatchBloc::resolveAllTabItemsInitial() {
@@ -291,6 +310,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
         previous && !userChanged ? previous->watchlistData : QMap<int, QList<MarketItem>>();
     if (!previous || previous->items.isEmpty())
         emit(MarketWatchState{.status = LoadStatus::loading});
+    const quint64 refusalsBefore = m_refusals;
     m_pageTable->clear();
     QList<TradeSetting> knownExchanges = previous ? previous->tradeExchanges : QList<TradeSetting>{};
 
@@ -316,7 +336,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     QList<MarketItem> rows = initial.items;
     if (shown && !shown->items.isEmpty() && m_rows->sync)
         rows = m_rows->sync->unionPersonalWatchlistWithLocal(rows, shown->items);
-    rows = store->applyAllTabOrderKeys(rows);
+    // The rows were built before the waits: an addition refused meanwhile stays away.
+    rows = withoutAdditionsRefusedSince(store->applyAllTabOrderKeys(rows), refusalsBefore);
     if (previous)
         rows = market_rows_merge::overlayLivePrices(rows, previous->items);
     m_images.rememberRows(initial.page1Defaults.items);
@@ -385,6 +406,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     const bool personalActive = m_rows->sync && m_rows->sync->personalWatchlistActive();
     if (personalActive)
         resolved = m_rows->sync->unionPersonalWatchlistWithLocal(resolved, current->items);
+    resolved = withoutAdditionsRefusedSince(resolved, refusalsBefore);
     if (mwLoadSameKeys(resolved, current->items, personalActive) && !mwLoadBringsImages(resolved, current->items) &&
         !mwLoadBringsImages(resolved, current->filteredItems)) {
         store->persistAllTabWatchlistIfAllTab(*current);
