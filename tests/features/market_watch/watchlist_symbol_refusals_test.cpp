@@ -17,8 +17,11 @@
 #include "tests/features/market_watch/market_watch_stores.h"
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
 
 #include <QCoroTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -507,8 +510,9 @@ TEST_F(WatchlistOrderTest, ARefusedMoveOnANamedTabPutsTheRowsBack) {
     moveToTop(QStringLiteral("NIFTY"));
     const QStringList after{QStringLiteral("NIFTY"), QStringLiteral("RELIANCE")};
     ASSERT_TRUE(waitUntil([&] { return serverOrder(swing) == after; }));
-    for (int spin = 0; spin < 50; ++spin)
-        QCoreApplication::processEvents();
+    // Every answer read, so the move is known to be taken.
+    ASSERT_TRUE(
+        waitUntil([&] { return test::accessManager(layer().network()).findChildren<QNetworkReply*>().isEmpty(); }));
     ASSERT_TRUE(loaded());
     EXPECT_EQ(symbolsOf(loaded()->filteredItems), after);
 
