@@ -13,6 +13,7 @@ brakenvale_add_test(app_test
         app/book_user_scope_test.cpp
         app/kept_filter_options_test.cpp
         app/page_filters_own_test.cpp
+        app/lists_follow_saves_test.cpp
         support/program_stores.h
         support/run_task_test.cpp
     DEPENDS app

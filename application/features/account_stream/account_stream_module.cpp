@@ -29,6 +29,7 @@
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/settings_views/domain/script_quantity_repository.h"
@@ -257,10 +258,21 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         });
         return heldWith<AccountStreamCoordinator>(std::move(coordinator), std::move(service), std::move(feeds));
     });
-    sl.registerLazySingleton<ExchangeSymbolFilterRemoteDataSource>([&sl] {
-        return makeOverLayer<ExchangeSymbolFilterRemoteDataSource, ExchangeSymbolFilterRemoteDataSourceImpl>(
-            sl.get<RequestLayer>());
-    });
+    sl.registerLazySingleton<ExchangeSymbolFilterRemoteDataSource>(
+        [&sl]() -> std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> {
+            std::shared_ptr<ExchangeSymbolFilterRemoteDataSourceImpl> source =
+                makeOverLayer<ExchangeSymbolFilterRemoteDataSourceImpl, ExchangeSymbolFilterRemoteDataSourceImpl>(
+                    sl.get<RequestLayer>());
+            // The lists keep the exchanges and their symbols as read: a write of them, from
+            // whichever screen, has them read again at the next filter shown.
+            if (sl.isRegistered<exchange_settings::ExchangeSettingsRepository>())
+                sl.get<exchange_settings::ExchangeSettingsRepository>()->watchWrites(
+                    source.get(), [lists = QPointer<ExchangeSymbolFilterRemoteDataSourceImpl>(source.get())] {
+                        if (lists)
+                            lists->clearSessionCache();
+                    });
+            return source;
+        });
     sl.registerLazySingleton<ExchangeSymbolFilterSession>(
         [] { return std::make_shared<ExchangeSymbolFilterSession>(); });
     sl.registerLazySingleton<ScopedExchangeSymbolFilterService>([&sl] {

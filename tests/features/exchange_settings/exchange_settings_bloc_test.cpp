@@ -179,6 +179,7 @@ public:
                                                                                             qint64) override {
         co_return fakeOk(DefaultSymbolWatchlistUpdateResult());
     }
+    void watchWrites(QObject*, std::function<void()>) override {}
 
 private:
     test::SignalOnce hold(const QString& what) {

@@ -42,7 +42,22 @@ QJsonArray exchangeItemArray(const QList<QJsonObject>& items) {
     return out;
 }
 
+// Tells the watchers whose receivers live that a write ended, and forgets the others.
+void tellWriteWatchers(const std::shared_ptr<ExchangeSettingsRepositoryImpl::WriteWatchers>& watchers) {
+    watchers->removeIf([](const ExchangeSettingsRepositoryImpl::WriteWatcher& w) { return w.receiver.isNull(); });
+    // A copy: a watcher may add another while it runs.
+    const ExchangeSettingsRepositoryImpl::WriteWatchers now = *watchers;
+    for (const ExchangeSettingsRepositoryImpl::WriteWatcher& watcher : now)
+        if (watcher.receiver && watcher.written)
+            watcher.written();
+}
+
 } // namespace
+
+void ExchangeSettingsRepositoryImpl::watchWrites(QObject* receiver, std::function<void()> written) {
+    if (receiver && written)
+        m_watchers->append(WriteWatcher{receiver, std::move(written)});
+}
 
 QCoro::Task<ApiParser<ExchangeSettingsListResponse>>
 ExchangeSettingsRepositoryImpl::getExchangeSettings(int pageNumber, int pageSize, QString search) {
@@ -66,8 +81,10 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchange(E
     body.insert(QStringLiteral("name"), name.trimmed());
     body.insert(QStringLiteral("type"), type.trimmed());
     body.insert(QStringLiteral("sequence"), sequence);
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).exchangeSettingsBase(), QJsonValue(body));
     const ApiResponse reply = co_await request;
+    tellWriteWatchers(watchers);
     co_return readConfirmation(
         reply.status(), reply.data,
         {{200}, QStringLiteral("Failed to create exchange."), QStringLiteral("Failed to create exchange")},
@@ -80,9 +97,11 @@ ExchangeSettingsRepositoryImpl::updateExchange(qint64 exchangeId, ExchangeMarket
         co_return exchangeCheckFailed<ExchangeSettingApiRecord>(*invalid);
     QJsonObject body = schedule.baseScheduleApiJson();
     body.insert(QStringLiteral("name"), name.trimmed());
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                                 QJsonValue(body));
     const ApiResponse reply = co_await request;
+    tellWriteWatchers(watchers);
     co_return readExchangeUpdate(
         reply.status(), reply.data,
         {{200}, QStringLiteral("Failed to update exchange."), QStringLiteral("Failed to update exchange")});
@@ -92,9 +111,11 @@ QCoro::Task<ApiParser<ExchangeSettingApiRecord>>
 ExchangeSettingsRepositoryImpl::updateExchangeMarketSchedule(qint64 exchangeId, ExchangeMarketScheduleInput schedule) {
     if (auto invalid = schedule.validate())
         co_return exchangeCheckFailed<ExchangeSettingApiRecord>(*invalid);
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                                 QJsonValue(schedule.toApiJson()));
     const ApiResponse reply = co_await request;
+    tellWriteWatchers(watchers);
     co_return readExchangeUpdate(reply.status(), reply.data,
                                  {{200},
                                   QStringLiteral("Failed to update market schedule."),
@@ -104,10 +125,12 @@ ExchangeSettingsRepositoryImpl::updateExchangeMarketSchedule(qint64 exchangeId, 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchange(qint64 exchangeId, QString remark) {
     if (remark.trimmed().isEmpty())
         co_return exchangeCheckFailed<QString>(QStringLiteral("Enter a remark for deleting this exchange."));
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request =
         m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                         QJsonValue(exchangeRemarkBody(remark)));
     const ApiResponse reply = co_await request;
+    tellWriteWatchers(watchers);
     co_return readConfirmation(
         reply.status(), reply.data,
         {{200}, QStringLiteral("Failed to delete exchange."), QStringLiteral("Failed to delete exchange")},
@@ -116,9 +139,11 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchange(q
 
 QCoro::Task<ApiParser<ExchangeSettingsBatchUpdateResponse>>
 ExchangeSettingsRepositoryImpl::batchUpdateExchangeSettings(QList<QJsonObject> items) {
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.updateApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingsBatch(),
                                    QJsonValue(QJsonObject{{QStringLiteral("items"), exchangeItemArray(items)}}));
     const ApiResponse reply = co_await request;
+    tellWriteWatchers(watchers);
     co_return readBatchUpdate(reply.status(), reply.data);
 }
 
@@ -201,8 +226,10 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeHo
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createAdminSymbol(AdminSymbolCreateInput input) {
     if (auto invalid = input.validate())
         co_return exchangeCheckFailed<QString>(*invalid);
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).adminSymbolCreate(), QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
+    tellWriteWatchers(watchers);
     co_return readConfirmation(
         reply.status(), reply.data,
         {{200, 201}, QStringLiteral("Failed to create symbol."), QStringLiteral("Failed to create symbol")},
@@ -214,9 +241,11 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteAdminSymbo
         co_return exchangeCheckFailed<QString>(QStringLiteral("Symbol is required."));
     if (remark.trimmed().isEmpty())
         co_return exchangeCheckFailed<QString>(QStringLiteral("Enter a remark for deleting this symbol."));
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.deleteApi(MarketSetupEndpoints(m_endpoints).adminSymbol(QString::number(symbolId)),
                                    QJsonValue(exchangeRemarkBody(remark)));
     const ApiResponse reply = co_await request;
+    tellWriteWatchers(watchers);
     co_return readSymbolDeletion(reply.status(), reply.data);
 }
 

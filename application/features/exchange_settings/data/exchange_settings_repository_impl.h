@@ -2,6 +2,13 @@
 
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
 namespace brakenvale {
 class Api;
 class ApiType;
@@ -9,7 +16,8 @@ class ApiType;
 
 namespace brakenvale::exchange_settings {
 
-// The exchange administration requests over the request layer, without state.
+// The exchange administration requests over the request layer; it keeps only who watches its
+// writes.
 class ExchangeSettingsRepositoryImpl final : public ExchangeSettingsRepository {
 public:
     ExchangeSettingsRepositoryImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
@@ -49,10 +57,20 @@ public:
     QCoro::Task<ApiParser<DefaultSymbolWatchlistUpdateResult>>
     updateDefaultSymbolWatchlist(QString exchange, qint64 exchangeId, int sequence, bool showInWatchlist,
                                  qint64 symbolId) override;
+    void watchWrites(QObject* receiver, std::function<void()> written) override;
+
+    struct WriteWatcher {
+        QPointer<QObject> receiver{};
+        std::function<void()> written{};
+    };
+    using WriteWatchers = QList<WriteWatcher>;
 
 private:
     ApiType& m_api;
     const Api& m_endpoints;
+    // Held by every write while it runs, so that one ending after the repository went still
+    // tells the watchers left.
+    std::shared_ptr<WriteWatchers> m_watchers = std::make_shared<WriteWatchers>();
 };
 
 } // namespace brakenvale::exchange_settings

@@ -11,7 +11,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace brakenvale::exchange_settings {
 
@@ -61,6 +64,12 @@ public:
     virtual QCoro::Task<ApiParser<DefaultSymbolWatchlistUpdateResult>>
     updateDefaultSymbolWatchlist(QString exchange, qint64 exchangeId, int sequence, bool showInWatchlist,
                                  qint64 symbolId) = 0;
+
+    // Runs `written`, while `receiver` lives, each time a write of what lists the exchanges and
+    // their symbols ended (an exchange created, edited, switched, reordered or deleted; a symbol
+    // created or deleted), refused or not known ones too: whoever keeps a copy of those lists
+    // reads them again.
+    virtual void watchWrites(QObject* receiver, std::function<void()> written) = 0;
 };
 
 } // namespace brakenvale::exchange_settings

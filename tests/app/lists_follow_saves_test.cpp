@@ -1,0 +1,183 @@
+// What one page saves, the lists of the other pages offer the next time they are shown, in the
+// same session: the exchange and symbol choices of the filter bars follow the exchange settings'
+// writes.
+#include "tests/app/desktop_session_test_support.h"
+
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/screens/list_screen_core.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/screens/screen_filters.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace exchange_settings;
+
+const QString kFilterExchange = QString::fromLatin1(book_filter::kExchange);
+const QString kFilterSymbol = QString::fromLatin1(book_filter::kSymbol);
+
+ExchangeMarketScheduleInput followedSchedule() {
+    ExchangeMarketScheduleInput schedule;
+    schedule.openDayCodes = {QStringLiteral("MON"), QStringLiteral("TUE")};
+    schedule.openTime = QStringLiteral("09:15");
+    schedule.closeTime = QStringLiteral("17:00");
+    schedule.tradeStartTime = QStringLiteral("09:15");
+    return schedule;
+}
+
+std::optional<ExchangeSettingApiRecord> followedRecord(const ExchangeSettingsState& state, const QString& name) {
+    for (const ExchangeSettingApiRecord& r : state.exchangeRecords)
+        if (r.name == name)
+            return r;
+    return std::nullopt;
+}
+
+bool offersSymbol(const QStringList& items, const QString& symbol) {
+    for (const QString& item : items)
+        if (item == symbol || item.startsWith(symbol + u' '))
+            return true;
+    return false;
+}
+
+class ListsFollowSavesTest : public DesktopSessionTest {
+protected:
+    // The Trades page's filter bar, the page opened afresh from its menu entry, once its
+    // exchanges are offered.
+    ScreenFilterBar* openTrades() {
+        QPointer<QWidget> before(navigator->topPage());
+        pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+        ScreenFilterBar* bar = nullptr;
+        waitUntil([&] {
+            if (top() != QLatin1String("/trades") || navigator->topPage() == before)
+                return false;
+            for (ListScreenCore* screen : navigator->topPage()->findChildren<ListScreenCore*>())
+                if (screen->filterBar() && screen->filterBar()->field(kFilterExchange) &&
+                    screen->filterBar()->field(kFilterSymbol))
+                    bar = screen->filterBar();
+            return bar && !bar->field(kFilterExchange)->options().items.isEmpty();
+        });
+        return bar;
+    }
+
+    QStringList tradesExchanges() {
+        ScreenFilterBar* bar = openTrades();
+        return bar ? bar->field(kFilterExchange)->options().items : QStringList();
+    }
+
+    // The symbols the Trades page's filter offers once MCX is chosen in it, as its list does when
+    // a row is taken.
+    QStringList tradesSymbols() {
+        const QString exchange = QStringLiteral("MCX");
+        ScreenFilterBar* bar = openTrades();
+        if (!bar)
+            return {};
+        AppDropdown* exchanges = bar->field(kFilterExchange);
+        AppDropdown* symbols = bar->field(kFilterSymbol);
+        EXPECT_TRUE(exchanges->options().items.contains(exchange));
+        Q_EMIT exchanges->changed(exchange);
+        QStringList out;
+        // The exchange's own list: its GOLD, and none of NSE's NIFTY.
+        waitUntil([&] {
+            out = symbols->options().items;
+            return symbols->isEnabled() && offersSymbol(out, QStringLiteral("GOLD")) &&
+                   !offersSymbol(out, QStringLiteral("NIFTY"));
+        });
+        return out;
+    }
+};
+
+// An exchange created, renamed and deleted on the exchange settings page: after each write the
+// Trades page's exchange filter offers the exchanges as they now are.
+TEST_F(ListsFollowSavesTest, TheFilterBarsExchangesFollowTheExchangeWrites) {
+    ASSERT_TRUE(signIn("superadmin"));
+    const QStringList seeded = tradesExchanges();
+    ASSERT_TRUE(seeded.contains(QStringLiteral("MCX"))) << seeded.join(u',').toStdString();
+    ASSERT_FALSE(seeded.contains(QStringLiteral("NCDX")));
+
+    std::shared_ptr<ExchangeSettingsBloc> page = engine.registry().get<ExchangeSettingsBloc>();
+    qint64 id = 0;
+    struct Step {
+        const char* write;
+        std::function<void()> act;
+        std::function<bool(const ExchangeSettingsState&)> done;
+        QStringList offered;
+        QStringList gone;
+    };
+    const Step steps[] = {
+        {"create",
+         [&] {
+             page->add(
+                 CreateExchangeEvent{QStringLiteral("NCDX"), QStringLiteral("FUTURES"), 9, {}, followedSchedule()});
+         },
+         [](const ExchangeSettingsState& s) { return followedRecord(s, QStringLiteral("NCDX")).has_value(); },
+         {QStringLiteral("NCDX"), QStringLiteral("MCX")},
+         {}},
+        {"rename",
+         [&] {
+             page->add(UpdateExchangeEvent{id, QStringLiteral("NCDXB"), followedSchedule(), {}});
+         },
+         [](const ExchangeSettingsState& s) { return followedRecord(s, QStringLiteral("NCDXB")).has_value(); },
+         {QStringLiteral("NCDXB")},
+         {QStringLiteral("NCDX")}},
+        {"delete",
+         [&] {
+             page->add(DeleteExchangeEvent{id, QStringLiteral("closed"), {}});
+         },
+         [](const ExchangeSettingsState& s) {
+             return !followedRecord(s, QStringLiteral("NCDXB")) && !s.exchangeDeletingId;
+         },
+         {QStringLiteral("MCX")},
+         {QStringLiteral("NCDX"), QStringLiteral("NCDXB")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.write);
+        step.act();
+        ASSERT_TRUE(waitUntil([&] { return step.done(page->state()); }));
+        if (const auto created = followedRecord(page->state(), QStringLiteral("NCDX")))
+            id = created->id;
+        const QStringList offered = tradesExchanges();
+        for (const QString& name : step.offered)
+            EXPECT_TRUE(offered.contains(name)) << name.toStdString() << " in " << offered.join(u',').toStdString();
+        for (const QString& name : step.gone)
+            EXPECT_FALSE(offered.contains(name)) << name.toStdString() << " in " << offered.join(u',').toStdString();
+    }
+}
+
+// A symbol created and deleted on the exchange settings page: after each write the Trades page's
+// symbol filter offers the exchange's symbols as they now are.
+TEST_F(ListsFollowSavesTest, TheFilterBarsSymbolsFollowTheSymbolWrites) {
+    ASSERT_TRUE(signIn("superadmin"));
+    const QString symbol = QStringLiteral("NEWGOLD");
+    const QStringList seeded = tradesSymbols();
+    ASSERT_FALSE(seeded.isEmpty());
+    ASSERT_FALSE(offersSymbol(seeded, symbol));
+
+    std::shared_ptr<ExchangeSettingsBloc> page = engine.registry().get<ExchangeSettingsBloc>();
+    AdminSymbolCreateInput input;
+    input.exchangeId = 2; // MCX
+    input.symbol = input.title = input.segment = symbol;
+    input.lotSize = 1;
+    page->add(CreateAdminSymbolEvent{input});
+    ASSERT_TRUE(waitUntil([&] { return page->state().symbolCreateSucceeded; }));
+    QStringList offered = tradesSymbols();
+    EXPECT_TRUE(offersSymbol(offered, symbol)) << offered.join(u',').toStdString();
+
+    page->add(LoadAdminSymbolsEvent{2, symbol});
+    qint64 id = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const SymbolSetting& s : page->state().adminSymbols)
+            if (s.symbol == symbol)
+                id = s.symbolId;
+        return id > 0;
+    }));
+    page->add(DeleteAdminSymbolEvent{id, QStringLiteral("listed by mistake")});
+    ASSERT_TRUE(waitUntil([&] { return page->state().symbolDeleteSucceeded; }));
+    offered = tradesSymbols();
+    EXPECT_FALSE(offersSymbol(offered, symbol)) << offered.join(u',').toStdString();
+}
+
+} // namespace
+} // namespace brakenvale::test
