@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+#include "features/market_watch/presentation/desktop/panels/market_filters.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,32 @@ TEST_F(ListsFollowSavesTest, TheFilterBarsSymbolsFollowTheSymbolWrites) {
     ASSERT_TRUE(waitUntil([&] { return page->state().symbolDeleteSucceeded; }));
     offered = tradesSymbols();
     EXPECT_FALSE(offersSymbol(offered, symbol)) << offered.join(u',').toStdString();
+}
+
+// The market watch stays open while the exchange settings page's holder creates and deletes an
+// exchange: its exchange filter offers the exchange while it exists, without a sign-out.
+TEST_F(ListsFollowSavesTest, TheMarketWatchExchangesFollowTheExchangeWrites) {
+    ASSERT_TRUE(signIn("superadmin"));
+    MarketFilters* filters = nullptr;
+    const auto offered = [&] {
+        filters = navigator->topPage() ? navigator->topPage()->findChild<MarketFilters*>() : nullptr;
+        return filters ? filters->model().exchangeOptions : QStringList();
+    };
+    ASSERT_TRUE(waitUntil([&] { return offered().contains(QStringLiteral("MCX")); }));
+    ASSERT_FALSE(offered().contains(QStringLiteral("NCDX")));
+
+    std::shared_ptr<ExchangeSettingsBloc> page = engine.registry().get<ExchangeSettingsBloc>();
+    page->add(CreateExchangeEvent{QStringLiteral("NCDX"), QStringLiteral("FUTURES"), 9, {}, followedSchedule()});
+    ASSERT_TRUE(waitUntil([&] { return followedRecord(page->state(), QStringLiteral("NCDX")).has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return offered().contains(QStringLiteral("NCDX")); }))
+        << offered().join(u',').toStdString();
+
+    const qint64 id = followedRecord(page->state(), QStringLiteral("NCDX"))->id;
+    page->add(DeleteExchangeEvent{id, QStringLiteral("closed"), {}});
+    ASSERT_TRUE(waitUntil([&] { return !followedRecord(page->state(), QStringLiteral("NCDX")); }));
+    EXPECT_TRUE(waitUntil([&] { return !offered().contains(QStringLiteral("NCDX")); }))
+        << offered().join(u',').toStdString();
+    EXPECT_TRUE(offered().contains(QStringLiteral("MCX")));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/ws_service/ws_service.h"
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/market_watch/data/add_symbol_catalog_cache.h"
 #include "features/market_watch/data/connectivity_repository.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
@@ -313,6 +314,14 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             sources.persistence = watchlists->persistence.get();
             sources.sync = watchlists->sync.get();
             bloc->attachRowSources(std::move(sources));
+            // The exchange filter and the exchanges' symbols are the exchanges as read: a write of
+            // them on the exchange settings page has the holder read them again.
+            if (registry.isRegistered<exchange_settings::ExchangeSettingsRepository>())
+                registry.get<exchange_settings::ExchangeSettingsRepository>()->watchWrites(
+                    bloc, [held = QPointer<MarketWatchBloc>(bloc)] {
+                        if (held)
+                            held->add(RefreshTradeExchangesEvent{});
+                    });
         }
         // The holder keeps what it was built from for its life; its watchlist parts go after it.
         return std::shared_ptr<MarketWatchBloc>(
