@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
+#include "features/users/domain/user_create_draft_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using namespace exchange_settings;
 
 const QString kFilterExchange = QString::fromLatin1(book_filter::kExchange);
 const QString kFilterSymbol = QString::fromLatin1(book_filter::kSymbol);
+const QString kFilterUser = QString::fromLatin1(book_filter::kUser);
 
 ExchangeMarketScheduleInput followedSchedule() {
     ExchangeMarketScheduleInput schedule;
@@ -204,6 +206,49 @@ TEST_F(ListsFollowSavesTest, TheMarketWatchExchangesFollowTheExchangeWrites) {
     EXPECT_TRUE(waitUntil([&] { return !offered().contains(QStringLiteral("NCDX")); }))
         << offered().join(u',').toStdString();
     EXPECT_TRUE(offered().contains(QStringLiteral("MCX")));
+}
+
+// A client created through the create-user calls while the session runs: the Trades page's user
+// filter offers it the next time the page is shown, without a sign-out.
+TEST_F(ListsFollowSavesTest, TheFilterBarsUsersFollowACreatedUser) {
+    ASSERT_TRUE(signIn("superadmin"));
+    const QString created = QStringLiteral("draftclient");
+    const auto offeredUsers = [&] {
+        ScreenFilterBar* bar = openTrades();
+        AppDropdown* users = bar ? bar->field(kFilterUser) : nullptr;
+        QStringList out;
+        if (users)
+            waitUntil([&] { return users->isEnabled() && !(out = users->options().items).isEmpty(); });
+        return out;
+    };
+    const QStringList before = offeredUsers();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(before.contains(created, Qt::CaseInsensitive));
+
+    ServiceRegistry& sl = engine.registry();
+    const Result<UserCreateDraft> draft = *runTask((*sl.get<CreateUserCreateDraft>())({QStringLiteral("CLIENT")}));
+    ASSERT_TRUE(draft.isOk());
+    const QString id = draft.value().id;
+    ClientPersonalDetailsSectionRequest details;
+    details.allowDevice = 1;
+    details.masterId = 110;
+    details.password = QStringLiteral("pw");
+    details.name = QStringLiteral("Draft Client");
+    details.username = created;
+    ASSERT_TRUE(runTask((*sl.get<SaveClientUserCreateDraftPersonalDetails>())({id, details}))->isOk());
+    ASSERT_TRUE(
+        runTask((*sl.get<SaveUserCreateDraftExchangeAllow>())({id, ExchangeAllowSectionRequest{{{"1", true, {}}}}}))
+            ->isOk());
+    ASSERT_TRUE(
+        runTask((*sl.get<SaveUserCreateDraftBrokerageSettings>())({id, BrokerageSettingsSectionRequest{}}))->isOk());
+    ASSERT_TRUE(runTask((*sl.get<SaveAdminUserCreateDraftTriggerSettings>())(
+                            {id, AdminTriggerSettingsSectionRequest{{{101, QStringLiteral("status"), true}}}}))
+                    ->isOk());
+    const Result<UserCreateDraft> submitted = *runTask((*sl.get<SubmitUserCreateDraft>())({id}));
+    ASSERT_TRUE(submitted.isOk()) << submitted.failure().message().toStdString();
+
+    const QStringList after = offeredUsers();
+    EXPECT_TRUE(after.contains(created, Qt::CaseInsensitive)) << after.join(u',').toStdString();
 }
 
 } // namespace

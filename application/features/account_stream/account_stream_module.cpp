@@ -36,6 +36,7 @@
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/user_details/domain/user_brokerage_setting.h"
 #include "features/user_details/domain/user_quantity_settings.h"
+#include "features/users/domain/user_create_draft_repository.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -336,6 +337,15 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         std::shared_ptr<ViewUserFilterSession> session = sl.get<ViewUserFilterSession>();
         std::shared_ptr<ApiEnvironmentState> environment = registeredOrNull<ApiEnvironmentState>(sl);
         auto cubit = std::make_shared<ViewUserFilterCubit>(userFilterSources(sl), *session);
+        // A user created from whichever screen is one more name to offer: the list shown is read
+        // again.
+        if (sl.isRegistered<UserCreateDraftRepository>())
+            sl.get<UserCreateDraftRepository>()->watchCreates(
+                cubit.get(), [held = QPointer<ViewUserFilterCubit>(cubit.get())] {
+                    if (!held)
+                        return;
+                    [[maybe_unused]] auto reloading = held->reloadListed();
+                });
         return heldWith<ViewUserFilterCubit>(std::move(cubit), std::move(session), std::move(environment));
     });
     sl.registerLazySingleton<ViewUserFilterReset>(

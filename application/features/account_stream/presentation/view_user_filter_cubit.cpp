@@ -249,6 +249,7 @@ QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::loadUsers(LoadRequest r
         co_return std::nullopt;
     }
     m_lastLoadKey = key;
+    m_lastListed = request;
     emitUsers(std::move(choices));
     co_return std::nullopt;
 }
@@ -257,6 +258,15 @@ QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::retryFailedLoad() {
     if (!m_failedRequest)
         co_return std::nullopt;
     LoadRequest request = *m_failedRequest;
+    request.force = true;
+    auto loading = loadUsers(std::move(request));
+    co_return co_await loading;
+}
+
+QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::reloadListed() {
+    if (!m_lastListed)
+        co_return std::nullopt;
+    LoadRequest request = *m_lastListed;
     request.force = true;
     auto loading = loadUsers(std::move(request));
     co_return co_await loading;
@@ -313,6 +323,7 @@ void ViewUserFilterCubit::reset() {
     m_failure.reset();
     m_failedRequest.reset();
     m_lastLoadKey.reset();
+    m_lastListed.reset();
     m_treeParents.clear();
     m_session.clear();
     m_emptiedByReset = true;

@@ -114,6 +114,9 @@ public:
     const std::optional<Failure>& loadFailure() const { return m_failure; }
     // Loads again what the failed load asked for; none to do without a failure.
     QCoro::Task<std::optional<Failure>> retryFailedLoad();
+    // Loads again what the last listing load asked for, its users having changed (one was
+    // created); none to do before a first listing or after a reset.
+    QCoro::Task<std::optional<Failure>> reloadListed();
     void selectUser(const std::optional<QString>& userName, std::optional<qint64> profileId = std::nullopt,
                     bool explicitAll = false);
     void reset();
@@ -133,6 +136,7 @@ private:
     Sources m_sources;
     ViewUserFilterSession& m_session;
     std::optional<QString> m_lastLoadKey;
+    std::optional<LoadRequest> m_lastListed; // the request of the list shown
     QHash<qint64, qint64> m_treeParents;
     RequestGeneration m_requests;
     std::optional<Failure> m_failure;

@@ -2,6 +2,11 @@
 
 #include "features/users/domain/user_create_draft_repository.h"
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
 #include <memory>
 
 namespace brakenvale {
@@ -22,9 +27,19 @@ public:
     QCoro::Task<Result<UserCreateDraft>> submitDraft(QString draftId) override;
     QCoro::Task<Result<SpreadSettingsImportResult>> importSpreadSettingsCsv(QString draftId, QString exchangeName,
                                                                             QString filePath) override;
+    void watchCreates(QObject* receiver, std::function<void()> created) override;
+
+    struct CreateWatcher {
+        QPointer<QObject> receiver{};
+        std::function<void()> created{};
+    };
+    using CreateWatchers = QList<CreateWatcher>;
 
 private:
     std::shared_ptr<UserCreateDraftRemoteDataSource> m_remote;
+    // Held by every submit while it runs, so that one ending after the repository went still
+    // tells the watchers left.
+    std::shared_ptr<CreateWatchers> m_watchers = std::make_shared<CreateWatchers>();
 };
 
 } // namespace brakenvale

@@ -8,7 +8,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
+
+class QObject;
 
 namespace brakenvale {
 
@@ -43,6 +47,10 @@ public:
     // A draft's spread settings come only from a CSV file; `exchangeName` is the display name.
     virtual QCoro::Task<Result<SpreadSettingsImportResult>>
     importSpreadSettingsCsv(QString draftId, QString exchangeName, QString filePath) = 0;
+
+    // Runs `created`, while `receiver` lives, each time a submit ended that made a user or may
+    // have (its answer was lost): whoever keeps a list of users reads it again.
+    virtual void watchCreates(QObject* receiver, std::function<void()> created) = 0;
 };
 
 struct CreateUserCreateDraftParams {
