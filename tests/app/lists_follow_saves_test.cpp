@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/users/domain/user_create_draft_repository.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,27 @@ TEST_F(ListsFollowSavesTest, TheFilterBarsUsersFollowACreatedUser) {
 
     const QStringList after = offeredUsers();
     EXPECT_TRUE(after.contains(created, Qt::CaseInsensitive)) << after.join(u',').toStdString();
+}
+
+// A symbol renamed on the symbol settings page: the Trades page's symbol filter offers it under
+// its new name the next time the page is shown.
+TEST_F(ListsFollowSavesTest, TheFilterBarsSymbolsFollowASymbolRename) {
+    ASSERT_TRUE(signIn("superadmin"));
+    const QStringList before = tradesSymbols();
+    ASSERT_TRUE(before.contains(QStringLiteral("SILVER"))) << before.join(u',').toStdString();
+
+    std::shared_ptr<symbol_settings::SymbolMasterSource> master =
+        engine.registry().get<symbol_settings::SymbolMasterSource>();
+    const Result<std::optional<SymbolSetting>> found =
+        *runTask(master->findSymbolSetting(QStringLiteral("MCX"), 2, QStringLiteral("SILVER"), 0));
+    ASSERT_TRUE(found.isOk() && found.value());
+    SymbolSetting edited = *found.value();
+    edited.symbol = QStringLiteral("SILVERX");
+    ASSERT_TRUE(runTask(master->updateAdminSymbol(edited))->isOk());
+
+    const QStringList after = tradesSymbols();
+    EXPECT_TRUE(after.contains(QStringLiteral("SILVERX"))) << after.join(u',').toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("SILVER"))) << after.join(u',').toStdString();
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/settings_views/domain/script_quantity_repository.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/user_details/domain/user_brokerage_setting.h"
 #include "features/user_details/domain/user_quantity_settings.h"
@@ -264,14 +265,17 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             std::shared_ptr<ExchangeSymbolFilterRemoteDataSourceImpl> source =
                 makeOverLayer<ExchangeSymbolFilterRemoteDataSourceImpl, ExchangeSymbolFilterRemoteDataSourceImpl>(
                     sl.get<RequestLayer>());
-            // The lists keep the exchanges and their symbols as read: a write of them, from
-            // whichever screen, has them read again at the next filter shown.
+            // The lists keep the exchanges and their symbols as read: a write of them on the
+            // exchange or symbol administration's pages has them read again at the next filter
+            // shown.
+            const auto readAgain = [lists = QPointer<ExchangeSymbolFilterRemoteDataSourceImpl>(source.get())] {
+                if (lists)
+                    lists->clearSessionCache();
+            };
             if (sl.isRegistered<exchange_settings::ExchangeSettingsRepository>())
-                sl.get<exchange_settings::ExchangeSettingsRepository>()->watchWrites(
-                    source.get(), [lists = QPointer<ExchangeSymbolFilterRemoteDataSourceImpl>(source.get())] {
-                        if (lists)
-                            lists->clearSessionCache();
-                    });
+                sl.get<exchange_settings::ExchangeSettingsRepository>()->watchWrites(source.get(), readAgain);
+            if (sl.isRegistered<symbol_settings::SymbolMasterSource>())
+                sl.get<symbol_settings::SymbolMasterSource>()->watchWrites(source.get(), readAgain);
             return source;
         });
     sl.registerLazySingleton<ExchangeSymbolFilterSession>(

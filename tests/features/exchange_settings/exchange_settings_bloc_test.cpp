@@ -606,6 +606,7 @@ public:
         co_return ServerFailure(QStringLiteral("unused"));
     }
     void clearLookupCache() override {}
+    void watchWrites(QObject*, std::function<void()>) override {}
 
 private:
     test::SignalOnce hold() {

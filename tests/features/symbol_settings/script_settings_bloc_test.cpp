@@ -134,6 +134,7 @@ public:
         co_return ServerFailure(QStringLiteral("unused"));
     }
     void clearLookupCache() override {}
+    void watchWrites(QObject*, std::function<void()>) override {}
 };
 
 trade_settings::TradeSetting scriptExchange(int id, const QString& name) {

@@ -94,6 +94,7 @@ public:
         co_return ServerFailure(QStringLiteral("unused"));
     }
     void clearLookupCache() override {}
+    void watchWrites(QObject*, std::function<void()>) override {}
 };
 
 class FakeExchanges final : public trade_settings::ExchangeSettingsRepository {

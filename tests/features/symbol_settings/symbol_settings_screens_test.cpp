@@ -134,6 +134,7 @@ public:
         co_return SymbolExcelImportResult{QStringLiteral("Imported"), 3, 5};
     }
     void clearLookupCache() override {}
+    void watchWrites(QObject*, std::function<void()>) override {}
 };
 
 // The open-file dialog: answers with the file the test names, read into memory.

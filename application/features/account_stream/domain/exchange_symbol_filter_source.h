@@ -14,9 +14,9 @@
 namespace brakenvale {
 
 // The visible exchanges and the symbols of an exchange for every filter bar, read once per
-// session and kept until the session caches are cleared or the exchange administration writes
-// an exchange or a symbol. Loads are shared: callers that ask while one is running wait for it
-// instead of starting their own.
+// session and kept until the session caches are cleared or the exchange or symbol
+// administration writes an exchange or a symbol. Loads are shared: callers that ask while one is
+// running wait for it instead of starting their own.
 class ExchangeSymbolFilterRemoteDataSource {
 public:
     virtual ~ExchangeSymbolFilterRemoteDataSource() = default;

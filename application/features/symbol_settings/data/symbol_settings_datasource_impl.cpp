@@ -29,11 +29,26 @@ QString ssdNormalisedExchange(const std::optional<QString>& exchange) {
     return normalizeFilterValue(exchange).value_or(QString());
 }
 
+// Tells the watchers whose receivers live that symbols were saved, and forgets the others.
+void tellWriteWatchers(const std::shared_ptr<SymbolSettingsDatasourceImpl::WriteWatchers>& watchers) {
+    watchers->removeIf([](const SymbolSettingsDatasourceImpl::WriteWatcher& w) { return w.receiver.isNull(); });
+    // A copy: a watcher may add another while it runs.
+    const SymbolSettingsDatasourceImpl::WriteWatchers now = *watchers;
+    for (const SymbolSettingsDatasourceImpl::WriteWatcher& watcher : now)
+        if (watcher.receiver && watcher.written)
+            watcher.written();
+}
+
 } // namespace
 
 SymbolSettingsDatasourceImpl::SymbolSettingsDatasourceImpl(ApiType& api, const Api& endpoints,
                                                            std::shared_ptr<SymbolLookupCache> cache)
     : m_api(api), m_endpoints(endpoints), m_cache(cache ? std::move(cache) : std::make_shared<SymbolLookupCache>()) {}
+
+void SymbolSettingsDatasourceImpl::watchWrites(QObject* receiver, std::function<void()> written) {
+    if (receiver && written)
+        m_watchers->append(WriteWatcher{receiver, std::move(written)});
+}
 
 QCoro::Task<Result<SymbolSettingsDatasourceImpl::AdminPage>>
 SymbolSettingsDatasourceImpl::fetchAdminSymbolPage(QString exchangeId, int pageNumber, int pageSize, QString search,
@@ -157,12 +172,15 @@ SymbolSettingsDatasourceImpl::findUncached(QString exchange, std::optional<qint6
 
 QCoro::Task<Result<SymbolSetting>> SymbolSettingsDatasourceImpl::updateAdminSymbol(SymbolSetting setting) {
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.putApi(MarketSetupEndpoints(m_endpoints).adminSymbol(QString::number(setting.symbolId)),
                                 QJsonValue(SymbolWriteBodies::symbolEdit(setting)));
     const ApiResponse reply = co_await request;
     Result<SymbolSetting> saved = readSymbolEditReply(reply.data, reply.status());
-    if (saved.isOk())
+    if (saved.isOk()) {
         cache->clear();
+        tellWriteWatchers(watchers);
+    }
     co_return saved;
 }
 
@@ -172,6 +190,7 @@ SymbolSettingsDatasourceImpl::bulkUpdateSymbols(QJsonArray items, std::optional<
     if (items.isEmpty())
         co_return SymbolBulkUpdateResult{};
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.putApi(MarketSetupEndpoints(m_endpoints).adminSymbolBulkUpdate(),
                                 QJsonValue(SymbolWriteBodies::bulkUpdate(items, exchange, exchangeId)));
     const ApiResponse reply = co_await request;
@@ -179,8 +198,10 @@ SymbolSettingsDatasourceImpl::bulkUpdateSymbols(QJsonArray items, std::optional<
                                                                 {QStringLiteral("Bulk symbol update finished."),
                                                                  QStringLiteral("Bulk symbol update failed."),
                                                                  QStringLiteral("Bulk symbol update failed"), true});
-    if (result.isOk() && result.value().success)
+    if (result.isOk() && result.value().success) {
         cache->clear();
+        tellWriteWatchers(watchers);
+    }
     co_return result;
 }
 
@@ -216,6 +237,7 @@ SymbolSettingsDatasourceImpl::bulkUpdateScriptBans(std::optional<qint64> masterP
     if (rows.isEmpty())
         co_return SymbolBulkUpdateResult{};
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.putApi(SymbolSettingsEndpoints(m_endpoints).scriptSettingsBansBulk(),
                                 QJsonValue(SymbolWriteBodies::scriptBans(masterProfileId, rows)));
     const ApiResponse reply = co_await request;
@@ -223,8 +245,10 @@ SymbolSettingsDatasourceImpl::bulkUpdateScriptBans(std::optional<qint64> masterP
         readSymbolBulkReply(reply.data, reply.status(),
                             {QStringLiteral("Ban update finished."), QStringLiteral("Bulk ban update failed."),
                              QStringLiteral("Bulk ban update failed"), true});
-    if (result.isOk() && result.value().success)
+    if (result.isOk() && result.value().success) {
         cache->clear();
+        tellWriteWatchers(watchers);
+    }
     co_return result;
 }
 
@@ -239,6 +263,7 @@ QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUp
     if (items.isEmpty())
         co_return SymbolBulkUpdateResult{};
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.putApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolRolloverMappingsBulk(),
                                 QJsonValue(QJsonObject{{QStringLiteral("items"), items}}));
     const ApiResponse reply = co_await request;
@@ -246,8 +271,10 @@ QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUp
         reply.data, reply.status(),
         {QStringLiteral("Rollover mappings updated."), QStringLiteral("Rollover mapping update failed."),
          QStringLiteral("Rollover mapping update failed"), false});
-    if (result.isOk() && result.value().success)
+    if (result.isOk() && result.value().success) {
         cache->clear();
+        tellWriteWatchers(watchers);
+    }
     co_return result;
 }
 
@@ -291,14 +318,17 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
     ApiFormData form;
     form.files.append(file);
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = ActingForm::sendFrom(pressedIn, [&] {
         return m_api.postMultipartApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolImportExcel(exchange.trimmed()),
                                       form, std::chrono::seconds(kImportTimeoutSeconds));
     });
     const ApiResponse reply = co_await request;
     Result<SymbolExcelImportResult> imported = readSymbolImportReply(reply.data, reply.status());
-    if (imported.isOk())
+    if (imported.isOk()) {
         cache->clear();
+        tellWriteWatchers(watchers);
+    }
     co_return imported;
 }
 

@@ -4,6 +4,11 @@
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
 #include <memory>
 
 namespace brakenvale {
@@ -13,8 +18,8 @@ class ApiType;
 
 namespace brakenvale::symbol_settings {
 
-// The symbol master over the request layer. Its only state is the engine's lookup cache, which
-// it shares with every other instance of the same engine.
+// The symbol master over the request layer. Its state is the engine's lookup cache, which it
+// shares with every other instance of the same engine, and who watches its writes.
 class SymbolSettingsDatasourceImpl final : public SymbolMasterSource {
 public:
     static constexpr int kLookupPageCeiling = 50;
@@ -46,6 +51,13 @@ public:
                                                                         QString path, QString fileName) override;
 
     void clearLookupCache() override { m_cache->clear(); }
+    void watchWrites(QObject* receiver, std::function<void()> written) override;
+
+    struct WriteWatcher {
+        QPointer<QObject> receiver{};
+        std::function<void()> written{};
+    };
+    using WriteWatchers = QList<WriteWatcher>;
 
 private:
     using AdminPage = SymbolAdminPage;
@@ -57,6 +69,9 @@ private:
     ApiType& m_api;
     const Api& m_endpoints;
     std::shared_ptr<SymbolLookupCache> m_cache;
+    // Held by every write while it runs, so that one ending after the source went still tells
+    // the watchers left.
+    std::shared_ptr<WriteWatchers> m_watchers = std::make_shared<WriteWatchers>();
 };
 
 } // namespace brakenvale::symbol_settings

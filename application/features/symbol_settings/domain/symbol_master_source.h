@@ -12,7 +12,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace brakenvale::symbol_settings {
 
@@ -53,6 +56,11 @@ public:
     // Forgets every looked-up symbol (and remembered miss); the exchange administration's
     // symbol writes call it too.
     virtual void clearLookupCache() = 0;
+
+    // Runs `written`, while `receiver` lives, each time a write above saved symbols (an edit, a
+    // bulk update, bans, roll-over mappings, an import): whoever keeps a copy of the symbols or
+    // their names reads them again.
+    virtual void watchWrites(QObject* receiver, std::function<void()> written) = 0;
 };
 
 } // namespace brakenvale::symbol_settings
