@@ -137,4 +137,12 @@ if(TARGET app AND TARGET host_lib)
         TIMEOUT 300
         ALONE
     )
+    # Every page of the route table at a broker's size, by role and shard, under the same watch.
+    brakenvale_add_test(journey_broker_size_pages_test
+        SOURCES
+            journeys/broker_size_pages_test.cpp
+        DEPENDS journey_support
+        TIMEOUT 300
+        ALONE
+    )
 endif()

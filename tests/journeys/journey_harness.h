@@ -261,6 +261,9 @@ public:
     void waitForStill();
 
     sandbox::SandboxServer& sandbox() { return server(); }
+    // The watch of the UI thread, for a journey that reads its steps as it goes (null before the
+    // program has started).
+    const JourneyStallWatch* stallWatch() const { return m_watch.get(); }
 
     QTemporaryDir m_folder;
     // The desktop's keychain: it outlives a restart of the program.
