@@ -41,13 +41,15 @@ public:
         // exchanges, figures) and goes with the session.
         sl.registerLazySingleton<DashboardBloc>([&sl] {
             std::shared_ptr<SessionUserScope> scope = sl.get<SessionUserScope>();
-            DashboardBloc::Dependencies deps{sl.get<GetDashboardExchangesUseCase>(),
-                                             sl.get<GetDashboardSymbolReportUseCase>(),
-                                             sl.get<GetDashboardWeeklyProgressUseCase>(),
-                                             sl.get<GetOrderStatusSummaryUseCase>(),
-                                             sl.get<GetUserHierarchy>(),
-                                             [scope](const User& user) { return scope->matchesUser(user); },
-                                             [] { return QDate::currentDate(); }};
+            DashboardBloc::Dependencies deps{
+                sl.get<GetDashboardExchangesUseCase>(),
+                sl.get<GetDashboardSymbolReportUseCase>(),
+                sl.get<GetDashboardWeeklyProgressUseCase>(),
+                sl.get<GetOrderStatusSummaryUseCase>(),
+                sl.get<GetUserHierarchy>(),
+                [scope](const User& user) { return scope->matchesUser(user); },
+                [] { return QDate::currentDate(); },
+                [scope] { return [match = scope->sessionMatch()](const User& user) { return match.matches(user); }; }};
             return std::make_shared<DashboardBloc>(std::move(deps));
         });
     }

@@ -2,7 +2,12 @@
 
 #include "features/dashboard/domain/dashboard_mapper.h"
 
+#include "core/utils/let_go_off_thread.h"
+#include "core/utils/worker_pool.h"
+
+#include <QCoroFuture>
 #include <QSet>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <iterator>
@@ -243,9 +248,31 @@ QCoro::Task<> DashboardBloc::onLoad(Emitter<DashboardState> emit) {
         co_return;
     DashboardState loaded;
     loaded.status = LoadStatus::loaded;
-    if (tree.isOk())
-        clientsFromHierarchy(tree.value().roots, m_deps.isSignedInUser, loaded.clientOptions,
-                             loaded.profileIdByUserName);
+    if (tree.isOk()) {
+        // A broker's tree holds 100,000 users: they are flattened, sorted and their lookups made
+        // on a worker, and the tree is let go of there.
+        const std::function<bool(const User&)> isSelf =
+            m_deps.signedInUserSnapshot ? m_deps.signedInUserSnapshot() : m_deps.isSignedInUser;
+        struct Clients {
+            QStringList options;
+            QHash<QString, qint64> profileIds;
+        };
+        auto gathering = QtConcurrent::run(workerPool(), [roots = tree.value().roots, isSelf] {
+            Clients clients;
+            clientsFromHierarchy(roots, isSelf, clients.options, clients.profileIds);
+            return clients;
+        });
+        letGoOffThread(std::move(tree));
+        Clients clients = co_await gathering;
+        // Taken out of the future, so that its last watcher does not free the lists here later.
+        (void)gathering.takeResult();
+        if (!load.isCurrent() || !emit.isActive()) {
+            letGoOffThread(std::move(clients));
+            co_return;
+        }
+        loaded.clientOptions = std::move(clients.options);
+        loaded.profileIdByUserName = std::move(clients.profileIds);
+    }
     const QStringList all = defaultAllExchangeSelection(m_exchanges);
     loaded.tradeReportSelectedExchanges = all;
     loaded.symbolReportSelectedExchanges = all;

@@ -88,7 +88,8 @@ struct ToggleWeeklyProgressExchangeEvent {
 enum class DashboardCard { tradeReports, symbolReports, weeklyProgress };
 
 // The dashboard's state holder. A load reads the exchanges, then the clients from the user
-// hierarchy (without the signed-in user), then fetches the three cards at once. A card's filter
+// hierarchy (without the signed-in user; gathered and sorted on a worker, a broker's tree holding
+// 100,000 users), then fetches the three cards at once. A card's filter
 // event refetches only that card. Each card keeps its own request generation: a reply that is
 // not the card's latest request is dropped, so two quick toggles never leave the older reply on
 // screen; a reply is merged into the state current on arrival, so other cards' changes survive.
@@ -110,6 +111,9 @@ public:
         std::function<bool(const User&)> isSignedInUser;
         // The local date, for the weekly progress ranges.
         std::function<QDate()> today;
+        // The signed-in user's identifiers read once, as a test any thread may call (the clients
+        // of a large tree are gathered off the UI thread); `isSignedInUser` without it.
+        std::function<std::function<bool(const User&)>()> signedInUserSnapshot{};
     };
 
     explicit DashboardBloc(Dependencies dependencies, QObject* parent = nullptr);
