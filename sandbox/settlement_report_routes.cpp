@@ -91,6 +91,39 @@ QHash<int, LedgerUserResult> srResultsOf(SandboxServer& server, const QSet<int>&
     }
     return out;
 }
+// The rows of a profile's statement: its children in `tree` that a statement lists (the super
+// admin's direct downline is its admins; below them, masters and clients), each with its downline.
+struct SrDownline {
+    const DirectoryUser* child = nullptr;
+    QSet<int> scope;
+};
+QList<SrDownline> srDownlinesOf(const UserDirectory& directory, const LedgerTree& tree, int profileId) {
+    QList<SrDownline> out;
+    for (int childId : tree.childrenOf(profileId)) {
+        const DirectoryUser* child = directory.byId(childId);
+        if (child && (child->role == u"ADMIN" || child->role == u"MASTER" || child->role == u"CLIENT"))
+            out.append(SrDownline{child, tree.scopeOf(childId)});
+    }
+    return out;
+}
+// Each row's results, from one reckoning of the period for all the rows' users together (every
+// user's result is its own, whichever others are reckoned with it), in the rows' order.
+QList<QHash<int, LedgerUserResult>> srResultsOfRows(SandboxServer& server, const QList<SrDownline>& rows,
+                                                    qint64 periodId) {
+    QSet<int> everyone;
+    for (const SrDownline& row : rows)
+        everyone.unite(row.scope);
+    const QHash<int, LedgerUserResult> all = srResultsOf(server, everyone, periodId);
+    QList<QHash<int, LedgerUserResult>> out;
+    out.reserve(rows.size());
+    for (const SrDownline& row : rows) {
+        QHash<int, LedgerUserResult>& results = out.emplace_back();
+        for (int id : row.scope)
+            if (const auto it = all.constFind(id); it != all.constEnd())
+                results.insert(id, *it);
+    }
+    return out;
+}
 SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
     SrFigures sum;
     for (const LedgerUserResult& result : results) {
@@ -131,12 +164,11 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     const LedgerTree tree(*directory, asOf);
     QJsonArray profit, loss;
     QHash<int, LedgerUserResult> downline;
-    for (int childId : tree.childrenOf(*profile)) {
-        const DirectoryUser* child = directory->byId(childId);
-        // The super admin's direct downline is its admins; below them, masters and clients.
-        if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
-            continue;
-        const QHash<int, LedgerUserResult> results = srResultsOf(server, tree.scopeOf(child->id), period->id);
+    const QList<SrDownline> rows = srDownlinesOf(*directory, tree, *profile);
+    const QList<QHash<int, LedgerUserResult>> rowResults = srResultsOfRows(server, rows, period->id);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const DirectoryUser* child = rows[i].child;
+        const QHash<int, LedgerUserResult>& results = rowResults[i];
         downline.insert(results);
         const SrFigures f = srSum(results);
         // The share the row's users give the statement's profile, in per cent of their result.
@@ -291,11 +323,12 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
     for (qint64 week : weeks.ids) {
         const LedgerSharingAsOf asOf = ledgerSettledSharing(server, week);
         const LedgerTree tree(*directory, asOf);
-        for (int childId : tree.childrenOf(*profile)) {
-            const DirectoryUser* child = directory->byId(childId);
-            if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
-                continue;
-            const QHash<int, LedgerUserResult> results = srResultsOf(server, tree.scopeOf(child->id), week);
+        const QList<SrDownline> children = srDownlinesOf(*directory, tree, *profile);
+        const QList<QHash<int, LedgerUserResult>> childResults = srResultsOfRows(server, children, week);
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            const DirectoryUser* child = children[i].child;
+            const int childId = child->id;
+            const QHash<int, LedgerUserResult>& results = childResults[i];
             const SrFigures weekFigures = srSum(results);
             auto at = rowOf.constFind(childId);
             if (at == rowOf.constEnd()) {
