@@ -12,6 +12,31 @@
 // its trades.
 namespace brakenvale::sandbox {
 
+namespace {
+
+// What each user's fills of each symbol were charged in the open period, by profile and symbol,
+// from one replay of the period: a run over many positions writes each record from it (the run's
+// own closes and carries are no fills of the period, so the replay stands for the whole run).
+class PeriodBrokerages {
+public:
+    explicit PeriodBrokerages(SandboxServer& server) : m_server(server) {}
+    DecimalAmount of(const EnginePosition& position) {
+        if (!m_read) {
+            for (const LedgerPosition& p : ledgerOpenPeriod(m_server))
+                m_brokerage[qMakePair(p.profileId, p.symbolId)] += p.brokerage;
+            m_read = true;
+        }
+        return m_brokerage.value(qMakePair(position.profileId, position.symbolId));
+    }
+
+private:
+    SandboxServer& m_server;
+    QHash<LedgerKey, DecimalAmount> m_brokerage;
+    bool m_read = false;
+};
+
+} // namespace
+
 int TradingEngine::squareOff(const QSet<QString>& exchanges, const QHash<QString, double>& prices) {
     QList<EngineOrder> closes;
     for (const auto& key : std::as_const(m_positionKeys)) {
@@ -33,13 +58,15 @@ int TradingEngine::squareOff(const QSet<QString>& exchanges, const QHash<QString
         closes.append(close);
     }
     QSet<int> moved;
+    PeriodBrokerages brokerages(m_server);
     for (EngineOrder o : std::as_const(closes)) {
         o.id = ++m_nextOrderId;
         o.createdAt = o.filledAt = now();
         m_orderIds.append(o.id);
         EngineOrder& kept = m_orders.insert(o.id, o).value();
         const EnginePosition closed = applyFill(kept, o.executionPrice, false);
-        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(closed));
+        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"),
+                positionRecord(closed, brokerages.of(closed)));
         Q_EMIT positionChanged(closed);
         moved.insert(o.profileId);
     }
@@ -50,6 +77,7 @@ int TradingEngine::squareOff(const QSet<QString>& exchanges, const QHash<QString
 
 int TradingEngine::carryForward(const QList<EngineCarry>& carries) {
     QSet<int> moved;
+    PeriodBrokerages brokerages(m_server);
     int carried = 0;
     for (const EngineCarry& carry : carries) {
         const auto it = m_positions.constFind(qMakePair(carry.profileId, carry.symbolId));
@@ -75,7 +103,8 @@ int TradingEngine::carryForward(const QList<EngineCarry>& carries) {
         m_orderIds.append(o.id);
         EngineOrder& kept = m_orders.insert(o.id, o).value();
         const EnginePosition rebased = applyFill(kept, o.executionPrice, false);
-        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(rebased));
+        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"),
+                positionRecord(rebased, brokerages.of(rebased)));
         Q_EMIT positionChanged(rebased);
         moved.insert(o.profileId);
         ++carried;
@@ -88,6 +117,7 @@ int TradingEngine::carryForward(const QList<EngineCarry>& carries) {
 void TradingEngine::closePeriod(const QSet<QString>& exchanges) {
     m_periodCloses.append(PeriodClose{exchanges, m_nextOrderId});
     QSet<int> moved;
+    PeriodBrokerages brokerages(m_server);
     for (const auto& key : std::as_const(m_positionKeys)) {
         EnginePosition& p = m_positions[key];
         if (!exchanges.contains(p.exchange.toUpper()) || p.realisedPnl == 0)
@@ -97,7 +127,8 @@ void TradingEngine::closePeriod(const QSet<QString>& exchanges) {
         money.realisedPnl -= p.realisedPnl;
         p.settledPnl += p.realisedPnl;
         p.realisedPnl = 0;
-        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(p));
+        publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"),
+                positionRecord(p, brokerages.of(p)));
         Q_EMIT positionChanged(p);
         moved.insert(p.profileId);
     }
