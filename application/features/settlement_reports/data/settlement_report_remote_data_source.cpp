@@ -1,15 +1,16 @@
 #include "features/settlement_reports/data/settlement_report_remote_data_source.h"
 
 #include "core/network/api_type.h"
+#include "core/utils/worker_pool.h"
 #include "features/settlement_reports/data/settlement_reports_endpoints.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 namespace brakenvale {
 
 SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(Get get, Url url)
-    : OneGetSource(std::move(get), std::move(url),
-                   [](const ApiResponse& reply, const std::optional<qint64>&, const qint64&) {
-                       return readSettlementStatementReply(reply.data);
-                   }) {}
+    : m_get(std::move(get)), m_url(std::move(url)) {}
 
 SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(ApiType& api, const Api& endpoints)
     : SettlementReportRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
@@ -21,7 +22,12 @@ SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(ApiType& api,
 QCoro::Task<Result<SettlementReport>>
 SettlementReportRemoteDataSource::getSettlementReport(std::optional<qint64> profileId, qint64 periodId) {
     const std::optional<qint64> profile = profileId && *profileId > 0 ? profileId : std::nullopt;
-    return fetch(profile, periodId);
+    auto request = m_get(m_url(profile, periodId));
+    ApiResponse reply = co_await request;
+    auto reading =
+        QtConcurrent::run(workerPool(), [body = std::move(reply.data)] { return readSettlementStatementReply(body); });
+    Result<SettlementReport> read = co_await reading;
+    co_return read;
 }
 
 QCoro::Task<Result<SettlementReport>> GetSettlementReport::operator()(GetSettlementReportParams params) {
@@ -31,10 +37,7 @@ QCoro::Task<Result<SettlementReport>> GetSettlementReport::operator()(GetSettlem
 }
 
 SettlementSharingRemoteDataSource::SettlementSharingRemoteDataSource(Get get, Url url)
-    : OneGetSource(std::move(get), std::move(url),
-                   [](const ApiResponse& reply, const SettlementSharingPeriod&, const std::optional<qint64>&) {
-                       return readSettlementSharingReply(reply.data);
-                   }) {}
+    : m_get(std::move(get)), m_url(std::move(url)) {}
 
 SettlementSharingRemoteDataSource::SettlementSharingRemoteDataSource(ApiType& api, const Api& endpoints)
     : SettlementSharingRemoteDataSource(
@@ -48,7 +51,12 @@ QCoro::Task<Result<SettlementSharingReport>>
 SettlementSharingRemoteDataSource::getSettlementSharing(SettlementSharingPeriod period,
                                                         std::optional<qint64> profileId) {
     const std::optional<qint64> profile = profileId && *profileId > 0 ? profileId : std::nullopt;
-    return fetch(std::move(period), profile);
+    auto request = m_get(m_url(period, profile));
+    ApiResponse reply = co_await request;
+    auto reading =
+        QtConcurrent::run(workerPool(), [body = std::move(reply.data)] { return readSettlementSharingReply(body); });
+    Result<SettlementSharingReport> read = co_await reading;
+    co_return read;
 }
 
 QCoro::Task<Result<SettlementSharingReport>>

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "core/network/one_get_source.h"
+#include "core/errors/result.h"
+#include "core/network/api_response.h"
 #include "core/usecases/use_case.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
 
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -13,13 +18,21 @@ class ApiType;
 class Api;
 
 // Reads "/reports/settlement/statement" of one period, for the signed-in account or (with a
-// profile id above 0) one user below it.
-class SettlementReportRemoteDataSource : public OneGetSource<SettlementReport, std::optional<qint64>, qint64> {
+// profile id above 0) one user below it. A master's statement holds a row for each client
+// (50,000 at a broker's size): the reply is read into its rows, and let go, on the worker pool.
+class SettlementReportRemoteDataSource {
 public:
+    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
+    using Url = std::function<QString(const std::optional<qint64>& profileId, const qint64& periodId)>;
+
     SettlementReportRemoteDataSource(Get get, Url url);
     SettlementReportRemoteDataSource(ApiType& api, const Api& endpoints);
 
     QCoro::Task<Result<SettlementReport>> getSettlementReport(std::optional<qint64> profileId, qint64 periodId);
+
+private:
+    Get m_get;
+    Url m_url;
 };
 
 // The statement use case: one call into the data source with the parameters' period and profile.
@@ -35,15 +48,22 @@ private:
 
 // Reads "/reports/settlement/sharing" of a period ("This Week", "Previous Week", one settlement
 // week by its id, or a custom period by its two days), for the signed-in account or (with a
-// profile id above 0) one user below it. The server says why it has no sharing for a period.
-class SettlementSharingRemoteDataSource
-    : public OneGetSource<SettlementSharingReport, SettlementSharingPeriod, std::optional<qint64>> {
+// profile id above 0) one user below it. The server says why it has no sharing for a period. Its
+// rows are one for each child, as the statement's: read, and let go, on the worker pool.
+class SettlementSharingRemoteDataSource {
 public:
+    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
+    using Url = std::function<QString(const SettlementSharingPeriod& period, const std::optional<qint64>& profileId)>;
+
     SettlementSharingRemoteDataSource(Get get, Url url);
     SettlementSharingRemoteDataSource(ApiType& api, const Api& endpoints);
 
     QCoro::Task<Result<SettlementSharingReport>> getSettlementSharing(SettlementSharingPeriod period,
                                                                       std::optional<qint64> profileId);
+
+private:
+    Get m_get;
+    Url m_url;
 };
 
 // One call into the data source with the parameters' period choice and user (a user id that is
