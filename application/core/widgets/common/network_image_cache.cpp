@@ -18,7 +18,7 @@ std::optional<QImage> NetworkImageCache::image(const QString& url) const {
 }
 
 void NetworkImageCache::load(const QString& url) {
-    if (m_images.contains(url) || m_loading.contains(url))
+    if (m_images.contains(url) || m_loading.contains(url) || m_failed.contains(url))
         return;
     const QUrl address(url, QUrl::StrictMode);
     const bool web = address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
@@ -66,6 +66,7 @@ void NetworkImageCache::load(const QString& url) {
 }
 
 void NetworkImageCache::fail(const QString& url) {
+    m_failed.insert(url);
     Q_EMIT imageFailed(url);
 }
 

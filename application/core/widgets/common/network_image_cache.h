@@ -16,7 +16,9 @@ class HttpNetwork;
 // Pictures fetched over the network, cached by address so that one address is fetched once and
 // shared by every user of the cache. Only http and https addresses are fetched; anything else,
 // a transport or HTTP error, a reply above the size cap, or bytes that do not decode as a
-// picture, fails. Failures are not kept: asking again later tries the address again.
+// picture, fails. A failure is kept for the cache's life (the session): an address that failed
+// is not fetched again, and asking for it again reports nothing (a cell drawn again with a logo
+// that did not load asks no server twice).
 class NetworkImageCache : public QObject {
     Q_OBJECT
 
@@ -30,8 +32,8 @@ public:
     std::optional<QImage> image(const QString& url) const;
     bool isLoading(const QString& url) const { return m_loading.contains(url); }
 
-    // Starts fetching `url` unless it is cached or already on its way; returns at once. The
-    // outcome is reported by `imageReady` or `imageFailed`, never from inside this call.
+    // Starts fetching `url` unless it is cached, already on its way or failed before; returns at
+    // once. The outcome is reported by `imageReady` or `imageFailed`, never from inside this call.
     void load(const QString& url);
 
 Q_SIGNALS:
@@ -44,6 +46,7 @@ private:
     QPointer<HttpNetwork> m_network;
     QHash<QString, QImage> m_images;
     QSet<QString> m_loading;
+    QSet<QString> m_failed;
 };
 
 } // namespace brakenvale

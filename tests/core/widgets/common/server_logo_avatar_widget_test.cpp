@@ -7,6 +7,7 @@
 #include "tests/support/sandbox_fixture.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST_F(ServerLogoAvatarWidgetTest, UploadsLoadFromTheApiHostWhateverHostTheAddre
     EXPECT_EQ(avatar.grab().toImage().pixelColor(9, 9), QColor(Qt::blue));
 }
 
-TEST_F(ServerLogoAvatarWidgetTest, FailuresShowThePlaceholderAndAreTriedAgainLater) {
+TEST_F(ServerLogoAvatarWidgetTest, FailuresShowThePlaceholderAndAreNotAskedForAgain) {
     struct Case {
         QString logo;
         QString apiBase;
@@ -106,7 +107,8 @@ TEST_F(ServerLogoAvatarWidgetTest, FailuresShowThePlaceholderAndAreTriedAgainLat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logo.toStdString());
         QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
-        ServerLogoAvatarWidget avatar(&cache, {.logo = c.logo, .apiBase = c.apiBase, .size = 22, .radius = std::nullopt});
+        ServerLogoAvatarWidget avatar(&cache,
+                                      {.logo = c.logo, .apiBase = c.apiBase, .size = 22, .radius = std::nullopt});
         ASSERT_TRUE(avatar.url());
         EXPECT_EQ(failed.count(), 0); // reported after the call, never from inside it
         ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
@@ -114,8 +116,21 @@ TEST_F(ServerLogoAvatarWidgetTest, FailuresShowThePlaceholderAndAreTriedAgainLat
         EXPECT_FALSE(avatar.grab().isNull());
     }
     EXPECT_EQ(fetches(QStringLiteral("/logos/missing.png")), 1);
-    ServerLogoAvatarWidget again(&cache, logo(QStringLiteral("/logos/missing.png")));
-    ASSERT_TRUE(waitUntil([&] { return fetches(QStringLiteral("/logos/missing.png")) == 2; }));
+    // Drawn again (another avatar, a cell painted again): the failed address is neither fetched
+    // nor reported again, so a page repainting on a failure does not ask for it in a loop.
+    for (const QString& failedLogo : {QStringLiteral("/logos/missing.png"), QStringLiteral("/logos/garbage.png"),
+                                      QStringLiteral("ftp://files.invalid/logo.png")}) {
+        SCOPED_TRACE(failedLogo.toStdString());
+        QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
+        ServerLogoAvatarWidget again(&cache, logo(failedLogo));
+        ASSERT_TRUE(again.url());
+        EXPECT_FALSE(cache.isLoading(*again.url()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(failed.count(), 0);
+        EXPECT_FALSE(again.showsImage());
+    }
+    EXPECT_EQ(fetches(QStringLiteral("/logos/missing.png")), 1);
+    EXPECT_EQ(fetches(QStringLiteral("/logos/garbage.png")), 1);
 }
 
 TEST_F(ServerLogoAvatarWidgetTest, WithoutALogoShowsThePlaceholderAndFetchesNothing) {
