@@ -419,11 +419,11 @@ private:
     struct OrderBeforeMove {
         quint64 token = 0;
         quint64 epoch = 0;
-        QList<MarketItem> rows;
-        QMap<QString, int> spacers;
-        std::optional<QString> sortColumnId;
+        QList<MarketItem> rows{};
+        QMap<QString, int> spacers{};
+        std::optional<QString> sortColumnId{};
         bool sortAscending = true;
-        QString layoutKey;
+        QString layoutKey{};
         int movesInFlight = 0;
     };
     QHash<QString, OrderBeforeMove> m_ordersBeforeMove;
@@ -431,7 +431,7 @@ private:
     struct PickerRemoval {
         quint64 token = 0;
         quint64 epoch = 0;
-        MarketItem row;
+        MarketItem row{};
         int index = 0;
     };
     QHash<QString, PickerRemoval> m_pickerRemovals;
