@@ -103,6 +103,7 @@ brakenvale_add_library(core_base
         utils/cut_short_text.h
         state/load_states.h
         utils/side_by_side.h
+        utils/write_watchers.h
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

@@ -42,21 +42,10 @@ QJsonArray exchangeItemArray(const QList<QJsonObject>& items) {
     return out;
 }
 
-// Tells the watchers whose receivers live that a write ended, and forgets the others.
-void tellWriteWatchers(const std::shared_ptr<ExchangeSettingsRepositoryImpl::WriteWatchers>& watchers) {
-    watchers->removeIf([](const ExchangeSettingsRepositoryImpl::WriteWatcher& w) { return w.receiver.isNull(); });
-    // A copy: a watcher may add another while it runs.
-    const ExchangeSettingsRepositoryImpl::WriteWatchers now = *watchers;
-    for (const ExchangeSettingsRepositoryImpl::WriteWatcher& watcher : now)
-        if (watcher.receiver && watcher.written)
-            watcher.written();
-}
-
 } // namespace
 
 void ExchangeSettingsRepositoryImpl::watchWrites(QObject* receiver, std::function<void()> written) {
-    if (receiver && written)
-        m_watchers->append(WriteWatcher{receiver, std::move(written)});
+    m_watchers->watch(receiver, std::move(written));
 }
 
 QCoro::Task<ApiParser<ExchangeSettingsListResponse>>
@@ -84,7 +73,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchange(E
     std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).exchangeSettingsBase(), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return readConfirmation(
         reply.status(), reply.data,
         {{200}, QStringLiteral("Failed to create exchange."), QStringLiteral("Failed to create exchange")},
@@ -101,7 +90,7 @@ ExchangeSettingsRepositoryImpl::updateExchange(qint64 exchangeId, ExchangeMarket
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                                 QJsonValue(body));
     const ApiResponse reply = co_await request;
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return readExchangeUpdate(
         reply.status(), reply.data,
         {{200}, QStringLiteral("Failed to update exchange."), QStringLiteral("Failed to update exchange")});
@@ -115,7 +104,7 @@ ExchangeSettingsRepositoryImpl::updateExchangeMarketSchedule(qint64 exchangeId, 
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                                 QJsonValue(schedule.toApiJson()));
     const ApiResponse reply = co_await request;
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return readExchangeUpdate(reply.status(), reply.data,
                                  {{200},
                                   QStringLiteral("Failed to update market schedule."),
@@ -130,7 +119,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchange(q
         m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                         QJsonValue(exchangeRemarkBody(remark)));
     const ApiResponse reply = co_await request;
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return readConfirmation(
         reply.status(), reply.data,
         {{200}, QStringLiteral("Failed to delete exchange."), QStringLiteral("Failed to delete exchange")},
@@ -143,7 +132,7 @@ ExchangeSettingsRepositoryImpl::batchUpdateExchangeSettings(QList<QJsonObject> i
     auto request = m_api.updateApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingsBatch(),
                                    QJsonValue(QJsonObject{{QStringLiteral("items"), exchangeItemArray(items)}}));
     const ApiResponse reply = co_await request;
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return readBatchUpdate(reply.status(), reply.data);
 }
 
@@ -229,7 +218,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createAdminSymbo
     std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).adminSymbolCreate(), QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return readConfirmation(
         reply.status(), reply.data,
         {{200, 201}, QStringLiteral("Failed to create symbol."), QStringLiteral("Failed to create symbol")},
@@ -245,7 +234,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteAdminSymbo
     auto request = m_api.deleteApi(MarketSetupEndpoints(m_endpoints).adminSymbol(QString::number(symbolId)),
                                    QJsonValue(exchangeRemarkBody(remark)));
     const ApiResponse reply = co_await request;
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return readSymbolDeletion(reply.status(), reply.data);
 }
 

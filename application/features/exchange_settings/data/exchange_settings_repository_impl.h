@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/write_watchers.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 
 #include <QList>
@@ -58,12 +59,6 @@ public:
     updateDefaultSymbolWatchlist(QString exchange, qint64 exchangeId, int sequence, bool showInWatchlist,
                                  qint64 symbolId) override;
     void watchWrites(QObject* receiver, std::function<void()> written) override;
-
-    struct WriteWatcher {
-        QPointer<QObject> receiver{};
-        std::function<void()> written{};
-    };
-    using WriteWatchers = QList<WriteWatcher>;
 
 private:
     ApiType& m_api;

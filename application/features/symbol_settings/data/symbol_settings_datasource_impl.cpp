@@ -29,16 +29,6 @@ QString ssdNormalisedExchange(const std::optional<QString>& exchange) {
     return normalizeFilterValue(exchange).value_or(QString());
 }
 
-// Tells the watchers whose receivers live that symbols were saved, and forgets the others.
-void tellWriteWatchers(const std::shared_ptr<SymbolSettingsDatasourceImpl::WriteWatchers>& watchers) {
-    watchers->removeIf([](const SymbolSettingsDatasourceImpl::WriteWatcher& w) { return w.receiver.isNull(); });
-    // A copy: a watcher may add another while it runs.
-    const SymbolSettingsDatasourceImpl::WriteWatchers now = *watchers;
-    for (const SymbolSettingsDatasourceImpl::WriteWatcher& watcher : now)
-        if (watcher.receiver && watcher.written)
-            watcher.written();
-}
-
 } // namespace
 
 SymbolSettingsDatasourceImpl::SymbolSettingsDatasourceImpl(ApiType& api, const Api& endpoints,
@@ -46,8 +36,7 @@ SymbolSettingsDatasourceImpl::SymbolSettingsDatasourceImpl(ApiType& api, const A
     : m_api(api), m_endpoints(endpoints), m_cache(cache ? std::move(cache) : std::make_shared<SymbolLookupCache>()) {}
 
 void SymbolSettingsDatasourceImpl::watchWrites(QObject* receiver, std::function<void()> written) {
-    if (receiver && written)
-        m_watchers->append(WriteWatcher{receiver, std::move(written)});
+    m_watchers->watch(receiver, std::move(written));
 }
 
 QCoro::Task<Result<SymbolSettingsDatasourceImpl::AdminPage>>
@@ -179,7 +168,7 @@ QCoro::Task<Result<SymbolSetting>> SymbolSettingsDatasourceImpl::updateAdminSymb
     Result<SymbolSetting> saved = readSymbolEditReply(reply.data, reply.status());
     if (saved.isOk()) {
         cache->clear();
-        tellWriteWatchers(watchers);
+        watchers->tell();
     }
     co_return saved;
 }
@@ -200,7 +189,7 @@ SymbolSettingsDatasourceImpl::bulkUpdateSymbols(QJsonArray items, std::optional<
                                                                  QStringLiteral("Bulk symbol update failed"), true});
     if (result.isOk() && result.value().success) {
         cache->clear();
-        tellWriteWatchers(watchers);
+        watchers->tell();
     }
     co_return result;
 }
@@ -247,7 +236,7 @@ SymbolSettingsDatasourceImpl::bulkUpdateScriptBans(std::optional<qint64> masterP
                              QStringLiteral("Bulk ban update failed"), true});
     if (result.isOk() && result.value().success) {
         cache->clear();
-        tellWriteWatchers(watchers);
+        watchers->tell();
     }
     co_return result;
 }
@@ -273,7 +262,7 @@ QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUp
          QStringLiteral("Rollover mapping update failed"), false});
     if (result.isOk() && result.value().success) {
         cache->clear();
-        tellWriteWatchers(watchers);
+        watchers->tell();
     }
     co_return result;
 }
@@ -327,7 +316,7 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
     Result<SymbolExcelImportResult> imported = readSymbolImportReply(reply.data, reply.status());
     if (imported.isOk()) {
         cache->clear();
-        tellWriteWatchers(watchers);
+        watchers->tell();
     }
     co_return imported;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/write_watchers.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
@@ -52,12 +53,6 @@ public:
 
     void clearLookupCache() override { m_cache->clear(); }
     void watchWrites(QObject* receiver, std::function<void()> written) override;
-
-    struct WriteWatcher {
-        QPointer<QObject> receiver{};
-        std::function<void()> written{};
-    };
-    using WriteWatchers = QList<WriteWatcher>;
 
 private:
     using AdminPage = SymbolAdminPage;

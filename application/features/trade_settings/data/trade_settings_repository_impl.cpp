@@ -17,21 +17,10 @@ QString tradeWithoutExceptionPrefix(const QString& message) {
     return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
 }
 
-// Tells the watchers whose receivers live that a change ended, and forgets the others.
-void tellWriteWatchers(const std::shared_ptr<TradeSettingsRepositoryImpl::WriteWatchers>& watchers) {
-    watchers->removeIf([](const TradeSettingsRepositoryImpl::WriteWatcher& w) { return w.receiver.isNull(); });
-    // A copy: a watcher may add another while it runs.
-    const TradeSettingsRepositoryImpl::WriteWatchers now = *watchers;
-    for (const TradeSettingsRepositoryImpl::WriteWatcher& watcher : now)
-        if (watcher.receiver && watcher.written)
-            watcher.written();
-}
-
 } // namespace
 
 void TradeSettingsRepositoryImpl::watchWrites(QObject* receiver, std::function<void()> written) {
-    if (receiver && written)
-        m_watchers->append(WriteWatcher{receiver, std::move(written)});
+    m_watchers->watch(receiver, std::move(written));
 }
 
 QCoro::Task<Result<QList<TradeSetting>>> TradeSettingsRepositoryImpl::getTradeSettings(int pageNumber, int pageSize,
@@ -62,7 +51,7 @@ TradeSettingsRepositoryImpl::updateTradeSettings(TradeSettingsUpdatePayload payl
     std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto updating = remote->updateTradeSettings(std::move(payload), std::move(exchangeIds), std::move(symbolIds));
     Result<TradeSettingsBulkUpdateResult> result = co_await updating;
-    tellWriteWatchers(watchers);
+    watchers->tell();
     if (result.isFailure())
         co_return ServerFailure(tradeWithoutExceptionPrefix(result.failure().message()));
     co_return result;
@@ -79,13 +68,13 @@ QCoro::Task<Result<TradeSettingsRowsSaved>> TradeSettingsRepositoryImpl::saveSym
         auto saving = ActingForm::sendFrom(form, [&] { return remote->saveSymbol(body, symbolId); });
         const Result<Unit> saved = co_await saving;
         if (saved.isFailure()) {
-            tellWriteWatchers(watchers);
+            watchers->tell();
             co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
         }
         ++done.saved;
         done.savedByEarlierPress += ActingForm::answeredEarlierPress(form) ? 1 : 0;
     }
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return done;
 }
 
@@ -99,13 +88,13 @@ TradeSettingsRepositoryImpl::saveEquityExchanges(QList<QPair<int, QJsonObject>> 
         auto saving = ActingForm::sendFrom(form, [&] { return remote->saveExchange(body, exchangeId); });
         const Result<Unit> saved = co_await saving;
         if (saved.isFailure()) {
-            tellWriteWatchers(watchers);
+            watchers->tell();
             co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
         }
         ++done.saved;
         done.savedByEarlierPress += ActingForm::answeredEarlierPress(form) ? 1 : 0;
     }
-    tellWriteWatchers(watchers);
+    watchers->tell();
     co_return done;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/write_watchers.h"
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
@@ -32,12 +33,6 @@ public:
     QCoro::Task<Result<TradeSettingsRowsSaved>>
     saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) override;
     void watchWrites(QObject* receiver, std::function<void()> written) override;
-
-    struct WriteWatcher {
-        QPointer<QObject> receiver{};
-        std::function<void()> written{};
-    };
-    using WriteWatchers = QList<WriteWatcher>;
 
 private:
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> m_remote;

@@ -40,16 +40,6 @@ constexpr SectionSend kSectionSends[] = {
     {UserCreateDraftSectionKind::clientBrokerFees, &Remote::saveClientBrokerFeesSection},
 };
 
-// Tells the watchers whose receivers live that a user was made, and forgets the others.
-void tellCreateWatchers(const std::shared_ptr<UserCreateDraftRepositoryImpl::CreateWatchers>& watchers) {
-    watchers->removeIf([](const UserCreateDraftRepositoryImpl::CreateWatcher& w) { return w.receiver.isNull(); });
-    // A copy: a watcher may add another while it runs.
-    const UserCreateDraftRepositoryImpl::CreateWatchers now = *watchers;
-    for (const UserCreateDraftRepositoryImpl::CreateWatcher& watcher : now)
-        if (watcher.receiver && watcher.created)
-            watcher.created();
-}
-
 } // namespace
 
 QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRepositoryImpl::createDraft(QString currentStep, QString role) {
@@ -71,17 +61,16 @@ QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRepositoryImpl::validateDraf
 }
 
 QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRepositoryImpl::submitDraft(QString draftId) {
-    std::shared_ptr<CreateWatchers> watchers = m_watchers;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto running = m_remote->submitDraft(std::move(draftId));
     Result<UserCreateDraft> submitted = co_await running;
     if (submitted.isOk() || lost_answer::isLostAnswerMessage(submitted.failure().message()))
-        tellCreateWatchers(watchers);
+        watchers->tell();
     co_return draftRepositoryResult(std::move(submitted));
 }
 
 void UserCreateDraftRepositoryImpl::watchCreates(QObject* receiver, std::function<void()> created) {
-    if (receiver && created)
-        m_watchers->append(CreateWatcher{receiver, std::move(created)});
+    m_watchers->watch(receiver, std::move(created));
 }
 
 QCoro::Task<Result<SpreadSettingsImportResult>>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/write_watchers.h"
 #include "features/users/domain/user_create_draft_repository.h"
 
 #include <QList>
@@ -29,17 +30,11 @@ public:
                                                                             QString filePath) override;
     void watchCreates(QObject* receiver, std::function<void()> created) override;
 
-    struct CreateWatcher {
-        QPointer<QObject> receiver{};
-        std::function<void()> created{};
-    };
-    using CreateWatchers = QList<CreateWatcher>;
-
 private:
     std::shared_ptr<UserCreateDraftRemoteDataSource> m_remote;
     // Held by every submit while it runs, so that one ending after the repository went still
     // tells the watchers left.
-    std::shared_ptr<CreateWatchers> m_watchers = std::make_shared<CreateWatchers>();
+    std::shared_ptr<WriteWatchers> m_watchers = std::make_shared<WriteWatchers>();
 };
 
 } // namespace brakenvale
