@@ -40,6 +40,27 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
+    paintRing(option, painter, widget);
+}
+
+void FocusRingStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // The platform draws a plain button's focus as a tint of its outline (too faint on a
+    // light card), not through the focus frame: the ring goes over it.
+    if (element == CE_PushButton && option && painter && (option->state & State_HasFocus))
+        paintRing(option, painter, widget);
+}
+
+void FocusRingStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                        const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    // A plain list box's focus is the same faint tint of its outline.
+    if (control == CC_ComboBox && option && painter && (option->state & State_HasFocus))
+        paintRing(option, painter, widget);
+}
+
+void FocusRingStyle::paintRing(const QStyleOption* option, QPainter* painter, const QWidget* widget) {
     // Only a focus the keyboard brought is shown, as the platform style does.
     if (!(option->state & State_KeyboardFocusChange))
         return;

@@ -5,12 +5,20 @@
 #include "tests/support/text_contrast.h"
 #include "widget_test_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QtMath>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace brakenvale;
 using brakenvale::test::makeWindow;
@@ -173,5 +181,57 @@ TEST(ServerLogoAvatar, ResolvesUploadsToTheApiHost) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logo.value_or("<none>").toStdString());
         EXPECT_EQ(ServerLogoAvatar::resolveUrl(c.logo, c.base), c.expected);
+    }
+}
+
+// The standard controls the style draws without a style sheet of their own (a plain button, a
+// tool button, a box, a radio button, a list) wear the theme's focus ring once Tab brings the
+// keyboard to them, in both themes, read from the window's pixels at 3:1 along their edge.
+TEST(FocusRingStyle, PlainControlsWearTheThemesRingWhenTabbedTo) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget*)> make;
+    };
+    const Case cases[] = {
+        {"push button", [](QWidget* p) { return new QPushButton(QStringLiteral("Retry"), p); }},
+        {"tool button",
+         [](QWidget* p) {
+             auto* b = new QToolButton(p);
+             b->setText(QStringLiteral("More"));
+             b->setFocusPolicy(Qt::StrongFocus);
+             return b;
+         }},
+        {"check box", [](QWidget* p) { return new QCheckBox(QStringLiteral("Remember me"), p); }},
+        {"radio button", [](QWidget* p) { return new QRadioButton(QStringLiteral("Market"), p); }},
+        {"combo box",
+         [](QWidget* p) {
+             auto* box = new QComboBox(p);
+             box->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
+             return box;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? ", dark" : ", light"));
+            auto win = makeWindow({600, 200}, dark);
+            auto* before = new QLineEdit(win.get());
+            before->setGeometry(10, 10, 200, 30);
+            before->show();
+            QWidget* control = c.make(win.get());
+            control->setGeometry(10, 80, std::max(120, control->sizeHint().width()), 32);
+            control->show();
+            auto* after = new QLineEdit(win.get());
+            after->setGeometry(10, 140, 200, 30);
+            after->show();
+            QApplication::setActiveWindow(win.get());
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), control) << "Tab reaches the control";
+            const QImage on = win->grab().toImage();
+            QTest::keyClick(control, Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), control);
+            const QImage off = win->grab().toImage();
+            EXPECT_EQ(test::focusRingShortfall(on, off, control->geometry()), QString());
+        }
     }
 }
