@@ -6,9 +6,11 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QList>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +18,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace brakenvale {
 
@@ -48,7 +52,8 @@ public:
         setFixedSize(QSize(qCeil(12 + m_titleWidth + 2 + kCloseBox + 4), 32));
         auto* close = new QWidget(this);
         close->setObjectName(QStringLiteral("open_page_close_") + routeName);
-        close->setGeometry(QRect(width() - 4 - int(kCloseBox), (32 - int(kCloseBox)) / 2, int(kCloseBox), int(kCloseBox)));
+        close->setGeometry(
+            QRect(width() - 4 - int(kCloseBox), (32 - int(kCloseBox)) / 2, int(kCloseBox), int(kCloseBox)));
         close->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_closeRect = close->geometry();
     }
@@ -167,8 +172,8 @@ private:
 } // namespace
 
 DesktopOpenPagesBar::DesktopOpenPagesBar(DesktopOpenPages& pages, Navigator& navigator, QWidget* parent)
-    : QWidget(parent), m_pages(&pages), m_navigator(&navigator), m_scroll(new QScrollArea(this)),
-      m_row(new QWidget), m_rowLayout(new QHBoxLayout(m_row)) {
+    : QWidget(parent), m_pages(&pages), m_navigator(&navigator), m_scroll(new QScrollArea(this)), m_row(new QWidget),
+      m_rowLayout(new QHBoxLayout(m_row)) {
     setObjectName(QStringLiteral("desktop_open_pages_bar"));
     setFixedHeight(int(DesktopOpenPages::kStripHeight));
     auto* layout = new QHBoxLayout(this);
@@ -186,8 +191,20 @@ DesktopOpenPagesBar::DesktopOpenPagesBar(DesktopOpenPages& pages, Navigator& nav
     m_rowLayout->setContentsMargins(12, int(DesktopOpenPages::kStripGap), 12, 0);
     m_rowLayout->setSpacing(6);
     QPointer<DesktopOpenPagesBar> guard(this);
-    m_moreLeft = new MoreChipsEdge(true, [guard] { if (guard) guard->scrollBy(-160); }, this);
-    m_moreRight = new MoreChipsEdge(false, [guard] { if (guard) guard->scrollBy(160); }, this);
+    m_moreLeft = new MoreChipsEdge(
+        true,
+        [guard] {
+            if (guard)
+                guard->scrollBy(-160);
+        },
+        this);
+    m_moreRight = new MoreChipsEdge(
+        false,
+        [guard] {
+            if (guard)
+                guard->scrollBy(160);
+        },
+        this);
     m_moreLeft->hide();
     m_moreRight->hide();
     m_scroll->viewport()->installEventFilter(this);
@@ -198,9 +215,13 @@ DesktopOpenPagesBar::DesktopOpenPagesBar(DesktopOpenPages& pages, Navigator& nav
     rebuild();
 }
 
-int DesktopOpenPagesBar::scrollOffset() const { return m_scroll->horizontalScrollBar()->value(); }
+int DesktopOpenPagesBar::scrollOffset() const {
+    return m_scroll->horizontalScrollBar()->value();
+}
 
-int DesktopOpenPagesBar::maximumScrollOffset() const { return m_scroll->horizontalScrollBar()->maximum(); }
+int DesktopOpenPagesBar::maximumScrollOffset() const {
+    return m_scroll->horizontalScrollBar()->maximum();
+}
 
 void DesktopOpenPagesBar::scrollBy(int delta) {
     QScrollBar* bar = m_scroll->horizontalScrollBar();
@@ -286,9 +307,19 @@ bool DesktopOpenPagesBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QSize DesktopOpenPagesBar::sizeHint() const { return {400, int(DesktopOpenPages::kStripHeight)}; }
+QSize DesktopOpenPagesBar::sizeHint() const {
+    return {400, int(DesktopOpenPages::kStripHeight)};
+}
 
 void DesktopOpenPagesBar::rebuild() {
+    // The place of the chip that has the keyboard: the keyboard stays at that place in the strip
+    // (on the chip after a closed one, or the one before it at the end).
+    int keyboardAt = -1;
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_row->isAncestorOf(focused))
+        for (int i = 0; i < m_rowLayout->count(); ++i)
+            if (QWidget* chip = m_rowLayout->itemAt(i)->widget();
+                chip && (chip == focused || chip->isAncestorOf(focused)))
+                keyboardAt = i;
     while (QLayoutItem* item = m_rowLayout->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -297,6 +328,7 @@ void DesktopOpenPagesBar::rebuild() {
     if (!m_pages)
         return;
     QPointer<DesktopOpenPagesBar> self(this);
+    QList<QWidget*> chips;
     for (const auto& page : m_pages->pages()) {
         const QString route = page.routeName;
         const bool active = m_pages->activeRoute() == route;
@@ -317,8 +349,14 @@ void DesktopOpenPagesBar::rebuild() {
         auto* chip = new OpenPageChip(route, page.title, active, onSelect, onClose, m_row);
         chip->installEventFilter(this);
         m_rowLayout->addWidget(chip);
+        chips << chip;
     }
     m_rowLayout->addStretch();
+    if (keyboardAt >= 0 && !chips.isEmpty()) {
+        QWidget* chip = chips.at(std::min<qsizetype>(keyboardAt, chips.size() - 1));
+        chip->show();
+        chip->setFocus(Qt::TabFocusReason);
+    }
     Q_EMIT chipsRebuilt();
     // Once the new chips are laid out.
     QTimer::singleShot(0, this, [self] {

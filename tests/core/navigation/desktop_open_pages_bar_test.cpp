@@ -21,9 +21,8 @@ protected:
     OpenPagesBarTest() {
         RouteTable table;
         for (int i = 0; i < 10; ++i) {
-            table.add(route(i), [](const RouteInfo& info, Navigator&, QWidget* parent) {
-                return new QLabel(info.name, parent);
-            });
+            table.add(route(i),
+                      [](const RouteInfo& info, Navigator&, QWidget* parent) { return new QLabel(info.name, parent); });
         }
         navigator.setRoutes(std::move(table));
         navigator.pushNamed(route(0));
@@ -94,6 +93,31 @@ TEST_F(OpenPagesBarTest, TheVerticalWheelAndADragScrollWithoutPickingAChip) {
     EXPECT_GT(bar->scrollOffset(), afterWheel);
     EXPECT_EQ(pages.activeRoute(), route(0)) << "the drag picked nothing";
     EXPECT_EQ(navigator.topRoute()->name, route(0));
+}
+
+// A chip closed by Delete leaves the keyboard on the chip that takes its place (the next one, or
+// the one before it at the end of the strip), so the person goes on closing or choosing by keys.
+TEST_F(OpenPagesBarTest, DeleteOnAChipLeavesTheKeyboardOnItsNeighbour) {
+    for (int i = 0; i < 4; ++i)
+        pages.open(route(i), QStringLiteral("P%1").arg(i));
+    pages.activate(route(0));
+    settle();
+    QApplication::setActiveWindow(&window);
+    struct Step {
+        int closed;
+        int focused;
+    };
+    for (const Step step : {Step{1, 2}, Step{3, 2}}) {
+        SCOPED_TRACE(step.closed);
+        chip(step.closed)->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), chip(step.closed));
+        QTest::keyClick(chip(step.closed), Qt::Key_Delete);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old chips go
+        ASSERT_EQ(chip(step.closed), nullptr) << "the chip is closed";
+        EXPECT_EQ(QApplication::focusWidget(), chip(step.focused));
+    }
 }
 
 } // namespace
