@@ -5,7 +5,9 @@
 // keyboard on a control of its window, when an editable field of it (a text, number or date
 // field, a list, a box or a switch, shown and enabled) is never reached, is reached only after a
 // control of the window (a dialog's ✕ or minimise, the shell's rail and strip, or anything
-// outside the surface), or is reached out of reading order.
+// outside the surface), is reached out of reading order, or when a standard control of it that the
+// application's style draws (a button, a box, a list box, with no style sheet) shows no focus ring
+// at 3:1 along its edge while Tab has the keyboard on it.
 //
 // Reading order, box by box: the parts of a surface that hold its fields (its rows, its cards,
 // its columns, each a widget of its own) stand on one row when they overlap from top to bottom by
@@ -26,6 +28,7 @@
 #include "core/widgets/desktop/common/app_time_picker.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "tests/journeys/journey_harness_support.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -33,9 +36,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -191,6 +196,22 @@ bool hasOwnStop(QWidget* surface) {
     });
 }
 
+// Whether `widget` is a standard control the application's style draws whole (a button, a tool
+// button, a box, a radio button, a list box), with no painting and no style sheet of its own.
+bool drawnByTheStyle(const QWidget* widget) {
+    static const QSet<QString> kinds{QStringLiteral("QPushButton"), QStringLiteral("QToolButton"),
+                                     QStringLiteral("QCheckBox"), QStringLiteral("QRadioButton"),
+                                     QStringLiteral("QComboBox")};
+    return widget->style() == QApplication::style() &&
+           kinds.contains(QString::fromLatin1(widget->metaObject()->className()));
+}
+
+// Whether all of `widget` shows in its window (a scroll area cuts none of it off).
+bool wholeShown(const QWidget* widget) {
+    return widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect() &&
+           widget->window()->rect().contains(QRect(widget->mapTo(widget->window(), QPoint()), widget->size()));
+}
+
 // What one surface's Tab ring shows: where it starts and the stops it goes round.
 struct TabRow {
     QString where;
@@ -243,11 +264,26 @@ void TabOrderSweep::readTabRing(const QString& where, QWidget* surface) {
     QList<QPointer<QWidget>> ring{start};
     QList<const QWidget*> seen{start};
     for (int press = 0; press < kMostStops && held; ++press) {
+        // A standard control the style draws wears the theme's ring while Tab has the keyboard on
+        // it: its edge drawn now against the same edge once Tab has moved on.
+        const QPointer<QWidget> judged = QApplication::focusWidget();
+        const bool judging = judged && !outside(judged) && drawnByTheStyle(judged) && wholeShown(judged) &&
+                             judged->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+        const QPointer<QWidget> judgedWindow = judging ? judged->window() : nullptr;
+        const QRect judgedBox = judging ? QRect(judged->mapTo(judgedWindow, QPoint()), judged->size()) : QRect();
+        const QImage focused = judging ? judgedWindow->grab().toImage() : QImage();
         pressKey(Qt::Key_Tab);
         if (QWidget* popup = QApplication::activePopupWidget()) {
             fault(QStringLiteral("Tab onto %1 opens %2")
                       .arg(journeyDescribe(QApplication::focusWidget()), journeyDescribe(popup)));
             pressKey(Qt::Key_Escape);
+        }
+        if (judging && judged && judgedWindow && QApplication::focusWidget() != judged) {
+            // A small control (a bare tick box) is read along a band as deep as it allows.
+            const int depth = std::clamp(std::min(judgedBox.width(), judgedBox.height()) / 4, 1, 4);
+            const QString shortfall = focusRingShortfall(focused, judgedWindow->grab().toImage(), judgedBox, depth);
+            if (!shortfall.isEmpty())
+                fault(QStringLiteral("%1 shows %2").arg(journeyDescribe(judged), shortfall));
         }
         QWidget* stop = QApplication::focusWidget();
         if (!stop || seen.contains(stop))
