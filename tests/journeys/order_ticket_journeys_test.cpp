@@ -350,6 +350,18 @@ TEST_F(OrderTicketJourney, EscapeInAChartWindowKeepsTheChart) {
     EXPECT_FALSE(showsText(QStringLiteral("This page is not available yet."), chartWindow));
 }
 
+// A click on the ticket's title closes it, as its close button does, and places nothing.
+TEST_F(OrderTicketJourney, AClickOnTheTitleClosesTheTicket) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    QWidget* title = visibleNamed(QStringLiteral("order_title"));
+    ASSERT_TRUE(title);
+    click(title);
+    EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); })) << "the ticket closes";
+    EXPECT_EQ(clientOrders(), before);
+}
+
 class OrderTicketJourneyOverALossyLink : public OverALossyLink<OrderTicketJourney> {
 protected:
     // Place pressed on the open ticket with the order's answer and the look-up of its outcome

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -120,9 +121,13 @@ void CommonOrderDialog::build() {
     m_title = makePlainLabel(
         QStringLiteral("-"),
         {.pixelSize = 18, .weight = QFont::Bold, .elide = true, .objectName = QStringLiteral("order_title")}, m_panel);
-    m_title->setCursor(Qt::PointingHandCursor);
     m_subtitle = makePlainLabel(
         QString(), {.pixelSize = 12, .elide = true, .objectName = QStringLiteral("order_subtitle")}, m_panel);
+    // A click on the title block closes the ticket, as the close button and Escape do.
+    for (QWidget* block : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_subtitle)}) {
+        block->setCursor(Qt::PointingHandCursor);
+        block->installEventFilter(this);
+    }
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
@@ -315,6 +320,14 @@ void CommonOrderDialog::layoutAreas() {
 }
 
 bool CommonOrderDialog::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_title || watched == m_subtitle) && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint())) {
+            closeToMarketWatch();
+            return true;
+        }
+    }
     if (m_clientPicker && watched == m_clientPicker->dropdown() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool chosen = m_services.dialog && m_services.dialog->state().clientProfileId.has_value();
