@@ -73,18 +73,6 @@ bool chargeExchangeOn(SandboxServer& server, int profileId, const char* section,
     return entry && entry->value(QLatin1String(key)).toBool();
 }
 
-// Whether the administrator's exchange list holds an exchange, active (not deleted, and its
-// record's active switch not turned off).
-bool chargeAdminExchangeActive(SandboxServer& server, qint64 exchangeId) {
-    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
-    if (!desk)
-        return true;
-    for (const QJsonObject& record : desk->exchangeRecords(server))
-        if (record.value(QLatin1String("id")).toInteger() == exchangeId)
-            return record.value(QLatin1String("is_active")).toBool(true);
-    return false;
-}
-
 // Why a limit order's price is refused by the high-low trade limit: the exchange's own switch
 // (the administrator's exchange settings) and the user's for the exchange both on, and the price
 // outside the day's low and high (the stream's day of the bid, widened to the quote now).
@@ -273,6 +261,23 @@ QJsonObject ledgerAdminBrokerageSection(SandboxServer& server, qint64 exchangeId
     return QJsonObject{{"exchanges", exchanges}};
 }
 
+QJsonObject ledgerAdminExchangeAllowSection(SandboxServer& server, int profileId) {
+    const QJsonArray stored = chargeApplied(server, profileId, "exchange_allow", "exchanges");
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    if (!desk)
+        return QJsonObject{{"exchanges", stored}};
+    QJsonArray exchanges;
+    for (const QJsonObject& record : desk->exchangeRecords(server)) {
+        const qint64 id = record.value(QLatin1String("id")).toInteger();
+        const std::optional<QJsonObject> own = chargeEntryOf(stored, "exchange_id", id);
+        exchanges.append(QJsonObject{{"exchange_id", id},
+                                     {"exchange_name", record.value(QLatin1String("name"))},
+                                     {"is_allowed", record.value(QLatin1String("is_active")).toBool(true)},
+                                     {"groups", own ? own->value(QLatin1String("groups")).toArray() : QJsonArray{}}});
+    }
+    return QJsonObject{{"exchanges", exchanges}};
+}
+
 qint64 ledgerQuantityGroup(SandboxServer& server, int profileId, qint64 exchangeId) {
     const std::optional<QJsonObject> allowed =
         chargeEntryOf(chargeApplied(server, profileId, "exchange_allow", "exchanges"), "exchange_id", exchangeId);
@@ -381,7 +386,10 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
     // administrator is given no permissions: it trades the exchanges of its exchange list, each
     // while that exchange's record is active.
     if (isAdministratorRole(directory->byId(order.profileId)->role)) {
-        if (!chargeAdminExchangeActive(server, symbol->exchangeId))
+        const std::optional<QJsonObject> allowed = chargeEntryOf(
+            ledgerAdminExchangeAllowSection(server, order.profileId).value(QLatin1String("exchanges")).toArray(),
+            "exchange_id", symbol->exchangeId);
+        if (exchangeAdminDesk(server) && (!allowed || !allowed->value(QLatin1String("is_allowed")).toBool()))
             return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
     } else {
         const QJsonArray allow = chargeApplied(server, order.profileId, "exchange_allow", "exchanges");

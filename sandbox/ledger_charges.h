@@ -70,6 +70,12 @@ QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId)
 // with its catalogue symbols whose own margins were written under it).
 QJsonObject ledgerAdminMarginSection(SandboxServer& server);
 
+// The exchange permissions an administrator's orders are held to, as an exchange permissions
+// section: it is given none, so it trades every exchange of its exchange list while that
+// exchange's record is active, and its details and quantity settings list those (each with the
+// groups its own permissions give the exchange, if any).
+QJsonObject ledgerAdminExchangeAllowSection(SandboxServer& server, int profileId);
+
 // The brokerage an administrator is charged, as a brokerage section: it has no brokerage of its
 // own, so its fills, its brokerage view and its details all take the administrator's trade
 // settings as they apply (each listed exchange's record, seeded or saved, with its catalogue

@@ -2,6 +2,7 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/group_routes.h"
+#include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -43,6 +44,14 @@ QJsonArray settingsSectionList(const DirectoryUser& user, const char* section) {
     return user.sections.value(QLatin1String(section)).toObject().value(QLatin1String("exchanges")).toArray();
 }
 
+// The exchanges of a user's permissions as its orders are held to them: an administrator's are
+// those of its exchange list.
+QJsonArray settingsAllowList(SandboxServer& server, const DirectoryUser& user) {
+    if (isAdministratorRole(user.role))
+        return ledgerAdminExchangeAllowSection(server, user.id).value(QLatin1String("exchanges")).toArray();
+    return settingsSectionList(user, "exchange_allow");
+}
+
 void settingsSetSectionList(DirectoryUser& user, const char* section, const QJsonArray& list) {
     QJsonObject value = user.sections.value(QLatin1String(section)).toObject();
     value.insert(QStringLiteral("exchanges"), list);
@@ -60,10 +69,11 @@ QJsonValue settingsValueFor(const QJsonArray& list, int exchangeId, const char* 
 }
 
 // One record per exchange of the user's permissions, with the value of `section` under `key`.
-QJsonArray settingsRecords(const DirectoryUser& user, const char* section, const char* key, const QJsonValue& missing) {
+QJsonArray settingsRecords(SandboxServer& server, const DirectoryUser& user, const char* section, const char* key,
+                           const QJsonValue& missing) {
     const QJsonArray stored = settingsSectionList(user, section);
     QJsonArray records;
-    for (const QJsonValue& item : settingsSectionList(user, "exchange_allow")) {
+    for (const QJsonValue& item : settingsAllowList(server, user)) {
         const QJsonObject allow = item.toObject();
         const int exchangeId = allow.value(QLatin1String("exchange_id")).toInt();
         records.append(QJsonObject{{"exchange_id", exchangeId},
@@ -162,7 +172,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                 if (SandboxReply* refused = std::get_if<SandboxReply>(&target))
                     return *refused;
                 return SandboxReply::ok(QJsonObject{
-                    {"records", settingsRecords(*std::get<DirectoryUser*>(target), section, key, missing)}});
+                    {"records", settingsRecords(server, *std::get<DirectoryUser*>(target), section, key, missing)}});
             });
         server.addRoute(
             QStringLiteral("PUT"), pattern,
@@ -192,7 +202,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                 }
                 settingsSetSectionList(user, section, stored);
                 user.savedSections.insert(QLatin1String(section));
-                return SandboxReply::ok(QJsonObject{{"records", settingsRecords(user, section, key, missing)}},
+                return SandboxReply::ok(QJsonObject{{"records", settingsRecords(server, user, section, key, missing)}},
                                         QStringLiteral("Saved"));
             });
     };
@@ -222,7 +232,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                                          .value(QLatin1String("symbols"))
                                          .toArray();
             QJsonArray exchanges;
-            for (const QJsonValue& item : settingsSectionList(user, "exchange_allow")) {
+            for (const QJsonValue& item : settingsAllowList(server, user)) {
                 const QJsonObject allow = item.toObject();
                 const int exchangeId = allow.value(QLatin1String("exchange_id")).toInt();
                 if (wanted > 0 && exchangeId != wanted)

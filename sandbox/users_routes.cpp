@@ -459,11 +459,12 @@ void registerUsersRoutes(SandboxServer& server) {
             QJsonObject sections = user->sections;
             sections.insert(QStringLiteral("trigger_settings"),
                             QJsonObject{{"settings", effectiveTriggerList(server, user->id)}});
-            // An administrator's brokerage and margins are the ones its fills are charged and its
-            // orders held to.
+            // An administrator's brokerage, margins and exchanges are the ones its fills are
+            // charged and its orders held to.
             if (isAdministratorRole(user->role)) {
                 sections.insert(QStringLiteral("brokerage_settings"), ledgerAdminBrokerageSection(server));
                 sections.insert(QStringLiteral("trade_settings"), ledgerAdminMarginSection(server));
+                sections.insert(QStringLiteral("exchange_allow"), ledgerAdminExchangeAllowSection(server, user->id));
             }
             SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id},
                                                               {"auth_id", user->id + 100000},

@@ -2023,6 +2023,60 @@ TEST_F(SettingEffectTest, AnAdministratorTradesTheExchangesItsExchangeListOffers
     EXPECT_EQ(client.message, QStringLiteral("COMEX is not allowed for this account."));
 }
 
+// Every view of a user's exchanges offers COMEX exactly when the user's next COMEX order is taken:
+// an administrator's show every active exchange of its exchange list, a client's its permissions.
+TEST_F(SettingEffectTest, EveryViewOfAUsersExchangesOffersWhatItsNextOrderIsTaken) {
+    sandbox::TradingEngine::of(server())->setPriceSource(
+        [](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+            if (symbol == u"SYM3_001")
+                return sandbox::EngineQuote{300, 300.5};
+            return std::nullopt;
+        });
+    // Whether an exchanges list holds COMEX (allowed, where the entry says).
+    const auto offersComex = [](const QJsonArray& exchanges) {
+        for (const QJsonValue& item : exchanges)
+            if (item.toObject().value("exchange_name").toString() == u"COMEX")
+                return item.toObject().value("is_allowed").toBool(true);
+        return false;
+    };
+    struct View {
+        const char* name;
+        const char* path; // %1: the user's id
+        std::function<QJsonArray(const QJsonObject& body)> exchanges;
+    };
+    const View views[] = {
+        {"user details, exchange permissions", "/api/v1/users/%1/details",
+         [](const QJsonObject& body) {
+             return body.value("data")
+                 .toObject()
+                 .value("sections")
+                 .toObject()
+                 .value("exchange_allow")
+                 .toObject()
+                 .value("exchanges")
+                 .toArray();
+         }},
+        {"quantity settings", "/api/v1/users/me/script-quantity-settings?profile_id=%1",
+         [](const QJsonObject& body) { return body.value("data").toObject().value("exchanges").toArray(); }},
+        {"exchange position limits", "/api/v1/users/%1/exchange-position-limits",
+         [](const QJsonObject& body) { return body.value("data").toObject().value("records").toArray(); }},
+        {"intraday square off", "/api/v1/users/%1/exchange-intraday-square-off",
+         [](const QJsonObject& body) { return body.value("data").toObject().value("records").toArray(); }},
+    };
+    const std::pair<QString, int> users[] = {{QStringLiteral("admin"), 2}, {kClient, kClientId}};
+    for (const auto& [user, id] : users) {
+        const bool filled = place(user, "SYM3_001", 1).filled();
+        EXPECT_EQ(filled, user == u"admin") << user.toStdString();
+        for (const View& view : views) {
+            as(QStringLiteral("admin"));
+            const ApiResponse read = *runTask(api().getApi(url(QString::fromLatin1(view.path).arg(id))));
+            ASSERT_EQ(read.status(), 200) << view.name;
+            EXPECT_EQ(offersComex(view.exchanges(read.data.toObject())), filled)
+                << user.toStdString() << ": " << view.name;
+        }
+    }
+}
+
 // An administrator's carried lots pay the carry-forward brokerage and the interest of its trade
 // settings, as its details show them: ten lots of NIFTY (500 units) bought on a Monday and carried
 // by the Friday's run at 210 carry 1,05,000; 60 a crore of it is 0.63, and 12 % a month from the
