@@ -361,6 +361,12 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
     QMap<int, WeeklyRow> rows; // by profile id, listed in id order
     for (qsizetype w = 0; w < qsizetype(trees.size()); ++w) {
         const LedgerTree& tree = trees.at(std::size_t(w));
+        // A settled week's bills summed by user once, so each row reads its members' nets from
+        // the week's index rather than scanning all the week's bills.
+        QHash<int, DecimalAmount> billedNet;
+        if (w > 0)
+            for (const LedgerBill& bill : settled.periods.value(settledPeriods.at(w - 1)).bills)
+                billedNet[bill.profileId] += bill.net();
         for (int id : tree.scopeOf(caller->id)) {
             const DirectoryUser* user = tree.user(id);
             if (!user)
@@ -389,9 +395,9 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
                         traded = traded || p.trades > 0;
                     }
             } else {
-                for (const LedgerBill& bill : settled.periods.value(settledPeriods.at(w - 1)).bills)
-                    if (members.contains(bill.profileId)) {
-                        result += bill.net();
+                for (int c : std::as_const(members))
+                    if (const auto net = billedNet.constFind(c); net != billedNet.cend()) {
+                        result += *net;
                         traded = true;
                     }
             }
