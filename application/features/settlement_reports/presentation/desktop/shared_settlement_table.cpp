@@ -263,6 +263,24 @@ void SharedSettlementTable::pushRows() {
                      m_generation);
 }
 
+double SharedSettlementTable::keptSum(double SettlementCardRow::*field) const {
+    // The figures setRows has summed already; any other is summed here, exactly as they are.
+    if (field == &SettlementCardRow::pnl)
+        return m_sums.pnl;
+    if (field == &SettlementCardRow::middle)
+        return m_sums.middle;
+    if (field == &SettlementCardRow::interest)
+        return m_sums.interest;
+    if (field == &SettlementCardRow::brokerFee)
+        return m_sums.brokerFee;
+    if (field == &SettlementCardRow::total)
+        return m_sums.total;
+    DecimalAmount sum;
+    for (const SettlementCardRow& r : std::as_const(m_rows))
+        sum += cardExact(r.*field);
+    return sum.toDouble();
+}
+
 void SharedSettlementTable::rebuildFooter() {
     auto* row = static_cast<QHBoxLayout*>(m_footer->layout());
     while (QLayoutItem* item = row->takeAt(0)) {
@@ -300,10 +318,7 @@ void SharedSettlementTable::rebuildFooter() {
             cell->setFont(font);
             setTextRole(cell, VisualRole::mutedText);
         } else {
-            DecimalAmount sum;
-            for (const SettlementCardRow& r : std::as_const(m_rows))
-                sum += cardExact(r.*described->footerSum);
-            cell->setText(settlementCardAmount(sum.toDouble()));
+            cell->setText(settlementCardAmount(keptSum(described->footerSum)));
             cell->setToolTip(cell->text());
             const bool total = described->total;
             cell->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = total ? 800 : 700}).font);

@@ -139,6 +139,8 @@ protected:
 
 private:
     void rebuildFooter();
+    // The rows' exact sum of one figure, as the footer shows it.
+    double keptSum(double SettlementCardRow::*field) const;
     void pushRows();
     // The card column `id` of the description; none for an id it has not.
     const SettlementCardColumn* cardColumn(const QString& id) const;
