@@ -19,6 +19,7 @@
 #include <QNetworkReply>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdio>
@@ -66,9 +67,9 @@ protected:
     }
 
     // The page on top has read what it asked for: no request of the program to the sandbox is in
-    // flight and no list of the page is loading, a few looks in a row (a page asks for its next
-    // read once the first is in). A picture from elsewhere (a server's logo on a host this machine
-    // cannot reach) is no row of the page.
+    // flight, no list of the page is loading and no worker is reading rows, a few looks in a row
+    // (a page asks for its next read once the first is in). A picture from elsewhere (a server's
+    // logo on a host this machine cannot reach) is no row of the page.
     // Answers how long it waited.
     qint64 waitForFirstRows() {
         QElapsedTimer waiting;
@@ -85,6 +86,9 @@ protected:
                 if (QWidget* page = navigator() ? navigator()->topPage() : nullptr)
                     for (ListScreenCore* screen : page->findChildren<ListScreenCore*>())
                         busy = busy || screen->loadStatus().loading;
+                // A reply read into its rows on the worker pool lands on the page when the worker
+                // is done: the page has its rows once no worker of the pool is busy either.
+                busy = busy || QThreadPool::globalInstance()->activeThreadCount() > 0;
                 quietLooks = busy ? 0 : quietLooks + 1;
                 return quietLooks >= 3;
             },
