@@ -21,8 +21,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPalette>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace brakenvale;
 using namespace std::chrono_literals;
@@ -233,6 +236,51 @@ TEST(TradingChrome, QuickTradeTapsAndThemeSwitch) {
     ChartProStatusBar status(false, [] { return qint64(1'700'000'000'000); });
     EXPECT_EQ(status.clockLabel(), QStringLiteral("03:43:20 IST"));
     EXPECT_TRUE(status.ticking());
+}
+
+// The quick SELL and BUY boxes and every timeframe chip, chosen or not, wear a ring of 3:1 along
+// their edge while Tab has the keyboard on them, in both looks.
+TEST(TradingChrome, QuickTradeBoxesAndTimeframeChipsWearTheFocusRing) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* rest = new QToolButton(&window);
+        rest->setText(QStringLiteral("rest"));
+        column->addWidget(rest);
+        ChartProQuickTradeBar::Inputs inputs;
+        inputs.sellText = QStringLiteral("100.00");
+        inputs.buyText = QStringLiteral("101.00");
+        inputs.dark = dark;
+        inputs.onSell = [](double) {};
+        inputs.onBuy = [](double) {};
+        column->addWidget(new ChartProQuickTradeBar(inputs, &window));
+        column->addWidget(new ChartProTradingHeader(
+            {.symbol = QStringLiteral("GOLD"), .timeframeMs = 604'800'000, .dark = dark}, &window));
+        // The chart's own surface round the boxes, as the chart window lays them on it.
+        QPalette surface = window.palette();
+        surface.setColor(QPalette::Window, ChartChromeLook::of(dark).background);
+        window.setPalette(surface);
+        window.setAutoFillBackground(true);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QStringList names{QStringLiteral("chart_quick_sell"), QStringLiteral("chart_quick_buy")};
+        for (const auto& entry : ChartTimeframeChips::entries())
+            names.append(QStringLiteral("chart_tf_chip_") + entry.first);
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            auto* box = window.findChild<QToolButton*>(name);
+            ASSERT_TRUE(box);
+            rest->setFocus(Qt::TabFocusReason);
+            const QImage unfocused = window.grab().toImage();
+            box->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(box->hasFocus());
+            const QImage focused = window.grab().toImage();
+            const QRect edge(box->mapTo(&window, QPoint()), box->size());
+            EXPECT_EQ(test::focusRingShortfall(focused, unfocused, edge, 2), QString());
+        }
+    }
 }
 
 // The header's back button and the theme switch, in both looks, draw their marks with the

@@ -159,18 +159,24 @@ QString ChartTimeframeChips::selectedLabel() const {
 void ChartTimeframeChips::restyle() {
     const ChartChromeLook look = ChartChromeLook::of(m_dark);
     const QColor accent = ChartChromeLook::rising();
+    // While Tab has the keyboard on a chip it wears the theme's ring, its padding narrowed by the
+    // ring's width so that the chip keeps its size.
+    const QString ring = QStringLiteral("QToolButton:focus { border: 2px solid %1; border-radius: 4px; "
+                                        "padding: 0px 6px; }")
+                             .arg(ThemePalette(m_dark).role(VisualRole::focus).name());
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool chosen = entries()[i].second == m_current;
         m_chips[i]->setProperty("selected", chosen);
         m_chips[i]->setStyleSheet(
-            chosen ? QStringLiteral("QToolButton { color: %1; background: rgba(%2,%3,%4,56); border-radius: 4px; "
-                                    "padding: 2px 8px; font-weight: 600; }")
-                         .arg(look.risingText.name())
-                         .arg(accent.red())
-                         .arg(accent.green())
-                         .arg(accent.blue())
-                   : QStringLiteral("QToolButton { color: %1; background: transparent; padding: 2px 8px; }")
-                         .arg(look.mutedText.name()));
+            (chosen ? QStringLiteral("QToolButton { color: %1; background: rgba(%2,%3,%4,56); border-radius: 4px; "
+                                     "padding: 2px 8px; font-weight: 600; }")
+                          .arg(look.risingText.name())
+                          .arg(accent.red())
+                          .arg(accent.green())
+                          .arg(accent.blue())
+                    : QStringLiteral("QToolButton { color: %1; background: transparent; padding: 2px 8px; }")
+                          .arg(look.mutedText.name())) +
+            ring);
     }
 }
 
@@ -330,8 +336,9 @@ double ChartProQuickTradeBar::buyTapPrice() const {
 
 void ChartProQuickTradeBar::render() {
     const ChartChromeLook look = ChartChromeLook::of(m_inputs.dark);
-    const auto style = [&look](QToolButton* box, const QString& label, const QString& price, const QColor& side,
-                               bool tappable) {
+    const QColor ring = ThemePalette(m_inputs.dark).role(VisualRole::focus);
+    const auto style = [&look, &ring](QToolButton* box, const QString& label, const QString& price, const QColor& side,
+                                      bool tappable) {
         box->setText(label + QStringLiteral("  ") + price);
         box->setEnabled(tappable);
         box->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -339,12 +346,16 @@ void ChartProQuickTradeBar::render() {
         fill.setAlphaF(0.92);
         box->setStyleSheet(
             QStringLiteral("QToolButton { color: %1; background: rgba(%2,%3,%4,%5); border: 1.25px solid %1;"
-                           " border-radius: 4px; padding: 4px 10px; font-weight: 800; font-size: 12px; }")
+                           " border-radius: 4px; padding: 4px 10px; font-weight: 800; font-size: 12px; }"
+                           // While Tab has the keyboard on it the side's outline gives way to the
+                           // theme's ring, the padding narrowed so that the box keeps its size.
+                           " QToolButton:focus { border: 2px solid %6; padding: 3px 9px; }")
                 .arg(side.name())
                 .arg(fill.red())
                 .arg(fill.green())
                 .arg(fill.blue())
-                .arg(fill.alpha()));
+                .arg(fill.alpha())
+                .arg(ring.name()));
     };
     style(m_sell, QStringLiteral("SELL"), m_inputs.sellText, look.fallingText, bool(m_inputs.onSell));
     style(m_buy, QStringLiteral("BUY"), m_inputs.buyText, look.risingText, bool(m_inputs.onBuy));
