@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -79,8 +80,17 @@ protected:
         painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, kMaxTitleWidth));
         SvgIcon::paintGlyph(painter, QRectF(m_closeRect), QStringLiteral("close"), 14, icon);
-        if (widget_tokens::showsFocusRing(this))
+        if (widget_tokens::showsFocusRing(this)) {
             widget_tokens::paintFocusRing(painter, QRectF(rect()), 10, palette);
+            if (m_active) {
+                // The active chip's fill is close to the ring's own colour, so only the ring's
+                // inner line reads against it; one pixel wide, it blurs over two pixels in the
+                // corners and falls short there. Drawn two pixels wide it keeps a whole pixel.
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(palette.role(VisualRole::focusInner), 2));
+                painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 7.5, 7.5);
+            }
+        }
     }
 
     void keyPressEvent(QKeyEvent* event) override {

@@ -2,16 +2,22 @@
 
 #include "core/navigation/desktop_open_pages.h"
 #include "core/router/navigator.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "tests/support/text_contrast.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace brakenvale {
 namespace {
@@ -117,6 +123,35 @@ TEST_F(OpenPagesBarTest, DeleteOnAChipLeavesTheKeyboardOnItsNeighbour) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old chips go
         ASSERT_EQ(chip(step.closed), nullptr) << "the chip is closed";
         EXPECT_EQ(QApplication::focusWidget(), chip(step.focused));
+    }
+}
+
+// The chip that has the keyboard wears a ring of 3:1 along all its edge, the corners too,
+// whether or not it is the active page's (whose fill is near the ring's colour).
+TEST_F(OpenPagesBarTest, AChipTheKeyboardIsOnWearsTheRingAlongItsWholeEdge) {
+    for (int i = 0; i < 3; ++i)
+        pages.open(route(i), QStringLiteral("P%1").arg(i));
+    pages.activate(route(0));
+    settle();
+    QApplication::setActiveWindow(&window);
+    auto* theme = new ThemeController(false);
+    theme->attachTo(&window);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        theme->setDark(dark);
+        for (const auto& [ringed, other] : {std::pair{0, 1}, std::pair{1, 2}}) {
+            SCOPED_TRACE(ringed);
+            chip(other)->setFocus(Qt::TabFocusReason);
+            widget_tokens::showFocusRings();
+            settle();
+            const QImage unfocused = window.grab().toImage();
+            chip(ringed)->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), chip(ringed));
+            const QImage focused = window.grab().toImage();
+            const QRect box(chip(ringed)->mapTo(&window, QPoint()), chip(ringed)->size());
+            EXPECT_EQ(test::focusRingShortfall(focused, unfocused, box), QString());
+        }
     }
 }
 
