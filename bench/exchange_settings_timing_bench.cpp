@@ -108,6 +108,7 @@ public:
                                                                                             qint64) override {
         co_return benchNone<DefaultSymbolWatchlistUpdateResult>();
     }
+    void watchWrites(QObject*, std::function<void()>) override {}
 };
 
 void BM_MarketTimingLoad(benchmark::State& state) {
