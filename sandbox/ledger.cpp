@@ -14,10 +14,12 @@
 #include "sandbox/user_directory.h"
 #include "sandbox/wallet_routes.h"
 
+#include <QDate>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTime>
 
 #include <algorithm>
@@ -28,6 +30,25 @@ namespace brakenvale::sandbox {
 namespace {
 
 constexpr double kRupeesPerCrore = 10'000'000.0;
+
+// Session slots are written in India time, which is five and a half hours ahead of UTC all year.
+constexpr int kIndiaOffsetSecs = 19'800;
+
+// A slot's "HH:mm" (seconds ignored) as minutes after midnight; -1 when it does not read.
+int slotMinuteOf(const QString& text) {
+    const QTime time = QTime::fromString(text.trimmed().left(5), QStringLiteral("HH:mm"));
+    return time.isValid() ? time.hour() * 60 + time.minute() : -1;
+}
+
+// Whether a slot's open days name the India day `day`.
+bool slotOpensOn(const ExchangeAdminDesk::Slot& slot, const QDate& day) {
+    if (!day.isValid())
+        return false;
+    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString code = QString::fromLatin1(kDays[day.dayOfWeek() - 1]);
+    const QStringList days = slot.openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return std::any_of(days.begin(), days.end(), [&code](const QString& d) { return d.trimmed() == code; });
+}
 
 // The rate object that applies to a symbol of an exchange in a brokerage section: the symbol's
 // own entry under its exchange (of its exchange's type when it names none, as the brokerage tab
@@ -544,28 +565,61 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
             return QStringLiteral("%1 is closed for %2.").arg(exchange, holiday.name);
     // The session slots, in India time: an exchange with active slots trades only inside one of
     // them (its end minute included).
-    const QDateTime india = at.toOffsetFromUtc(19'800);
-    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-    const QString day = QString::fromLatin1(kDays[india.date().dayOfWeek() - 1]);
+    const QDateTime india = at.toOffsetFromUtc(kIndiaOffsetSecs);
     const int minute = india.time().hour() * 60 + india.time().minute();
-    const auto minuteOf = [](const QString& text) {
-        const QTime time = QTime::fromString(text.trimmed().left(5), QStringLiteral("HH:mm"));
-        return time.isValid() ? time.hour() * 60 + time.minute() : -1;
-    };
     bool scheduled = false;
     for (const ExchangeAdminDesk::Slot& slot : desk->slots) {
         if (slot.exchangeId != exchangeId || !slot.active)
             continue;
         scheduled = true;
-        const QStringList days = slot.openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        const bool today =
-            std::any_of(days.begin(), days.end(), [&day](const QString& d) { return d.trimmed() == day; });
-        if (today && minuteOf(slot.startTime) <= minute && minute <= minuteOf(slot.endTime))
+        if (slotOpensOn(slot, india.date()) && slotMinuteOf(slot.startTime) <= minute &&
+            minute <= slotMinuteOf(slot.endTime))
             return std::nullopt;
     }
     if (scheduled)
         return QStringLiteral("%1 is closed at this hour.").arg(exchange);
     return std::nullopt;
+}
+
+std::optional<QDateTime> ledgerNextMarketEdge(SandboxServer& server, const QDateTime& after) {
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    if (!desk)
+        return std::nullopt;
+    std::optional<QDateTime> next;
+    const auto consider = [&next, &after](const QDateTime& at) {
+        if (at.isValid() && at > after && (!next || at < *next))
+            next = at;
+    };
+    for (const ExchangeAdminDesk::Holiday& holiday : desk->holidays) {
+        consider(holiday.startUtc);
+        consider(holiday.endUtc);
+    }
+    // Inside a minute the slots' answer holds (they are read to the minute, the end minute
+    // included): it can turn only at the first minute of a slot, the minute after its last, or
+    // at India midnight, where the day it is read for turns. A week ahead covers every day code.
+    const QDate today = after.toOffsetFromUtc(kIndiaOffsetSecs).date();
+    bool scheduled = false;
+    for (const ExchangeAdminDesk::Slot& slot : desk->slots) {
+        if (!slot.active)
+            continue;
+        scheduled = true;
+        const int start = slotMinuteOf(slot.startTime);
+        const int end = slotMinuteOf(slot.endTime);
+        for (int ahead = 0; ahead <= 7; ++ahead) {
+            const QDate day = today.addDays(ahead);
+            if (!slotOpensOn(slot, day))
+                continue;
+            const QDateTime midnight(day, QTime(0, 0), Qt::OffsetFromUTC, kIndiaOffsetSecs);
+            if (start >= 0)
+                consider(midnight.addSecs(qint64(start) * 60).toUTC());
+            if (end >= 0)
+                consider(midnight.addSecs(qint64(end + 1) * 60).toUTC());
+        }
+    }
+    if (scheduled)
+        for (int ahead = 1; ahead <= 8; ++ahead)
+            consider(QDateTime(today.addDays(ahead), QTime(0, 0), Qt::OffsetFromUTC, kIndiaOffsetSecs).toUTC());
+    return next;
 }
 
 std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at) {

@@ -67,6 +67,11 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
 std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at);
 std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at,
                                            const QList<QJsonObject>& exchangeRecords);
+// The first instant after `after` at which `ledgerClosedReason` may turn for some exchange: a
+// holiday's start or end, the first minute of a session slot, the minute after its last, or an
+// India midnight while any slot is active. None when nothing is scheduled ahead. Between two such
+// instants no exchange opens or closes by the clock.
+std::optional<QDateTime> ledgerNextMarketEdge(SandboxServer& server, const QDateTime& after);
 
 // The mark-to-market of an open position at a quote: a long one at the bid it could sell at, a
 // short one at the ask (0 when flat or without a price).

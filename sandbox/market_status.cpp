@@ -2,6 +2,7 @@
 
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/ledger.h"
+#include "sandbox/market_status_clock.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
 
@@ -82,6 +83,8 @@ void publishMarketStatus(SandboxServer& server, const QString& reason, const QLi
                            {QStringLiteral("open"), openList},
                            {QStringLiteral("closed"), closedList}};
     TradingEngine::publish(server, QStringLiteral("market_status"), QStringLiteral("market_status.updated"), data);
+    if (MarketStatusClock* clock = MarketStatusClock::of(server))
+        clock->told(now);
 }
 
 SandboxHandler publishingMarketStatusChanges(SandboxServer& server, const QString& reason, SandboxHandler handler) {
@@ -97,6 +100,8 @@ SandboxHandler publishingMarketStatusChanges(SandboxServer& server, const QStrin
         const QList<MarketStatusChange> changed = marketStatusChanges(before, after);
         if (!changed.isEmpty())
             publishMarketStatus(*owner, reason, changed, after);
+        else if (MarketStatusClock* clock = MarketStatusClock::of(*owner))
+            clock->told(after); // a slot or holiday elsewhere in time may have moved the next edge
         return reply;
     };
 }

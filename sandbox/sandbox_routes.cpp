@@ -19,6 +19,7 @@
 #include "sandbox/group_routes.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
+#include "sandbox/market_status_clock.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
@@ -91,6 +92,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerActivityLogRoutes(server);
     registerAuditReportRoutes(server);
     installLedger(server);
+    installMarketStatusClock(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -306,8 +306,11 @@ public:
     // Replaces where prices come from (tests); an empty source restores the market stream.
     void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
     // Replaces the engine's clock (tests that need orders of other days); an empty one restores
-    // the system clock.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // the system clock. Whatever follows the time (the market status edges) reads it afresh.
+    void setClock(std::function<QDateTime()> clock) {
+        m_clock = std::move(clock);
+        Q_EMIT clockChanged();
+    }
     void setRules(EngineRules rules) { m_rules = std::move(rules); }
     QDateTime currentTime() const { return now(); }
     int lotSizeOf(qint64 symbolId) const;
@@ -374,6 +377,8 @@ Q_SIGNALS:
     void orderChanged(const brakenvale::sandbox::EngineOrder& order);
     void positionChanged(const brakenvale::sandbox::EnginePosition& position);
     void walletChanged(int profileId);
+    // The clock was replaced: the time may have jumped either way.
+    void clockChanged();
 
 private:
     // The feed's quote (or the price source's), before any sell spread.

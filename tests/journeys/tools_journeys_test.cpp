@@ -1,6 +1,7 @@
 // The information tools of the Tools menu as people meet them against the sandbox: the shortcut
 // card, the notification switches (kept across a restart), About, the total volume of all
-// exchanges and of one, and the placeholder pages of the tools routes.
+// exchanges and of one, the Market Timing dialog following status changes and the clock, and the
+// placeholder pages of the tools routes.
 #include "tests/journeys/journey_harness.h"
 #include "tests/journeys/lossy_link_journey.h"
 
@@ -59,6 +60,40 @@ protected:
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << reply->readAll().data();
         reply->deleteLater();
         settle();
+    }
+
+    // The client's ticket for `symbol` from its market watch row's menu, once it can place.
+    QWidget* placeButtonOfTicketFor(const QString& symbol) {
+        if (!openRowMenu(symbol) || !chooseRowMenuEntry(QStringLiteral("Place Order")))
+            return nullptr;
+        QWidget* place = nullptr;
+        waitUntil([&] {
+            place = visibleNamed(QStringLiteral("order_submit_button"));
+            return place && place->isEnabled() && place->accessibleName().contains(QLatin1String(" @ "));
+        });
+        return place;
+    }
+    // What the result card of an order placed from a new ticket for `symbol` tells a reader;
+    // the card is gone again when this returns.
+    QString placeAndReadTheCard(const QString& symbol) {
+        QWidget* place = placeButtonOfTicketFor(symbol);
+        if (!place)
+            return QStringLiteral("no place button");
+        click(place);
+        QWidget* card = nullptr;
+        waitUntil([&] {
+            return (card = visibleNamed(QStringLiteral("order_success_dialog"))) ||
+                   (card = visibleNamed(QStringLiteral("order_error_dialog")));
+        });
+        const QString told = card ? card->accessibleName() : QStringLiteral("no result card");
+        waitUntil([this] {
+            return !visibleNamed(QStringLiteral("order_success_dialog")) &&
+                   !visibleNamed(QStringLiteral("order_error_dialog"));
+        });
+        if (QWidget* close = visibleNamed(QStringLiteral("order_close_button")))
+            click(close);
+        waitUntil([this] { return !visibleNamed(QStringLiteral("common_order_dialog")); });
+        return told;
     }
 
     // The text of the market timing dialog's status line, empty without one.
@@ -257,6 +292,57 @@ TEST_F(ToolsJourney, TheMarketTimingDialogFollowsTheAdministratorsSessionEdits) 
     adminSaves("PUT", slotPath, slotOn(QStringLiteral("MON,TUE,WED,THU,FRI,SAT,SUN")));
     EXPECT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }))
         << marketTimingStatus().toStdString();
+}
+
+// MCX trades from 09:15 to 15:30 India time every day. A signed-in client's ticket takes Gold
+// in the session's last minute and is refused past it; the Market Timing dialog open on MCX
+// reads the day again when the clock reaches the next session's start, and the ticket takes
+// Gold again.
+TEST_F(ToolsJourney, TheClientsTicketAndMarketTimingDialogFollowTheClockPastMcxsSession) {
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    for (sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
+        if (slot.exchangeId == 2) {
+            slot.openDays = QStringLiteral("MON,TUE,WED,THU,FRI,SAT,SUN");
+            slot.startTime = QStringLiteral("09:15");
+            slot.endTime = QStringLiteral("15:30");
+        }
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    const auto india = [](int day, int hour, int minute) {
+        return QDateTime(QDate(2027, 1, 6).addDays(day), QTime(hour, minute), Qt::OffsetFromUTC, 19'800).toUTC();
+    };
+    engine->setClock([at = india(0, 15, 30)] { return at; });
+
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    QString told = placeAndReadTheCard(QStringLiteral("GOLD"));
+    EXPECT_TRUE(told.startsWith(QLatin1String("Order Placed Successfully"))) << told.toStdString();
+    engine->setClock([at = india(0, 15, 31)] { return at; });
+    told = placeAndReadTheCard(QStringLiteral("GOLD"));
+    EXPECT_TRUE(told.contains(QLatin1String("MCX is closed at this hour."))) << told.toStdString();
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Market Timing")}));
+    QWidget* choice = waitForNamed(QStringLiteral("market_timing_exchange_choice"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("MCX")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Market Timing")));
+    ASSERT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }))
+        << marketTimingStatus().toStdString();
+    EXPECT_TRUE(showsText(QStringLiteral("09:15 AM  to  03:30 PM"), topDialog()));
+    const QString slotsPath = QStringLiteral("/api/v1/admin/exchanges/2/session-slots");
+    settle();
+    server().clearCaptured();
+    engine->setClock([at = india(1, 9, 15)] { return at; });
+    EXPECT_TRUE(waitUntil([&] { return !server().captured(slotsPath).isEmpty(); }))
+        << "the dialog reads MCX's day again when the stream tells it open";
+    ASSERT_TRUE(waitUntil([this] { return marketTimingStatus() == u"MARKET OPEN"; }))
+        << marketTimingStatus().toStdString();
+
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([this] { return !dialogTitled(QStringLiteral("Market Timing")); }));
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    told = placeAndReadTheCard(QStringLiteral("GOLD"));
+    EXPECT_TRUE(told.startsWith(QLatin1String("Order Placed Successfully"))) << told.toStdString();
 }
 
 // The program's requests go through a link that can lose the answer of a request the server

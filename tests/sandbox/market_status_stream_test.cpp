@@ -1,10 +1,13 @@
 // What the market status stream is told: every administrative save that opens or closes an
 // exchange (a settlement halt and the next period's start, an exchange's saved status or switch,
-// a holiday of today, a session slot, an exchange created or deleted) sends one
-// "market_status.updated" naming the exchanges that changed and listing every exchange open or
-// closed as the order check has it; a save that opens or closes nothing sends none.
+// a holiday of today, a session slot, an exchange created or deleted), and the clock passing a
+// session's edge or a holiday's start or end, sends one "market_status.updated" naming the
+// exchanges that changed and listing every exchange open or closed as the order check has it; a
+// save or an edge that opens or closes nothing sends none.
 #include "sandbox/account_stream.h"
 #include "sandbox/bhav_copy_routes.h"
+#include "sandbox/exchange_admin_routes.h"
+#include "sandbox/market_status_clock.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
@@ -78,6 +81,19 @@ protected:
         told.clear();
         const SandboxJsonAnswer answer = call(method, path, user, body);
         EXPECT_EQ(answer.status, status) << answer.message().toStdString();
+        return toldSinceCleared();
+    }
+    // The engine's clock moved to `at` (as the hours pass): what the stream was told of it, as
+    // `save` answers it, the reason of each event in `reasons`.
+    QStringList passTo(const QDateTime& at, QStringList* reasons = nullptr) {
+        told.clear();
+        engine->setClock([at] { return at; });
+        if (reasons)
+            for (const QJsonObject& event : told)
+                reasons->append(event.value("data").toObject().value("reason").toString());
+        return toldSinceCleared();
+    }
+    QStringList toldSinceCleared() {
         const QList<QJsonObject> events = std::exchange(told, {});
         QStringList out;
         for (const QJsonObject& event : events) {
@@ -189,6 +205,81 @@ TEST_F(MarketStatusStreamTest, ASettlementHaltClosesAndTheMarketsStartOpensAgain
     ASSERT_GT(next, 0) << run.data().value("error_message").toString().toStdString();
     EXPECT_EQ(save("POST", QStringLiteral("/api/v1/admin/settlement/period-open"), {{"settlement_period_id", next}}),
               QStringList{QStringLiteral("MCX CLOSED>OPEN")});
+}
+
+// MCX trades Wednesdays and Thursdays from 09:15 to 15:30 India time (its last minute included),
+// and Thursday is a holiday. The clock passing each edge tells the stream exactly when the order
+// check turns, and the next edge is armed from what the last edge or save left.
+TEST_F(MarketStatusStreamTest, TheClockPassingASessionsEdgeOrAHolidaysEndIsToldAsTheOrderCheckTurns) {
+    const sandbox::MarketStatusClock* clock = sandbox::MarketStatusClock::of(server());
+    ASSERT_NE(clock, nullptr);
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    // MCX alone keeps sessions; an exchange without any trades round the clock.
+    for (sandbox::ExchangeAdminDesk::Slot& other : desk->slots)
+        if (other.exchangeId != 2)
+            other.active = false;
+    const auto armedFor = [clock] { return clock->nextEdge().value_or(QDateTime()).toString(Qt::ISODate); };
+    const QDate wednesday = kNow.toOffsetFromUtc(19'800).date();
+    const auto india = [wednesday](int days, int hour, int minute, int second = 0) {
+        return QDateTime(wednesday.addDays(days), QTime(hour, minute, second), Qt::OffsetFromUTC, 19'800).toUTC();
+    };
+    const auto takesOrders = [this] {
+        const int status =
+            call("POST", "/api/v1/orders", "client", {{"symbol", "GOLD"}, {"order_type", "MARKET"}, {"lots", 1}})
+                .status;
+        EXPECT_TRUE(status == 200 || status == 201 || status == 422) << status;
+        return status != 422;
+    };
+    const QString slot = QStringLiteral("/api/v1/admin/exchanges/session-slots/%1").arg(firstSlotOf(2));
+    EXPECT_EQ(save("PUT", slot,
+                   {{"open_days", "WED,THU"}, {"start_time", "09:15"}, {"end_time", "15:30"}, {"is_active", true}}),
+              QStringList())
+        << "open at 11:30 either way";
+    EXPECT_EQ(armedFor(), india(0, 15, 31).toString(Qt::ISODate)) << "armed for the session's end";
+    EXPECT_EQ(save("POST", "/api/v1/admin/exchanges/2/holidays",
+                   {{"name", "Thursday"},
+                    {"start_at_utc", india(1, 0, 0).toString(Qt::ISODate)},
+                    {"end_at_utc", india(1, 23, 59, 59).toString(Qt::ISODate)}},
+                   QStringLiteral("superadmin"), 201),
+              QStringList());
+
+    const QStringList closed{QStringLiteral("MCX OPEN>CLOSED")};
+    const QStringList opened{QStringLiteral("MCX CLOSED>OPEN")};
+    struct Step {
+        const char* what;
+        QDateTime at;
+        QStringList told;
+        QString reason;
+        bool open;
+    };
+    const Step before[] = {
+        {"the session's last minute", india(0, 15, 30, 59), {}, {}, true},
+        {"the minute after it", india(0, 15, 31), closed, QStringLiteral("SESSION_END"), false},
+        {"again at the same moment", india(0, 15, 31), {}, {}, false},
+        {"Thursday's session start on a holiday", india(1, 9, 15), {}, {}, false},
+    };
+    for (const Step& step : before) {
+        SCOPED_TRACE(step.what);
+        QStringList reasons;
+        EXPECT_EQ(passTo(step.at, &reasons), step.told);
+        EXPECT_EQ(reasons, step.told.isEmpty() ? QStringList() : QStringList{step.reason});
+        EXPECT_EQ(takesOrders(), step.open);
+    }
+    EXPECT_EQ(armedFor(), india(1, 15, 31).toString(Qt::ISODate));
+
+    // Round the clock again: the holiday alone keeps it closed, until it ends.
+    EXPECT_EQ(save("PUT", slot,
+                   {{"open_days", "MON,TUE,WED,THU,FRI,SAT,SUN"},
+                    {"start_time", "00:00"},
+                    {"end_time", "23:59"},
+                    {"is_active", true}}),
+              QStringList());
+    EXPECT_EQ(armedFor(), india(1, 23, 59, 59).toString(Qt::ISODate)) << "re-armed for the holiday's end by the save";
+    QStringList reasons;
+    EXPECT_EQ(passTo(india(1, 23, 59, 59), &reasons), opened);
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("SESSION_START")});
+    EXPECT_TRUE(takesOrders());
 }
 
 // The market status control lists every exchange as the order check has it: one halted for its
