@@ -66,6 +66,25 @@ QJsonObject streamMessageHeardBy(const UserDirectory& directory, const std::opti
 
 } // namespace
 
+const QList<StreamChannelRule>& streamChannelRules() {
+    static const QList<StreamChannelRule> rules{
+        {QStringLiteral("orders")},         {QStringLiteral("positions")},
+        {QStringLiteral("deals")},          {QStringLiteral("wallet")},
+        {QStringLiteral("rejection_logs")}, {QStringLiteral("binary_trades")},
+        {QStringLiteral("groups")},         {QStringLiteral("brokerage")},
+        {QStringLiteral("market_status")},  {QStringLiteral("announcements")},
+        {QStringLiteral("messages")},       {QStringLiteral("support_chat"), StreamHearers::addressees},
+    };
+    return rules;
+}
+
+const StreamChannelRule* streamChannelRuleFor(const QString& channel) {
+    const QList<StreamChannelRule>& rules = streamChannelRules();
+    const auto found = std::find_if(rules.begin(), rules.end(),
+                                    [&](const StreamChannelRule& rule) { return rule.channel == channel; });
+    return found == rules.end() ? nullptr : &*found;
+}
+
 AccountStream::AccountStream(SandboxServer& server) : QObject(&server), m_server(server) {
     const QString path = QString::fromLatin1(SandboxServer::kAccountStreamPath);
     server.setSocketHandler(path, [this](QWebSocket* socket, const QString& text) {
@@ -109,6 +128,9 @@ QStringList AccountStream::subscribedChannels() const {
 
 int AccountStream::publish(const QString& channel, const QJsonObject& message) {
     Q_EMIT published(channel, message);
+    const StreamChannelRule* rule = streamChannelRuleFor(channel);
+    if (!rule || rule->hearers != StreamHearers::reachers)
+        return 0;
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     const UserDirectory* known = userDirectory(m_server);
     const UserDirectory& directory = known ? *known : UserDirectory::standard();
@@ -124,6 +146,26 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
         const QJsonObject heard = streamMessageHeardBy(directory, listener, message);
         socket->sendTextMessage(
             heard == message ? text : QString::fromUtf8(QJsonDocument(heard).toJson(QJsonDocument::Compact)));
+        ++sent;
+    }
+    return sent;
+}
+
+int AccountStream::sendTo(const QString& channel, const QList<int>& addressees, const QJsonObject& message) {
+    Q_EMIT published(channel, message);
+    const StreamChannelRule* rule = streamChannelRuleFor(channel);
+    if (!rule || rule->hearers != StreamHearers::addressees)
+        return 0;
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    int sent = 0;
+    for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
+        // Asked at every event, as for the subscribed channels: a socket whose token ended or
+        // expired, or whose user was deactivated, is nobody's and hears nobody's chat.
+        const std::optional<SandboxAccount> listener =
+            liveCallerOf(m_server, QString::fromLatin1(socket->request().rawHeader("Authorization")));
+        if (!listener || !addressees.contains(listener->id))
+            continue;
+        socket->sendTextMessage(text);
         ++sent;
     }
     return sent;

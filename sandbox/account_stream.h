@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -16,6 +18,25 @@ namespace brakenvale::sandbox {
 class SandboxServer;
 class UserDirectory;
 
+// Who hears an event of one channel of the account stream.
+enum class StreamHearers {
+    // The users who reach a profile the event names (`AccountStream::entitled`); an event that
+    // names none (an exchange opening, an announcement) goes to every subscriber.
+    reachers,
+    // Only the users the event is addressed to, on their own sockets, whatever they subscribed.
+    addressees,
+};
+
+struct StreamChannelRule {
+    QString channel;
+    StreamHearers hearers = StreamHearers::reachers;
+};
+
+// The channels the stream carries, one rule each. An event of a channel it does not list is sent
+// to nobody, and an addressed channel's events go only through `AccountStream::sendTo`.
+const QList<StreamChannelRule>& streamChannelRules();
+const StreamChannelRule* streamChannelRuleFor(const QString& channel);
+
 // The account event stream on "/ws/v1/stream": accepts {"action": "subscribe", "channels": [...]}
 // and confirms it with {"event": "subscribed", "channels": [...]}. Each socket is the user of the
 // bearer token its opening request carried, and hears only the events it is entitled to: those
@@ -24,8 +45,9 @@ class UserDirectory;
 // every one). Of a wallet movement it hears the balance after it of each party it reaches, so a
 // client hears its own and not its master's. An event that names no profile goes to every
 // subscriber; a socket without a valid token (none, expired,
-// or of a session that was ended) hears only those. The surveillance stream needs no handler:
-// the server accepts its connections.
+// or of a session that was ended) hears only those. Support chat is addressed: its events go to
+// the live sockets of the users they are for and to nobody else (`streamChannelRules`). The
+// surveillance stream needs no handler: the server accepts its connections.
 class AccountStream : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +60,9 @@ public:
     // Sends `message` to every socket that subscribed `channel` and may hear it; returns how many
     // got it.
     int publish(const QString& channel, const QJsonObject& message);
+    // Sends `message` of an addressed channel to the sockets of the users `addressees` alone,
+    // each while its token is live; returns how many got it.
+    int sendTo(const QString& channel, const QList<int>& addressees, const QJsonObject& message);
 
     // Tells the stream sockets of `accountId` (of its session `sessionId` alone when not 0) that
     // their session ended, on the account stream as {"event": "session.ended", "data":

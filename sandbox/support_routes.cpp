@@ -1,17 +1,17 @@
 #include "sandbox/support_routes.h"
 
 #include "sandbox/access_policy.h"
+#include "sandbox/account_stream.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkRequest>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSet>
-#include <QWebSocket>
 
 #include <algorithm>
 #include <optional>
@@ -109,16 +109,10 @@ QList<int> recipientsOf(SandboxServer& server, const SupportDesk::Conversation& 
     return {sender == c.user ? c.peer : c.user};
 }
 
-// Sends a support event to the account-stream sockets of `recipients` (and the sandbox's test
-// listener, a socket without a token).
+// Sends a support event to the account-stream sockets of `recipients`.
 void publishTo(SandboxServer& server, const QList<int>& recipients, const QJsonObject& event) {
-    const QString text = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
-    for (QWebSocket* socket : server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
-        const std::optional<SandboxAccount> listener =
-            SandboxAccounts::fromAuthorization(QString::fromLatin1(socket->request().rawHeader("Authorization")));
-        if (!listener || recipients.contains(listener->id))
-            socket->sendTextMessage(text);
-    }
+    if (AccountStream* stream = AccountStream::of(server))
+        stream->sendTo(QStringLiteral("support_chat"), recipients, event);
 }
 
 bool isUnread(const QJsonObject& m, const SandboxAccount& reader, const SupportDesk::Conversation& c) {

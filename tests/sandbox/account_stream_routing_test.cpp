@@ -9,10 +9,12 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QStringList>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -35,12 +37,17 @@ struct RoutedListener {
     bool subscribed = false;
     QList<QJsonObject> wallet; // the data of each wallet event it heard
     QString endedBecause;      // the message of a "session.ended" it heard
+    QStringList events;        // the name of every event it heard, in order
     bool closed = false;
 };
 
 class AccountStreamRoutingTest : public SandboxFixture {
 protected:
     RoutedListener& listen(const QString& user, const QString& channel = QStringLiteral("orders")) {
+        return listen(user, QStringList{channel});
+    }
+
+    RoutedListener& listen(const QString& user, const QStringList& channels) {
         listeners.push_back(std::make_unique<RoutedListener>());
         RoutedListener& l = *listeners.back();
         l.user = user;
@@ -53,6 +60,8 @@ protected:
         RoutedListener* at = &l;
         QObject::connect(l.socket.get(), &QWebSocket::textMessageReceived, [at](const QString& text) {
             const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value("event").toString() != u"subscribed")
+                at->events << frame.value("event").toString();
             if (frame.value("event").toString() == u"subscribed")
                 at->subscribed = true;
             else if (frame.value("event").toString().startsWith(u"order."))
@@ -63,11 +72,28 @@ protected:
                 at->endedBecause = frame.value("data").toObject().value("message").toString();
         });
         QObject::connect(l.socket.get(), &QWebSocket::disconnected, [at] { at->closed = true; });
-        QObject::connect(l.socket.get(), &QWebSocket::connected, [at, channel] {
-            at->socket->sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["%1"]})").arg(channel));
+        QObject::connect(l.socket.get(), &QWebSocket::connected, [at, channels] {
+            const QJsonObject subscribe{{"action", "subscribe"}, {"channels", QJsonArray::fromStringList(channels)}};
+            at->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(subscribe).toJson(QJsonDocument::Compact)));
         });
         l.socket->open(request);
         return l;
+    }
+
+    bool allSubscribed() const {
+        return std::all_of(listeners.begin(), listeners.end(), [](const auto& l) { return l->subscribed; });
+    }
+
+    // An event naming no profile on "market_status", which every socket subscribed to it hears
+    // after what was sent before it.
+    void sendMarker() {
+        sandbox::TradingEngine::publish(server(), QStringLiteral("market_status"), QStringLiteral("marker"),
+                                        QJsonObject{{"exchange", "MCX"}});
+    }
+
+    bool allHeardMarker() const {
+        return std::all_of(listeners.begin(), listeners.end(),
+                           [](const auto& l) { return l->events.contains(QStringLiteral("marker")); });
     }
 
     std::vector<std::unique_ptr<RoutedListener>> listeners;
@@ -203,6 +229,85 @@ TEST_F(AccountStreamRoutingTest, ADeactivatedOrLockedUsersSocketsHearWhyAndClose
         const QByteArray undo =
             c.name == std::string("locked") ? QByteArray("{}") : QByteArray(R"({"is_active":true})");
         ASSERT_TRUE(runTask(sandboxJsonSend(nam, c.method, url, undo, QStringLiteral("admin"))));
+    }
+}
+
+// Every channel the stream carries has its hearers: an event of client 5 (under master 3 and
+// admin 2) is heard on a tree's channel by those who reach the client, on an addressed channel
+// by the client alone; bookadmin2 heads another tree. A channel the stream does not list is heard
+// by nobody.
+TEST_F(AccountStreamRoutingTest, EveryChannelsEventsAreHeardOnlyByItsHearers) {
+    const QStringList tree{"client", "admin", "superadmin"};
+    const QStringList addressed{"client"};
+    const QHash<QString, QStringList> rows{
+        {"orders", tree},         {"positions", tree},     {"deals", tree},    {"wallet", tree},
+        {"rejection_logs", tree}, {"binary_trades", tree}, {"groups", tree},   {"brokerage", tree},
+        {"market_status", tree},  {"announcements", tree}, {"messages", tree}, {"support_chat", addressed},
+    };
+    QStringList channels{QStringLiteral("financials")};
+    for (const sandbox::StreamChannelRule& rule : sandbox::streamChannelRules())
+        channels << rule.channel;
+    for (const char* user : {"client", "admin", "bookadmin2", "superadmin"})
+        listen(QString::fromLatin1(user), channels);
+    ASSERT_TRUE(waitUntil([&] { return allSubscribed(); }, 5s));
+
+    sandbox::AccountStream* stream = sandbox::AccountStream::of(server());
+    const QJsonObject ofClient{{"profile_id", 5}, {"id", 1}};
+    for (const sandbox::StreamChannelRule& rule : sandbox::streamChannelRules()) {
+        if (!rows.contains(rule.channel)) {
+            ADD_FAILURE() << "no row for the channel " << rule.channel.toStdString();
+            continue;
+        }
+        const QJsonObject event{{"event", QString(rule.channel + QStringLiteral(".heard"))}, {"data", ofClient}};
+        if (rule.hearers == sandbox::StreamHearers::addressees)
+            stream->sendTo(rule.channel, {5}, event);
+        else
+            stream->publish(rule.channel, event);
+    }
+    stream->publish(QStringLiteral("financials"), QJsonObject{{"event", "financials.heard"}, {"data", ofClient}});
+    sendMarker();
+    ASSERT_TRUE(waitUntil([&] { return allHeardMarker(); }, 5s));
+
+    for (const auto& l : listeners) {
+        SCOPED_TRACE(l->user.toStdString());
+        EXPECT_FALSE(l->events.contains(QStringLiteral("financials.heard")));
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+            SCOPED_TRACE(row.key().toStdString());
+            EXPECT_EQ(l->events.contains(row.key() + QStringLiteral(".heard")), row.value().contains(l->user));
+        }
+    }
+}
+
+// A support message is told to its conversation's parties on their live sockets alone: a socket
+// whose token has expired since it opened hears nobody's chat, whoever it was.
+TEST_F(AccountStreamRoutingTest, ASupportMessageIsHeardOnlyByTheLiveSocketsOfItsParties) {
+    const QStringList channels{QStringLiteral("support_chat"), QStringLiteral("market_status")};
+    RoutedListener& expiredAdmin = listen(QStringLiteral("admin"), channels);
+    RoutedListener& expiredOther = listen(QStringLiteral("bookadmin2"), channels);
+    ASSERT_TRUE(waitUntil([&] { return allSubscribed(); }, 5s));
+
+    const sandbox::SandboxClockShift later(sandbox::SandboxAccounts::kAccessTokenSecs);
+    RoutedListener& admin = listen(QStringLiteral("admin"), channels);
+    RoutedListener& other = listen(QStringLiteral("bookadmin2"), channels);
+    RoutedListener& client = listen(QStringLiteral("client"), channels);
+    ASSERT_TRUE(waitUntil([&] { return allSubscribed(); }, 5s));
+
+    QNetworkAccessManager nam;
+    QUrl url = server().baseUrl();
+    url.setPath(QStringLiteral("/api/v1/support/messages"));
+    const std::optional<SandboxJsonAnswer> answer =
+        runTask(sandboxJsonSend(nam, QStringLiteral("POST"), url,
+                                R"({"body":"My order is stuck","message_type":"text"})", QStringLiteral("client")));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->message().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return admin.events.contains(QStringLiteral("support_chat.message")); }, 5s));
+    sendMarker();
+    ASSERT_TRUE(waitUntil([&] { return allHeardMarker(); }, 5s));
+
+    EXPECT_TRUE(client.events.contains(QStringLiteral("support_chat.message")));
+    for (const RoutedListener* deaf : {&other, &expiredAdmin, &expiredOther}) {
+        SCOPED_TRACE(deaf->user.toStdString());
+        EXPECT_FALSE(deaf->events.contains(QStringLiteral("support_chat.message")));
     }
 }
 
