@@ -151,6 +151,29 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
     return sent;
 }
 
+int AccountStream::publishComposed(const QString& channel, const Composer& compose) {
+    if (const std::optional<QJsonObject> whole = compose([](int) { return true; }))
+        Q_EMIT published(channel, *whole);
+    const StreamChannelRule* rule = streamChannelRuleFor(channel);
+    if (!rule || rule->hearers != StreamHearers::reachers)
+        return 0;
+    const UserDirectory* known = userDirectory(m_server);
+    const UserDirectory& directory = known ? *known : UserDirectory::standard();
+    int sent = 0;
+    for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
+        if (!m_channels.value(socket).contains(channel))
+            continue;
+        const std::optional<SandboxAccount> listener = liveCallerOf(m_server, m_listeners.value(socket));
+        const std::optional<QJsonObject> heard =
+            compose([&](int profile) { return listener.has_value() && accessReaches(directory, *listener, profile); });
+        if (!heard)
+            continue;
+        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(*heard).toJson(QJsonDocument::Compact)));
+        ++sent;
+    }
+    return sent;
+}
+
 int AccountStream::sendTo(const QString& channel, const QList<int>& addressees, const QJsonObject& message) {
     Q_EMIT published(channel, message);
     const StreamChannelRule* rule = streamChannelRuleFor(channel);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWebSocket;
@@ -60,6 +61,14 @@ public:
     // Sends `message` to every socket that subscribed `channel` and may hear it; returns how many
     // got it.
     int publish(const QString& channel, const QJsonObject& message);
+    // Whether the user a message is made for reaches a profile (`accessReaches`).
+    using Reaches = std::function<bool(int profileId)>;
+    using Composer = std::function<std::optional<QJsonObject>(const Reaches& reaches)>;
+    // Sends on `channel` to every socket that subscribed it the message `compose` makes of what
+    // its user reaches (a socket without a valid token reaches nobody), for figures summed over
+    // many users' records; `compose` answers none when it has nothing for that user, and the
+    // socket hears nothing. `published` carries what a user who reaches everyone is told.
+    int publishComposed(const QString& channel, const Composer& compose);
     // Sends `message` of an addressed channel to the sockets of the users `addressees` alone,
     // each while its token is live; returns how many got it.
     int sendTo(const QString& channel, const QList<int>& addressees, const QJsonObject& message);

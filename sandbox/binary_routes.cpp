@@ -11,9 +11,12 @@
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
+#include <QList>
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace brakenvale::sandbox {
 
@@ -205,25 +208,21 @@ bool BinaryDesk::settleNow(qint64 tradeId) {
 }
 
 void BinaryDesk::tickLive() {
-    bool anyOpen = false;
-    double winning = 0;
-    double losing = 0;
-    QJsonObject bySymbol;
+    struct Marked {
+        const BinaryDeskTrade* trade;
+        bool wins;
+        bool loses;
+    };
+    QList<Marked> open;
     for (const BinaryDeskTrade& trade : std::as_const(m_trades)) {
         if (trade.status != u"OPEN")
             continue;
-        anyOpen = true;
         const double mark = priceOf(trade.symbol);
         const bool up = trade.direction == u"UP";
         // A trade at its entry price is pending: neither won nor lost yet.
         const bool wins = up ? mark > trade.entryPrice : mark < trade.entryPrice;
         const bool loses = up ? mark < trade.entryPrice : mark > trade.entryPrice;
-        // The window's buckets are the house's book, as the server sends them: its winning side
-        // holds the stakes the traders are losing, its losing side those they are winning.
-        if (wins)
-            losing += trade.amount;
-        else if (loses)
-            winning += trade.amount;
+        open.append({&trade, wins, loses});
         publish(QStringLiteral("binary_trade.live"),
                 QJsonObject{{QStringLiteral("trade_id"), trade.id},
                             {QStringLiteral("profile_id"), trade.profileId},
@@ -232,20 +231,46 @@ void BinaryDesk::tickLive() {
                             {QStringLiteral("mark_price"), mark},
                             {QStringLiteral("pct"), QJsonObject{{QStringLiteral("winning"), wins ? 100 : 0},
                                                                 {QStringLiteral("losing"), loses ? 100 : 0}}}});
-        bySymbol.insert(trade.symbol, QJsonObject{{QStringLiteral("winning_amount"), loses ? trade.amount : 0.0},
-                                                  {QStringLiteral("losing_amount"), wins ? trade.amount : 0.0}});
     }
-    if (!anyOpen) {
+    if (open.isEmpty()) {
         m_liveTimer->stop();
         return;
     }
-    const double total = winning + losing;
-    const QJsonObject bucket{{QStringLiteral("winning_pct"), total > 0 ? winning * 100 / total : 0},
-                             {QStringLiteral("losing_pct"), total > 0 ? losing * 100 / total : 0},
-                             {QStringLiteral("winning_amount"), winning},
-                             {QStringLiteral("losing_amount"), losing}};
-    publish(QStringLiteral("binary_trade.window_pct"),
-            QJsonObject{{QStringLiteral("1m"), bucket}, {QStringLiteral("by_symbol"), bySymbol}});
+    // The window's figures are summed over the open trades of the users each listener reaches:
+    // a client's of its own trades, an administrator's of its tree's; one who reaches none of
+    // them is told nothing.
+    TradingEngine::publishComposed(
+        m_server, QStringLiteral("binary_trades"), QStringLiteral("binary_trade.window_pct"),
+        [&open](const std::function<bool(int)>& reaches) -> std::optional<QJsonObject> {
+            bool any = false;
+            double winning = 0;
+            double losing = 0;
+            QJsonObject bySymbol;
+            for (const Marked& marked : std::as_const(open)) {
+                const BinaryDeskTrade& trade = *marked.trade;
+                if (!reaches(trade.profileId))
+                    continue;
+                any = true;
+                // The window's buckets are the house's book, as the server sends them: its
+                // winning side holds the stakes the traders are losing, its losing side those
+                // they are winning.
+                if (marked.wins)
+                    losing += trade.amount;
+                else if (marked.loses)
+                    winning += trade.amount;
+                bySymbol.insert(trade.symbol,
+                                QJsonObject{{QStringLiteral("winning_amount"), marked.loses ? trade.amount : 0.0},
+                                            {QStringLiteral("losing_amount"), marked.wins ? trade.amount : 0.0}});
+            }
+            if (!any)
+                return std::nullopt;
+            const double total = winning + losing;
+            const QJsonObject bucket{{QStringLiteral("winning_pct"), total > 0 ? winning * 100 / total : 0},
+                                     {QStringLiteral("losing_pct"), total > 0 ? losing * 100 / total : 0},
+                                     {QStringLiteral("winning_amount"), winning},
+                                     {QStringLiteral("losing_amount"), losing}};
+            return QJsonObject{{QStringLiteral("1m"), bucket}, {QStringLiteral("by_symbol"), bySymbol}};
+        });
 }
 
 void registerBinaryRoutes(SandboxServer& server) {

@@ -59,6 +59,23 @@ void TradingEngine::publish(SandboxServer& server, const QString& channel, const
                                          {QStringLiteral("data"), data}});
 }
 
+void TradingEngine::publishComposed(SandboxServer& server, const QString& channel, const QString& event,
+                                    const DataComposer& compose) {
+    AccountStream* stream = AccountStream::of(server);
+    if (!stream)
+        return;
+    const qint64 sequence = server.property("bv_account_sequence").toLongLong() + 1;
+    server.setProperty("bv_account_sequence", sequence);
+    stream->publishComposed(channel, [&](const AccountStream::Reaches& reaches) -> std::optional<QJsonObject> {
+        const std::optional<QJsonObject> data = compose(reaches);
+        if (!data)
+            return std::nullopt;
+        return QJsonObject{{QStringLiteral("event"), event},
+                           {QStringLiteral("sequence_id"), sequence},
+                           {QStringLiteral("data"), *data}};
+    });
+}
+
 double TradingEngine::lotsOf(qint64 quantity, int lotSize) {
     return std::round(double(quantity) / double(std::max(1, lotSize)) * 100.0) / 100.0;
 }

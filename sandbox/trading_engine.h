@@ -372,6 +372,11 @@ public:
 
     // Sends one event on the account stream's `channel` with the server's next sequence id.
     static void publish(SandboxServer& server, const QString& channel, const QString& event, const QJsonObject& data);
+    // The same for data summed over many users' records: each socket is sent the data `compose`
+    // makes of what its user reaches (`AccountStream::publishComposed`), none when it answers none.
+    using DataComposer = std::function<std::optional<QJsonObject>(const std::function<bool(int profileId)>& reaches)>;
+    static void publishComposed(SandboxServer& server, const QString& channel, const QString& event,
+                                const DataComposer& compose);
 
 Q_SIGNALS:
     void orderChanged(const brakenvale::sandbox::EngineOrder& order);

@@ -3,12 +3,15 @@
 // broker also its clients, the super administrator all);
 // events that name no profile and sockets without a token hear everything.
 #include "sandbox/account_stream.h"
+#include "sandbox/binary_routes.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -35,9 +39,10 @@ struct RoutedListener {
     std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
     QList<int> heard;
     bool subscribed = false;
-    QList<QJsonObject> wallet; // the data of each wallet event it heard
-    QString endedBecause;      // the message of a "session.ended" it heard
-    QStringList events;        // the name of every event it heard, in order
+    QList<QJsonObject> wallet;            // the data of each wallet event it heard
+    QString endedBecause;                 // the message of a "session.ended" it heard
+    QStringList events;                   // the name of every event it heard, in order
+    QHash<QString, QJsonObject> lastData; // the data of the last event of each name it heard
     bool closed = false;
 };
 
@@ -60,8 +65,10 @@ protected:
         RoutedListener* at = &l;
         QObject::connect(l.socket.get(), &QWebSocket::textMessageReceived, [at](const QString& text) {
             const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-            if (frame.value("event").toString() != u"subscribed")
+            if (frame.value("event").toString() != u"subscribed") {
                 at->events << frame.value("event").toString();
+                at->lastData.insert(frame.value("event").toString(), frame.value("data").toObject());
+            }
             if (frame.value("event").toString() == u"subscribed")
                 at->subscribed = true;
             else if (frame.value("event").toString().startsWith(u"order."))
@@ -308,6 +315,53 @@ TEST_F(AccountStreamRoutingTest, ASupportMessageIsHeardOnlyByTheLiveSocketsOfIts
     for (const RoutedListener* deaf : {&other, &expiredAdmin, &expiredOther}) {
         SCOPED_TRACE(deaf->user.toStdString());
         EXPECT_FALSE(deaf->events.contains(QStringLiteral("support_chat.message")));
+    }
+}
+
+// The binary window's figures are summed over the open trades of the users a listener reaches:
+// client (5) and demo (8), both under admin (2), each stake an UP trade that is winning; each
+// client is told of its own stake, their administrator of both, and another tree's
+// administrator of none.
+TEST_F(AccountStreamRoutingTest, TheBinaryWindowIsSummedOverTheTradesEachListenerReaches) {
+    sandbox::BinaryDesk* desk = sandbox::BinaryDesk::of(server());
+    ASSERT_TRUE(desk);
+    desk->setClockDriven(false);
+    const auto price = std::make_shared<double>(100);
+    desk->setPriceSource([price](const QString&) { return *price; });
+    const auto symbol = std::find_if(sandbox::catalogueSymbols().begin(), sandbox::catalogueSymbols().end(),
+                                     [](const sandbox::CatalogueSymbol& s) { return s.exchangeId == 4; });
+    ASSERT_NE(symbol, sandbox::catalogueSymbols().end());
+
+    const QStringList channels{QStringLiteral("binary_trades"), QStringLiteral("market_status")};
+    for (const char* user : {"client", "demo", "admin", "bookadmin2"})
+        listen(QString::fromLatin1(user), channels);
+    ASSERT_TRUE(waitUntil([&] { return allSubscribed(); }, 5s));
+
+    QNetworkAccessManager nam;
+    QUrl url = server().baseUrl();
+    url.setPath(QStringLiteral("/api/v1/binary/trades"));
+    for (const auto& [user, stake] : {std::pair{"client", 10}, std::pair{"demo", 20}}) {
+        const QJsonObject body{{"symbol_id", symbol->id}, {"timeframe_id", 1}, {"direction", "UP"}, {"amount", stake}};
+        const std::optional<SandboxJsonAnswer> answer = runTask(
+            sandboxJsonSend(nam, QStringLiteral("POST"), url, QJsonDocument(body).toJson(), QString::fromLatin1(user)));
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->message().toStdString();
+    }
+    *price = 101;
+    desk->tickLive();
+    sendMarker();
+    ASSERT_TRUE(waitUntil([&] { return allHeardMarker(); }, 5s));
+
+    const QHash<QString, double> told{{"client", 10}, {"demo", 20}, {"admin", 30}};
+    for (const auto& l : listeners) {
+        SCOPED_TRACE(l->user.toStdString());
+        const QString window = QStringLiteral("binary_trade.window_pct");
+        ASSERT_EQ(l->events.contains(window), told.contains(l->user));
+        if (told.contains(l->user)) {
+            const QJsonObject bucket = l->lastData.value(window).value("1m").toObject();
+            EXPECT_DOUBLE_EQ(bucket.value("losing_amount").toDouble(), told.value(l->user));
+            EXPECT_DOUBLE_EQ(bucket.value("winning_amount").toDouble(), 0);
+        }
     }
 }
 
