@@ -406,6 +406,11 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
                 period.orders.insert(order.id);
                 if (const std::optional<LedgerNamedBrokerFee> fee = ledgerNamedBrokerFee(server, order))
                     period.brokerFees.insert(order.id, *fee);
+                if (period.brokers.contains(order.profileId) && !period.brokerage.contains(order.profileId))
+                    if (const UserDirectory* directory = userDirectory(server))
+                        if (const DirectoryUser* user = directory->byId(order.profileId))
+                            period.brokerage.insert(order.profileId,
+                                                    ledgerBrokerageSection(*user, directory->byId(user->parentId)));
             }
     settled.periods.insert(periodId, period);
     return period.bills;

@@ -155,6 +155,10 @@ struct LedgerSettledPeriod {
     // period's broker client lists list the clients under these, so that a client given another
     // broker since is listed under it from the next period on.
     QHash<int, int> brokers;
+    // The brokerage settings section of every client of `brokers` whose fills it settled, as the
+    // run found it: the period's broker fees name the brokerage type of each line by these, so
+    // that a client's brokerage saved again since changes the next period only.
+    QHash<int, QJsonObject> brokerage;
 };
 struct LedgerSettlements {
     QSet<qint64> settledOrders;

@@ -356,17 +356,19 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             const int period = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt();
             // The broker's clients are those it reaches, which no move to another master changes
             // (a settled period's those its run found).
+            const LedgerSettledPeriod* settled = svrSettledPeriod(server, period);
             const DirectoryUser* client = nullptr;
-            for (const DirectoryUser* candidate :
-                 svrBrokerClients(*directory, *broker, svrSettledPeriod(server, period)))
+            for (const DirectoryUser* candidate : svrBrokerClients(*directory, *broker, settled))
                 if (candidate->id == clientId)
                     client = candidate;
             if (!client)
                 return SandboxReply::error(404, QStringLiteral("This client was not introduced by the broker."));
             // The rate is the broker's share of the brokerage; the type is the kind of rate the
             // line's fills are charged by under the client's brokerage settings (an NSE symbol's
-            // own rate first, as the fee is reckoned).
-            const QJsonObject brokerage = ledgerBrokerageSection(*client, directory->byId(client->parentId));
+            // own rate first, as the fee is reckoned), a settled period's as its run found them.
+            const QJsonObject brokerage = settled && settled->brokerage.contains(client->id)
+                                              ? settled->brokerage.value(client->id)
+                                              : ledgerBrokerageSection(*client, directory->byId(client->parentId));
             const auto typeOf = [&brokerage](const BrokerFeeLine& line) {
                 const CatalogueSymbol* symbol = line.symbol.isEmpty() ? nullptr : catalogueSymbolByName(line.symbol);
                 for (const CatalogueExchange& listed : catalogueExchanges())
@@ -380,7 +382,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                         }
                 return QStringLiteral("TURNOVER_WISE");
             };
-            const QString rate = QString::number(svrBrokerSharePct(*broker, svrSettledPeriod(server, period)));
+            const QString rate = QString::number(svrBrokerSharePct(*broker, settled));
             QJsonArray symbolRows;
             QJsonArray exchangeRows;
             for (const BrokerFeeLine& line : sandboxBrokerFeeLines(server, *broker, client->id, period)) {

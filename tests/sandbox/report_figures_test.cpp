@@ -1680,7 +1680,8 @@ TEST_F(SandboxReportFiguresTest, ABrokersClientsTotalIsTheExactSumOfTheirFees) {
 // What a broker's client brought it in a settled week is what the week's run found: a client of
 // the first book broker buys 100 RELIANCE at 2,000 and sells them at 2,100 (turnovers of 2,00,000
 // and 2,10,000), and its broker fees pay that broker 50 a crore, so the week's fee is 1.00 + 1.05
-// = 2.05, whatever is done to the fees, the broker or the trades after the run.
+// = 2.05, on lines charged by turnover, whatever is done to the fees, the client's brokerage, the
+// broker or the trades after the run.
 class SandboxSettledBrokerFeeTest;
 struct SettledBrokerFeeEdit {
     const char* name;
@@ -1743,6 +1744,8 @@ TEST_P(SandboxSettledBrokerFeeTest, ASettledWeeksBrokerFeesReadTheSameAfterAnEdi
         ASSERT_EQ(listed(reader), (QPair<double, double>(2.05, 2.05))) << reader.toStdString();
     ASSERT_TRUE(QJsonDocument(fees).toJson(QJsonDocument::Compact).contains(R"("introducer_fee":2.05)"))
         << QJsonDocument(fees).toJson().toStdString();
+    ASSERT_TRUE(QJsonDocument(fees).toJson(QJsonDocument::Compact).contains(R"("brokerage_type":"TURNOVER_WISE")"))
+        << QJsonDocument(fees).toJson().toStdString();
 
     ASSERT_EQ(GetParam().apply(*this, clientId, sold), 200);
     // Each reader that lists the client opens its breakdown of the week with the week's figures.
@@ -1777,6 +1780,19 @@ INSTANTIATE_TEST_SUITE_P(
                                                    {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
                                                                                         {"broker_per_cr", 500},
                                                                                         {"broker_per_lot", 2}}}}}}})
+                    .status;
+            }},
+        // The client's brokerage saved again, per lot on NSE: the week's fills were charged by
+        // turnover, and its lines say so.
+        SettledBrokerFeeEdit{
+            "brokerage",
+            [](SandboxSettledBrokerFeeTest& t, int clientId, qint64) {
+                return t
+                    .call("PATCH", QStringLiteral("/api/v1/users/%1/sections/brokerage_settings").arg(clientId),
+                          "superadmin",
+                          {{"payload", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                                        {"brokerage_type", "LOT"},
+                                                                                        {"brokerage_per_lot", 5}}}}}}})
                     .status;
             }},
         SettledBrokerFeeEdit{"another broker",
