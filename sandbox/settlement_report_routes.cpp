@@ -19,6 +19,7 @@
 #include <QPageLayout>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <xlsxwriter.h>
 
@@ -135,14 +136,23 @@ SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
 }
 
 // The profile a request names that the caller reaches (the caller without one); none for another.
-std::optional<int> srProfile(const UserDirectory& directory, const SandboxAccount& caller,
+// A settled week's profile is reached in the week's tree too (`settlementReportSettledPeriod`).
+std::optional<int> srProfile(SandboxServer& server, const UserDirectory& directory, const SandboxAccount& caller,
                              const SandboxRequest& request, bool required) {
     const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
     if (asked.isEmpty())
         return required ? std::nullopt : std::optional<int>(caller.id);
     bool ok = false;
     const int profile = asked.toInt(&ok);
-    if (!ok || !accessReaches(directory, caller, profile))
+    if (!ok)
+        return std::nullopt;
+    if (accessReaches(directory, caller, profile))
+        return profile;
+    const LedgerSettledPeriod* settled = settlementReportSettledPeriod(server, request);
+    if (!settled)
+        return std::nullopt;
+    const LedgerTree tree(directory, &settled->sharing, &settled->brokers);
+    if (!tree.user(profile) || !accessReachedIn(tree, caller, profile))
         return std::nullopt;
     return profile;
 }
@@ -155,7 +165,7 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
     if (!period || (period->status == u"SCHEDULED" && !srIsCurrent(server, *period)))
         return SandboxReply::error(404, QStringLiteral("Settlement period not found."));
-    const std::optional<int> profile = srProfile(*directory, *caller, request, false);
+    const std::optional<int> profile = srProfile(server, *directory, *caller, request, false);
     if (!profile)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
     const DirectoryUser* owner = directory->byId(*profile);
@@ -308,7 +318,7 @@ SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
     if (SandboxReply* refused = std::get_if<SandboxReply>(&chosen))
         return *refused;
     const SrSharingWeeks& weeks = std::get<SrSharingWeeks>(chosen);
-    const std::optional<int> profile = srProfile(*directory, *caller, request, false);
+    const std::optional<int> profile = srProfile(server, *directory, *caller, request, false);
     if (!profile)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
     // Each week's rows are the profile's children in the tree that week settled in (the open
@@ -711,7 +721,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
     if (!period || (period->status != u"CLOSED" && !srIsCurrent(server, *period)))
         return SandboxReply::error(404, QStringLiteral("No bills for this settlement period."));
-    const std::optional<int> profile = srProfile(*directory, *caller, request, true);
+    const std::optional<int> profile = srProfile(server, *directory, *caller, request, true);
     const DirectoryUser* user = profile ? directory->byId(*profile) : nullptr;
     if (!user)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
@@ -824,6 +834,27 @@ SandboxReply srBillSummary(SandboxServer& server, const SandboxRequest& request)
 }
 
 } // namespace
+
+const LedgerSettledPeriod* settlementReportSettledPeriod(SandboxServer& server, const SandboxRequest& request) {
+    std::optional<qint64> week;
+    if (request.path.endsWith(QLatin1String("/reports/settlement/sharing"))) {
+        const QString choice = QUrl::fromPercentEncoding(
+            request.query.queryItemValue(QStringLiteral("period"), QUrl::FullyEncoded).replace(u'+', u' ').toUtf8());
+        const std::variant<SrSharingWeeks, SandboxReply> chosen = srSharingWeeks(server, request, choice);
+        if (const SrSharingWeeks* weeks = std::get_if<SrSharingWeeks>(&chosen); weeks && weeks->ids.size() == 1)
+            week = weeks->ids.front();
+    } else if (request.path.endsWith(QLatin1String("/reports/settlement/statement")) ||
+               request.path.endsWith(QLatin1String("/reports/settlement/bill"))) {
+        if (const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
+            period && period->status == u"CLOSED")
+            week = period->id;
+    }
+    if (!week)
+        return nullptr;
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    const auto it = settled.periods.constFind(*week);
+    return it == settled.periods.constEnd() ? nullptr : &it.value();
+}
 
 void registerSettlementReportRoutes(SandboxServer& server) {
     QPointer<SandboxServer> srv(&server);

@@ -3,6 +3,8 @@
 namespace brakenvale::sandbox {
 
 class SandboxServer;
+struct LedgerSettledPeriod;
+struct SandboxRequest;
 
 // The settlement reports over the settlement desk's periods:
 // - "/api/v1/reports/settlement/statement": one period's statement of the caller's direct
@@ -25,6 +27,13 @@ class SandboxServer;
 // - "/api/v1/reports/settlement/bill-summary": a closed period's 150 bills in pages
 //   ("pageNumber", "pageSize" up to 100), the caller's clients first; "profile_id" keeps one
 //   user's bills.
+// A user the statement, sharing report or bill names by "profile_id" is reached as it is now, and
+// also, for a settled week, in the tree the week's run found: whoever held a row in the week
+// opens it, wherever its user has moved since.
 void registerSettlementReportRoutes(SandboxServer& server);
+
+// The settled week a statement or bill request ("settlement_period_id") or a sharing report request
+// (its one week) reads; none for the current period, a custom period and a week no run settled.
+const LedgerSettledPeriod* settlementReportSettledPeriod(SandboxServer& server, const SandboxRequest& request);
 
 } // namespace brakenvale::sandbox

@@ -602,6 +602,73 @@ TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMove
         }
 }
 
+// A row of a settled week opens for whoever listed it in the week, wherever its user has moved
+// since: the row's statement dialog, its sharing report and its bill read as before the move.
+struct SettledRowMove {
+    const char* name;
+    int moved;
+    int under;
+    const char* readers[2]; // those that held the row in the week (nullptr: none more)
+};
+
+class SandboxSettledRowMoveTest : public SandboxReportFiguresTest,
+                                  public ::testing::WithParamInterface<SettledRowMove> {};
+
+TEST_P(SandboxSettledRowMoveTest, ARowOfTheWeekOpensForWhoeverListedItThen) {
+    clientLoses();
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+    const SettledRowMove& move = GetParam();
+    const QString query = QStringLiteral("settlement_period_id=%1&profile_id=%2").arg(settled).arg(move.moved);
+    const QString statementPath = "/api/v1/reports/settlement/statement?" + query;
+    const QString sharingPath = "/api/v1/reports/settlement/sharing?period=Week&" + query;
+    // Each reader's statement, sharing report (an administrator's only) and bill of the row.
+    const auto reads = [&](const QString& reader) {
+        const bool administrator = reader == u"admin";
+        const SharingAnswer statement = call("GET", statementPath, reader);
+        const SharingAnswer sharing = call("GET", sharingPath, reader);
+        return QList<QByteArray>{QByteArray::number(statement.status) + ' ' + QJsonDocument(statement.data()).toJson(),
+                                 administrator
+                                     ? QByteArray::number(sharing.status) + ' ' + QJsonDocument(sharing.data()).toJson()
+                                     : QByteArray(),
+                                 billHtml(settled, move.moved, reader)};
+    };
+    QHash<QString, QList<QByteArray>> before;
+    for (const char* reader : move.readers) {
+        if (!reader)
+            continue;
+        before.insert(reader, reads(reader));
+        ASSERT_TRUE(before[reader].at(0).startsWith("200 ")) << reader << " " << before[reader].at(0).toStdString();
+        ASSERT_TRUE(before[reader].at(2).contains("-5100.00")) << reader << " " << before[reader].at(2).toStdString();
+    }
+
+    ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(move.moved, move.under));
+    for (const char* reader : move.readers) {
+        if (!reader)
+            continue;
+        EXPECT_EQ(reads(reader), before.value(reader)) << reader;
+    }
+    // The week's row stays off the new parent's statement of the week.
+    const QByteArray newParents =
+        QJsonDocument(call("GET",
+                           QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(settled),
+                           move.under == 110 ? "rm1" : "bookadmin1")
+                          .data())
+            .toJson(QJsonDocument::Compact);
+    EXPECT_FALSE(newParents.contains(QByteArray("\"profile_id\":" + QByteArray::number(move.moved) + ',')))
+        << newParents.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, SandboxSettledRowMoveTest,
+                         ::testing::Values(
+                             // The client under rm1, of bookadmin1: its master and administrator held it.
+                             SettledRowMove{"client", 5, 110, {"master", "admin"}},
+                             // The master under bookadmin1: its administrator held it.
+                             SettledRowMove{"master", 3, 100, {"admin", nullptr}}),
+                         [](const ::testing::TestParamInfo<SettledRowMove>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The weekly summary lists each week's rows of the caller's tree in that week: a settled week's as
 // its run found it, the open week's as it is now. The client lost 5,160 in the settled week; then
 // the master moves under bookadmin1 (a root master's row) or the client under rm1, of bookadmin1
