@@ -461,27 +461,22 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
     // A settled week's broker fees are read in the tree its run found: a client the caller reached
     // in it (a row of the week's broker client list) is reached for them, whoever its broker or
     // parent is now. A user the week did not hold is judged as it is now.
-    // A settled week's statement, sharing report and bill reach a user as it is now and as the
-    // week's tree held it, so that whoever listed a row in the week opens it.
     std::optional<LedgerTree> periodTree;
-    bool periodTreeWidens = false;
-    if (pattern == u"/api/v1/reports/broker-fees") {
+    if (pattern == u"/api/v1/reports/broker-fees")
         if (const LedgerSettledPeriod* settled = sandboxBrokerFeeSettledPeriod(
                 server, request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt()))
             periodTree.emplace(*directory, &settled->sharing, &settled->brokers);
-    } else if (pattern == u"/api/v1/reports/settlement/statement" || pattern == u"/api/v1/reports/settlement/sharing" ||
-               pattern == u"/api/v1/reports/settlement/bill") {
-        if (const LedgerSettledPeriod* settled = settlementReportSettledPeriod(server, request)) {
-            periodTree.emplace(*directory, &settled->sharing, &settled->brokers);
-            periodTreeWidens = true;
-        }
-    }
+    // A settled week's statement, sharing report and bill reach a user as it is now and as a week
+    // they read held it, so that whoever listed a row in the week opens it.
+    const bool settlementReport = pattern == u"/api/v1/reports/settlement/statement" ||
+                                  pattern == u"/api/v1/reports/settlement/sharing" ||
+                                  pattern == u"/api/v1/reports/settlement/bill";
     const auto reaches = [&](int target) {
-        if (periodTree && periodTree->user(target) && !periodTreeWidens)
+        if (periodTree && periodTree->user(target))
             return accessReachedIn(*periodTree, *caller, target);
         if (accessReaches(*directory, *caller, target))
             return true;
-        return periodTreeWidens && periodTree->user(target) && accessReachedIn(*periodTree, *caller, target);
+        return settlementReport && settlementReportReachedInWeek(server, *directory, *caller, request, target);
     };
     for (const qint64 named : std::as_const(targets)) {
         // No user holds an id past the range, and only the super administrator reaches one

@@ -136,7 +136,7 @@ SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
 }
 
 // The profile a request names that the caller reaches (the caller without one); none for another.
-// A settled week's profile is reached in the week's tree too (`settlementReportSettledPeriod`).
+// A settled week's profile is reached in the week's tree too (`settlementReportReachedInWeek`).
 std::optional<int> srProfile(SandboxServer& server, const UserDirectory& directory, const SandboxAccount& caller,
                              const SandboxRequest& request, bool required) {
     const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
@@ -144,15 +144,8 @@ std::optional<int> srProfile(SandboxServer& server, const UserDirectory& directo
         return required ? std::nullopt : std::optional<int>(caller.id);
     bool ok = false;
     const int profile = asked.toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    if (accessReaches(directory, caller, profile))
-        return profile;
-    const LedgerSettledPeriod* settled = settlementReportSettledPeriod(server, request);
-    if (!settled)
-        return std::nullopt;
-    const LedgerTree tree(directory, &settled->sharing, &settled->brokers);
-    if (!tree.user(profile) || !accessReachedIn(tree, caller, profile))
+    if (!ok || (!accessReaches(directory, caller, profile) &&
+                !settlementReportReachedInWeek(server, directory, caller, request, profile)))
         return std::nullopt;
     return profile;
 }
@@ -835,25 +828,30 @@ SandboxReply srBillSummary(SandboxServer& server, const SandboxRequest& request)
 
 } // namespace
 
-const LedgerSettledPeriod* settlementReportSettledPeriod(SandboxServer& server, const SandboxRequest& request) {
-    std::optional<qint64> week;
+bool settlementReportReachedInWeek(SandboxServer& server, const UserDirectory& directory, const SandboxAccount& caller,
+                                   const SandboxRequest& request, int target) {
+    QList<qint64> weeks;
     if (request.path.endsWith(QLatin1String("/reports/settlement/sharing"))) {
         const QString choice = QUrl::fromPercentEncoding(
             request.query.queryItemValue(QStringLiteral("period"), QUrl::FullyEncoded).replace(u'+', u' ').toUtf8());
         const std::variant<SrSharingWeeks, SandboxReply> chosen = srSharingWeeks(server, request, choice);
-        if (const SrSharingWeeks* weeks = std::get_if<SrSharingWeeks>(&chosen); weeks && weeks->ids.size() == 1)
-            week = weeks->ids.front();
+        if (const SrSharingWeeks* read = std::get_if<SrSharingWeeks>(&chosen))
+            weeks = read->ids;
     } else if (request.path.endsWith(QLatin1String("/reports/settlement/statement")) ||
                request.path.endsWith(QLatin1String("/reports/settlement/bill"))) {
-        if (const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
-            period && period->status == u"CLOSED")
-            week = period->id;
+        if (const std::optional<SettlementDeskPeriod> period = srPeriod(server, request))
+            weeks.append(period->id);
     }
-    if (!week)
-        return nullptr;
     const LedgerSettlements& settled = ledgerSettlements(server);
-    const auto it = settled.periods.constFind(*week);
-    return it == settled.periods.constEnd() ? nullptr : &it.value();
+    for (qint64 week : std::as_const(weeks)) {
+        const auto it = settled.periods.constFind(week);
+        if (it == settled.periods.constEnd())
+            continue;
+        const LedgerTree tree(directory, &it->sharing, &it->brokers);
+        if (tree.user(target) && accessReachedIn(tree, caller, target))
+            return true;
+    }
+    return false;
 }
 
 void registerSettlementReportRoutes(SandboxServer& server) {

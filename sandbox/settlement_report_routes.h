@@ -3,7 +3,8 @@
 namespace brakenvale::sandbox {
 
 class SandboxServer;
-struct LedgerSettledPeriod;
+class UserDirectory;
+struct SandboxAccount;
 struct SandboxRequest;
 
 // The settlement reports over the settlement desk's periods:
@@ -28,12 +29,14 @@ struct SandboxRequest;
 //   ("pageNumber", "pageSize" up to 100), the caller's clients first; "profile_id" keeps one
 //   user's bills.
 // A user the statement, sharing report or bill names by "profile_id" is reached as it is now, and
-// also, for a settled week, in the tree the week's run found: whoever held a row in the week
-// opens it, wherever its user has moved since.
+// also in the tree of a settled week it reads, as the week's run found it: whoever held a row in a
+// week opens it, wherever its user has moved since.
 void registerSettlementReportRoutes(SandboxServer& server);
 
-// The settled week a statement or bill request ("settlement_period_id") or a sharing report request
-// (its one week) reads; none for the current period, a custom period and a week no run settled.
-const LedgerSettledPeriod* settlementReportSettledPeriod(SandboxServer& server, const SandboxRequest& request);
+// Whether `caller` reached `target` in the tree of a settled week that a statement or bill request
+// ("settlement_period_id") or a sharing report request (each of its weeks) reads, as the week's run
+// found it; false for the current period and a week no run settled.
+bool settlementReportReachedInWeek(SandboxServer& server, const UserDirectory& directory, const SandboxAccount& caller,
+                                   const SandboxRequest& request, int target);
 
 } // namespace brakenvale::sandbox

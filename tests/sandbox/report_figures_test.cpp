@@ -603,7 +603,8 @@ TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMove
 }
 
 // A row of a settled week opens for whoever listed it in the week, wherever its user has moved
-// since: the row's statement dialog, its sharing report and its bill read as before the move.
+// since: the row's statement dialog, its sharing report (of the week, and of a custom period of
+// the week and the one after it) and its bill read as before the move.
 struct SettledRowMove {
     const char* name;
     int moved;
@@ -622,16 +623,28 @@ TEST_P(SandboxSettledRowMoveTest, ARowOfTheWeekOpensForWhoeverListedItThen) {
     const QString query = QStringLiteral("settlement_period_id=%1&profile_id=%2").arg(settled).arg(move.moved);
     const QString statementPath = "/api/v1/reports/settlement/statement?" + query;
     const QString sharingPath = "/api/v1/reports/settlement/sharing?period=Week&" + query;
-    // Each reader's statement, sharing report (an administrator's only) and bill of the row.
+    QString weekStart, nextEnd;
+    for (const QJsonValue& p :
+         call("GET", "/api/v1/admin/settlement/periods", "admin").data().value("items").toArray()) {
+        const QJsonObject listed = p.toObject();
+        if (listed.value("settlement_period_id").toInteger() == settled)
+            weekStart = listed.value("period_start").toString();
+        nextEnd = std::max(nextEnd, listed.value("period_end").toString());
+    }
+    ASSERT_FALSE(weekStart.isEmpty());
+    const QString customPath =
+        QStringLiteral("/api/v1/reports/settlement/sharing?period=Custom+Period&from_date=%1&to_date=%2&profile_id=%3")
+            .arg(weekStart, nextEnd)
+            .arg(move.moved);
+    // Each reader's statement and bill of the row, and its sharing reports (an administrator's only).
     const auto reads = [&](const QString& reader) {
         const bool administrator = reader == u"admin";
-        const SharingAnswer statement = call("GET", statementPath, reader);
-        const SharingAnswer sharing = call("GET", sharingPath, reader);
-        return QList<QByteArray>{QByteArray::number(statement.status) + ' ' + QJsonDocument(statement.data()).toJson(),
-                                 administrator
-                                     ? QByteArray::number(sharing.status) + ' ' + QJsonDocument(sharing.data()).toJson()
-                                     : QByteArray(),
-                                 billHtml(settled, move.moved, reader)};
+        const auto answered = [](const SharingAnswer& answer) -> QByteArray {
+            return QByteArray::number(answer.status) + ' ' + QJsonDocument(answer.data()).toJson();
+        };
+        return QList<QByteArray>{answered(call("GET", statementPath, reader)), billHtml(settled, move.moved, reader),
+                                 administrator ? answered(call("GET", sharingPath, reader)) : QByteArray(),
+                                 administrator ? answered(call("GET", customPath, reader)) : QByteArray()};
     };
     QHash<QString, QList<QByteArray>> before;
     for (const char* reader : move.readers) {
@@ -639,8 +652,10 @@ TEST_P(SandboxSettledRowMoveTest, ARowOfTheWeekOpensForWhoeverListedItThen) {
             continue;
         before.insert(reader, reads(reader));
         ASSERT_TRUE(before[reader].at(0).startsWith("200 ")) << reader << " " << before[reader].at(0).toStdString();
-        ASSERT_TRUE(before[reader].at(2).contains("-5100.00")) << reader << " " << before[reader].at(2).toStdString();
+        ASSERT_TRUE(before[reader].at(1).contains("-5100.00")) << reader << " " << before[reader].at(1).toStdString();
     }
+
+    ASSERT_TRUE(before.value("admin").at(3).startsWith("200 ")) << before.value("admin").at(3).toStdString();
 
     ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(move.moved, move.under));
     for (const char* reader : move.readers) {
