@@ -2231,5 +2231,49 @@ TEST_F(CreatedCreditTest, AMastersCreditIsWhatItWasCreatedWithMovedByItsCredits)
     EXPECT_EQ(walletCredit(master), "585000.00");
 }
 
+// A user made through the wizard's own draft writer has its exchange permissions saved by id
+// alone: the tabs that list its exchanges name each of them as the exchange list does, so the
+// client shows the NSE its orders are taken on (the INT. Square off tab lists no row it cannot
+// name).
+TEST_F(CreatedCreditTest, ANewUsersExchangeTabsNameTheExchangesItsOrdersAreTakenOn) {
+    const QString master = QStringLiteral("tabsmaster");
+    const int id = createMaster(master, QStringLiteral("500000"));
+    ASSERT_GT(id, 0);
+    const QString user = QString::number(id);
+    struct View {
+        const char* name;
+        std::function<QList<std::pair<qint64, QString>>(CreatedCreditTest&)> exchanges;
+    };
+    const View views[] = {
+        {"INT. Square off",
+         [&user](CreatedCreditTest& t) {
+             UserIntradaySquareOffDataSource tab(t.layer().apiType(), t.layer().api());
+             const auto read = *runTask(tab.getUserIntradaySquareOff(user));
+             EXPECT_TRUE(read.isOk());
+             QList<std::pair<qint64, QString>> out;
+             for (const UserIntradaySquareOff& row : read.isOk() ? read.value() : QList<UserIntradaySquareOff>())
+                 out.append({row.exchangeId, row.exchangeName});
+             return out;
+         }},
+        {"Ex. Wise Position Lmt",
+         [&user](CreatedCreditTest& t) {
+             UserExchangeWisePositionLimitDataSource tab(t.layer().apiType(), t.layer().api());
+             const auto read = *runTask(tab.getUserExchangeWisePositionLimit(user));
+             EXPECT_TRUE(read.isOk());
+             QList<std::pair<qint64, QString>> out;
+             for (const UserExchangeWisePositionLimit& row :
+                  read.isOk() ? read.value() : QList<UserExchangeWisePositionLimit>())
+                 out.append({row.exchangeId, row.exchangeName});
+             return out;
+         }},
+    };
+    for (const View& view : views) {
+        as(QStringLiteral("admin"));
+        EXPECT_EQ(view.exchanges(*this), (QList<std::pair<qint64, QString>>{{1, QStringLiteral("NSE")}})) << view.name;
+    }
+    const Placed nifty = place(master, "NIFTY", 1);
+    EXPECT_TRUE(nifty.filled()) << nifty.message.toStdString();
+}
+
 } // namespace
 } // namespace brakenvale
