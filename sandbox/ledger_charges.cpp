@@ -192,6 +192,23 @@ QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId)
     return out;
 }
 
+QJsonObject ledgerExchangeMarginRates(SandboxServer& server, int profileId, qint64 exchangeId) {
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    if (!user || !isAdministratorRole(user->role))
+        if (const std::optional<QJsonObject> exchange = chargeEntryOf(
+                chargeApplied(server, profileId, "trade_settings", "exchanges"), "exchange_id", exchangeId)) {
+            QJsonObject rates;
+            for (const char* key : {"margin_type", "margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"})
+                if (exchange->contains(QLatin1String(key)) && !exchange->value(QLatin1String(key)).isNull())
+                    rates.insert(QLatin1String(key), exchange->value(QLatin1String(key)));
+            if (chargeRuleOf(rates.value(QLatin1String("margin_type")).toString(),
+                             rates.value(QLatin1String("margin_pct")), rates.value(QLatin1String("margin_amt"))))
+                return rates;
+        }
+    return ledgerAdminExchangeMargins(server, exchangeId);
+}
+
 QJsonObject ledgerAdminMarginSection(SandboxServer& server) {
     QJsonArray exchanges;
     for (const CatalogueExchange& listed : catalogueListedExchanges(server)) {

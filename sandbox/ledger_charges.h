@@ -64,6 +64,11 @@ double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize
 // four values), for a user without margins of its own there; empty when they give no rule.
 QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
 
+// The margins of an exchange a profile's orders there are held to, as the exchange's row of its
+// margin views gives them: its own trade settings entry for the exchange where that gives a rule
+// (an entry of interest alone gives none), else the administrator's (`ledgerAdminExchangeMargins`).
+QJsonObject ledgerExchangeMarginRates(SandboxServer& server, int profileId, qint64 exchangeId);
+
 // The margins an administrator's orders are held to, as a trade settings section: it has no
 // margins of its own, so its orders, its margin view and its details all take the
 // administrator's trade settings as they apply (each listed exchange's margins that give a rule,

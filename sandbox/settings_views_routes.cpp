@@ -324,9 +324,12 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
                 if (wanted > 0 && exchangeId != wanted)
                     continue;
                 QJsonObject entry = svrEntry(section, exchangeId);
-                // Without margins of its own the user trades at the administrator's, seeded or saved.
-                if (margin && entry.isEmpty())
-                    entry = ledgerAdminExchangeMargins(server, exchangeId);
+                // Without margins of its own the user trades at the administrator's, seeded or saved,
+                // as an entry of its own that gives no margin rule leaves it to.
+                if (margin)
+                    entry = isAdministratorRole(user->role)
+                                ? (entry.isEmpty() ? ledgerAdminExchangeMargins(server, exchangeId) : entry)
+                                : ledgerExchangeMarginRates(server, user->id, exchangeId);
                 exchanges.append(margin ? svrMarginExchange(exchangeId, entry, wanted > 0,
                                                             [&server, user](qint64 symbolId) {
                                                                 return ledgerMarginRates(server, user->id, symbolId);

@@ -2116,7 +2116,9 @@ class CreatedCreditTest : public SettingEffectTest {
 protected:
     // A master under the administrator, every section saved as the wizard saves it and the draft
     // submitted; its profile id (0 when a step failed).
-    int createMaster(const QString& userName, const QString& credit) {
+    // `equity`: the trade settings its Equity step writes (none: the step is not reached).
+    int createMaster(const QString& userName, const QString& credit,
+                     const std::optional<UpdateUserTradeSettingsSectionRequest>& equity = std::nullopt) {
         as(QStringLiteral("admin"));
         UserCreateDraftRemoteDataSourceImpl drafts(layer().apiType(), layer().api());
         const Result<UserCreateDraft> made =
@@ -2159,6 +2161,7 @@ protected:
             *runTask(drafts.saveTriggerSettingsSection(
                 AdminTriggerSettingsSectionRequest{{{1, QStringLiteral("add_master"), QJsonValue(true)}}}.toJson(),
                 id)),
+            equity ? *runTask(drafts.saveTradeSettingsSection(equity->toJson(), id)) : Result<UserCreateDraft>(made),
             *runTask(drafts.submitDraft(id))};
         for (const Result<UserCreateDraft>& step : saved) {
             EXPECT_TRUE(step.isOk()) << step.failure().message().toStdString();
@@ -2273,6 +2276,48 @@ TEST_F(CreatedCreditTest, ANewUsersExchangeTabsNameTheExchangesItsOrdersAreTaken
     }
     const Placed nifty = place(master, "NIFTY", 1);
     EXPECT_TRUE(nifty.filled()) << nifty.message.toStdString();
+}
+
+// A master whose Equity step wrote NSE's interest alone (12 % from the third day) has no NSE
+// margins of its own: each view of its margins shows the administrator's NSE 10 %, the rate its
+// next NIFTY lot (50 units) is held at and its ticket asks.
+TEST_F(CreatedCreditTest, ANewMastersMarginsAreShownAsItsOrdersAreHeldToThem) {
+    UpdateUserTradeSettingsExchangePayload interest;
+    interest.exchangeId = 1;
+    interest.interestPctPerAnnum = 12;
+    interest.interestStartDay = 3;
+    const QString master = QStringLiteral("equitymaster");
+    const int id = createMaster(master, QStringLiteral("500000"), UpdateUserTradeSettingsSectionRequest{{interest}});
+    ASSERT_GT(id, 0);
+    const Placed buy = place(master, "NIFTY", 1);
+    ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+    const DecimalAmount held = usedMargin(master);
+    EXPECT_EQ(held, buy.price().times(5).value_or(DecimalAmount()).rounded(2)) << "10 % of 50 units";
+    EXPECT_EQ(ticketMargin(master, 4, 1, buy.price().toDouble()), held) << "the ticket asks what the ledger holds";
+    struct View {
+        const char* name;
+        std::function<std::optional<double>(CreatedCreditTest&)> pct;
+    };
+    const View views[] = {
+        {"its own Trade Margin view, NSE",
+         [&master](CreatedCreditTest& t) -> std::optional<double> {
+             t.as(master);
+             const auto shown = t.ownMarginPctShown(1, 4, true);
+             return shown ? std::optional<double>(shown->first) : std::nullopt;
+         }},
+        {"its own Trade Margin view, NIFTY",
+         [&master](CreatedCreditTest& t) -> std::optional<double> {
+             t.as(master);
+             const auto shown = t.ownMarginPctShown(1, 4, true);
+             return shown ? std::optional<double>(shown->second) : std::nullopt;
+         }},
+        {"its Trade Margin tab, NSE",
+         [id](CreatedCreditTest& t) {
+             return t.tabMarginPctShown(id, QStringLiteral("Master"), QStringLiteral("admin"), 1);
+         }},
+    };
+    for (const View& view : views)
+        EXPECT_EQ(view.pct(*this), std::optional<double>(10)) << view.name;
 }
 
 } // namespace
