@@ -48,41 +48,11 @@ QJsonArray settingsSectionList(const DirectoryUser& user, const char* section) {
 }
 
 // The exchanges of a user's permissions as its orders are held to them: an administrator's are
-// those of its exchange list. The wizard and the details save an entry by its exchange's and
-// groups' ids alone, so an entry without a name takes its exchange's as the exchange list gives
-// it, and a group its group's.
+// those of its exchange list.
 QJsonArray settingsAllowList(SandboxServer& server, const DirectoryUser& user) {
     if (isAdministratorRole(user.role))
         return ledgerAdminExchangeAllowSection(server, user.id).value(QLatin1String("exchanges")).toArray();
-    QJsonArray list = settingsSectionList(user, "exchange_allow");
-    QHash<qint64, QString> names;
-    if (const ExchangeAdminDesk* desk = exchangeAdminDesk(server))
-        for (const QJsonObject& record : desk->exchangeRecords(server))
-            names.insert(record.value(QLatin1String("id")).toInteger(), record.value(QLatin1String("name")).toString());
-    const auto unnamed = [](const QJsonObject& entry, const char* key) {
-        return entry.value(QLatin1String(key)).toString().trimmed().isEmpty();
-    };
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        QJsonObject entry = list.at(i).toObject();
-        const qint64 exchangeId = entry.value(QLatin1String("exchange_id")).toInteger();
-        if (unnamed(entry, "exchange_name") && names.contains(exchangeId))
-            entry.insert(QStringLiteral("exchange_name"), names.value(exchangeId));
-        QJsonArray groups = entry.value(QLatin1String("groups")).toArray();
-        for (qsizetype g = 0; g < groups.size(); ++g) {
-            QJsonObject group = groups.at(g).toObject();
-            const qint64 groupId = group.value(QLatin1String("group_id")).toInteger();
-            if (groupId < 1 || !unnamed(group, "group_name"))
-                continue;
-            if (const std::optional<GroupDesk::StoredGroup> stored = groupOfExchange(server, exchangeId, groupId)) {
-                group.insert(QStringLiteral("group_name"), stored->name);
-                groups.replace(g, group);
-            }
-        }
-        if (!groups.isEmpty())
-            entry.insert(QStringLiteral("groups"), groups);
-        list.replace(i, entry);
-    }
-    return list;
+    return settingsNamedExchanges(server, settingsSectionList(user, "exchange_allow"));
 }
 
 void settingsSetSectionList(DirectoryUser& user, const char* section, const QJsonArray& list) {
@@ -184,6 +154,37 @@ QJsonArray quantityGroupSymbols(SandboxServer& server, int exchangeId, int group
 }
 
 } // namespace
+
+QJsonArray settingsNamedExchanges(SandboxServer& server, QJsonArray exchanges) {
+    QHash<qint64, QString> names;
+    if (const ExchangeAdminDesk* desk = exchangeAdminDesk(server))
+        for (const QJsonObject& record : desk->exchangeRecords(server))
+            names.insert(record.value(QLatin1String("id")).toInteger(), record.value(QLatin1String("name")).toString());
+    const auto unnamed = [](const QJsonObject& entry, const char* key) {
+        return entry.value(QLatin1String(key)).toString().trimmed().isEmpty();
+    };
+    for (qsizetype i = 0; i < exchanges.size(); ++i) {
+        QJsonObject entry = exchanges.at(i).toObject();
+        const qint64 exchangeId = entry.value(QLatin1String("exchange_id")).toInteger();
+        if (unnamed(entry, "exchange_name") && names.contains(exchangeId))
+            entry.insert(QStringLiteral("exchange_name"), names.value(exchangeId));
+        QJsonArray groups = entry.value(QLatin1String("groups")).toArray();
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            QJsonObject group = groups.at(g).toObject();
+            const qint64 groupId = group.value(QLatin1String("group_id")).toInteger();
+            if (groupId < 1 || !unnamed(group, "group_name"))
+                continue;
+            if (const std::optional<GroupDesk::StoredGroup> stored = groupOfExchange(server, exchangeId, groupId)) {
+                group.insert(QStringLiteral("group_name"), stored->name);
+                groups.replace(g, group);
+            }
+        }
+        if (!groups.isEmpty())
+            entry.insert(QStringLiteral("groups"), groups);
+        exchanges.replace(i, entry);
+    }
+    return exchanges;
+}
 
 void registerUserSettingsRoutes(SandboxServer& server) {
     const auto route = [&server](const QString& path, const char* section, const char* key, QJsonValue missing,

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QJsonArray>
+
 namespace brakenvale::sandbox {
 
 class SandboxServer;
+
+// The entries of an exchange permissions list, each without a name given its exchange's as the
+// exchange list names it and each group without one its group's: the wizard and the details save
+// them by id alone, and every view of them names them as the exchange list does.
+QJsonArray settingsNamedExchanges(SandboxServer& server, QJsonArray exchanges);
 
 // One user's exchange-wise settings, for a caller whose tree holds the user (403 "This user is
 // outside your hierarchy." otherwise): the exchanges are those of the user's exchange

@@ -14,6 +14,7 @@
 #include "sandbox/spread_csv.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
+#include "sandbox/user_settings_routes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -465,6 +466,11 @@ void registerUsersRoutes(SandboxServer& server) {
                 sections.insert(QStringLiteral("brokerage_settings"), ledgerAdminBrokerageSection(server));
                 sections.insert(QStringLiteral("trade_settings"), ledgerAdminMarginSection(server));
                 sections.insert(QStringLiteral("exchange_allow"), ledgerAdminExchangeAllowSection(server, user->id));
+            } else if (sections.contains(QLatin1String("exchange_allow"))) {
+                QJsonObject allow = sections.value(QLatin1String("exchange_allow")).toObject();
+                allow.insert(QStringLiteral("exchanges"),
+                             settingsNamedExchanges(server, allow.value(QLatin1String("exchanges")).toArray()));
+                sections.insert(QStringLiteral("exchange_allow"), allow);
             }
             SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id},
                                                               {"auth_id", user->id + 100000},

@@ -2235,9 +2235,9 @@ TEST_F(CreatedCreditTest, AMastersCreditIsWhatItWasCreatedWithMovedByItsCredits)
 }
 
 // A user made through the wizard's own draft writer has its exchange permissions saved by id
-// alone: the tabs that list its exchanges name each of them as the exchange list does, so the
-// client shows the NSE its orders are taken on (the INT. Square off tab lists no row it cannot
-// name).
+// alone: its details and the tabs that list its exchanges name each of them as the exchange list
+// does, so the client shows the NSE its orders are taken on (the INT. Square off tab lists no row
+// it cannot name, the Equity tab labels its rows by the details' names).
 TEST_F(CreatedCreditTest, ANewUsersExchangeTabsNameTheExchangesItsOrdersAreTakenOn) {
     const QString master = QStringLiteral("tabsmaster");
     const int id = createMaster(master, QStringLiteral("500000"));
@@ -2248,6 +2248,16 @@ TEST_F(CreatedCreditTest, ANewUsersExchangeTabsNameTheExchangesItsOrdersAreTaken
         std::function<QList<std::pair<qint64, QString>>(CreatedCreditTest&)> exchanges;
     };
     const View views[] = {
+        {"user details, exchange permissions",
+         [&user](CreatedCreditTest& t) {
+             const auto read = *runTask(t.details->getUserDetailsForEdit(user, true));
+             EXPECT_TRUE(read.isOk() && read.value());
+             QList<std::pair<qint64, QString>> out;
+             if (read.isOk() && read.value())
+                 for (const UserDetailsExchangeAllowEntry& entry : read.value()->details.sections.exchangeAllow)
+                     out.append({entry.exchangeId, entry.exchangeName.value_or(QString())});
+             return out;
+         }},
         {"INT. Square off",
          [&user](CreatedCreditTest& t) {
              UserIntradaySquareOffDataSource tab(t.layer().apiType(), t.layer().api());
