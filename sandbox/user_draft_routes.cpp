@@ -416,6 +416,11 @@ SandboxReply draftSubmit(UserDirectory& directory, SandboxDraft& draft, int call
         return SandboxReply::error(409, QStringLiteral("Username already exists."));
     DirectoryUser* created = directory.byId(id);
     QJsonObject sections = directoryDefaultSections(*created, parent);
+    // The wizard chooses no margins (it has no margin step; its Equity step writes interest
+    // alone): a new user has no trade settings of its own but those its draft saved, so that its
+    // orders and its views take the administrator's trade settings as they apply, seeded or saved,
+    // and its downline's floors those of the masters above it, else the administrator's.
+    sections.insert(QStringLiteral("trade_settings"), QJsonObject{{"exchanges", QJsonArray{}}});
     for (const auto& [key, payload] : draft.sections) {
         sections.insert(key, key == u"personal_details" ? draftWithoutSecrets(payload) : payload);
         created->savedSections.insert(key);

@@ -2288,46 +2288,72 @@ TEST_F(CreatedCreditTest, ANewUsersExchangeTabsNameTheExchangesItsOrdersAreTaken
     EXPECT_TRUE(nifty.filled()) << nifty.message.toStdString();
 }
 
-// A master whose Equity step wrote NSE's interest alone (12 % from the third day) has no NSE
-// margins of its own: each view of its margins shows the administrator's NSE 10 %, the rate its
-// next NIFTY lot (50 units) is held at and its ticket asks.
+// A master made through the wizard's draft writer has no NSE margins of its own (the wizard has
+// no margin step; its Equity step writes NSE's interest alone): each view of its margins shows the
+// administrator's NSE margin as it applies, the rate its next NIFTY lot (50 units) is held at and
+// its ticket asks, seeded (10 %) or saved first (15 %).
 TEST_F(CreatedCreditTest, ANewMastersMarginsAreShownAsItsOrdersAreHeldToThem) {
     UpdateUserTradeSettingsExchangePayload interest;
     interest.exchangeId = 1;
     interest.interestPctPerAnnum = 12;
     interest.interestStartDay = 3;
-    const QString master = QStringLiteral("equitymaster");
-    const int id = createMaster(master, QStringLiteral("500000"), UpdateUserTradeSettingsSectionRequest{{interest}});
-    ASSERT_GT(id, 0);
-    const Placed buy = place(master, "NIFTY", 1);
-    ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
-    const DecimalAmount held = usedMargin(master);
-    EXPECT_EQ(held, buy.price().times(5).value_or(DecimalAmount()).rounded(2)) << "10 % of 50 units";
-    EXPECT_EQ(ticketMargin(master, 4, 1, buy.price().toDouble()), held) << "the ticket asks what the ledger holds";
-    struct View {
+    struct Case {
         const char* name;
-        std::function<std::optional<double>(CreatedCreditTest&)> pct;
+        const char* master;
+        std::optional<UpdateUserTradeSettingsSectionRequest> equity;
+        std::optional<double> adminSaved; // the administrator's NSE margin saved before
+        double pct;
     };
-    const View views[] = {
-        {"its own Trade Margin view, NSE",
-         [&master](CreatedCreditTest& t) -> std::optional<double> {
-             t.as(master);
-             const auto shown = t.ownMarginPctShown(1, 4, true);
-             return shown ? std::optional<double>(shown->first) : std::nullopt;
-         }},
-        {"its own Trade Margin view, NIFTY",
-         [&master](CreatedCreditTest& t) -> std::optional<double> {
-             t.as(master);
-             const auto shown = t.ownMarginPctShown(1, 4, true);
-             return shown ? std::optional<double>(shown->second) : std::nullopt;
-         }},
-        {"its Trade Margin tab, NSE",
-         [id](CreatedCreditTest& t) {
-             return t.tabMarginPctShown(id, QStringLiteral("Master"), QStringLiteral("admin"), 1);
-         }},
+    const Case cases[] = {
+        {"its Equity step wrote NSE's interest alone", "equitymaster",
+         UpdateUserTradeSettingsSectionRequest{{interest}}, std::nullopt, 10},
+        {"the administrator's NSE margin saved first", "afteradminmaster", std::nullopt, 15, 15},
     };
-    for (const View& view : views)
-        EXPECT_EQ(view.pct(*this), std::optional<double>(10)) << view.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.adminSaved)
+            saveAdminMargin(1, QStringLiteral("PERCENTAGE"), *c.adminSaved, {});
+        const QString master = QLatin1String(c.master);
+        const int id = createMaster(master, QStringLiteral("500000"), c.equity);
+        ASSERT_GT(id, 0);
+        const Placed buy = place(master, "NIFTY", 1);
+        ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+        const DecimalAmount held = usedMargin(master);
+        EXPECT_EQ(held, buy.price()
+                            .times(50)
+                            .value_or(DecimalAmount())
+                            .times(exact(c.pct))
+                            .value_or(DecimalAmount())
+                            .dividedBy(100)
+                            .value_or(DecimalAmount())
+                            .rounded(2))
+            << held.toText().toStdString();
+        EXPECT_EQ(ticketMargin(master, 4, 1, buy.price().toDouble()), held) << "the ticket asks what the ledger holds";
+        struct View {
+            const char* name;
+            std::function<std::optional<double>(CreatedCreditTest&)> pct;
+        };
+        const View views[] = {
+            {"its own Trade Margin view, NSE",
+             [&master](CreatedCreditTest& t) -> std::optional<double> {
+                 t.as(master);
+                 const auto shown = t.ownMarginPctShown(1, 4, true);
+                 return shown ? std::optional<double>(shown->first) : std::nullopt;
+             }},
+            {"its own Trade Margin view, NIFTY",
+             [&master](CreatedCreditTest& t) -> std::optional<double> {
+                 t.as(master);
+                 const auto shown = t.ownMarginPctShown(1, 4, true);
+                 return shown ? std::optional<double>(shown->second) : std::nullopt;
+             }},
+            {"its Trade Margin tab, NSE",
+             [id](CreatedCreditTest& t) {
+                 return t.tabMarginPctShown(id, QStringLiteral("Master"), QStringLiteral("admin"), 1);
+             }},
+        };
+        for (const View& view : views)
+            EXPECT_EQ(view.pct(*this), std::optional<double>(c.pct)) << view.name;
+    }
 }
 
 } // namespace
