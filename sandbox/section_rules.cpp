@@ -118,10 +118,32 @@ std::optional<QJsonObject> sectionAdminEntry(SandboxServer* server, const char* 
     return entry;
 }
 
+// Whether a trade settings entry (or one of its symbols') speaks of margins at all, a type or a
+// figure: an entry of interest alone, as an Equity step writes it, does not.
+bool sectionGivesMargins(const QJsonObject& entry) {
+    const auto gives = [](const QJsonObject& rates) {
+        if (!rates.value(QLatin1String("margin_type")).toString().trimmed().isEmpty())
+            return true;
+        for (const char* key : {"margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"})
+            if (sectionNumber(rates.value(QLatin1String(key))))
+                return true;
+        return false;
+    };
+    if (gives(entry))
+        return true;
+    for (const QJsonObject& symbol : sectionEntries(entry, "symbols"))
+        if (gives(symbol))
+            return true;
+    return false;
+}
+
 // The floors a master sets its downline in one section: per exchange the entry of the nearest
-// master of its chain (itself first) that has one, else the administrator's.
+// master of its chain (itself first) that has one (for margins, one that speaks of margins: past
+// an entry of interest alone its own orders are held to the administrator's), else the
+// administrator's.
 QJsonObject sectionFloorSection(SandboxServer* server, const UserDirectory& directory, const DirectoryUser& master,
                                 const char* key) {
+    const bool margins = QLatin1String(key) == QLatin1String("trade_settings");
     QJsonArray exchanges;
     for (const CatalogueExchange& exchange : catalogueExchanges()) {
         std::optional<QJsonObject> entry;
@@ -132,6 +154,8 @@ QJsonObject sectionFloorSection(SandboxServer* server, const UserDirectory& dire
             entry = sectionEntry(
                 sectionEntries(sectionsOf(directory, *at).value(QLatin1String(key)).toObject(), "exchanges"),
                 "exchange_id", exchange.id);
+            if (entry && margins && !sectionGivesMargins(*entry))
+                entry.reset();
             if (entry)
                 break;
         }

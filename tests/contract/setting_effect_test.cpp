@@ -2356,5 +2356,48 @@ TEST_F(CreatedCreditTest, ANewMastersMarginsAreShownAsItsOrdersAreHeldToThem) {
     }
 }
 
+// A master whose Equity step wrote NSE's interest alone gives its clients no NSE margin floor of
+// its own: theirs is the administrator's 10 %, the margin the master's own orders are held to. A
+// client's Trade Margin tab shows that floor, and its save of 1 % is refused by it.
+TEST_F(CreatedCreditTest, AMasterWithoutMarginsOfItsOwnLeavesItsClientsTheAdministratorsFloor) {
+    UpdateUserTradeSettingsExchangePayload interest;
+    interest.exchangeId = 1;
+    interest.interestPctPerAnnum = 12;
+    interest.interestStartDay = 3;
+    const int master = createMaster(QStringLiteral("floormaster"), QStringLiteral("500000"),
+                                    UpdateUserTradeSettingsSectionRequest{{interest}});
+    ASSERT_GT(master, 0);
+    as(QStringLiteral("admin"));
+    const ApiResponse seeded = *runTask(
+        api().postApi(url(QStringLiteral("/api/v1/test/users/seed")),
+                      QJsonValue(QJsonObject{{"parent_id", master}, {"count", 1}, {"prefix", "floorclient"}})));
+    const QJsonArray ids = seeded.data.toObject().value("data").toObject().value("ids").toArray();
+    ASSERT_EQ(ids.size(), 1);
+    const int client = ids[0].toInt();
+
+    const auto symbols = [this](qint64 id, QString) {
+        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), id);
+    };
+    auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
+    UserTradeMarginBloc tab(std::make_shared<GetUserTradeMargin>(repository),
+                            std::make_shared<GetUserTradeMarginMetadata>(repository),
+                            std::make_shared<UpdateUserTradeMargin>(repository));
+    tab.add(LoadUserTradeMargin{QString::number(client), QStringLiteral("Client")});
+    ASSERT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+    std::optional<double> floor;
+    for (const UserTradeMargin& row : tab.loaded()->exchangeMargins)
+        if (row.exchangeId == 1 && row.isExchangeRow)
+            floor = row.parentMarginPct;
+    EXPECT_EQ(floor, std::optional<double>(10)) << "the floor the tab shows";
+
+    const QString rowId = QStringLiteral("exchange_1");
+    tab.add(ToggleUserTradeMarginViewMode{QStringLiteral("Percentage Wise")});
+    tab.add(UpdateUserTradeMarginRowValue{rowId, 1, {}, {}, {}});
+    tab.add(UpdateUserTradeMargins{{rowId}, QStringLiteral("Percentage Wise"), {}, {}, {}, {}});
+    ASSERT_TRUE(waitUntil([&] { return tab.loaded()->successMessage || tab.loaded()->errorMessage; }));
+    EXPECT_EQ(tab.loaded()->errorMessage, std::optional<QString>(QStringLiteral(
+                                              "Exception: Margin for NSE cannot be less than parent value (10).")));
+}
+
 } // namespace
 } // namespace brakenvale

@@ -223,10 +223,25 @@ QHash<qint64, QString> UserTradeMarginMapper::allowedMarginTypes(const QList<Use
 QHash<qint64, UserDetailsTradeSettingEntry>
 UserTradeMarginMapper::parentFloorEntries(const QList<UserDetailsTradeSettingEntry>& admin,
                                           const QList<UserDetailsTradeSettingEntry>& parent) {
+    // A parent's entry that speaks of no margin, neither a type nor a figure (its Equity step's
+    // interest alone), leaves the administrator's floors in place, as the parent's own orders are
+    // held to those margins.
+    const auto givesMargin = [](const UserDetailsTradeSettingValues& v) {
+        return !v.marginType.value_or(QString()).trimmed().isEmpty() || v.marginPct || v.marginAmt || v.cfMarginPct ||
+               v.cfMarginAmt;
+    };
+    const auto entryGivesMargin = [&givesMargin](const UserDetailsTradeSettingEntry& entry) {
+        if (givesMargin(entry.values))
+            return true;
+        for (const UserDetailsTradeSettingSymbolEntry& symbol : entry.symbols)
+            if (givesMargin(symbol.values))
+                return true;
+        return false;
+    };
     QHash<qint64, UserDetailsTradeSettingEntry> floors;
     for (const QList<UserDetailsTradeSettingEntry>* list : {&admin, &parent})
         for (const UserDetailsTradeSettingEntry& entry : *list)
-            if (entry.exchangeId > 0)
+            if (entry.exchangeId > 0 && (list == &admin || entryGivesMargin(entry)))
                 floors.insert(entry.exchangeId, entry);
     return floors;
 }

@@ -104,7 +104,8 @@ struct UserTradeMarginMapper {
     // The margin type each exchange allows: the administrator's, replaced by the parent's.
     static QHash<qint64, QString> allowedMarginTypes(const QList<UserDetailsTradeSettingEntry>& admin,
                                                      const QList<UserDetailsTradeSettingEntry>& parent);
-    // The floors of each exchange: the administrator's entry, replaced whole by the parent's.
+    // The floors of each exchange: the administrator's entry, replaced whole by the parent's where
+    // that speaks of margins (a type or a figure; not an entry of interest alone).
     static QHash<qint64, UserDetailsTradeSettingEntry>
     parentFloorEntries(const QList<UserDetailsTradeSettingEntry>& admin,
                        const QList<UserDetailsTradeSettingEntry>& parent);
