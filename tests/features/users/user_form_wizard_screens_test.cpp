@@ -392,6 +392,46 @@ TEST_F(UserFormWizardScreensTest, TheChosenUserTypeStandsOutFromItsNeighboursInB
     }
 }
 
+// A user type tile that Tab brings the keyboard to shows it, chosen or not: its edge as drawn
+// while it holds the keyboard stands at 3:1 against the same edge once Tab has moved on, along
+// every side, in both themes.
+TEST_F(UserFormWizardScreensTest, AUserTypeTileReachedByTabWearsAFocusRingInBothThemes) {
+    for (const bool dark : {false, true}) {
+        std::unique_ptr<QWidget> themed = test::makeWindow({1280, 900}, dark);
+        CommonDialog* dialog = UserTypeSelection::show(
+            themed.get(),
+            [] {
+                return UserTypeChoices{{"Admin", "Master", "Master's Client"}, QString("Master")};
+            },
+            {}, {});
+        ASSERT_NE(dialog, nullptr);
+        dialog->finishEntrance();
+        QApplication::setActiveWindow(themed.get());
+        QCoreApplication::processEvents();
+        auto* picker = themed->findChild<UserTypeSelection*>();
+        ASSERT_NE(picker, nullptr);
+        for (const char* kind : {"Admin", "Master"}) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + kind);
+            QAbstractButton* tile = picker->tile(kind);
+            ASSERT_NE(tile, nullptr);
+            picker->createButton()->setFocus(Qt::OtherFocusReason);
+            for (int press = 0; press < 16 && !tile->hasFocus(); ++press) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCoreApplication::processEvents();
+            }
+            ASSERT_TRUE(tile->hasFocus());
+            const QRect box(tile->mapTo(themed.get(), QPoint(0, 0)), tile->size());
+            const QImage focused = themed->grab().toImage();
+            QTest::keyClick(tile, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(tile->hasFocus());
+            EXPECT_EQ(test::focusRingShortfall(focused, themed->grab().toImage(), box), QString());
+        }
+        CommonDialog::closeAll(themed.get());
+        QCoreApplication::processEvents();
+    }
+}
+
 // The wizard frame of a new Admin in both themes: header, stepper, the personal details page and
 // the footer each draw something.
 TEST_F(UserFormWizardScreensTest, GalleryShotsOfTheWizardFrameInBothThemes) {

@@ -25,13 +25,18 @@ QString userTypeSubtitle(const QString& kind) {
 }
 
 // A type's tile: outlined like a card at rest; the chosen one in a double accent line, which
-// tells it from the tiles beside it at 3:1 in both themes.
+// tells it from the tiles beside it at 3:1 in both themes. The style's focus ring lies where the
+// outline lies, so the chosen tile's accent line would hide it: a chosen tile that holds the
+// keyboard deepens its line to twice the depth in the theme's focus colour, which shows, with the
+// ring's inner line, against the tile's ground.
 QString userTypeTileStyle(const ThemePalette& palette) {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                           " padding: 6px 10px; }"
-                          "QPushButton:checked { border: 2px solid %4; padding: 5px 9px; }")
+                          "QPushButton:checked { border: 2px solid %4; padding: 5px 9px; }"
+                          "QPushButton:checked:focus { border: 4px solid %5; padding: 3px 7px; }")
         .arg(palette.role(VisualRole::surfaceRaised).name(), palette.role(VisualRole::text).name(),
-             palette.role(VisualRole::border).name(), palette.role(VisualRole::accent).name());
+             palette.role(VisualRole::border).name(), palette.role(VisualRole::accent).name(),
+             palette.role(VisualRole::focus).name());
 }
 
 } // namespace
