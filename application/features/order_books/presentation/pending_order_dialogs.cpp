@@ -60,15 +60,19 @@ QPushButton* pendingDialogButton(const QString& text, PendingButtonLook look, QW
             return;
         }
         // The fills made for white text; a disabled button reads in the muted text on a raised
-        // surface.
+        // surface. The style's focus ring is a line of the focus colour, which a fill of the
+        // same hue hides, round a thin inner line that fades at the rounded corners: a focused
+        // button is edged in the ring's inner colour deep enough to stand against its fill all
+        // round, the ring's line over it.
         const QColor fill =
             palette.role(look == PendingButtonLook::buy ? VisualRole::accentFill : VisualRole::negativeFill);
         const QColor text = palette.color(ColorRole::onAccent);
         button->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; font-size: "
-                           "14px; padding: 0 12px; } QPushButton:disabled { background: %3; color: %4; }")
+                           "14px; padding: 0 12px; } QPushButton:disabled { background: %3; color: %4; }"
+                           " QPushButton:focus { border: 4px solid %5; padding: 0 8px; }")
                 .arg(fill.name(), text.name(), palette.role(VisualRole::surfaceRaised).name(),
-                     palette.role(VisualRole::mutedText).name()));
+                     palette.role(VisualRole::mutedText).name(), palette.role(VisualRole::focusInner).name()));
     };
     restyle();
     new ThemeFollower(button, restyle);
