@@ -432,6 +432,42 @@ TEST_F(UserFormWizardScreensTest, AUserTypeTileReachedByTabWearsAFocusRingInBoth
     }
 }
 
+// A tile chosen from the keyboard keeps the keyboard: Space on the tile Tab reached chooses its
+// kind, the tile goes on wearing its ring, and the next Tab goes on from it.
+TEST_F(UserFormWizardScreensTest, ATileChosenBySpaceKeepsTheKeyboardAndItsRing) {
+    std::unique_ptr<QWidget> themed = test::makeWindow({1280, 900});
+    CommonDialog* dialog =
+        UserTypeSelection::show(themed.get(),
+                                [] {
+                                    return UserTypeChoices{{"Admin", "Master", "Master's Client"}, QString("Master")};
+                                },
+                                {}, {});
+    ASSERT_NE(dialog, nullptr);
+    dialog->finishEntrance();
+    QApplication::setActiveWindow(themed.get());
+    QCoreApplication::processEvents();
+    auto* picker = themed->findChild<UserTypeSelection*>();
+    ASSERT_NE(picker, nullptr);
+    picker->createButton()->setFocus(Qt::OtherFocusReason);
+    for (int press = 0; press < 16 && !picker->tile("Admin")->hasFocus(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(picker->tile("Admin")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->selected(), QString("Admin"));
+    QAbstractButton* chosen = picker->tile("Admin");
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), chosen);
+    const QRect box(chosen->mapTo(themed.get(), QPoint(0, 0)), chosen->size());
+    const QImage focused = themed->grab().toImage();
+    QTest::keyClick(chosen, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), picker->tile("Master"));
+    EXPECT_EQ(test::focusRingShortfall(focused, themed->grab().toImage(), box), QString());
+}
+
 // The wizard frame of a new Admin in both themes: header, stepper, the personal details page and
 // the footer each draw something.
 TEST_F(UserFormWizardScreensTest, GalleryShotsOfTheWizardFrameInBothThemes) {

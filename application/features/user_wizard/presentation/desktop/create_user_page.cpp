@@ -116,6 +116,12 @@ void UserTypeSelection::select(const std::optional<QString>& kind) {
 }
 
 void UserTypeSelection::rebuild() {
+    // A tile the person moves to by keys and chooses with Space is made afresh with the others:
+    // the keyboard stays on the tile of its kind rather than going with the old one.
+    std::optional<QString> keyboardOn;
+    for (const QAbstractButton* tile : std::as_const(m_tiles))
+        if (widget_tokens::showsFocusRing(tile))
+            keyboardOn = tile->property("kind").toString();
     for (QAbstractButton* tile : std::as_const(m_tiles))
         delete tile;
     m_tiles.clear();
@@ -137,6 +143,8 @@ void UserTypeSelection::rebuild() {
         connect(tile, &QPushButton::clicked, this, [this, kind] { select(kind); });
         m_grid->addWidget(tile, i / cols, i % cols);
         m_tiles.append(tile);
+        if (keyboardOn == kind)
+            tile->setFocus(Qt::TabFocusReason);
     }
     m_create->setDisabledLook(!m_selected);
 }
