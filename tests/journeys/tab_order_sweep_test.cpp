@@ -6,8 +6,8 @@
 // field, a list, a box or a switch, shown and enabled) is never reached, is reached only after a
 // control of the window (a dialog's ✕ or minimise, the shell's rail and strip, or anything
 // outside the surface), is reached out of reading order, or when a standard control of it that the
-// application's style draws (a button, a box, a list box, with no style sheet) shows no focus ring
-// at 3:1 along its edge while Tab has the keyboard on it.
+// application's style draws (a button, a box, a list box, plain or as a style sheet says) shows no
+// focus ring at 3:1 along its edge while Tab has the keyboard on it.
 //
 // Reading order, box by box: the parts of a surface that hold its fields (its rows, its cards,
 // its columns, each a widget of its own) stand on one row when they overlap from top to bottom by
@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QStyle>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -197,12 +198,14 @@ bool hasOwnStop(QWidget* surface) {
 }
 
 // Whether `widget` is a standard control the application's style draws whole (a button, a tool
-// button, a box, a radio button, a list box), with no painting and no style sheet of its own.
+// button, a box, a radio button, a list box), with no painting of its own: plainly, or as a style
+// sheet on it or on a parent of it says, whose look with the keyboard must then show as a ring.
 bool drawnByTheStyle(const QWidget* widget) {
     static const QSet<QString> kinds{QStringLiteral("QPushButton"), QStringLiteral("QToolButton"),
                                      QStringLiteral("QCheckBox"), QStringLiteral("QRadioButton"),
                                      QStringLiteral("QComboBox")};
-    return widget->style() == QApplication::style() &&
+    const QStyle* style = widget->style();
+    return (style == QApplication::style() || style->inherits("QStyleSheetStyle")) &&
            kinds.contains(QString::fromLatin1(widget->metaObject()->className()));
 }
 
