@@ -115,7 +115,8 @@ if(TARGET app AND TARGET host_lib)
         TIMEOUT 300
         WHOLE_SHARDS 8
     )
-    # Every question asked before an action, answered from the keyboard.
+    # Every question asked before an action, answered from the keyboard, and every dialog opened,
+    # gone round and left by the keys.
     brakenvale_add_test(journey_confirmations_test
         SOURCES
             journeys/confirmation_journey.h
@@ -126,6 +127,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/confirmation_keys_admin_rows.cpp
             journeys/confirmation_keys_trade_settings_rows.cpp
             journeys/confirmation_keys_trading_rows.cpp
+            journeys/dialog_keys_journeys_test.cpp
         DEPENDS journey_support
     )
     # The back office at a broker's size (the sandbox's broker seed), under a 50 ms watch.

@@ -23,6 +23,7 @@
 #include "core/widgets/desktop/common/window_context.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -515,6 +516,13 @@ void CommonAppBar::closeDropdown() {
     if (m_menu) {
         DropdownMenu* menu = m_menu.data();
         m_menu.clear();
+        // A menu closed holding the keyboard gives it back to its tab, so that a person who chose
+        // an entry or pressed Escape goes on from there (and a dialog the entry opens gives it back
+        // there as it closes), not from wherever the window's focus chain ran on to.
+        if (QWidget* focused = QApplication::focusWidget(); focused && (focused == menu || menu->isAncestorOf(focused)))
+            if (QWidget* tabWidget = m_openDropdownIndex ? m_tabWidgets.value(*m_openDropdownIndex) : nullptr;
+                tabWidget && tabWidget->isVisible() && tabWidget->isEnabled())
+                tabWidget->setFocus(Qt::PopupFocusReason);
         if (WindowContext* context = WindowContext::of(menu); context && context->overlay())
             context->overlay()->remove(menu);
         else

@@ -1,0 +1,434 @@
+// Every dialog of the client by the keyboard alone. Each row brings the keyboard to the control a
+// person opens the dialog from and presses the key that opens it there; then the dialog starts
+// with the keyboard inside it, Tab and Shift+Tab go round its own controls and reach each of them,
+// never the page beneath, and Escape closes it with the keyboard back on the control that opened
+// it. The dialogs are found in the client's sources (the functions that show one), so a new one
+// without a row here fails.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "tests/journeys/journey_harness_support.h"
+#include "tests/support/run_task.h"
+#include "tests/support/source_sites.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace brakenvale::test {
+namespace {
+
+// More Tab presses than any dialog's ring holds stops.
+constexpr int kMostStops = 200;
+// More Tab presses than the window's ring holds stops, to reach a control that opens a dialog.
+constexpr int kMostWindowStops = 400;
+
+using Step = std::function<::testing::AssertionResult(JourneyTest&)>;
+
+// One dialog opened from the keyboard: the function that shows it ("Class::function", as its
+// source names it, told apart by `variant` where one function shows several), the account that
+// reaches it, its title as it shows, the steps that bring the keyboard to the control it opens
+// from, and the keys pressed there (Enter on a button, or a menu walked by its arrows).
+struct DialogKeysRow {
+    const char* site;
+    const char* variant;
+    const char* account;
+    const char* title;
+    Step reach;
+    Step open;
+};
+
+void PrintTo(const DialogKeysRow& row, std::ostream* out) {
+    *out << row.site << ' ' << row.variant;
+}
+
+std::string dialogKeysRowName(const ::testing::TestParamInfo<DialogKeysRow>& info) {
+    std::string name;
+    for (const char* part : {info.param.site, info.param.variant})
+        for (const char* c = part; c && *c; ++c)
+            if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))
+                name += *c;
+    return name;
+}
+
+bool inside(const QWidget* scope, const QWidget* widget) {
+    return scope && widget && (widget == scope || scope->isAncestorOf(widget));
+}
+
+// Presses Tab until the focused widget is one `wanted` accepts; a list that opened as Tab came
+// to it is closed again.
+::testing::AssertionResult tabUntil(const std::function<bool(QWidget*)>& wanted, const QString& what) {
+    for (int press = 0; press <= kMostWindowStops; ++press) {
+        if (QWidget* focused = QApplication::focusWidget(); focused && wanted(focused))
+            return ::testing::AssertionSuccess();
+        if (press < kMostWindowStops)
+            JourneyTest::pressKey(Qt::Key_Tab);
+        if (QApplication::activePopupWidget())
+            JourneyTest::pressKey(Qt::Key_Escape);
+    }
+    return ::testing::AssertionFailure() << "Tab does not reach " << what.toStdString();
+}
+
+bool showsButton(QWidget* widget, const QString& text) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    return button && button->isVisible() && (button->text() == text || button->accessibleName() == text);
+}
+
+// The page of `route`, with the keyboard brought by Tab to its button that reads `button`.
+Step buttonOnPage(const char* route, const char* button) {
+    return [route, button](JourneyTest& journey) -> ::testing::AssertionResult {
+        const QString name = QLatin1String(route);
+        if (journey.openRoute(name) != name)
+            return ::testing::AssertionFailure() << route << " does not open";
+        journey.waitForStill();
+        const QString text = QLatin1String(button);
+        if (!waitUntil([&] {
+                for (QWidget* widget : journeyVisibleWidgets(&journey.window()))
+                    if (showsButton(widget, text) && widget->isEnabled())
+                        return true;
+                return false;
+            }))
+            return ::testing::AssertionFailure() << route << " shows no " << button;
+        return tabUntil([&](QWidget* focused) { return showsButton(focused, text); }, text);
+    };
+}
+
+// The rail's tab `tab` ("nav_tab_…"), reached by Tab from the market watch.
+Step railTab(const char* tab) {
+    return [tab](JourneyTest& journey) -> ::testing::AssertionResult {
+        journey.waitForStill();
+        const QString name = QLatin1String(tab);
+        return tabUntil([&](QWidget* focused) { return focused->objectName() == name; }, name);
+    };
+}
+
+// Enter on the focused rail tab, then the arrows down its menu to `entry` and Enter there.
+Step menuEntry(const char* entry) {
+    return [entry](JourneyTest& journey) -> ::testing::AssertionResult {
+        JourneyTest::pressKey(Qt::Key_Return);
+        JourneyTest::settle();
+        QList<QWidget*> rows;
+        for (QWidget* widget : journeyVisibleWidgets(&journey.window()))
+            if (widget->objectName().startsWith(QLatin1String("nav_menu_")) && !widget->accessibleName().isEmpty())
+                rows << widget;
+        std::sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) {
+            return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+        });
+        const auto at = std::find_if(rows.cbegin(), rows.cend(),
+                                     [&](const QWidget* row) { return row->accessibleName() == QLatin1String(entry); });
+        if (at == rows.cend())
+            return ::testing::AssertionFailure() << "the menu shows no " << entry;
+        // Nothing is highlighted as the menu opens: the first Down comes to its first entry.
+        for (auto i = rows.cbegin(); i <= at; ++i)
+            JourneyTest::pressKey(Qt::Key_Down);
+        JourneyTest::pressKey(Qt::Key_Return);
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// The market watch's quote table, holding the keyboard on its first row.
+::testing::AssertionResult marketWatchTable(JourneyTest& journey) {
+    if (!journey.waitForMarketRow(QStringLiteral("GOLD")))
+        return ::testing::AssertionFailure() << "the market watch shows no GOLD";
+    journey.waitForStill();
+    QAbstractItemView* table = journey.marketWatchTable();
+    QWidget* holder = table;
+    while (holder && !holder->inherits("brakenvale::MarketDataTable"))
+        holder = holder->parentWidget();
+    if (!waitUntil([&] { return inside(holder ? holder : table, QApplication::focusWidget()); }))
+        return ::testing::AssertionFailure()
+               << "the market watch starts on " << journeyDescribe(QApplication::focusWidget()).toStdString();
+    JourneyTest::pressKey(Qt::Key_Home);
+    return ::testing::AssertionSuccess();
+}
+
+Step key(Qt::Key pressed) {
+    return [pressed](JourneyTest&) -> ::testing::AssertionResult {
+        JourneyTest::pressKey(pressed);
+        return ::testing::AssertionSuccess();
+    };
+}
+
+Step enter() {
+    return key(Qt::Key_Return);
+}
+
+// The row menu of the market watch's selected row (the menu key), walked down by its arrows to the
+// entry of object name `entry` and run by Enter.
+Step rowMenuEntry(const char* entry) {
+    return [entry](JourneyTest& journey) -> ::testing::AssertionResult {
+        JourneyTest::pressKey(Qt::Key_Menu);
+        JourneyTest::settle();
+        QList<QWidget*> rows;
+        for (QWidget* widget : journeyVisibleWidgets(&journey.window()))
+            if (widget->objectName().startsWith(QLatin1String("market_watch_menu_")) &&
+                widget->objectName() != QLatin1String("market_watch_menu_barrier"))
+                rows << widget;
+        std::sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) {
+            return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+        });
+        const auto at = std::find_if(rows.cbegin(), rows.cend(),
+                                     [&](const QWidget* row) { return row->objectName() == QLatin1String(entry); });
+        if (at == rows.cend())
+            return ::testing::AssertionFailure() << "the row menu shows no " << entry;
+        // The menu opens from the keys with its first entry highlighted.
+        for (auto i = rows.cbegin(); i < at; ++i)
+            JourneyTest::pressKey(Qt::Key_Down);
+        JourneyTest::pressKey(Qt::Key_Return);
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// The create-user page's Create User button: the page opens the kind picker as it comes, which
+// Escape closes first.
+::testing::AssertionResult createUserButton(JourneyTest& journey) {
+    const QString route = QStringLiteral("/create-user");
+    if (journey.openRoute(route) != route)
+        return ::testing::AssertionFailure() << "/create-user does not open";
+    if (!journey.waitForDialog(QStringLiteral("User Type")))
+        return ::testing::AssertionFailure() << "the page opens no kind picker";
+    journey.waitForStill();
+    JourneyTest::pressKey(Qt::Key_Escape);
+    if (!waitUntil([&] { return !journey.dialogTitles().contains(QStringLiteral("User Type")); }))
+        return ::testing::AssertionFailure() << "Escape leaves the page's kind picker open";
+    return tabUntil([](QWidget* focused) { return showsButton(focused, QStringLiteral("Create User")); },
+                    QStringLiteral("Create User"));
+}
+
+const QList<DialogKeysRow>& dialogKeysRows() {
+    static const QList<DialogKeysRow> rows{
+        // The rail's menus.
+        {"AboutDialogBox::show", "", "master", "About", railTab("nav_tab_tools"), menuEntry("About")},
+        {"ChangePasswordDialog::show", "", "master", "Change Password", railTab("nav_tab_tools"),
+         menuEntry("Change Password")},
+        {"ToolsFeedDialog::show", "messages", "master", "Messages", railTab("nav_tab_tools"), menuEntry("Message")},
+        {"ToolsFeedDialog::show", "announcements", "client", "Announcement", railTab("nav_tab_tools"),
+         menuEntry("Announcement")},
+        {"NotificationSettingsDialog::show", "", "client", "Notification Settings", railTab("nav_tab_tools"),
+         menuEntry("Notification Settings")},
+        {"ShortcutsDialog::show", "", "client", "Short Cuts", railTab("nav_tab_tools"), menuEntry("ShortCuts")},
+        {"TotalVolumeDialog::show", "", "master", "Total Volume", railTab("nav_tab_tools"), menuEntry("Total Volume")},
+        {"ScriptMasterView::showDialog", "", "master", "Script Master", railTab("nav_tab_view"),
+         menuEntry("Script Master")},
+        {"UserSearchDialog::show", "", "master", "Search User", railTab("nav_tab_user"), menuEntry("Search User")},
+        {"UserTypeSelection::show", "", "master", "User Type", createUserButton, enter()},
+        {"showReportDrillDown", "credit history", "client", "Credit History", railTab("nav_tab_report"),
+         menuEntry("Credit History")},
+        // Buttons of the pages.
+        {"showPendingDialog", "cancel all", "client", "Cancel Order",
+         buttonOnPage("/pending_order-orders", "Cancel All Orders"), enter()},
+        {"PositionActionDialogs::openSelectUser", "", "admin", "Select User",
+         buttonOnPage("/net-position", "Square Off"), enter()},
+        {"GroupDialogs::openCreate", "", "admin", "Add Group", buttonOnPage("/group", "Add New Group"), enter()},
+        {"ConfirmActionDialog::show", "trade settings update", "admin", "Confirm",
+         buttonOnPage("/trade-settings", "Update"), enter()},
+        {"ImportExternalSettingDialog::show", "", "admin", "Import Data", buttonOnPage("/external-setting", "Import"),
+         enter()},
+        {"showSettingDialog", "add", "admin", "Add Setting", buttonOnPage("/surveillance/setting", "Add Setting"),
+         enter()},
+        {"SettlementWizardDialog::show", "", "admin", "Settlement Process",
+         buttonOnPage("/settlement-progress", "Start Settlement"), enter()},
+        {"AddEditServerDialog::show", "add", "superadmin", "Add Server", buttonOnPage("/server", "Add New Server"),
+         enter()},
+        {"AddThirdPartyDialog::show", "", "admin", "Add Third Party",
+         buttonOnPage("/settlement-master-sharing", "Add Third Party"), enter()},
+        // The market watch's keys and its row menu.
+        {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
+        {"ArrangeSymbolDialog::show", "", "client", "Arrange Symbols", marketWatchTable,
+         rowMenuEntry("market_watch_menu_arrange_symbol")},
+        {"SymbolFontDialog::show", "", "client", "Symbol Font", marketWatchTable,
+         rowMenuEntry("market_watch_menu_set_symbol_font")},
+        {"SymbolInfoDialog::show", "", "client", "Symbol Info", marketWatchTable,
+         rowMenuEntry("market_watch_menu_symbol_info")},
+    };
+    return rows;
+}
+
+// The functions that show a dialog whose keyboard no row walks yet. A function that shows a dialog
+// and is in neither list fails the check of the sources below.
+const QSet<QString>& sitesWithoutARowYet() {
+    static const QSet<QString> sites{
+        QStringLiteral("AssignMasterDialog::show"),
+        QStringLiteral("BrokerFormDialog::showCreate"),
+        QStringLiteral("BrokerListView::showClients"),
+        QStringLiteral("CancelAllContent::confirm"),
+        QStringLiteral("CommonOrderDialog::show"),
+        QStringLiteral("GroupDialogs::openEdit"),
+        QStringLiteral("GroupDialogs::openEditSymbol"),
+        QStringLiteral("GroupDialogs::openImport"),
+        QStringLiteral("InactivityManagementDialog::show"),
+        QStringLiteral("IndianTokenUpdateDialog::show"),
+        QStringLiteral("LoginHistoryPage::confirmLogoutAll"),
+        QStringLiteral("ManualTradeConfirmDialog::show"),
+        QStringLiteral("ManualTradeDialog::show"),
+        QStringLiteral("MarginCalculatorHolder::showOrUpdate"),
+        QStringLiteral("MarketTimingDialog::show"),
+        QStringLiteral("MarketWatchNotificationDialog::show"),
+        QStringLiteral("MfaTotpDialog::show"),
+        QStringLiteral("NetPositionDialog::show"),
+        QStringLiteral("OpenPositionDialog::show"),
+        QStringLiteral("OrderDurationDialog::show"),
+        QStringLiteral("RegisterMobilePage::submit"),
+        QStringLiteral("ScriptQuantityDialogHolder::showOrUpdate"),
+        QStringLiteral("SettingsTypeTab::openImport"),
+        QStringLiteral("SettlementSharingScreen::openDetail"),
+        QStringLiteral("SettlementStatementScreen::openUserDialog"),
+        QStringLiteral("SymbolBulkUpdateDialog::show"),
+        QStringLiteral("SymbolEditDialog::show"),
+        QStringLiteral("SymbolImportDialog::show"),
+        QStringLiteral("TradeActionConfirmDialog::show"),
+        QStringLiteral("UpdateAccessDialog::show"),
+        QStringLiteral("UserAccountingTabView::openEdit"),
+        QStringLiteral("UserCreateSuccessDialog::show"),
+        QStringLiteral("UserDetailsDialog::show"),
+        QStringLiteral("UserHierarchyDialog::show"),
+        QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
+        QStringLiteral("UsersBillSummaryContent::show"),
+        QStringLiteral("ViewChartOpener::showChartDialog"),
+        QStringLiteral("bmvOpenRowsDialog"),
+        QStringLiteral("espOpenRemarkDelete"),
+        QStringLiteral("openDeleteHolidayDialog"),
+        QStringLiteral("openEditExchangeDialog"),
+        QStringLiteral("openExchangeHolidayDialog"),
+        QStringLiteral("openFormDialog"),
+        QStringLiteral("openMarketTimingSlotsDialog"),
+        QStringLiteral("openPositionActionOver"),
+        QStringLiteral("openUsedMarginDialog"),
+        QStringLiteral("showActionDialog"),
+        QStringLiteral("showActivityDetailDialog"),
+        QStringLiteral("showBackOfficeActivityDetailDialog"),
+        QStringLiteral("showClientBreakdownDialog"),
+        QStringLiteral("showLoginHistoryDialog"),
+        QStringLiteral("showMissingSymbols"),
+        QStringLiteral("showSurveillanceInvestigateDialog"),
+        QStringLiteral("showSurveillanceTradesDialog"),
+        QStringLiteral("showUserTradeUploadDialog"),
+    };
+    return sites;
+}
+
+TEST(DialogKeysSites, EveryDialogInTheSourcesHasARow) {
+    // The frame's own `show` is where every dialog opens, not a dialog of its own.
+    QSet<QString> sources =
+        functionsWithLine(QStringLiteral("application"), QRegularExpression(QStringLiteral(R"(CommonDialog::show\()")));
+    sources.remove(QStringLiteral("CommonDialog::show"));
+    ASSERT_FALSE(sources.isEmpty()) << "no dialog found in the sources";
+    QSet<QString> rows;
+    for (const DialogKeysRow& row : dialogKeysRows())
+        rows.insert(QLatin1String(row.site));
+    for (const QString& site : sources)
+        EXPECT_TRUE(rows.contains(site) || sitesWithoutARowYet().contains(site))
+            << "no row for the dialog shown in " << site.toStdString();
+    for (const QString& row : rows)
+        EXPECT_TRUE(sources.contains(row)) << "a row for no dialog: " << row.toStdString();
+    for (const QString& site : sitesWithoutARowYet())
+        EXPECT_TRUE(sources.contains(site) && !rows.contains(site))
+            << site.toStdString() << " shows no dialog or has a row: take it off the list";
+}
+
+class DialogKeysJourney : public JourneyTest, public ::testing::WithParamInterface<DialogKeysRow> {
+protected:
+    CommonDialog* shownDialog(const QString& title) {
+        for (CommonDialog* dialog : CommonDialog::openDialogs(&window()))
+            if (dialog->title() == title && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+};
+
+// The controls of `dialog` a person stops on with Tab: each shown, enabled Tab stop that no other
+// stop holds (a table's cells and a list's parts are reached through it).
+QList<QWidget*> tabStopsOf(const CommonDialog* dialog) {
+    QList<QWidget*> stops;
+    const auto isStop = [dialog](const QWidget* widget) {
+        return widget->isVisibleTo(dialog) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+               !widget->focusProxy();
+    };
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!isStop(widget))
+            continue;
+        bool held = false;
+        for (const QWidget* up = widget->parentWidget(); up && up != dialog && !held; up = up->parentWidget())
+            held = isStop(up) || qobject_cast<const QAbstractItemView*>(up);
+        if (!held)
+            stops << widget;
+    }
+    return stops;
+}
+
+TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
+    const DialogKeysRow& row = GetParam();
+    const QString title = QLatin1String(row.title);
+    ASSERT_TRUE(signIn(QLatin1String(row.account)));
+    ASSERT_TRUE(row.reach(*this));
+    const QPointer<QWidget> opener = QApplication::focusWidget();
+    ASSERT_TRUE(opener) << "nothing holds the keyboard before the dialog opens";
+    ASSERT_TRUE(row.open(*this));
+    ASSERT_TRUE(waitUntil([&] { return shownDialog(title) != nullptr; }))
+        << "\"" << row.title << "\" does not open from " << journeyDescribe(opener).toStdString();
+    waitForStill();
+    const QPointer<CommonDialog> dialog = shownDialog(title);
+    ASSERT_TRUE(dialog);
+
+    // The keyboard starts inside the dialog, on a control of its own; a dialog with nothing but its
+    // header's controls holds it on its frame, from which Tab comes to them.
+    QWidget* first = QApplication::focusWidget();
+    const QList<QWidget*> stops = tabStopsOf(dialog);
+    const bool onlyHeader = std::all_of(stops.cbegin(), stops.cend(), [](const QWidget* stop) {
+        return stop->objectName() == QLatin1String("dialog_close") ||
+               stop->objectName() == QLatin1String("dialog_minimize");
+    });
+    ASSERT_TRUE(first && (dialog->isAncestorOf(first) || (first == dialog && onlyHeader)))
+        << "the dialog opens with the keyboard on " << journeyDescribe(first).toStdString();
+    EXPECT_NE(first->objectName(), QStringLiteral("dialog_close")) << "the dialog starts on its close cross";
+
+    // Tab goes round the dialog's own controls, each of them, and Shift+Tab round the same ones the
+    // other way, the keyboard never leaving the dialog.
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        QSet<QWidget*> reached{first};
+        bool round = false;
+        for (int press = 0; press < kMostStops && !round; ++press) {
+            if (forward)
+                pressKey(Qt::Key_Tab);
+            else
+                pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+            if (QApplication::activePopupWidget())
+                pressKey(Qt::Key_Escape); // a list that opened as the keyboard came to it
+            ASSERT_TRUE(dialog) << "the keys closed the dialog";
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused && dialog->isAncestorOf(focused))
+                << "the keyboard left the dialog for " << journeyDescribe(focused).toStdString();
+            round = reached.contains(focused);
+            reached.insert(focused);
+        }
+        EXPECT_TRUE(round) << "the keys never come round";
+        for (QWidget* stop : stops)
+            EXPECT_TRUE(reached.contains(stop)) << "never reached: " << journeyDescribe(stop).toStdString();
+    }
+
+    // Escape closes it, and the keyboard is back on the control it was opened from.
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return shownDialog(title) == nullptr; }))
+        << "Escape leaves \"" << row.title << "\" open";
+    settle();
+    ASSERT_TRUE(opener) << "the control the dialog opened from is gone";
+    EXPECT_EQ(QApplication::focusWidget(), opener.data())
+        << "after Escape the keyboard is on " << journeyDescribe(QApplication::focusWidget()).toStdString()
+        << ", not on " << journeyDescribe(opener).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogKeysJourney, ::testing::ValuesIn(dialogKeysRows()), dialogKeysRowName);
+
+} // namespace
+} // namespace brakenvale::test
