@@ -225,6 +225,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         {"showReportDrillDown", "credit history", "client", "Credit History", railTab("nav_tab_report"),
          menuEntry("Credit History")},
         // Buttons of the pages.
+        {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
+        {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
         {"showPendingDialog", "cancel all", "client", "Cancel Order",
          buttonOnPage("/pending_order-orders", "Cancel All Orders"), enter()},
         {"PositionActionDialogs::openSelectUser", "", "admin", "Select User",
@@ -295,7 +297,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
         QStringLiteral("UsersBillSummaryContent::show"),
         QStringLiteral("ViewChartOpener::showChartDialog"),
-        QStringLiteral("bmvOpenRowsDialog"),
         QStringLiteral("espOpenRemarkDelete"),
         QStringLiteral("openDeleteHolidayDialog"),
         QStringLiteral("openEditExchangeDialog"),

@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -277,10 +278,23 @@ void ViewResetButtons::setLoading(bool isLoading, std::optional<QString> viewLab
         m_options.viewLabel = *viewLabel;
         m_view->setText(*viewLabel);
     }
+    // A button pressed from the keyboard is disabled while its load runs, which would send the
+    // keyboard on down the window's focus chain (to the rail): the pair holds it meanwhile and gives
+    // it back to that button when the load ends, so that what the load opens (a dialog of its rows)
+    // gives it back there in turn.
+    if (QWidget* focused = QApplication::focusWidget(); isLoading && (focused == m_view || focused == m_reset)) {
+        m_keyboardBack = focused;
+        setFocus(Qt::OtherFocusReason);
+    }
     m_reset->setEnabled(!isLoading);
     m_view->setEnabled(!isLoading);
     static_cast<ChromeButton*>(m_view)->setLoading(isLoading);
     static_cast<ChromeButton*>(m_reset)->refresh();
+    if (!isLoading && m_keyboardBack) {
+        if (QApplication::focusWidget() == this && m_keyboardBack->isVisible())
+            m_keyboardBack->setFocus(Qt::OtherFocusReason);
+        m_keyboardBack.clear();
+    }
 }
 
 } // namespace brakenvale

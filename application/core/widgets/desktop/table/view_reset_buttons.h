@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +14,8 @@ class ThemeFollower;
 
 // The "Reset" and primary ("View") button pair of a list's filter bar, as narrow as its
 // content. It only reports clicks; what is reset or viewed is the screen's business. While a
-// load runs both buttons are disabled and the primary one shows a spinner. The buttons are
+// load runs both buttons are disabled and the primary one shows a spinner; the keyboard of a
+// button disabled so waits on the pair and goes back to the button when the load ends. The buttons are
 // found by the object names "resetButton" and "viewButton".
 class ViewResetButtons : public QWidget {
     Q_OBJECT
@@ -41,6 +43,8 @@ private:
     QAbstractButton* m_reset = nullptr;
     QAbstractButton* m_view = nullptr;
     ThemeFollower* m_theme = nullptr;
+    // The button that held the keyboard when a load began, while the pair holds it for it.
+    QPointer<QWidget> m_keyboardBack;
 };
 
 } // namespace brakenvale
