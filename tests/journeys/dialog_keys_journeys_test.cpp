@@ -205,6 +205,33 @@ Step rowMenuEntry(const char* entry) {
                     QStringLiteral("Create User"));
 }
 
+// Search User, opened from the rail's menu by its arrows, with `userName` typed into its search and
+// the arrow down to the first user it finds, where Enter opens the user's details.
+Step foundUser(const char* userName) {
+    return [userName](JourneyTest& journey) -> ::testing::AssertionResult {
+        if (auto reached = railTab("nav_tab_user")(journey); !reached)
+            return reached;
+        if (auto chosen = menuEntry("Search User")(journey); !chosen)
+            return chosen;
+        if (!journey.waitForDialog(QStringLiteral("Search User")))
+            return ::testing::AssertionFailure() << "Search User does not open";
+        journey.waitForStill();
+        JourneyTest::typeKeys(QLatin1String(userName));
+        journey.waitForStill();
+        auto* list = qobject_cast<QAbstractItemView*>(JourneyTest::visibleNamed(QStringLiteral("search_user_rows")));
+        if (!waitUntil([&] {
+                list = qobject_cast<QAbstractItemView*>(JourneyTest::visibleNamed(QStringLiteral("search_user_rows")));
+                return list && list->model() && list->model()->rowCount() > 0;
+            }))
+            return ::testing::AssertionFailure() << "Search User finds no " << userName;
+        JourneyTest::pressKey(Qt::Key_Down);
+        if (!inside(list, QApplication::focusWidget()))
+            return ::testing::AssertionFailure() << "Down leaves the keyboard on "
+                                                 << journeyDescribe(QApplication::focusWidget()).toStdString();
+        return ::testing::AssertionSuccess();
+    };
+}
+
 const QList<DialogKeysRow>& dialogKeysRows() {
     static const QList<DialogKeysRow> rows{
         // The rail's menus.
@@ -224,6 +251,12 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         {"UserTypeSelection::show", "", "master", "User Type", createUserButton, enter()},
         {"showReportDrillDown", "credit history", "client", "Credit History", railTab("nav_tab_report"),
          menuEntry("Credit History")},
+        {"ManualTradeDialog::show", "", "admin", "Manual Trade", railTab("nav_tab_view"), menuEntry("Manual Trade")},
+        {"UsersBillSummaryContent::show", "", "admin", "User's Bill Summary", railTab("nav_tab_report"),
+         menuEntry("User's Bill Summary")},
+        {"MfaTotpDialog::show", "", "admin", "Authenticator MFA", railTab("nav_tab_tools"),
+         menuEntry("Authenticator MFA")},
+        {"UserDetailsDialog::show", "", "master", "User Details", foundUser("client"), enter()},
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
@@ -246,6 +279,7 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          buttonOnPage("/settlement-master-sharing", "Add Third Party"), enter()},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
+        {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
         {"ArrangeSymbolDialog::show", "", "client", "Arrange Symbols", marketWatchTable,
          rowMenuEntry("market_watch_menu_arrange_symbol")},
         {"SymbolFontDialog::show", "", "client", "Symbol Font", marketWatchTable,
@@ -264,7 +298,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("BrokerFormDialog::showCreate"),
         QStringLiteral("BrokerListView::showClients"),
         QStringLiteral("CancelAllContent::confirm"),
-        QStringLiteral("CommonOrderDialog::show"),
         QStringLiteral("GroupDialogs::openEdit"),
         QStringLiteral("GroupDialogs::openEditSymbol"),
         QStringLiteral("GroupDialogs::openImport"),
@@ -272,11 +305,9 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("IndianTokenUpdateDialog::show"),
         QStringLiteral("LoginHistoryPage::confirmLogoutAll"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
-        QStringLiteral("ManualTradeDialog::show"),
         QStringLiteral("MarginCalculatorHolder::showOrUpdate"),
         QStringLiteral("MarketTimingDialog::show"),
         QStringLiteral("MarketWatchNotificationDialog::show"),
-        QStringLiteral("MfaTotpDialog::show"),
         QStringLiteral("NetPositionDialog::show"),
         QStringLiteral("OpenPositionDialog::show"),
         QStringLiteral("OrderDurationDialog::show"),
@@ -292,10 +323,8 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("UpdateAccessDialog::show"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
-        QStringLiteral("UserDetailsDialog::show"),
         QStringLiteral("UserHierarchyDialog::show"),
         QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
-        QStringLiteral("UsersBillSummaryContent::show"),
         QStringLiteral("ViewChartOpener::showChartDialog"),
         QStringLiteral("espOpenRemarkDelete"),
         QStringLiteral("openDeleteHolidayDialog"),
@@ -348,7 +377,8 @@ protected:
 };
 
 // The controls of `dialog` a person stops on with Tab: each shown, enabled Tab stop that no other
-// stop holds (a table's cells and a list's parts are reached through it).
+// stop holds (a table's cells and a list's parts are reached through it) and that holds none (a
+// panel that takes the keyboard for its keys is gone through by its parts).
 QList<QWidget*> tabStopsOf(const CommonDialog* dialog) {
     QList<QWidget*> stops;
     const auto isStop = [dialog](const QWidget* widget) {
@@ -361,7 +391,9 @@ QList<QWidget*> tabStopsOf(const CommonDialog* dialog) {
         bool held = false;
         for (const QWidget* up = widget->parentWidget(); up && up != dialog && !held; up = up->parentWidget())
             held = isStop(up) || qobject_cast<const QAbstractItemView*>(up);
-        if (!held)
+        const QList<QWidget*> parts = widget->findChildren<QWidget*>();
+        const bool holds = std::any_of(parts.cbegin(), parts.cend(), isStop);
+        if (!held && !holds)
             stops << widget;
     }
     return stops;
