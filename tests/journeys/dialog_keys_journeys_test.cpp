@@ -232,6 +232,21 @@ Step foundUser(const char* userName) {
     };
 }
 
+// The details of `userName` opened from Search User by the keys, with the keyboard brought by Tab
+// to their button that reads `button`.
+Step detailsButton(const char* userName, const char* button) {
+    return [userName, button](JourneyTest& journey) -> ::testing::AssertionResult {
+        if (auto found = foundUser(userName)(journey); !found)
+            return found;
+        JourneyTest::pressKey(Qt::Key_Return);
+        if (!journey.waitForDialog(QStringLiteral("User Details")))
+            return ::testing::AssertionFailure() << "Enter opens no details of " << userName;
+        journey.waitForStill();
+        const QString text = QLatin1String(button);
+        return tabUntil([&](QWidget* focused) { return showsButton(focused, text); }, text);
+    };
+}
+
 const QList<DialogKeysRow>& dialogKeysRows() {
     static const QList<DialogKeysRow> rows{
         // The rail's menus.
@@ -257,6 +272,9 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         {"MfaTotpDialog::show", "", "admin", "Authenticator MFA", railTab("nav_tab_tools"),
          menuEntry("Authenticator MFA")},
         {"UserDetailsDialog::show", "", "master", "User Details", foundUser("client"), enter()},
+        {"UpdateAccessDialog::show", "", "master", "Update Access (client)", detailsButton("client", "Action"),
+         enter()},
+        {"openFormDialog", "edit", "master", "Edit Client", detailsButton("client", "Edit"), enter()},
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
@@ -320,7 +338,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("SymbolEditDialog::show"),
         QStringLiteral("SymbolImportDialog::show"),
         QStringLiteral("TradeActionConfirmDialog::show"),
-        QStringLiteral("UpdateAccessDialog::show"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
         QStringLiteral("UserHierarchyDialog::show"),
@@ -330,7 +347,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("openDeleteHolidayDialog"),
         QStringLiteral("openEditExchangeDialog"),
         QStringLiteral("openExchangeHolidayDialog"),
-        QStringLiteral("openFormDialog"),
         QStringLiteral("openMarketTimingSlotsDialog"),
         QStringLiteral("openPositionActionOver"),
         QStringLiteral("openUsedMarginDialog"),

@@ -26,11 +26,6 @@ const QString kIntradayKey = QStringLiteral("Intraday Square off");
 const QString kPositionLimitKey = QStringLiteral("Exchange Wise Position Limit");
 const QString kChangePasswordKey = QStringLiteral("change-password");
 
-void releaseDetailsFocus(QWidget* scope) {
-    if (QWidget* focused = scope->window()->focusWidget())
-        focused->clearFocus();
-}
-
 } // namespace
 
 QCoro::Task<bool> UserDetailsEquityAccess::hasAllowedEquityExchange(QString userId) const {
@@ -169,7 +164,6 @@ void UserDetailsContent::buildHeader(QVBoxLayout* layout) {
     auto* edit = new CustomOutlinedActionButton({.text = QStringLiteral("Edit"), .width = 90, .height = 32}, this);
     edit->setObjectName(QStringLiteral("user_details_edit"));
     connect(edit, &QAbstractButton::clicked, this, [this] {
-        releaseDetailsFocus(this);
         if (m_request.actions.onEdit)
             m_request.actions.onEdit();
     });
@@ -179,17 +173,13 @@ void UserDetailsContent::buildHeader(QVBoxLayout* layout) {
         auto* reset = new CustomOutlinedActionButton(
             {.text = QStringLiteral("Change Password"), .width = 150, .height = 32}, this);
         reset->setObjectName(QStringLiteral("user_details_change_password"));
-        connect(reset, &QAbstractButton::clicked, this, [this] {
-            releaseDetailsFocus(this);
-            resetAdminPassword();
-        });
+        connect(reset, &QAbstractButton::clicked, this, [this] { resetAdminPassword(); });
         row->addWidget(reset);
     }
     if (!adminOnly) {
         auto* action = new CustomActionButton({.text = QStringLiteral("Action"), .width = 90, .height = 32}, this);
         action->setObjectName(QStringLiteral("user_details_action"));
         connect(action, &QAbstractButton::clicked, this, [this] {
-            releaseDetailsFocus(this);
             if (m_request.actions.onAction)
                 m_request.actions.onAction();
         });
