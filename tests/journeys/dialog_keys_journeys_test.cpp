@@ -6,6 +6,7 @@
 // without a row here fails.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/support/run_task.h"
@@ -226,8 +227,8 @@ Step foundUser(const char* userName) {
             return ::testing::AssertionFailure() << "Search User finds no " << userName;
         JourneyTest::pressKey(Qt::Key_Down);
         if (!inside(list, QApplication::focusWidget()))
-            return ::testing::AssertionFailure() << "Down leaves the keyboard on "
-                                                 << journeyDescribe(QApplication::focusWidget()).toStdString();
+            return ::testing::AssertionFailure()
+                   << "Down leaves the keyboard on " << journeyDescribe(QApplication::focusWidget()).toStdString();
         return ::testing::AssertionSuccess();
     };
 }
@@ -244,6 +245,53 @@ Step detailsButton(const char* userName, const char* button) {
         journey.waitForStill();
         const QString text = QLatin1String(button);
         return tabUntil([&](QWidget* focused) { return showsButton(focused, text); }, text);
+    };
+}
+
+// The details of `userName` opened from Search User by the keys, with the keyboard brought by Tab
+// to their tab row.
+Step detailsTabs(const char* userName) {
+    return [userName](JourneyTest& journey) -> ::testing::AssertionResult {
+        if (auto found = foundUser(userName)(journey); !found)
+            return found;
+        JourneyTest::pressKey(Qt::Key_Return);
+        if (!journey.waitForDialog(QStringLiteral("User Details")))
+            return ::testing::AssertionFailure() << "Enter opens no details of " << userName;
+        journey.waitForStill();
+        QWidget* details = journey.dialogTitled(QStringLiteral("User Details"));
+        return tabUntil([&](QWidget* focused) { return qobject_cast<AppTabBar*>(focused) && inside(details, focused); },
+                        QStringLiteral("the details' tabs"));
+    };
+}
+
+// The arrows along the focused tab row, which switch its tabs as they go, to the tab that reads
+// `tab`: a tab passed on the way that opens a dialog of its own is left by Escape, and the arrows
+// go on from it.
+Step arrowsToTab(const char* tab) {
+    return [tab](JourneyTest&) -> ::testing::AssertionResult {
+        const QPointer<AppTabBar> bar = qobject_cast<AppTabBar*>(QApplication::focusWidget());
+        if (!bar)
+            return ::testing::AssertionFailure() << "no tab row holds the keyboard";
+        int count = 0;
+        int index = -1;
+        for (; !bar->tabText(count).isEmpty(); ++count)
+            if (bar->tabText(count) == QLatin1String(tab))
+                index = count;
+        if (index < 0)
+            return ::testing::AssertionFailure() << "the tab row shows no " << tab;
+        for (int press = (index - bar->selectedIndex() + count) % count; press > 0; --press) {
+            if (bar && QApplication::focusWidget() != bar.data()) {
+                JourneyTest::pressKey(Qt::Key_Escape);
+                JourneyTest::settle();
+            }
+            if (!bar || QApplication::focusWidget() != bar.data())
+                return ::testing::AssertionFailure()
+                       << "on the way to " << tab << " the keyboard is on "
+                       << journeyDescribe(QApplication::focusWidget()).toStdString() << ", not on the tab row";
+            JourneyTest::pressKey(Qt::Key_Right);
+            JourneyTest::settle();
+        }
+        return ::testing::AssertionSuccess();
     };
 }
 
@@ -275,6 +323,12 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         {"UpdateAccessDialog::show", "", "master", "Update Access (client)", detailsButton("client", "Action"),
          enter()},
         {"openFormDialog", "edit", "master", "Edit Client", detailsButton("client", "Edit"), enter()},
+        {"showActionDialog", "intraday square off", "master", "Intraday Square off", detailsTabs("client"),
+         arrowsToTab("INT. Square off")},
+        {"showActionDialog", "position limit", "master", "Exchange Wise Position Limit", detailsTabs("client"),
+         arrowsToTab("Ex. Wise Position Lmt")},
+        {"ChangePasswordDialog::show", "from the details", "master", "Change Password", detailsTabs("client"),
+         arrowsToTab("Change Password")},
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
@@ -350,7 +404,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("openMarketTimingSlotsDialog"),
         QStringLiteral("openPositionActionOver"),
         QStringLiteral("openUsedMarginDialog"),
-        QStringLiteral("showActionDialog"),
         QStringLiteral("showActivityDetailDialog"),
         QStringLiteral("showBackOfficeActivityDetailDialog"),
         QStringLiteral("showClientBreakdownDialog"),
@@ -424,7 +477,8 @@ TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
     ASSERT_TRUE(opener) << "nothing holds the keyboard before the dialog opens";
     ASSERT_TRUE(row.open(*this));
     ASSERT_TRUE(waitUntil([&] { return shownDialog(title) != nullptr; }))
-        << "\"" << row.title << "\" does not open from " << journeyDescribe(opener).toStdString();
+        << "\"" << row.title << "\" does not open from " << journeyDescribe(opener).toStdString()
+        << "; open: " << dialogTitles().join(QStringLiteral(", ")).toStdString();
     waitForStill();
     const QPointer<CommonDialog> dialog = shownDialog(title);
     ASSERT_TRUE(dialog);

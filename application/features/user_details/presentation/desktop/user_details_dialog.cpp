@@ -10,6 +10,7 @@
 #include "features/user_details/presentation/desktop/user_trade_margin_tab.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -304,6 +305,7 @@ QCoro::Task<> UserDetailsContent::followAllowedExchanges(bool ownMarginSave) {
 void UserDetailsContent::setTabs(QStringList list, int selected) {
     m_tabs = std::move(list);
     m_selected = m_tabs.isEmpty() ? 0 : std::clamp(selected, 0, int(m_tabs.size()) - 1);
+    m_actionTab.reset();
     if (m_tabBar) {
         m_body->removeWidget(m_tabBar);
         m_tabBar->deleteLater();
@@ -320,6 +322,7 @@ void UserDetailsContent::setTabs(QStringList list, int selected) {
     m_tabBar->setObjectName(QStringLiteral("user_details_tabs"));
     m_tabBar->setFocusPolicy(Qt::StrongFocus);
     connect(m_tabBar, &AppTabBar::tabChanged, this, &UserDetailsContent::chooseTab);
+    m_tabBar->installEventFilter(this);
     m_body->insertWidget(1, m_tabBar);
     hostSelected();
 }
@@ -372,14 +375,31 @@ void UserDetailsContent::chooseTab(int index) {
             return;
         }
         m_selected = selected;
+        m_actionTab.reset();
         if (m_tabBar)
             m_tabBar->setSelectedIndex(m_selected);
         hostSelected();
         return;
     }
-    // An action tab never becomes the selection: the bar goes back to the selected tab.
+    // An action tab never becomes the selection: the bar goes back to the selected tab, and its
+    // arrows go on from the action tab, so that the tabs past it are reached by the keys too.
+    m_actionTab = index;
     if (m_tabBar)
         m_tabBar->setSelectedIndex(m_selected);
+}
+
+bool UserDetailsContent::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabBar && event->type() == QEvent::KeyPress && m_actionTab && !m_tabs.isEmpty()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool right = key->key() == Qt::Key_Right;
+        if ((right || key->key() == Qt::Key_Left) && !key->isAutoRepeat() &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const int n = int(m_tabs.size());
+            chooseTab((std::clamp(*m_actionTab, 0, n - 1) + (right ? 1 : n - 1)) % n);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UserDetailsContent::viewSettings(const UserGroupSettingsSelection& selection) {

@@ -107,6 +107,9 @@ public:
     void chooseTab(int index);
     void viewSettings(const UserGroupSettingsSelection& selection);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCoro::Task<> loadHeader();
     QCoro::Task<> syncEquityTab();
@@ -127,6 +130,9 @@ private:
     UserDetailsDialogRequest m_request;
     QStringList m_tabs;
     int m_selected = 0;
+    // The action tab (one that opens a dialog and is never selected) chosen last, while no other
+    // tab has been selected since: the tab row's arrows go on from it.
+    std::optional<int> m_actionTab;
     bool m_initialised = false;
     std::optional<UserGroupSettingsSelection> m_groupSelection;
     std::optional<QString> m_personalName;
