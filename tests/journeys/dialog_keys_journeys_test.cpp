@@ -104,6 +104,20 @@ Step buttonOnPage(const char* route, const char* button) {
     };
 }
 
+// The page of `route`, with the keyboard brought by Tab to its control of object name `name`.
+Step namedOnPage(const char* route, const char* name) {
+    return [route, name](JourneyTest& journey) -> ::testing::AssertionResult {
+        const QString page = QLatin1String(route);
+        if (journey.openRoute(page) != page)
+            return ::testing::AssertionFailure() << route << " does not open";
+        const QString wanted = QLatin1String(name);
+        if (!journey.waitForNamed(wanted))
+            return ::testing::AssertionFailure() << route << " shows no " << name;
+        journey.waitForStill();
+        return tabUntil([&](QWidget* focused) { return focused->objectName() == wanted; }, wanted);
+    };
+}
+
 // The rail's tab `tab` ("nav_tab_…"), reached by Tab from the market watch.
 Step railTab(const char* tab) {
     return [tab](JourneyTest& journey) -> ::testing::AssertionResult {
@@ -327,6 +341,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          arrowsToTab("INT. Square off")},
         {"showActionDialog", "position limit", "master", "Exchange Wise Position Limit", detailsTabs("client"),
          arrowsToTab("Ex. Wise Position Lmt")},
+        {"UserHierarchyDialog::show", "", "admin", "master's User list", detailsTabs("master"),
+         arrowsToTab("User List")},
         {"ChangePasswordDialog::show", "from the details", "master", "Change Password", detailsTabs("client"),
          arrowsToTab("Change Password")},
         // Buttons of the pages.
@@ -349,6 +365,12 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          enter()},
         {"AddThirdPartyDialog::show", "", "admin", "Add Third Party",
          buttonOnPage("/settlement-master-sharing", "Add Third Party"), enter()},
+        {"openPositionActionOver", "square off", "client", "Square Off", buttonOnPage("/net-position", "Square Off"),
+         enter()},
+        {"openPositionActionOver", "roll over", "client", "Roll Over", buttonOnPage("/net-position", "Roll Over"),
+         enter()},
+        {"openUsedMarginDialog", "", "client", "Used Margin", namedOnPage("/net-position", "netPositionMarginStats"),
+         enter()},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -394,7 +416,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("TradeActionConfirmDialog::show"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
-        QStringLiteral("UserHierarchyDialog::show"),
         QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
         QStringLiteral("ViewChartOpener::showChartDialog"),
         QStringLiteral("espOpenRemarkDelete"),
@@ -402,8 +423,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("openEditExchangeDialog"),
         QStringLiteral("openExchangeHolidayDialog"),
         QStringLiteral("openMarketTimingSlotsDialog"),
-        QStringLiteral("openPositionActionOver"),
-        QStringLiteral("openUsedMarginDialog"),
         QStringLiteral("showActivityDetailDialog"),
         QStringLiteral("showBackOfficeActivityDetailDialog"),
         QStringLiteral("showClientBreakdownDialog"),
