@@ -309,6 +309,26 @@ Step arrowsToTab(const char* tab) {
     };
 }
 
+// The page of `route` with its tab row's arrows on the tab that reads `tab`, and the keyboard then
+// brought by Tab to the button that reads `button`.
+Step buttonOnPageTab(const char* route, const char* tab, const char* button) {
+    return [route, tab, button](JourneyTest& journey) -> ::testing::AssertionResult {
+        const QString page = QLatin1String(route);
+        if (journey.openRoute(page) != page)
+            return ::testing::AssertionFailure() << route << " does not open";
+        journey.waitForStill();
+        if (auto onRow = tabUntil([](QWidget* focused) { return qobject_cast<AppTabBar*>(focused) != nullptr; },
+                                  QStringLiteral("the page's tabs"));
+            !onRow)
+            return onRow;
+        if (auto onTab = arrowsToTab(tab)(journey); !onTab)
+            return onTab;
+        journey.waitForStill();
+        const QString text = QLatin1String(button);
+        return tabUntil([&](QWidget* focused) { return showsButton(focused, text); }, text);
+    };
+}
+
 const QList<DialogKeysRow>& dialogKeysRows() {
     static const QList<DialogKeysRow> rows{
         // The rail's menus.
@@ -375,6 +395,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          enter()},
         {"openUsedMarginDialog", "", "client", "Used Margin", namedOnPage("/net-position", "netPositionMarginStats"),
          enter()},
+        {"openExchangeHolidayDialog", "add", "admin", "Add Holiday",
+         buttonOnPageTab("/exchange-settings", "Holiday Settings", "Add Holiday"), enter()},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -423,7 +445,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("espOpenRemarkDelete"),
         QStringLiteral("openDeleteHolidayDialog"),
         QStringLiteral("openEditExchangeDialog"),
-        QStringLiteral("openExchangeHolidayDialog"),
         QStringLiteral("openMarketTimingSlotsDialog"),
         QStringLiteral("showActivityDetailDialog"),
         QStringLiteral("showBackOfficeActivityDetailDialog"),
