@@ -118,7 +118,8 @@ Step namedOnPage(const char* route, const char* name) {
     };
 }
 
-// The rail's tab `tab` ("nav_tab_…"), reached by Tab from the market watch.
+// The rail's control of object name `tab` (a tab "nav_tab_…", a button "nav_…_button"), reached by
+// Tab from the market watch.
 Step railTab(const char* tab) {
     return [tab](JourneyTest& journey) -> ::testing::AssertionResult {
         journey.waitForStill();
@@ -369,6 +370,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          menuEntry("Inactivity Management")},
         {"IndianTokenUpdateDialog::show", "", "superadmin", "Indian Token Update", railTab("nav_tab_operations"),
          menuEntry("Indian Token Update")},
+        {"MarketWatchNotificationDialog::show", "", "client", "Notifications", railTab("nav_notification_button"),
+         enter()},
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
@@ -425,7 +428,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("ManualTradeConfirmDialog::show"),
         QStringLiteral("MarginCalculatorHolder::showOrUpdate"),
         QStringLiteral("MarketTimingDialog::show"),
-        QStringLiteral("MarketWatchNotificationDialog::show"),
         QStringLiteral("NetPositionDialog::show"),
         QStringLiteral("OpenPositionDialog::show"),
         QStringLiteral("OrderDurationDialog::show"),

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace brakenvale {
 
@@ -73,9 +74,13 @@ QLabel* notificationGlyph(IconGlyph glyph, double pixelSize, const QColor& colou
     return label;
 }
 
+// The card's property naming the notification it shows.
+constexpr const char* kNotificationIdProperty = "notificationId";
+
 QWidget* notificationCard(const MarketWatchNotification& n, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("notificationCard"));
+    card->setProperty(kNotificationIdProperty, n.id);
     card->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 8, 6, 8);
@@ -199,6 +204,15 @@ void MarketWatchNotificationDialog::Impl::showList(const QList<MarketWatchNotifi
 
 void MarketWatchNotificationDialog::Impl::render() {
     const int keep = scroll->verticalScrollBar()->value();
+    // The cards are made again on every change (a page read, a live notification): the keyboard on
+    // one of them goes to the same notification's card as made again, not to nothing.
+    std::optional<QString> keyboardOn;
+    if (QWidget* focused = QApplication::focusWidget(); focused && content->isAncestorOf(focused)) {
+        keyboardOn = QString();
+        for (QWidget* up = focused; up && up != content; up = up->parentWidget())
+            if (up->objectName() == QLatin1String("notificationCard"))
+                keyboardOn = up->property(kNotificationIdProperty).toString();
+    }
     delete content;
     // Made inside the dialog, so that its cards take the colours of the window's theme.
     content = new QWidget(scroll);
@@ -237,6 +251,14 @@ void MarketWatchNotificationDialog::Impl::render() {
     }
     scroll->setWidget(content);
     scroll->verticalScrollBar()->setValue(keep);
+    if (keyboardOn) {
+        QWidget* again = scroll;
+        for (QWidget* card : content->findChildren<QWidget*>(QStringLiteral("notificationCard")))
+            if (!keyboardOn->isEmpty() && card->property(kNotificationIdProperty).toString() == *keyboardOn)
+                if (auto* copy = card->findChild<QWidget*>(QStringLiteral("copyNotification")))
+                    again = copy;
+        again->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 MarketWatchNotificationDialog::MarketWatchNotificationDialog(MarketWatchNotificationServices services, QWidget* parent)
