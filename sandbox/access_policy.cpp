@@ -191,7 +191,7 @@ const QList<AccessRule>& accessRules() {
         {"GET", "/api/v1/admin/indian-market/session/status", Audience::signedIn},
         {"POST", "/api/v1/admin/manual-trades", Audience::administrators},
         {"POST", "/api/v1/admin/market-status", Audience::administrators},
-        {"GET", "/api/v1/admin/message-settings", Audience::administrators},
+        {"GET", "/api/v1/admin/message-settings", Audience::signedIn},
         {"POST", "/api/v1/admin/message-settings", Audience::administrators},
         {"DELETE", "/api/v1/admin/message-settings/{id}", Audience::administrators},
         {"PUT", "/api/v1/admin/message-settings/{id}", Audience::administrators},
@@ -405,6 +405,20 @@ bool accessReachedIn(const LedgerTree& tree, const SandboxAccount& caller, int t
 
 bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller, int target) {
     return accessReachedIn(LedgerTree(directory, nullptr), caller, target);
+}
+
+bool accessHearsPosted(const UserDirectory& directory, const SandboxAccount& listener, int posterId,
+                       const QString& audienceType) {
+    SandboxAccount poster{1, QStringLiteral("superadmin"), QString(), QStringLiteral("SUPER_ADMIN")};
+    if (const DirectoryUser* user = directory.byId(posterId))
+        poster = SandboxAccount{user->id, user->userName, QString(), user->role};
+    if (accessReaches(directory, listener, poster.id))
+        return true;
+    if (!accessReaches(directory, poster, listener.id))
+        return false;
+    const QString audience = audienceType.trimmed().toLower();
+    return audience == u"all" || (audience == u"master" && listener.role == u"MASTER") ||
+           (audience == u"client" && listener.role == u"CLIENT");
 }
 
 bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int target) {

@@ -55,6 +55,13 @@ bool accessReachedIn(const LedgerTree& tree, const SandboxAccount& caller, int t
 bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int target);
 // Whether `caller` reaches every user (the super administrator), so that no list of them is made.
 bool accessReachesAll(const SandboxAccount& caller);
+// Whether `listener` is told of what user `posterId` posted for an audience (an announcement, a
+// message): the poster and those who reach it always; below them, the users the poster reaches
+// (the super administrator: everyone) whose role the audience names ("all": every role, "master":
+// masters, "client": clients). A poster the directory does not hold posts as the super
+// administrator.
+bool accessHearsPosted(const UserDirectory& directory, const SandboxAccount& listener, int posterId,
+                       const QString& audienceType);
 
 // Why the caller of `request` may not read what user `target` holds (its books, deals, wallet,
 // trade context): none signed in, or `target` outside the tree rule of `accessReaches`; none when

@@ -68,12 +68,18 @@ QJsonObject streamMessageHeardBy(const UserDirectory& directory, const std::opti
 
 const QList<StreamChannelRule>& streamChannelRules() {
     static const QList<StreamChannelRule> rules{
-        {QStringLiteral("orders")},         {QStringLiteral("positions")},
-        {QStringLiteral("deals")},          {QStringLiteral("wallet")},
-        {QStringLiteral("rejection_logs")}, {QStringLiteral("binary_trades")},
-        {QStringLiteral("groups")},         {QStringLiteral("brokerage")},
-        {QStringLiteral("market_status")},  {QStringLiteral("announcements")},
-        {QStringLiteral("messages")},       {QStringLiteral("support_chat"), StreamHearers::addressees},
+        {QStringLiteral("orders")},
+        {QStringLiteral("positions")},
+        {QStringLiteral("deals")},
+        {QStringLiteral("wallet")},
+        {QStringLiteral("rejection_logs")},
+        {QStringLiteral("binary_trades")},
+        {QStringLiteral("groups")},
+        {QStringLiteral("brokerage")},
+        {QStringLiteral("market_status")},
+        {QStringLiteral("announcements"), StreamHearers::audience},
+        {QStringLiteral("messages"), StreamHearers::audience},
+        {QStringLiteral("support_chat"), StreamHearers::addressees},
     };
     return rules;
 }
@@ -169,6 +175,28 @@ int AccountStream::publishComposed(const QString& channel, const Composer& compo
         if (!heard)
             continue;
         socket->sendTextMessage(QString::fromUtf8(QJsonDocument(*heard).toJson(QJsonDocument::Compact)));
+        ++sent;
+    }
+    return sent;
+}
+
+int AccountStream::publishPosted(const QString& channel, int posterId, const QString& audienceType,
+                                 const QJsonObject& message) {
+    Q_EMIT published(channel, message);
+    const StreamChannelRule* rule = streamChannelRuleFor(channel);
+    if (!rule || rule->hearers != StreamHearers::audience)
+        return 0;
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    const UserDirectory* known = userDirectory(m_server);
+    const UserDirectory& directory = known ? *known : UserDirectory::standard();
+    int sent = 0;
+    for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
+        if (!m_channels.value(socket).contains(channel))
+            continue;
+        const std::optional<SandboxAccount> listener = liveCallerOf(m_server, m_listeners.value(socket));
+        if (!listener || !accessHearsPosted(directory, *listener, posterId, audienceType))
+            continue;
+        socket->sendTextMessage(text);
         ++sent;
     }
     return sent;

@@ -22,10 +22,14 @@ class UserDirectory;
 // Who hears an event of one channel of the account stream.
 enum class StreamHearers {
     // The users who reach a profile the event names (`AccountStream::entitled`); an event that
-    // names none (an exchange opening, an announcement) goes to every subscriber.
+    // names none (an exchange opening) goes to every subscriber.
     reachers,
     // Only the users the event is addressed to, on their own sockets, whatever they subscribed.
     addressees,
+    // The audience of what a user posted (`accessHearsPosted`): the poster and those who reach
+    // it, and the users of its tree whose role the audience names; sent only through
+    // `AccountStream::publishPosted`.
+    audience,
 };
 
 struct StreamChannelRule {
@@ -47,7 +51,8 @@ const StreamChannelRule* streamChannelRuleFor(const QString& channel);
 // client hears its own and not its master's. An event that names no profile goes to every
 // subscriber; a socket without a valid token (none, expired,
 // or of a session that was ended) hears only those. Support chat is addressed: its events go to
-// the live sockets of the users they are for and to nobody else (`streamChannelRules`). The
+// the live sockets of the users they are for and to nobody else (`streamChannelRules`), and an
+// announcement or a message only to the audience it was posted for. The
 // surveillance stream needs no handler: the server accepts its connections.
 class AccountStream : public QObject {
     Q_OBJECT
@@ -69,6 +74,10 @@ public:
     // many users' records; `compose` answers none when it has nothing for that user, and the
     // socket hears nothing. `published` carries what a user who reaches everyone is told.
     int publishComposed(const QString& channel, const Composer& compose);
+    // Sends `message` of an audience channel to every socket that subscribed `channel` and whose
+    // user, while its token is live, hears what `posterId` posted for `audienceType`
+    // (`accessHearsPosted`); returns how many got it.
+    int publishPosted(const QString& channel, int posterId, const QString& audienceType, const QJsonObject& message);
     // Sends `message` of an addressed channel to the sockets of the users `addressees` alone,
     // each while its token is live; returns how many got it.
     int sendTo(const QString& channel, const QList<int>& addressees, const QJsonObject& message);

@@ -1,5 +1,6 @@
 #include "sandbox/market_watch_panel_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/sandbox_server.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace brakenvale::sandbox {
 
@@ -70,11 +72,15 @@ void registerMarketWatchPanelRoutes(SandboxServer& server) {
                 {QStringLiteral("title"), title},
                 {QStringLiteral("body"), text},
                 {QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+            // Told to the poster's tree, to the roles its "audience_type" names (by default all).
+            const std::optional<SandboxAccount> poster = liveCaller(*srv, request);
+            const QString audience = body.value(QStringLiteral("audience_type")).toString();
             int delivered = 0;
             if (AccountStream* stream = AccountStream::of(*srv))
-                delivered = stream->publish(QStringLiteral("announcements"),
-                                            QJsonObject{{QStringLiteral("event"), QStringLiteral("announcement")},
-                                                        {QStringLiteral("data"), announcement}});
+                delivered = stream->publishPosted(QStringLiteral("announcements"), poster ? poster->id : 1,
+                                                  audience.isEmpty() ? QStringLiteral("all") : audience,
+                                                  QJsonObject{{QStringLiteral("event"), QStringLiteral("announcement")},
+                                                              {QStringLiteral("data"), announcement}});
             return SandboxReply::ok(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("delivered"), delivered}});
         });
 }

@@ -8,6 +8,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -237,23 +238,35 @@ void registerInactivityRoutes(SandboxServer& server, QPointer<OperationsDesk> de
         });
 }
 
-// Publishes an announcement or a message as a live feed item on the account stream.
-void opsPublishFeed(SandboxServer& server, const QJsonObject& record) {
+// Publishes an announcement or a message that `posterId` posted as a live feed item on the
+// account stream, to the users its audience names.
+void opsPublishFeed(SandboxServer& server, int posterId, const QJsonObject& record) {
     AccountStream* stream = AccountStream::of(server);
     if (!stream)
         return;
     const bool announcement = record.value(QLatin1String("message_type")).toString() == u"announcement";
     const QString channel = announcement ? QStringLiteral("announcements") : QStringLiteral("messages");
-    stream->publish(channel, QJsonObject{{"event", announcement ? "announcement.created" : "message.created"},
-                                         {"channel", channel},
-                                         {"data", record}});
+    const QString audience = record.value(QLatin1String("audience_type")).toString();
+    stream->publishPosted(channel, posterId, audience.isEmpty() ? QStringLiteral("all") : audience,
+                          QJsonObject{{"event", announcement ? "announcement.created" : "message.created"},
+                                      {"channel", channel},
+                                      {"data", record}});
+}
+
+// The poster of a stored message setting: the super administrator for a record none posted.
+int opsPosterOf(const OperationsDesk& desk, const QJsonObject& record) {
+    return desk.messagePosters.value(record.value(QLatin1String("id")).toInt(), 1);
 }
 
 void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
     const QString base = QStringLiteral("/api/v1/admin/message-settings");
-    server.addRoute(QStringLiteral("GET"), base, [desk](const SandboxRequest& request) {
-        if (!SandboxAccounts::fromRequest(request) || !desk)
+    SandboxServer* host = &server;
+    server.addRoute(QStringLiteral("GET"), base, [desk, host](const SandboxRequest& request) {
+        const std::optional<SandboxAccount> caller = liveCaller(*host, request);
+        if (!caller || !desk)
             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const UserDirectory* known = userDirectory(*host);
+        const UserDirectory& directory = known ? *known : UserDirectory::standard();
         const QString type = request.query.queryItemValue(QStringLiteral("message_type"));
         const QString audience = request.query.queryItemValue(QStringLiteral("audience_type")).toLower();
         const int page = opsQueryInt(request, "pageNumber", 1);
@@ -265,11 +278,14 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
             const QString recordAudience = record.value(QLatin1String("audience_type")).toString().toLower();
             if (!audience.isEmpty() && recordAudience != audience && recordAudience != u"all")
                 continue;
+            // A record without an audience is for all, as a create without one is stored.
+            if (!accessHearsPosted(directory, *caller, opsPosterOf(*desk, record),
+                                   recordAudience.isEmpty() ? QStringLiteral("all") : recordAudience))
+                continue;
             all.append(record);
         }
         return SandboxReply::ok(sandboxPageOf(all, page, size));
     });
-    SandboxServer* host = &server;
     server.addRoute(QStringLiteral("POST"), base, [desk, host](const SandboxRequest& request) {
         std::variant<QJsonObject, SandboxReply> made =
             opsNewTitledRecord(request, desk, &OperationsDesk::nextMessageSettingId);
@@ -279,10 +295,12 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
         record.insert(QStringLiteral("created_at"), opsNow());
         if (!record.contains(QLatin1String("audience_type")))
             record.insert(QStringLiteral("audience_type"), QStringLiteral("all"));
+        const std::optional<SandboxAccount> poster = liveCaller(*host, request);
         desk->messageSettings.append(record);
+        desk->messagePosters.insert(record.value(QLatin1String("id")).toInt(), poster ? poster->id : 1);
         const QString type = record.value(QLatin1String("message_type")).toString();
         if (type == u"announcement" || type == u"message")
-            opsPublishFeed(*host, record);
+            opsPublishFeed(*host, opsPosterOf(*desk, record), record);
         return SandboxReply::ok(record, QStringLiteral("Message setting created."));
     });
     // Test controls: a live item that was never published ("id", "title", "body" as given).
@@ -294,7 +312,7 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
                             record.insert(QStringLiteral("message_type"), type);
                             if (!record.contains(QLatin1String("created_at")))
                                 record.insert(QStringLiteral("created_at"), opsNow());
-                            opsPublishFeed(*host, record);
+                            opsPublishFeed(*host, 1, record);
                             return SandboxReply::ok(record);
                         });
     }

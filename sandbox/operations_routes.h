@@ -33,6 +33,9 @@ public:
     // Message settings ("message", "announcement"): soft-deleted records stay with "is_deleted".
     QList<QJsonObject> messageSettings;
     int nextMessageSettingId = 1;
+    // Who posted each message setting, by its id: its audience is of that user's tree. A record
+    // without one is the super administrator's.
+    QHash<int, int> messagePosters;
 
     // Rules and regulations ("language", "title", "content", "sequence", "is_active").
     QList<QJsonObject> rules;
@@ -61,9 +64,12 @@ OperationsDesk* operationsDesk(SandboxServer& server);
 //   "client_inactive_after_days", "apply_now").
 // - GET "/admin/message-settings" ("message_type", "audience_type": records of that audience or
 //   "all", "pageNumber", "pageSize"; "hasNextPage"), POST, PUT "/{id}" and DELETE "/{id}" (soft).
-//   A created announcement or message is also published on the account stream ("announcements",
-//   "messages"); test controls POST "/api/v1/test/feed/announcement" and ".../message" publish a
-//   live item without storing it.
+//   The list holds only the records the caller hears (`accessHearsPosted`: of its poster's tree
+//   and for the caller's role, or posted by the caller or by a user it reaches). A created
+//   announcement or message is also published on the account stream ("announcements",
+//   "messages") to the same users; test controls POST "/api/v1/test/feed/announcement" and
+//   ".../message" publish a live item without storing it, as the super administrator's for its
+//   "audience_type" (by default "all").
 // - GET "/admin/rules-and-regulations" ("language", pages with "hasNextPage"; inactive rules
 //   listed with "is_active" false), POST, and PUT "/{id}" (an "is_active" false removes).
 // - "/admin/external-settings": GET and PUT "/vpn-restriction" ("master_restricted",

@@ -42,18 +42,19 @@ protected:
         settle();
     }
 
-    // A save of the administrator's through the server's own route, as the exchange settings
-    // page sends it.
-    void adminSaves(const QByteArray& method, const QString& path, const QJsonObject& body) {
+    // A save of an administrator's (by default the super administrator's) through the server's
+    // own route, as the exchange settings or the messages page sends it.
+    void adminSaves(const QByteArray& method, const QString& path, const QJsonObject& body,
+                    const QString& administrator = QStringLiteral("superadmin")) {
         QNetworkAccessManager network;
         QUrl url = baseUrl();
         url.setPath(path);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization",
-                             "Bearer " + sandbox::SandboxAccounts::tokenFor(
-                                             *sandbox::SandboxAccounts::byUserName(QStringLiteral("superadmin")))
-                                             .toUtf8());
+        request.setRawHeader(
+            "Authorization",
+            "Bearer " +
+                sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(administrator)).toUtf8());
         QNetworkReply* reply =
             network.sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
         ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
@@ -114,6 +115,54 @@ TEST_F(ToolsJourney, TheShortcutCardListsTheTradingKeys) {
     EXPECT_TRUE(showsText(QStringLiteral("Undo Symbol"), topDialog()));
     EXPECT_TRUE(showsText(QStringLiteral("CTRL + Z"), topDialog()));
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_shortcuts")));
+}
+
+// A client's Announcement dialog shows what its administrator posted for everyone or for
+// clients, published before the sign-in or heard since, and never a notice posted for masters.
+TEST_F(ToolsJourney, AClientsAnnouncementsLeaveOutTheNoticesForMasters) {
+    const auto post = [this](const QString& title, const QString& audience) {
+        adminSaves("POST", QStringLiteral("/api/v1/admin/message-settings"),
+                   QJsonObject{{"title", title},
+                               {"content", "<p>Read this.</p>"},
+                               {"message_type", "announcement"},
+                               {"audience_type", audience},
+                               {"language", "ENGLISH"},
+                               {"sequence", 1}},
+                   QStringLiteral("admin"));
+    };
+    post(QStringLiteral("Earlier for masters"), QStringLiteral("master"));
+    post(QStringLiteral("Earlier for everyone"), QStringLiteral("all"));
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    post(QStringLiteral("Now for masters"), QStringLiteral("master"));
+    post(QStringLiteral("Now for clients"), QStringLiteral("client"));
+
+    // What is heard live shows over the window, each card over the one before; the client closes
+    // them, the top one first, before going on.
+    ASSERT_NE(waitForNamed(QStringLiteral("announcementClose"), nullptr, 5s), nullptr);
+    const auto openCards = [this] {
+        QList<QWidget*> out;
+        for (QWidget* close : window().findChildren<QWidget*>(QStringLiteral("announcementClose")))
+            if (close->isVisible())
+                out << close;
+        return out;
+    };
+    for (int shown = 0; shown < 4; ++shown) {
+        settle();
+        const QList<QWidget*> cards = openCards();
+        if (cards.isEmpty())
+            break;
+        click(cards.last());
+        ASSERT_TRUE(waitUntil([&] { return openCards().size() < cards.size(); }));
+    }
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Announcement")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Announcement")));
+    QWidget* feed = dialogTitled(QStringLiteral("Announcement"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Now for clients"), feed));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(QStringLiteral("Loading..."), feed); }));
+    EXPECT_TRUE(waitForText(QStringLiteral("Earlier for everyone"), feed));
+    EXPECT_FALSE(showsText(QStringLiteral("Earlier for masters"), feed));
+    EXPECT_FALSE(showsText(QStringLiteral("Now for masters"), feed));
 }
 
 // The names a link or a remembered page reaches: "/tools" shows the About page and

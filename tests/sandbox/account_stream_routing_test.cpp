@@ -43,6 +43,7 @@ struct RoutedListener {
     QString endedBecause;                 // the message of a "session.ended" it heard
     QStringList events;                   // the name of every event it heard, in order
     QHash<QString, QJsonObject> lastData; // the data of the last event of each name it heard
+    QStringList titles;                   // the "title" of every event's data that carried one
     bool closed = false;
 };
 
@@ -68,6 +69,8 @@ protected:
             if (frame.value("event").toString() != u"subscribed") {
                 at->events << frame.value("event").toString();
                 at->lastData.insert(frame.value("event").toString(), frame.value("data").toObject());
+                if (frame.value("data").toObject().contains("title"))
+                    at->titles << frame.value("data").toObject().value("title").toString();
             }
             if (frame.value("event").toString() == u"subscribed")
                 at->subscribed = true;
@@ -268,6 +271,8 @@ TEST_F(AccountStreamRoutingTest, EveryChannelsEventsAreHeardOnlyByItsHearers) {
         const QJsonObject event{{"event", QString(rule.channel + QStringLiteral(".heard"))}, {"data", ofClient}};
         if (rule.hearers == sandbox::StreamHearers::addressees)
             stream->sendTo(rule.channel, {5}, event);
+        else if (rule.hearers == sandbox::StreamHearers::audience)
+            stream->publishPosted(rule.channel, 2, QStringLiteral("client"), event); // admin's, to its clients
         else
             stream->publish(rule.channel, event);
     }
@@ -361,6 +366,90 @@ TEST_F(AccountStreamRoutingTest, TheBinaryWindowIsSummedOverTheTradesEachListene
             const QJsonObject bucket = l->lastData.value(window).value("1m").toObject();
             EXPECT_DOUBLE_EQ(bucket.value("losing_amount").toDouble(), told.value(l->user));
             EXPECT_DOUBLE_EQ(bucket.value("winning_amount").toDouble(), 0);
+        }
+    }
+}
+
+// An announcement or a message is told, on the stream and in the list, to the users of its
+// poster's tree whose role its audience names, and always to the poster and those above it: admin
+// (2) heads master (3) and its client (5); bookadmin1 (100) heads rm1 (110), its client cl001
+// (2000) and the broker bkbroker1 (102); superadmin heads both.
+TEST_F(AccountStreamRoutingTest, AnAnnouncementReachesItsAudienceInItsPostersTreeOnly) {
+    const QStringList users{"superadmin", "admin", "master", "client", "bookadmin1", "rm1", "cl001", "bkbroker1"};
+    // Posted as a message setting of a type, or through the market watch's announcement route.
+    enum class Route { announcement, message, direct };
+    struct Posting {
+        const char* title;
+        const char* poster;
+        Route route;
+        const char* audience;
+        QStringList hearers;
+    };
+    const QList<Posting> postings{
+        {"admin to masters", "admin", Route::announcement, "master", {"superadmin", "admin", "master"}},
+        {"admin to clients", "admin", Route::announcement, "client", {"superadmin", "admin", "client"}},
+        {"admin to all", "admin", Route::announcement, "all", {"superadmin", "admin", "master", "client"}},
+        {"bookadmin1 to masters", "bookadmin1", Route::announcement, "master", {"superadmin", "bookadmin1", "rm1"}},
+        {"superadmin to clients", "superadmin", Route::announcement, "client", {"superadmin", "client", "cl001"}},
+        {"superadmin to all", "superadmin", Route::announcement, "all", users},
+        {"admin's message to masters", "admin", Route::message, "master", {"superadmin", "admin", "master"}},
+        {"bookadmin1's message to all",
+         "bookadmin1",
+         Route::message,
+         "all",
+         {"superadmin", "bookadmin1", "rm1", "cl001", "bkbroker1"}},
+        {"bookadmin1 directly",
+         "bookadmin1",
+         Route::direct,
+         nullptr,
+         {"superadmin", "bookadmin1", "rm1", "cl001", "bkbroker1"}},
+        {"admin directly to masters", "admin", Route::direct, "master", {"superadmin", "admin", "master"}},
+    };
+    const QString settings = QStringLiteral("/api/v1/admin/message-settings");
+    for (const QString& user : users)
+        listen(user, QStringList{QStringLiteral("announcements"), QStringLiteral("messages"),
+                                 QStringLiteral("market_status")});
+    ASSERT_TRUE(waitUntil([&] { return allSubscribed(); }, 5s));
+
+    QNetworkAccessManager nam;
+    for (const Posting& posting : postings) {
+        QJsonObject body{{"title", posting.title}, {"body", "Notice"}};
+        if (posting.route != Route::direct)
+            body.insert("message_type", posting.route == Route::message ? "message" : "announcement");
+        if (posting.audience)
+            body.insert("audience_type", posting.audience);
+        QUrl url = baseUrl();
+        url.setPath(posting.route == Route::direct ? QStringLiteral("/api/v1/admin/announcements") : settings);
+        const std::optional<SandboxJsonAnswer> posted = runTask(
+            sandboxJsonSend(nam, QStringLiteral("POST"), url, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                            QString::fromLatin1(posting.poster)));
+        ASSERT_TRUE(posted);
+        ASSERT_EQ(posted->status, 200) << posting.title;
+    }
+    sendMarker();
+    ASSERT_TRUE(waitUntil([&] { return allHeardMarker(); }, 5s));
+
+    for (const auto& l : listeners) {
+        SCOPED_TRACE(l->user.toStdString());
+        QStringList listedTitles;
+        for (const char* type : {"announcement", "message"}) {
+            QUrl url = baseUrl();
+            url.setPath(settings);
+            url.setQuery(QStringLiteral("message_type=%1&search=&pageNumber=1&pageSize=100").arg(type));
+            const std::optional<SandboxJsonAnswer> listed =
+                runTask(sandboxJsonSend(nam, QStringLiteral("GET"), url, {}, l->user));
+            ASSERT_TRUE(listed);
+            ASSERT_EQ(listed->status, 200);
+            for (const QJsonValue& record : listed->data().value("records").toArray())
+                listedTitles << record.toObject().value("title").toString();
+        }
+        for (const Posting& posting : postings) {
+            SCOPED_TRACE(posting.title);
+            const bool hears = posting.hearers.contains(l->user);
+            EXPECT_EQ(l->titles.contains(QString::fromLatin1(posting.title)), hears) << "on the stream";
+            if (posting.route != Route::direct) {
+                EXPECT_EQ(listedTitles.contains(QString::fromLatin1(posting.title)), hears) << "in the list";
+            }
         }
     }
 }
