@@ -111,15 +111,7 @@ BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
     const QString userName = request.query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).trimmed();
     if (!userName.isEmpty()) {
         // A user of the directory as well as a demo account: a master's own users are named too.
-        std::optional<int> named;
-        if (const std::optional<SandboxAccount> account = SandboxAccounts::byUserName(userName))
-            named = account->id;
-        else if (const UserDirectory* directory = userDirectory(server))
-            for (const DirectoryUser& user : directory->users())
-                if (user.userName.compare(userName, Qt::CaseInsensitive) == 0) {
-                    named = user.id;
-                    break;
-                }
+        const std::optional<int> named = directoryUserIdNamed(server, userName);
         scope.profile = named.value_or(-1);
         if (named)
             scope.refusal = accessReadRefusal(server, request, *named);

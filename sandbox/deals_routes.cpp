@@ -326,7 +326,7 @@ void registerDealsRoutes(SandboxServer& server) {
             if (ok && asked > 0)
                 profile = asked;
             else if (!user.isEmpty())
-                profile = SandboxAccounts::byUserName(user) ? SandboxAccounts::byUserName(user)->id : -1;
+                profile = directoryUserIdNamed(*srv, user).value_or(-1);
             if (caller.signedIn && caller.role == u"CLIENT")
                 profile = caller.ownProfile; // a client never reads another's deals
             if (profile && *profile > 0)

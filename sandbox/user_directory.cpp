@@ -386,6 +386,16 @@ bool directoryUserActive(SandboxServer& server, int id) {
     return !user || user->active || user->locked;
 }
 
+std::optional<int> directoryUserIdNamed(SandboxServer& server, const QString& userName) {
+    if (const std::optional<SandboxAccount> account = SandboxAccounts::byUserName(userName))
+        return account->id;
+    if (const UserDirectory* directory = userDirectory(server))
+        for (const DirectoryUser& user : directory->users())
+            if (user.userName.compare(userName, Qt::CaseInsensitive) == 0)
+                return user.id;
+    return std::nullopt;
+}
+
 double directoryCreditOf(const DirectoryUser& user) {
     if (!user.savedSections.contains(QStringLiteral("personal_details")))
         return user.credit;

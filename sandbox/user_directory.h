@@ -150,6 +150,11 @@ UserDirectory* userDirectory(SandboxServer& server);
 // locked, not as inactive).
 bool directoryUserActive(SandboxServer& server, int id);
 
+// The id of the user a request names by `userName`: the sandbox account of exactly that name,
+// else the server's directory user of that name in any case (one that may not sign in too);
+// none when neither holds it.
+std::optional<int> directoryUserIdNamed(SandboxServer& server, const QString& userName);
+
 // A user's record as the user lists and the tree carry it.
 QJsonObject directoryUserRecord(const DirectoryUser& user);
 // The credit a user was given: the credit of its personal details as a screen last saved them

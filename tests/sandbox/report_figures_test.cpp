@@ -1600,6 +1600,45 @@ TEST_F(SandboxReportFiguresTest, TheDealsListHoldsOnlyDealsItsTradesMade) {
     }
 }
 
+// The deals filtered by a user name are those of the directory's user of that name, whether or not
+// it signs in: a client seeded below rm1 without a password, read by its administrator.
+TEST_F(SandboxReportFiguresTest, TheDealsOfAUserNamedAreItsOwnForEveryDirectoryUser) {
+    sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_TRUE(directory);
+    sandbox::DirectoryUser seeded;
+    seeded.userName = QStringLiteral("dealsonly01");
+    seeded.role = QStringLiteral("CLIENT");
+    seeded.parentId = 110; // rm1, under bookadmin1
+    seeded.credit = 500000;
+    seeded.equity = seeded.credit;
+    const int id = directory->add(seeded);
+    ASSERT_FALSE(sandbox::SandboxAccounts::byId(id));
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    for (const sandbox::EngineOrderSide side : {sandbox::EngineOrderSide::buy, sandbox::EngineOrderSide::sell}) {
+        sandbox::EngineOrderRequest order;
+        order.profileId = id;
+        order.symbol = QStringLiteral("GOLD");
+        order.side = side;
+        order.lots = 1;
+        const sandbox::EngineResult placed = engine->place(order);
+        ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
+    }
+    const QJsonArray byId = call("GET", QStringLiteral("/api/v1/admin/deals?profile_id=%1").arg(id), "bookadmin1")
+                                .data()
+                                .value("records")
+                                .toArray();
+    ASSERT_FALSE(byId.isEmpty());
+    for (const char* name : {"dealsonly01", "DealsOnly01"}) {
+        SCOPED_TRACE(name);
+        const SharingAnswer named =
+            call("GET", QStringLiteral("/api/v1/admin/deals?username=") + QLatin1String(name), "bookadmin1");
+        EXPECT_EQ(named.status, 200);
+        EXPECT_EQ(named.data().value("records").toArray(), byId);
+    }
+    // Outside the caller's tree the name is refused as the number is.
+    EXPECT_EQ(call("GET", QStringLiteral("/api/v1/admin/deals?username=dealsonly01"), "admin").status, 403);
+}
+
 // A roll-over at the stream's own prices: the next contract is quoted at its underlying's price,
 // so that 4 lots of GOLD at a bid of 69,816 close for what they were worth (the realised P&L is
 // the M2M they showed) and open as 4 lots of GOLDNEXT worth the same, to a tick a unit.
