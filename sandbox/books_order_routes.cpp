@@ -46,7 +46,7 @@ QJsonObject booksOrderRecord(SandboxServer& server, const EngineOrder& order) {
     }
     if (order.status == EngineOrderStatus::cancelled)
         record.insert(QStringLiteral("cancelled_by"),
-                      order.actedBy.isEmpty() ? booksUserName(order.profileId) : order.actedBy);
+                      order.actedBy.isEmpty() ? booksUserName(server, order.profileId) : order.actedBy);
     return record;
 }
 

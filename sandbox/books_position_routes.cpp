@@ -49,7 +49,7 @@ QJsonObject booksPositionRecord(SandboxServer& server, const TradingEngine& engi
                                 const QHash<LedgerKey, LedgerPosition>& ledger) {
     QJsonObject record =
         engine.positionRecord(position, ledger.value(LedgerKey(position.profileId, position.symbolId)).brokerage);
-    record.insert(QStringLiteral("username"), booksUserName(position.profileId));
+    record.insert(QStringLiteral("username"), booksUserName(server, position.profileId));
     if (const QString target = booksRolloverTarget(server, position.symbol); !target.isEmpty())
         record.insert(QStringLiteral("rollover_symbol"), target);
     return record;
@@ -252,7 +252,7 @@ QJsonArray booksNetPositionRecords(SandboxServer& server, const OrderCaller& cal
         const double cmp = !now ? p.averagePrice : p.netQuantity > 0 ? now->bid : now->ask;
         const QJsonObject leg =
             TradingEngine::withSpread(QJsonObject{{QStringLiteral("position_id"), p.id},
-                                                  {QStringLiteral("username"), booksUserName(p.profileId)},
+                                                  {QStringLiteral("username"), booksUserName(server, p.profileId)},
                                                   {QStringLiteral("profile_id"), p.profileId},
                                                   {QStringLiteral("symbol"), p.symbol},
                                                   {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
@@ -266,7 +266,7 @@ QJsonArray booksNetPositionRecords(SandboxServer& server, const OrderCaller& cal
                                    {QStringLiteral("symbol_id"), p.symbolId},
                                    {QStringLiteral("exchange_name"), p.exchange},
                                    {QStringLiteral("symbol"), p.symbol},
-                                   {QStringLiteral("username"), booksUserName(p.profileId)},
+                                   {QStringLiteral("username"), booksUserName(server, p.profileId)},
                                    {QStringLiteral("parent_username"), booksParentUserName(server, p.profileId)},
                                    {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
                                    {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
@@ -435,7 +435,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                 {QStringLiteral("symbol_id"), p.symbolId},
                                 {QStringLiteral("exchange_name"), p.exchange},
                                 {QStringLiteral("symbol"), p.symbol},
-                                {QStringLiteral("username"), booksUserName(p.profileId)},
+                                {QStringLiteral("username"), booksUserName(*srv, p.profileId)},
                                 {QStringLiteral("parent_username"), booksParentUserName(*srv, p.profileId)},
                                 {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
                                 {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},

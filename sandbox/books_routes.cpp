@@ -88,9 +88,8 @@ int booksQueryInt(const SandboxRequest& request, const char* key, int fallback) 
     return ok ? value : fallback;
 }
 
-QString booksUserName(int profileId) {
-    const std::optional<SandboxAccount> account = SandboxAccounts::byId(profileId);
-    return account ? account->userName : QStringLiteral("user%1").arg(profileId);
+QString booksUserName(SandboxServer& server, int profileId) {
+    return directoryUserNameOf(server, profileId);
 }
 
 QString booksParentUserName(SandboxServer& server, int profileId) {
@@ -397,7 +396,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             const double requested = o.type == EngineOrderType::market ? o.executionPrice : o.price;
             const double signedQuantity = o.side == EngineOrderSide::sell ? -double(o.quantity) : double(o.quantity);
             document.add({{"orderId", QString::number(o.id)},
-                          {"userName", booksUserName(o.profileId)},
+                          {"userName", booksUserName(server, o.profileId)},
                           {"pUser", booksParentUserName(server, o.profileId)},
                           {"exchange", o.exchange},
                           {"symbol", o.symbol},
@@ -424,7 +423,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             const double mark = !now ? 0 : o.side == EngineOrderSide::buy ? now->ask : now->bid;
             // Changed after it was placed: the time of the change, else the time it was placed.
             const QDateTime modified = o.updatedAt.isValid() && o.updatedAt > o.createdAt ? o.updatedAt : o.createdAt;
-            document.add({{"userId", booksUserName(o.profileId)},
+            document.add({{"userId", booksUserName(server, o.profileId)},
                           {"upline", booksParentUserName(server, o.profileId)},
                           {"exchange", o.exchange},
                           {"symbol", o.symbol},
@@ -447,7 +446,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             // An order taken back after its fill is priced at that fill, any other at its own price.
             const double price = o.actedAt.isValid() && o.executionPrice > 0 ? o.executionPrice : placed;
             const QString reason = o.remark.trimmed().isEmpty() ? o.rejectReason : o.remark;
-            document.add({{"userName", booksUserName(o.profileId)},
+            document.add({{"userName", booksUserName(server, o.profileId)},
                           {"parentUser", booksParentUserName(server, o.profileId)},
                           {"exchange", o.exchange},
                           {"symbol", o.symbol},
@@ -458,7 +457,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
                           {"tradePrice", booksExportPrice(price)},
                           {"reason", booksTextOrDash(reason)},
                           // Cancelled by its owner unless another is named, as the book's record says.
-                          {"actedBy", o.actedBy.isEmpty() ? booksUserName(o.profileId) : o.actedBy},
+                          {"actedBy", o.actedBy.isEmpty() ? booksUserName(server, o.profileId) : o.actedBy},
                           {"actedAt", booksExportTime(o.cancelledAt)}});
         }
     }

@@ -24,7 +24,7 @@ namespace brakenvale::sandbox {
 int booksQueryInt(const SandboxRequest& request, const char* key, int fallback);
 
 // The user name of a profile ("user<id>" for one nobody has).
-QString booksUserName(int profileId);
+QString booksUserName(SandboxServer& server, int profileId);
 // The user name of the profile's parent in the directory (empty for the top of the tree).
 QString booksParentUserName(SandboxServer& server, int profileId);
 

@@ -26,11 +26,6 @@ QString dealsTimeText(const QDateTime& at) {
     return at.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QString dealsUserName(int profileId) {
-    const std::optional<SandboxAccount> account = SandboxAccounts::byId(profileId);
-    return account ? account->userName : QStringLiteral("user%1").arg(profileId);
-}
-
 QString dealsHeld(const QDateTime& from, const QDateTime& to) {
     const qint64 s = std::max<qint64>(0, from.secsTo(to));
     return QStringLiteral("%1h %2m").arg(s / 3600).arg((s / 60) % 60);
@@ -92,7 +87,7 @@ SandboxDeal makeSandboxDeal(const DealClose& c, const UserDirectory* directory) 
     const QString closeType = TradingEngine::typeText(c.close.type);
     d.record = QJsonObject{{QStringLiteral("id"), c.close.id},
                            {QStringLiteral("profile_id"), c.profileId},
-                           {QStringLiteral("username"), dealsUserName(c.profileId)},
+                           {QStringLiteral("username"), directoryUserNameOf(directory, c.profileId)},
                            {QStringLiteral("parent_username"), parent ? parent->userName : QString()},
                            {QStringLiteral("exchange_name"), c.exchange},
                            {QStringLiteral("symbol"), c.symbol},

@@ -42,8 +42,7 @@ QJsonObject TradingEngine::pricedOrderRecord(const EngineOrder& o) const {
 
 QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) const {
     QJsonObject record = pricedOrderRecord(o);
-    const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
-    record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
+    record.insert(QStringLiteral("username"), directoryUserNameOf(m_server, o.profileId));
     record.insert(QStringLiteral("order_datetime"), engineTimeText(o.updatedAt.isValid() ? o.updatedAt : o.createdAt));
     // Where the refused order came from, as the server records it.
     record.insert(QStringLiteral("device_id"), QStringLiteral("sandbox-device-%1").arg(o.profileId));
@@ -55,8 +54,7 @@ QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) const {
 
 QJsonObject TradingEngine::namedOrderRecord(const EngineOrder& o) const {
     QJsonObject record = pricedOrderRecord(o);
-    const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
-    record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
+    record.insert(QStringLiteral("username"), directoryUserNameOf(m_server, o.profileId));
     const UserDirectory* directory = userDirectory(m_server);
     record.insert(QStringLiteral("parent_username"), directory ? directory->parentUserNameOf(o.profileId) : QString());
     return record;

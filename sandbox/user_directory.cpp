@@ -396,6 +396,18 @@ std::optional<int> directoryUserIdNamed(SandboxServer& server, const QString& us
     return std::nullopt;
 }
 
+QString directoryUserNameOf(const UserDirectory* directory, int id) {
+    if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(id))
+        return account->userName;
+    if (const DirectoryUser* user = directory ? directory->byId(id) : nullptr)
+        return user->userName;
+    return QStringLiteral("user%1").arg(id);
+}
+
+QString directoryUserNameOf(SandboxServer& server, int id) {
+    return directoryUserNameOf(userDirectory(server), id);
+}
+
 double directoryCreditOf(const DirectoryUser& user) {
     if (!user.savedSections.contains(QStringLiteral("personal_details")))
         return user.credit;

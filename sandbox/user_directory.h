@@ -155,6 +155,11 @@ bool directoryUserActive(SandboxServer& server, int id);
 // none when neither holds it.
 std::optional<int> directoryUserIdNamed(SandboxServer& server, const QString& userName);
 
+// The user name of the user `id` as the server's records name it: the sandbox account's, else the
+// directory user's (one that may not sign in too), else "user" and the id.
+QString directoryUserNameOf(const UserDirectory* directory, int id);
+QString directoryUserNameOf(SandboxServer& server, int id);
+
 // A user's record as the user lists and the tree carry it.
 QJsonObject directoryUserRecord(const DirectoryUser& user);
 // The credit a user was given: the credit of its personal details as a screen last saved them

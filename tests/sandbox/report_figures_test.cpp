@@ -1639,6 +1639,51 @@ TEST_F(SandboxReportFiguresTest, TheDealsOfAUserNamedAreItsOwnForEveryDirectoryU
     EXPECT_EQ(call("GET", QStringLiteral("/api/v1/admin/deals?username=dealsonly01"), "admin").status, 403);
 }
 
+// A user of the directory who has no sign-in of its own (as most of a broker's clients) is named by
+// its user name in every record of its books, not by its number.
+TEST_F(SandboxReportFiguresTest, TheBooksOfADirectoryUserNameItByItsUserName) {
+    sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_TRUE(directory);
+    sandbox::DirectoryUser seeded;
+    seeded.userName = QStringLiteral("booksonly01");
+    seeded.role = QStringLiteral("CLIENT");
+    seeded.parentId = 110; // rm1, under bookadmin1
+    seeded.credit = 500000;
+    seeded.equity = seeded.credit;
+    const int id = directory->add(seeded);
+    ASSERT_FALSE(sandbox::SandboxAccounts::byId(id));
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    // A round trip (a deal) and one lot left open (a position and its orders).
+    for (const sandbox::EngineOrderSide side :
+         {sandbox::EngineOrderSide::buy, sandbox::EngineOrderSide::sell, sandbox::EngineOrderSide::buy}) {
+        sandbox::EngineOrderRequest order;
+        order.profileId = id;
+        order.symbol = QStringLiteral("GOLD");
+        order.side = side;
+        order.lots = 1;
+        const sandbox::EngineResult placed = engine->place(order);
+        ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
+    }
+    const struct {
+        const char* route;
+        const char* list;
+    } rows[] = {
+        {"/api/v1/orders?profile_id=%1", "records"},
+        {"/api/v1/positions?profile_id=%1", "records"},
+        {"/api/v1/admin/deals?profile_id=%1", "records"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.route);
+        const SharingAnswer answer = call("GET", QString::fromLatin1(row.route).arg(id), "bookadmin1");
+        ASSERT_EQ(answer.status, 200);
+        const QJsonValue data = answer.body.value("data");
+        const QJsonArray records = data.isArray() ? data.toArray() : data.toObject().value(row.list).toArray();
+        ASSERT_FALSE(records.isEmpty());
+        for (const QJsonValue& record : records)
+            EXPECT_EQ(record.toObject().value("username").toString(), QStringLiteral("booksonly01"));
+    }
+}
+
 // A roll-over at the stream's own prices: the next contract is quoted at its underlying's price,
 // so that 4 lots of GOLD at a bid of 69,816 close for what they were worth (the realised P&L is
 // the M2M they showed) and open as 4 lots of GOLDNEXT worth the same, to a tick a unit.
