@@ -258,6 +258,18 @@ int opsPosterOf(const OperationsDesk& desk, const QJsonObject& record) {
     return desk.messagePosters.value(record.value(QLatin1String("id")).toInt(), 1);
 }
 
+// A stored message setting is changed only by its poster and those who reach it (the one reach
+// rule): another administrator's, which its own page may list, is refused.
+std::optional<SandboxReply> opsPosterRefusal(SandboxServer& server, const SandboxRequest& request,
+                                             const OperationsDesk& desk, const QJsonObject& record) {
+    const std::optional<SandboxAccount> caller = liveCaller(server, request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    if (!accessReaches(server, *caller, opsPosterOf(desk, record)))
+        return SandboxReply::error(403, QStringLiteral("Message setting outside your hierarchy."));
+    return std::nullopt;
+}
+
 void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
     const QString base = QStringLiteral("/api/v1/admin/message-settings");
     SandboxServer* host = &server;
@@ -316,24 +328,30 @@ void registerMessageSettingRoutes(SandboxServer& server, QPointer<OperationsDesk
                             return SandboxReply::ok(record);
                         });
     }
-    server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/{id}"), [desk](const SandboxRequest& request) {
+    server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/{id}"), [desk, host](const SandboxRequest& request) {
         if (std::optional<SandboxReply> refused = opsRefusal(request))
             return *refused;
         const qsizetype at = desk ? opsMessageAt(*desk, request.params.value(QStringLiteral("id"))) : -1;
         if (at < 0)
             return SandboxReply::error(404, QStringLiteral("Message setting not found."));
+        if (std::optional<SandboxReply> refused = opsPosterRefusal(*host, request, *desk, desk->messageSettings.at(at)))
+            return *refused;
         opsUpdateRecord(desk->messageSettings[at], request.json());
         return SandboxReply::ok(desk->messageSettings.at(at), QStringLiteral("Message setting updated."));
     });
-    server.addRoute(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), [desk](const SandboxRequest& request) {
-        if (std::optional<SandboxReply> refused = opsRefusal(request))
-            return *refused;
-        const qsizetype at = desk ? opsMessageAt(*desk, request.params.value(QStringLiteral("id"))) : -1;
-        if (at < 0)
-            return SandboxReply::error(404, QStringLiteral("Message setting not found."));
-        desk->messageSettings[at].insert(QStringLiteral("is_deleted"), true);
-        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Message setting deleted."));
-    });
+    server.addRoute(
+        QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), [desk, host](const SandboxRequest& request) {
+            if (std::optional<SandboxReply> refused = opsRefusal(request))
+                return *refused;
+            const qsizetype at = desk ? opsMessageAt(*desk, request.params.value(QStringLiteral("id"))) : -1;
+            if (at < 0)
+                return SandboxReply::error(404, QStringLiteral("Message setting not found."));
+            if (std::optional<SandboxReply> refused =
+                    opsPosterRefusal(*host, request, *desk, desk->messageSettings.at(at)))
+                return *refused;
+            desk->messageSettings[at].insert(QStringLiteral("is_deleted"), true);
+            return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Message setting deleted."));
+        });
 }
 
 qsizetype opsRuleAt(const OperationsDesk& desk, const QString& id) {

@@ -454,6 +454,64 @@ TEST_F(AccountStreamRoutingTest, AnAnnouncementReachesItsAudienceInItsPostersTre
     }
 }
 
+// A message setting is edited or deleted only by its poster and those who reach it: another
+// administrator's page may list the super administrator's notices for all, and no administrator
+// changes a notice of another tree.
+TEST_F(AccountStreamRoutingTest, AMessageSettingIsChangedOnlyWithinItsPostersTree) {
+    QNetworkAccessManager nam;
+    const QString settings = QStringLiteral("/api/v1/admin/message-settings");
+    auto send = [&](const char* method, const QString& path, const char* user, const QJsonObject& body = {}) {
+        QUrl url = baseUrl();
+        url.setPath(path);
+        const std::optional<SandboxJsonAnswer> answer =
+            runTask(sandboxJsonSend(nam, QString::fromLatin1(method), url,
+                                    body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                    QString::fromLatin1(user)));
+        return answer ? *answer : SandboxJsonAnswer{};
+    };
+    auto post = [&](const char* poster) {
+        const SandboxJsonAnswer posted = send(
+            "POST", settings, poster,
+            {{"message_type", "announcement"}, {"title", "Notice"}, {"content", "Body"}, {"audience_type", "all"}});
+        return posted.data().value("id").toInt();
+    };
+    const struct {
+        const char* poster;
+        const char* changer;
+        int status;
+    } rows[] = {
+        {"admin", "bookadmin1", 403}, // another tree
+        {"superadmin", "admin", 403}, // listed to admin, posted above it
+        {"admin", "admin", 200},      // its own
+        {"admin", "superadmin", 200}, // from above
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.poster) + " / " + row.changer);
+        const int id = post(row.poster);
+        ASSERT_GT(id, 0);
+        const QString one = settings + QStringLiteral("/%1").arg(id);
+        EXPECT_EQ(send("PUT", one, row.changer,
+                       {{"message_type", "announcement"}, {"title", "Changed"}, {"content", "Body"}, {"sequence", 1}})
+                      .status,
+                  row.status);
+        EXPECT_EQ(send("DELETE", one, row.changer).status, row.status);
+        // A refused change left the notice as it was posted.
+        QUrl url = baseUrl();
+        url.setPath(settings);
+        url.setQuery(QStringLiteral("message_type=announcement&search=&pageNumber=1&pageSize=100"));
+        const std::optional<SandboxJsonAnswer> listed =
+            runTask(sandboxJsonSend(nam, QStringLiteral("GET"), url, {}, QString::fromLatin1(row.poster)));
+        ASSERT_TRUE(listed);
+        for (const QJsonValue& record : listed->data().value("records").toArray()) {
+            if (record.toObject().value("id").toInt() != id)
+                continue;
+            EXPECT_EQ(record.toObject().value("title").toString(),
+                      row.status == 200 ? QStringLiteral("Changed") : QStringLiteral("Notice"));
+            EXPECT_EQ(record.toObject().value("is_deleted").toBool(), row.status == 200);
+        }
+    }
+}
+
 TEST(AccountStreamEntitlement, TransfersReachBothSidesAndNestedRecordsCount) {
     const auto client = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
     ASSERT_TRUE(client);

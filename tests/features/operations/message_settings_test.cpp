@@ -243,7 +243,9 @@ TEST_F(MessageSettingsDataTest, TheHolderSortsKeepsTheListOnFailureAndSavesOnce)
     AdminMessagesBloc bloc(list, writes);
     sandbox::OperationsDesk* desk = sandbox::operationsDesk(server());
     ASSERT_TRUE(desk);
+    // The administrator's own messages (id 2, the signed-in "admin"): its page edits them.
     const auto seed = [&](const char* title, int sequence, const char* created) {
+        desk->messagePosters.insert(desk->nextMessageSettingId, 2);
         desk->messageSettings.append(QJsonObject{{"id", desk->nextMessageSettingId++},
                                                  {"message_type", "message"},
                                                  {"title", QLatin1String(title)},
