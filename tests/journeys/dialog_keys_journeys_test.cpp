@@ -280,8 +280,8 @@ Step detailsTabs(const char* userName) {
 }
 
 // The arrows along the focused tab row, which switch its tabs as they go, to the tab that reads
-// `tab`: a tab passed on the way that opens a dialog of its own is left by Escape, and the arrows
-// go on from it.
+// `tab` (or `tab` and the count it shows, as "Active Sessions (2)"): a tab passed on the way that opens a dialog of its
+// own is left by Escape, and the arrows go on from it.
 Step arrowsToTab(const char* tab) {
     return [tab](JourneyTest&) -> ::testing::AssertionResult {
         const QPointer<AppTabBar> bar = qobject_cast<AppTabBar*>(QApplication::focusWidget());
@@ -290,7 +290,8 @@ Step arrowsToTab(const char* tab) {
         int count = 0;
         int index = -1;
         for (; !bar->tabText(count).isEmpty(); ++count)
-            if (bar->tabText(count) == QLatin1String(tab))
+            if (const QString text = bar->tabText(count);
+                text == QLatin1String(tab) || text.startsWith(QLatin1String(tab) + QStringLiteral(" (")))
                 index = count;
         if (index < 0)
             return ::testing::AssertionFailure() << "the tab row shows no " << tab;
@@ -400,6 +401,10 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          enter()},
         {"openExchangeHolidayDialog", "add", "admin", "Add Holiday",
          buttonOnPageTab("/exchange-settings", "Holiday Settings", "Add Holiday"), enter()},
+        {"LoginHistoryPage::confirmLogoutAll", "", "admin", "Logout All Sessions",
+         buttonOnPageTab("/login-history", "Active Sessions", "Logout All"), enter()},
+        {"SettingsTypeTab::openImport", "", "admin", "Import Data",
+         buttonOnPage("/surveillance/setting", "Import Data"), enter()},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -424,7 +429,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("GroupDialogs::openEdit"),
         QStringLiteral("GroupDialogs::openEditSymbol"),
         QStringLiteral("GroupDialogs::openImport"),
-        QStringLiteral("LoginHistoryPage::confirmLogoutAll"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
         QStringLiteral("MarginCalculatorHolder::showOrUpdate"),
         QStringLiteral("MarketTimingDialog::show"),
@@ -433,7 +437,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("OrderDurationDialog::show"),
         QStringLiteral("RegisterMobilePage::submit"),
         QStringLiteral("ScriptQuantityDialogHolder::showOrUpdate"),
-        QStringLiteral("SettingsTypeTab::openImport"),
         QStringLiteral("SettlementSharingScreen::openDetail"),
         QStringLiteral("SettlementStatementScreen::openUserDialog"),
         QStringLiteral("SymbolBulkUpdateDialog::show"),
