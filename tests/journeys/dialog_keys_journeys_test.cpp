@@ -8,6 +8,8 @@
 
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/support/run_task.h"
 #include "tests/support/source_sites.h"
@@ -331,6 +333,34 @@ Step buttonOnPageTab(const char* route, const char* tab, const char* button) {
     };
 }
 
+// The pending orders' Cancel All Orders opened by Enter over a limit order of the client's resting
+// far under the market, with the keyboard brought by Tab to the button of that dialog that reads
+// `button`.
+Step cancelAllButton(const char* button) {
+    return [button](JourneyTest& journey) -> ::testing::AssertionResult {
+        sandbox::EngineOrderRequest request;
+        request.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+        request.symbol = QStringLiteral("GOLD");
+        request.side = sandbox::EngineOrderSide::buy;
+        request.type = sandbox::EngineOrderType::limit;
+        request.lots = 1;
+        request.price = 1000;
+        if (const sandbox::EngineResult placed = sandbox::TradingEngine::of(journey.sandbox())->place(request);
+            !placed.ok())
+            return ::testing::AssertionFailure() << "the client's order: " << placed.message.toStdString();
+        if (auto reached = buttonOnPage("/pending_order-orders", "Cancel All Orders")(journey); !reached)
+            return reached;
+        JourneyTest::pressKey(Qt::Key_Return);
+        if (!journey.waitForDialog(QStringLiteral("Cancel Order")))
+            return ::testing::AssertionFailure() << "Enter opens no Cancel Order";
+        journey.waitForStill();
+        const QString text = QLatin1String(button);
+        QWidget* cancelAll = journey.dialogTitled(QStringLiteral("Cancel Order"));
+        return tabUntil([&](QWidget* focused) { return showsButton(focused, text) && inside(cancelAll, focused); },
+                        text);
+    };
+}
+
 const QList<DialogKeysRow>& dialogKeysRows() {
     static const QList<DialogKeysRow> rows{
         // The rail's menus.
@@ -378,6 +408,7 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
         {"showPendingDialog", "cancel all", "client", "Cancel Order",
          buttonOnPage("/pending_order-orders", "Cancel All Orders"), enter()},
+        {"CancelAllContent::confirm", "", "client", "Want to Delete Orders ?", cancelAllButton("Yes"), enter()},
         {"PositionActionDialogs::openSelectUser", "", "admin", "Select User",
          buttonOnPage("/net-position", "Square Off"), enter()},
         {"GroupDialogs::openCreate", "", "admin", "Add Group", buttonOnPage("/group", "Add New Group"), enter()},
@@ -425,7 +456,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("AssignMasterDialog::show"),
         QStringLiteral("BrokerFormDialog::showCreate"),
         QStringLiteral("BrokerListView::showClients"),
-        QStringLiteral("CancelAllContent::confirm"),
         QStringLiteral("GroupDialogs::openEdit"),
         QStringLiteral("GroupDialogs::openEditSymbol"),
         QStringLiteral("GroupDialogs::openImport"),
