@@ -361,6 +361,23 @@ Step cancelAllButton(const char* button) {
     };
 }
 
+// The page of `route` with the first choice of its list box of object name `box` taken by the keys
+// (Enter opens the list, Down comes to its first choice, Enter takes it), and the keyboard then
+// brought by Tab to the button that reads `button`.
+Step buttonAfterChoice(const char* route, const char* box, const char* button) {
+    return [route, box, button](JourneyTest& journey) -> ::testing::AssertionResult {
+        if (auto onBox = namedOnPage(route, box)(journey); !onBox)
+            return onBox;
+        JourneyTest::pressKey(Qt::Key_Return);
+        JourneyTest::settle();
+        JourneyTest::pressKey(Qt::Key_Down);
+        JourneyTest::pressKey(Qt::Key_Return);
+        journey.waitForStill();
+        const QString text = QLatin1String(button);
+        return tabUntil([&](QWidget* focused) { return showsButton(focused, text); }, text);
+    };
+}
+
 const QList<DialogKeysRow>& dialogKeysRows() {
     static const QList<DialogKeysRow> rows{
         // The rail's menus.
@@ -406,6 +423,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
+        {"ScriptQuantityDialogHolder::showOrUpdate", "", "client", "Script Quantity",
+         buttonAfterChoice("/script-quantity", "scriptQuantityExchange", "View"), enter()},
         {"showPendingDialog", "cancel all", "client", "Cancel Order",
          buttonOnPage("/pending_order-orders", "Cancel All Orders"), enter()},
         {"CancelAllContent::confirm", "", "client", "Want to Delete Orders ?", cancelAllButton("Yes"), enter()},
@@ -434,6 +453,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          buttonOnPageTab("/exchange-settings", "Holiday Settings", "Add Holiday"), enter()},
         {"LoginHistoryPage::confirmLogoutAll", "", "admin", "Logout All Sessions",
          buttonOnPageTab("/login-history", "Active Sessions", "Logout All"), enter()},
+        {"SymbolImportDialog::show", "", "admin", "Import symbols",
+         buttonAfterChoice("/date-settings", "dateSettingsExchange", "Import"), enter()},
         {"SettingsTypeTab::openImport", "", "admin", "Import Data",
          buttonOnPage("/surveillance/setting", "Import Data"), enter()},
         // The market watch's keys and its row menu.
@@ -466,12 +487,10 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("OpenPositionDialog::show"),
         QStringLiteral("OrderDurationDialog::show"),
         QStringLiteral("RegisterMobilePage::submit"),
-        QStringLiteral("ScriptQuantityDialogHolder::showOrUpdate"),
         QStringLiteral("SettlementSharingScreen::openDetail"),
         QStringLiteral("SettlementStatementScreen::openUserDialog"),
         QStringLiteral("SymbolBulkUpdateDialog::show"),
         QStringLiteral("SymbolEditDialog::show"),
-        QStringLiteral("SymbolImportDialog::show"),
         QStringLiteral("TradeActionConfirmDialog::show"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
