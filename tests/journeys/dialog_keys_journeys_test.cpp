@@ -181,6 +181,17 @@ Step enter() {
     return key(Qt::Key_Return);
 }
 
+// Enter on the focused list box, the arrow down to its first choice and Enter there.
+Step firstChoice() {
+    return [](JourneyTest&) -> ::testing::AssertionResult {
+        JourneyTest::pressKey(Qt::Key_Return);
+        JourneyTest::settle();
+        JourneyTest::pressKey(Qt::Key_Down);
+        JourneyTest::pressKey(Qt::Key_Return);
+        return ::testing::AssertionSuccess();
+    };
+}
+
 // The row menu of the market watch's selected row (the menu key), walked down by its arrows to the
 // entry of object name `entry` and run by Enter.
 Step rowMenuEntry(const char* entry) {
@@ -368,10 +379,8 @@ Step buttonAfterChoice(const char* route, const char* box, const char* button) {
     return [route, box, button](JourneyTest& journey) -> ::testing::AssertionResult {
         if (auto onBox = namedOnPage(route, box)(journey); !onBox)
             return onBox;
-        JourneyTest::pressKey(Qt::Key_Return);
-        JourneyTest::settle();
-        JourneyTest::pressKey(Qt::Key_Down);
-        JourneyTest::pressKey(Qt::Key_Return);
+        if (auto chosen = firstChoice()(journey); !chosen)
+            return chosen;
         journey.waitForStill();
         const QString text = QLatin1String(button);
         return tabUntil([&](QWidget* focused) { return showsButton(focused, text); }, text);
@@ -455,6 +464,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          buttonOnPageTab("/login-history", "Active Sessions", "Logout All"), enter()},
         {"SymbolImportDialog::show", "", "admin", "Import symbols",
          buttonAfterChoice("/date-settings", "dateSettingsExchange", "Import"), enter()},
+        {"MarketTimingDialog::show", "", "client", "Market Timing",
+         namedOnPage("/tools/market-timing", "market_timing_exchange_choice"), firstChoice()},
         {"SettingsTypeTab::openImport", "", "admin", "Import Data",
          buttonOnPage("/surveillance/setting", "Import Data"), enter()},
         // The market watch's keys and its row menu.
@@ -482,7 +493,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("GroupDialogs::openImport"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
         QStringLiteral("MarginCalculatorHolder::showOrUpdate"),
-        QStringLiteral("MarketTimingDialog::show"),
         QStringLiteral("NetPositionDialog::show"),
         QStringLiteral("OpenPositionDialog::show"),
         QStringLiteral("OrderDurationDialog::show"),

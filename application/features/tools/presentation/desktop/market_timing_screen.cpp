@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/tools/presentation/market_timing_bloc.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -183,6 +184,19 @@ private:
     }
 
     void follow() {
+        // The status and the calendar's days are made again as the timing and the holidays come:
+        // the keyboard on what is made again goes back into the dialog, not to nothing.
+        const bool held = isAncestorOf(QApplication::focusWidget());
+        followState();
+        if (held && !isAncestorOf(QApplication::focusWidget()))
+            for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+                if (auto* dialog = qobject_cast<CommonDialog*>(up)) {
+                    dialog->focusFirstField();
+                    break;
+                }
+    }
+
+    void followState() {
         const MarketTimingState previous = m_shown;
         m_shown = m_bloc->state();
         const MarketTimingState& now = m_shown;
