@@ -356,6 +356,14 @@ CellContent TradesBook::actionsCell(const Trade& t) const {
             else if (pills.reject && pills.reject->contains(at))
                 self->confirmReject(tradeId);
         };
+        cell.keyParts = [withDelete, withReject](QSizeF size) {
+            const TradesActionPills pills = tradesActionPills(size, withDelete, withReject);
+            QList<QRectF> parts;
+            for (const std::optional<QRectF>& pill : {pills.remove, pills.reject})
+                if (pill)
+                    parts.append(*pill);
+            return parts;
+        };
     }
     return cell;
 }

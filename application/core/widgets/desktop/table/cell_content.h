@@ -39,6 +39,10 @@ struct CellContent {
     // Custom cells with parts of their own (two buttons in one cell): a tap anywhere in the
     // cell runs this with the tap's position inside the cell, in place of the row's tap.
     std::function<void(QPointF at, QSizeF cell)> onTapAt;
+    // The parts of such a cell the keyboard presses one by one (the arrows go from one to the
+    // next; Enter or Space presses at its middle), in the cell's own coordinates; none: the
+    // whole cell is one part.
+    std::function<QList<QRectF>(QSizeF cell)> keyParts;
     std::function<void(QPainter&, const QRectF&, bool dark)> paint; // custom cells
     // A custom cell of a column without padding whose paint covers its whole cell in an opaque
     // colour (a flash): the row's background and divider beneath it are not painted.

@@ -149,7 +149,13 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
     m_delegate = new ViewTableDelegate(*m_model,
                                        {[this] { return dark(); }, [this] { return m_hovered; },
                                         [this] { return m_selectedKey.value_or(QString()); },
-                                        [this] { return m_options.showRowDividers; }},
+                                        [this] { return m_options.showRowDividers; },
+                                        [this](const QModelIndex& index, QSizeF cell) {
+                                            if (!m_keyboardCellShown || !hasFocus() || index != keyboardCell())
+                                                return QRectF();
+                                            const QList<QRectF> parts = keyboardParts(index, cell);
+                                            return parts[std::clamp(m_keyPart, 0, int(parts.size()) - 1)];
+                                        }},
                                        this);
     m_view->setItemDelegate(m_delegate);
 
@@ -521,6 +527,7 @@ void ViewDataTable::scheduleAutoLoadCheck() {
 }
 
 void ViewDataTable::moveSelection(int delta) {
+    m_keyboardCellShown = true;
     const int current = m_selectedKey ? m_model->displayRowOfKey(*m_selectedKey) : -1;
     const auto next = table_paging::moveSelectionIndex(current, m_model->rowCount(), delta);
     if (!next)
@@ -579,15 +586,26 @@ void ViewDataTable::keyPressEvent(QKeyEvent* e) {
         moveSelection(-m_model->rowCount());
         return;
     case Qt::Key_Right:
-        scrollHorizontal(int(table_paging::kHorizontalKeyStep));
+    case Qt::Key_Left: {
+        const int delta = e->key() == Qt::Key_Right ? 1 : -1;
+        // On a chosen row the arrows move the keyboard's cell; without one they scroll.
+        if (keyboardColumn() >= 0)
+            moveKeyboardColumn(delta);
+        else
+            scrollHorizontal(delta * int(table_paging::kHorizontalKeyStep));
         return;
-    case Qt::Key_Left:
-        scrollHorizontal(-int(table_paging::kHorizontalKeyStep));
-        return;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Enter opens the selected row as a double click does.
+        // Enter opens the selected row as a double click does where the screen has one, else
+        // it presses the keyboard's cell as Space does.
         if (actOnSelectedRow(m_options.onRowDoubleTap, e))
+            return;
+        if (!m_options.onRowDoubleTap && tapKeyboardCell(e))
+            return;
+        break;
+    case Qt::Key_Space:
+        if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && tapKeyboardCell(e))
             return;
         break;
     case Qt::Key_Menu:
@@ -604,6 +622,99 @@ void ViewDataTable::keyPressEvent(QKeyEvent* e) {
         break;
     }
     QWidget::keyPressEvent(e);
+}
+
+void ViewDataTable::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    m_view->viewport()->update();
+}
+
+void ViewDataTable::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    m_view->viewport()->update();
+}
+
+int ViewDataTable::keyboardColumn() const {
+    const int row = m_selectedKey ? m_model->displayRowOfKey(*m_selectedKey) : -1;
+    const int columns = m_model->columnCount();
+    if (row < 0 || columns <= 0)
+        return -1;
+    if (m_keyColumn)
+        return std::clamp(*m_keyColumn, 0, columns - 1);
+    for (int column = 0; column < columns; ++column) {
+        const CellContent& cell = m_model->cellAt(row, column);
+        if ((cell.isLink() && cell.onTap) || cell.onTapAt)
+            return column;
+    }
+    return 0;
+}
+
+QModelIndex ViewDataTable::keyboardCell() const {
+    const int column = keyboardColumn();
+    return column < 0 ? QModelIndex() : m_model->index(m_model->displayRowOfKey(*m_selectedKey), column);
+}
+
+QSizeF ViewDataTable::cellSize(const QModelIndex& index) const {
+    return QSizeF(m_view->columnWidth(index.column()), m_view->rowHeight(index.row()));
+}
+
+QList<QRectF> ViewDataTable::keyboardParts(const QModelIndex& index, QSizeF cell) const {
+    QList<QRectF> parts;
+    const CellContent& content = m_model->cellAt(index.row(), index.column());
+    if (content.onTapAt && content.keyParts)
+        for (const QRectF& part : content.keyParts(cell))
+            if (!part.isEmpty())
+                parts.append(part);
+    if (parts.isEmpty())
+        parts.append(QRectF(QPointF(0, 0), cell));
+    return parts;
+}
+
+void ViewDataTable::moveKeyboardColumn(int delta) {
+    const QModelIndex at = keyboardCell();
+    const int part = std::clamp(m_keyPart, 0, int(keyboardParts(at, cellSize(at)).size()) - 1);
+    m_keyboardCellShown = true;
+    if (part + delta >= 0 && part + delta < keyboardParts(at, cellSize(at)).size()) {
+        m_keyPart = part + delta;
+    } else {
+        const int column = std::clamp(at.column() + delta, 0, m_model->columnCount() - 1);
+        if (column != at.column()) {
+            m_keyColumn = column;
+            const QModelIndex next = m_model->index(at.row(), column);
+            m_keyPart = delta > 0 ? 0 : int(keyboardParts(next, cellSize(next)).size()) - 1;
+        } else {
+            m_keyColumn = column;
+            m_keyPart = part;
+        }
+    }
+    showColumn(keyboardColumn());
+    m_view->viewport()->update();
+}
+
+bool ViewDataTable::tapKeyboardCell(QKeyEvent* e) {
+    const QModelIndex index = keyboardCell();
+    if (!index.isValid())
+        return false;
+    const CellContent& cell = m_model->cellAt(index.row(), index.column());
+    if (!(cell.isLink() && cell.onTap) && !cell.onTapAt)
+        return false;
+    e->accept();
+    m_keyboardCellShown = true;
+    if (e->isAutoRepeat())
+        return true;
+    showColumn(index.column());
+    const QSizeF size = cellSize(index);
+    const QList<QRectF> parts = keyboardParts(index, size);
+    const QPointF at = parts[std::clamp(m_keyPart, 0, int(parts.size()) - 1)].center();
+    // Copied before the call: a tap may hand the table new rows, and the cell with them.
+    if (cell.isLink() && cell.onTap) {
+        const std::function<void()> tap = cell.onTap;
+        tap();
+    } else {
+        const std::function<void(QPointF, QSizeF)> tap = cell.onTapAt;
+        tap(at, size);
+    }
+    return true;
 }
 
 bool ViewDataTable::actOnSelectedRow(const std::function<void(int row)>& action, QKeyEvent* e) {
@@ -686,6 +797,7 @@ bool ViewDataTable::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
         if (event->type() == QEvent::MouseButtonPress) {
             m_focusAfterTap.clear();
+            m_keyboardCellShown = false;
             setFocus(Qt::MouseFocusReason);
         } else if (m_focusAfterTap && m_focusAfterTap->isVisible() && m_focusAfterTap->isEnabled()) {
             // The second press of a double click: the window has just given the table the focus,

@@ -136,6 +136,8 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -163,6 +165,17 @@ private:
     void rowClicked(int displayRow, Qt::MouseButton button, bool doubleClick, const QPoint& pos);
     // A press on a link, or on a cell with a tap of its own, goes to that cell: true when one took it.
     bool tapCell(const QPoint& pos);
+    // The column of the keyboard's cell on the selected row: the one the arrows chose, else the
+    // row's first cell with a tap of its own, else the first; -1 without a selected row shown.
+    int keyboardColumn() const;
+    QModelIndex keyboardCell() const;
+    // The parts of that cell the keyboard stops on, in the cell's coordinates (at least one).
+    QList<QRectF> keyboardParts(const QModelIndex& index, QSizeF cell) const;
+    QSizeF cellSize(const QModelIndex& index) const;
+    // To the next part of the keyboard's cell, or on to the next cell, `delta` (+1, -1) sideways.
+    void moveKeyboardColumn(int delta);
+    // What a click on the keyboard's cell does when that cell has a tap of its own: true when it had.
+    bool tapKeyboardCell(QKeyEvent* e);
     bool dark() const; // the flag of the painters of the header and the cells
 
     ViewDataTableOptions m_options;
@@ -180,6 +193,9 @@ private:
     std::optional<QString> m_selectedKey;
     // Where a row's tap took the keyboard (a dialog the row opened), until the next press.
     QPointer<QWidget> m_focusAfterTap;
+    std::optional<int> m_keyColumn;
+    int m_keyPart = 0;
+    bool m_keyboardCellShown = false; // the keys moved in the table since its last press
     std::optional<QString> m_sortColumn;
     bool m_sortAscending = true;
     table_paging::PagingFlags m_paging;

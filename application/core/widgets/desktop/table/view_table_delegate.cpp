@@ -235,6 +235,27 @@ QString ViewTableDelegate::shownText(const QModelIndex& index, const QRectF& cel
 }
 
 void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    paintCell(p, option, index);
+    if (!m_state.keyboardRing)
+        return;
+    const QRectF part = m_state.keyboardRing(index, QSizeF(option.rect.size()));
+    if (part.isEmpty())
+        return;
+    // The focus ring of the other controls: the focus line over an inner line, so that it reads
+    // on a tinted row, a badge or a link in both themes.
+    const ThemePalette palette(m_state.dark());
+    const QRectF ring = part.translated(option.rect.topLeft()).adjusted(1.5, 1.5, -1.5, -1.5);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(palette.role(VisualRole::focus), 2));
+    p->drawRoundedRect(ring, 4, 4);
+    p->setPen(QPen(palette.role(VisualRole::focusInner), 1));
+    p->drawRoundedRect(ring.adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    p->restore();
+}
+
+void ViewTableDelegate::paintCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool dark = m_state.dark();
     const QRectF cell = option.rect;
     p->save();

@@ -19,6 +19,9 @@ public:
         std::function<int()> hoveredRow;
         std::function<QString()> selectedKey;
         std::function<bool()> rowDividers;
+        // Where the keyboard stands in a cell of `cell`'s size, in the cell's coordinates: ringed.
+        // Empty for every other cell, and while the table does not have the keyboard.
+        std::function<QRectF(const QModelIndex& index, QSizeF cell)> keyboardRing{};
     };
 
     ViewTableDelegate(const ViewDataTableModel& model, ViewState state, QObject* parent = nullptr);
@@ -36,6 +39,7 @@ public:
     QColor rowBackground(int row) const;
 
 private:
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     QRectF contentRect(const QModelIndex& index, const QRectF& cell) const;
 
     // Laid-out cell texts by font and text: a frame draws mostly the texts of the last one.

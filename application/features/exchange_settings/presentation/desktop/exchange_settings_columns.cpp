@@ -70,6 +70,10 @@ TableColumnDescription<Row> espEditDeleteColumn(ViewTableColumn column, EditDele
             if (act)
                 act(r);
         };
+        cell.keyParts = [](QSizeF size) {
+            return QList<QRectF>{QRectF(0, 0, size.width() / 2, size.height()),
+                                 QRectF(size.width() / 2, 0, size.width() / 2, size.height())};
+        };
         return cell;
     };
     return actions;

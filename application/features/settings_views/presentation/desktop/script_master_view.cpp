@@ -443,6 +443,7 @@ void ScriptMasterView::renderRows(const ScriptMasterState& s) {
                 if (self && enabled && smvSwitchRect(QRectF(QPointF(0, 0), size)).contains(at))
                     self->m_bloc->add(ToggleScriptMasterBanEvent{id, !on});
             };
+            cell.keyParts = [](QSizeF size) { return QList<QRectF>{smvSwitchRect(QRectF(QPointF(0, 0), size))}; };
             return cell;
         }
         CellContent cell = CellContent::textCell(text);

@@ -218,6 +218,11 @@ private:
             else
                 auto run = self->remove(self, ids);
         };
+        if (!ids.isEmpty())
+            cell.keyParts = [](QSizeF size) {
+                return QList<QRectF>{QRectF(0, 0, size.width() / 2, size.height()),
+                                     QRectF(size.width() / 2, 0, size.width() / 2, size.height())};
+            };
         return cell;
     }
 

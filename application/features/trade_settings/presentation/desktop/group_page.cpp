@@ -78,6 +78,11 @@ TableColumnDescription<Row> gpAction(ViewTableColumn column, QString text,
                         tap(r, at, size);
                 };
                 cell.alignment = alignment;
+                if (text.contains(QLatin1Char(' '))) // two actions: one on each half
+                    cell.keyParts = [](QSizeF size) {
+                        return QList<QRectF>{QRectF(0, 0, size.width() / 2, size.height()),
+                                             QRectF(size.width() / 2, 0, size.width() / 2, size.height())};
+                    };
                 return cell;
             }};
 }

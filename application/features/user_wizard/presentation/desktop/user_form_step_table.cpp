@@ -79,6 +79,11 @@ CellContent userFormStepNameCell(const QWidget* themed, const UserFormStepNameCe
         else if (link)
             tapName();
     };
+    if (!shown.mark.isEmpty())
+        cell.keyParts = [markFrom = shown.markFrom](QSizeF size) {
+            return QList<QRectF>{QRectF(0, 0, size.width(), size.height() * markFrom),
+                                 QRectF(0, size.height() * markFrom, size.width(), size.height() * (1 - markFrom))};
+        };
     return cell;
 }
 

@@ -627,3 +627,115 @@ TEST(ViewDataTableTest, ChangedCellsRepaintThemselvesAlone) {
     painted.sort();
     EXPECT_EQ(painted, (QStringList{"102/price", "102/qty", "104/price"}));
 }
+
+namespace {
+
+// Rows whose SIDE cell holds two parts (edit on its left half, delete on its right) and whose
+// ORDER cell is a link: what a press on each does is written down.
+std::shared_ptr<TableRows<Trade>> tappableRows(QStringList& taps) {
+    TableRows<Trade>::Functions fn;
+    fn.rowKey = [](const Trade& t) { return t.id; };
+    fn.cellBuilder = [&taps](const Trade& t, const ViewTableColumn& c) {
+        if (c.id == "link")
+            return CellContent::linkCell("View", [&taps, id = t.id] { taps << "link " + id; });
+        if (c.id == "side") {
+            CellContent cell = CellContent::textCell("Edit   Delete");
+            cell.onTapAt = [&taps, id = t.id](QPointF at, QSizeF size) {
+                taps << (at.x() < size.width() / 2 ? "edit " : "delete ") + id;
+            };
+            cell.keyParts = [](QSizeF size) {
+                return QList<QRectF>{QRectF(0, 0, size.width() / 2, size.height()),
+                                     QRectF(size.width() / 2, 0, size.width() / 2, size.height())};
+            };
+            return cell;
+        }
+        return CellContent::textCell(t.id);
+    };
+    return std::make_shared<TableRows<Trade>>(
+        std::vector<Trade>{{"1000", "INFY", "BUY", 1, 1, 0, {}}, {"1001", "TCS", "SELL", 1, 1, 0, {}}}, fn);
+}
+
+} // namespace
+
+TEST(ViewDataTableTest, EnterAndSpacePressTheKeyboardsCellAsAClickDoes) {
+    struct Case {
+        const char* name;
+        bool doubleTap;
+        QList<int> keys;
+        QStringList taps;
+    };
+    const QList<Case> cases{
+        // The first cell with a tap of its own is where the keyboard starts on a row.
+        {"enter", false, {Qt::Key_Down, Qt::Key_Return}, {"edit 1000"}},
+        {"space", false, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, {"edit 1001"}},
+        // The arrows go through the parts of a cell, then on to the next cells, and back.
+        {"parts",
+         false,
+         {Qt::Key_Down, Qt::Key_Right, Qt::Key_Enter, Qt::Key_Left, Qt::Key_Space},
+         {"delete 1000", "edit 1000"}},
+        {"link",
+         false,
+         {Qt::Key_Down, Qt::Key_End, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+          Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Space},
+         {"link 1001"}},
+        {"plain cell", false, {Qt::Key_Down, Qt::Key_Left, Qt::Key_Left, Qt::Key_Return, Qt::Key_Space}, {}},
+        // Enter keeps the double click's action where the screen has one; Space presses the cell.
+        {"double tap", true, {Qt::Key_Down, Qt::Key_Return, Qt::Key_Space}, {"open 1000", "edit 1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList taps;
+        auto o = options();
+        o.footerBuilder = {};
+        if (c.doubleTap)
+            o.onRowDoubleTap = [&taps](int row) { taps << "open " + QString::number(1000 + row); };
+        ViewDataTable table(o);
+        table.resize(1000, 300);
+        table.setRows(tappableRows(taps), 1);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        table.setFocus();
+        for (int key : c.keys)
+            QTest::keyClick(&table, Qt::Key(key));
+        EXPECT_EQ(taps, c.taps);
+    }
+}
+
+TEST(ViewDataTableTest, TheKeyboardsCellWearsTheFocusRingInBothThemesWhileTheTableHasTheKeyboard) {
+    QStringList taps;
+    auto o = options();
+    o.footerBuilder = {};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new ViewDataTable(o, &window);
+    auto* other = new QLabel("elsewhere", &window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(table);
+    layout->addWidget(other);
+    window.resize(1000, 320);
+    table->setRows(tappableRows(taps), 1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    table->setFocus();
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Right); // the right half of the SIDE cell
+    const QModelIndex side = table->model().index(0, test::columnWithId(table->model().columns(), "side"));
+    const QRect cell = table->view().visualRect(side);
+    // The top edges of the two halves, clear of the ring's rounded corners.
+    const QPoint onRing(cell.left() + cell.width() * 3 / 4, cell.top() + 1);
+    const QPoint leftHalf(cell.left() + cell.width() / 4, cell.top() + 1);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        table->setDark(dark);
+        table->setFocus();
+        const QColor ring = ThemePalette(dark).role(VisualRole::focus);
+        QImage shot = table->view().viewport()->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(onRing).rgb(), ring.rgb()) << "the part the keys stand on is ringed";
+        EXPECT_NE(shot.pixelColor(leftHalf).rgb(), ring.rgb()) << "the other part is not";
+        other->setFocus();
+        shot = table->view().viewport()->grab().toImage();
+        EXPECT_NE(shot.pixelColor(onRing).rgb(), ring.rgb()) << "no ring once the keyboard left";
+    }
+}
