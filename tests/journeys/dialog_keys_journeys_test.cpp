@@ -8,11 +8,14 @@
 
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/support/run_task.h"
 #include "tests/support/source_sites.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -188,6 +191,95 @@ Step firstChoice() {
         JourneyTest::settle();
         JourneyTest::pressKey(Qt::Key_Down);
         JourneyTest::pressKey(Qt::Key_Return);
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// The data table of object name `name` holding the keyboard, by Tab, with its first row chosen by Down.
+Step tableRowOnPage(const char* route, const char* name) {
+    return [route, name](JourneyTest& journey) -> ::testing::AssertionResult {
+        const QString page = QLatin1String(route);
+        if (journey.openRoute(page) != page)
+            return ::testing::AssertionFailure() << route << " does not open";
+        const QString wanted = QLatin1String(name);
+        if (!journey.waitForNamed(wanted))
+            return ::testing::AssertionFailure() << route << " shows no " << name;
+        auto* table = journey.window().findChild<ViewDataTable*>(wanted);
+        if (!waitUntil([&] { return table && table->isVisible() && table->model().rowCount() > 0; }))
+            return ::testing::AssertionFailure() << name << " shows no row";
+        journey.waitForStill();
+        if (auto found = tabUntil([&](QWidget* focused) { return focused == table; }, wanted); !found)
+            return found;
+        JourneyTest::pressKey(Qt::Key_Down);
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// On the focused data table's chosen row, the arrows to the cell of column `column` (its part
+// `part`, counted from its left), then `pressed` there.
+Step cellByKeys(const char* column, int part, Qt::Key pressed) {
+    return [column, part, pressed](JourneyTest&) -> ::testing::AssertionResult {
+        auto* table = qobject_cast<ViewDataTable*>(QApplication::focusWidget());
+        if (!table)
+            return ::testing::AssertionFailure()
+                   << "no table holds the keyboard but " << journeyDescribe(QApplication::focusWidget()).toStdString();
+        const QList<ViewTableColumn>& columns = table->model().columns();
+        const auto at = std::find_if(columns.cbegin(), columns.cend(),
+                                     [&](const ViewTableColumn& c) { return c.id == QLatin1String(column); });
+        if (at == columns.cend())
+            return ::testing::AssertionFailure() << "the table has no column " << column;
+        // Left enough times for the first cell whatever its parts, then right to the one wanted.
+        for (int press = 0; press < 4 * columns.size(); ++press)
+            JourneyTest::pressKey(Qt::Key_Left);
+        for (int press = 0; press < int(at - columns.cbegin()) + part; ++press)
+            JourneyTest::pressKey(Qt::Key_Right);
+        JourneyTest::pressKey(pressed);
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// Into the first exchange of the group page by Enter on its link, with the first group chosen.
+Step firstExchangesGroups() {
+    Step rows = tableRowOnPage("/group", "groupTable");
+    return [rows](JourneyTest& journey) -> ::testing::AssertionResult {
+        if (auto reached = rows(journey); !reached)
+            return reached;
+        JourneyTest::pressKey(Qt::Key_Return);
+        if (!journey.waitForNamed(QStringLiteral("groupBack")))
+            return ::testing::AssertionFailure() << "Enter on the exchange does not open its groups";
+        auto* table = journey.window().findChild<ViewDataTable*>(QStringLiteral("groupTable"));
+        if (!waitUntil([&] {
+                return table && table->model().rowCount() > 0 &&
+                       test::columnWithId(table->model().columns(), QStringLiteral("action")) >= 0;
+            }))
+            return ::testing::AssertionFailure() << "the exchange shows no group";
+        journey.waitForStill();
+        if (QApplication::focusWidget() != table)
+            return ::testing::AssertionFailure() << "the groups open with the keyboard on "
+                                                 << journeyDescribe(QApplication::focusWidget()).toStdString();
+        JourneyTest::pressKey(Qt::Key_Down);
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// Into the first group of the first exchange by Enter on its name, with its first symbol chosen.
+Step firstGroupsSymbols() {
+    Step groups = firstExchangesGroups();
+    return [groups](JourneyTest& journey) -> ::testing::AssertionResult {
+        if (auto reached = groups(journey); !reached)
+            return reached;
+        JourneyTest::pressKey(Qt::Key_Return);
+        auto* table = journey.window().findChild<ViewDataTable*>(QStringLiteral("groupTable"));
+        if (!waitUntil([&] {
+                return table && table->model().rowCount() > 0 &&
+                       test::columnWithId(table->model().columns(), QStringLiteral("lotSize")) >= 0;
+            }))
+            return ::testing::AssertionFailure() << "Enter on the group shows none of its symbols";
+        journey.waitForStill();
+        if (QApplication::focusWidget() != table)
+            return ::testing::AssertionFailure() << "the symbols open with the keyboard on "
+                                                 << journeyDescribe(QApplication::focusWidget()).toStdString();
+        JourneyTest::pressKey(Qt::Key_Down);
         return ::testing::AssertionSuccess();
     };
 }
@@ -440,6 +532,10 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         {"PositionActionDialogs::openSelectUser", "", "admin", "Select User",
          buttonOnPage("/net-position", "Square Off"), enter()},
         {"GroupDialogs::openCreate", "", "admin", "Add Group", buttonOnPage("/group", "Add New Group"), enter()},
+        {"GroupDialogs::openEdit", "", "admin", "Edit Group", firstExchangesGroups(),
+         cellByKeys("action", 0, Qt::Key_Return)},
+        {"GroupDialogs::openEditSymbol", "", "admin", "Edit symbol", firstGroupsSymbols(),
+         cellByKeys("action", 0, Qt::Key_Space)},
         {"ConfirmActionDialog::show", "trade settings update", "admin", "Confirm",
          buttonOnPage("/trade-settings", "Update"), enter()},
         {"ImportExternalSettingDialog::show", "", "admin", "Import Data", buttonOnPage("/external-setting", "Import"),
@@ -488,8 +584,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("AssignMasterDialog::show"),
         QStringLiteral("BrokerFormDialog::showCreate"),
         QStringLiteral("BrokerListView::showClients"),
-        QStringLiteral("GroupDialogs::openEdit"),
-        QStringLiteral("GroupDialogs::openEditSymbol"),
         QStringLiteral("GroupDialogs::openImport"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
         QStringLiteral("MarginCalculatorHolder::showOrUpdate"),

@@ -10,6 +10,7 @@
 #include "features/trade_settings/presentation/group_bloc.h"
 #include "features/trade_settings/presentation/group_symbols_csv_export.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -460,10 +461,25 @@ void GroupPage::render() {
     else if (shown == 0)
         placeholder = m_level == 2 ? QStringLiteral("No symbols found") : QStringLiteral("No groups found");
     m_placeholder->setText(placeholder);
-    m_placeholder->setVisible(!placeholder.isEmpty());
-    m_table->setVisible(placeholder.isEmpty());
-    if (!placeholder.isEmpty())
+    // A table that hides with the keyboard would drop it to the window's first control: while
+    // the placeholder stands in, the keyboard waits on it and comes back with the rows.
+    QWidget* focused = QApplication::focusWidget();
+    if (!placeholder.isEmpty()) {
+        m_placeholder->setVisible(true);
+        if (m_table->isVisible() && focused && (focused == m_table || m_table->isAncestorOf(focused))) {
+            m_keysWaitForRows = true;
+            m_placeholder->setFocus(Qt::OtherFocusReason);
+        }
+        m_table->setVisible(false);
         return;
+    }
+    m_table->setVisible(true);
+    if (m_keysWaitForRows) {
+        m_keysWaitForRows = false;
+        if (!focused || focused == m_placeholder)
+            m_table->setFocus(Qt::OtherFocusReason);
+    }
+    m_placeholder->setVisible(false);
 
     if (m_shownLevel != m_level) {
         m_shownLevel = m_level;

@@ -98,6 +98,8 @@ private:
     QLineEdit* m_search = nullptr;
     QLabel* m_recordCount = nullptr;
     QLabel* m_placeholder = nullptr;
+    // The table held the keyboard as its rows gave way to the placeholder: it gets it back with them.
+    bool m_keysWaitForRows = false;
     ViewDataTable* m_table = nullptr;
     int m_shownLevel = -1;
     quint64 m_generation = 0;
