@@ -147,4 +147,12 @@ if(TARGET app AND TARGET host_lib)
         TIMEOUT 300
         ALONE
     )
+    # Every dialog a person opens from those pages at a broker's size, by role and shard, under the same watch.
+    brakenvale_add_test(journey_broker_size_dialogs_test
+        SOURCES
+            journeys/broker_size_dialogs_test.cpp
+        DEPENDS journey_support
+        TIMEOUT 300
+        ALONE
+    )
 endif()

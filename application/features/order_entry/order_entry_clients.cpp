@@ -1,7 +1,11 @@
 #include "features/order_entry/order_entry_clients.h"
 
+#include "core/utils/worker_pool.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 namespace brakenvale {
 
@@ -20,15 +24,35 @@ QCoro::Task<Result<QList<TradeClientNode>>> loadTradeClients(std::shared_ptr<Get
     Result<UserHierarchyTreeResult> tree = co_await (*getHierarchy)(GetUserHierarchyParams{});
     if (!tree.isOk())
         co_return tree.failure();
-    co_return tradeClientNodesOf(tree.value().roots);
+    // A broker's tree holds 100,000 users: it is copied into the picker's nodes on a worker.
+    auto copying = QtConcurrent::run(workerPool(), [roots = std::move(tree.value().roots)]() mutable {
+        QList<TradeClientNode> nodes = tradeClientNodesOf(roots);
+        roots = {};
+        return nodes;
+    });
+    QList<TradeClientNode> nodes = co_await copying;
+    (void)copying.takeResult();
+    co_return nodes;
 }
 
-bool tradeClientIsSessionUser(const SessionUserScope& scope, const TradeClientNode& node) {
+namespace {
+
+User tradeClientUser(const TradeClientNode& node) {
     User user;
     user.id = node.id;
     user.userName = node.userName;
     user.type = node.role;
-    return scope.matchesUser(user);
+    return user;
+}
+
+} // namespace
+
+bool tradeClientIsSessionUser(const SessionUserScope& scope, const TradeClientNode& node) {
+    return scope.matchesUser(tradeClientUser(node));
+}
+
+bool tradeClientMatchesSession(const SessionUserMatch& match, const TradeClientNode& node) {
+    return match.matches(tradeClientUser(node));
 }
 
 } // namespace brakenvale

@@ -12,6 +12,7 @@ namespace brakenvale {
 
 class GetUserHierarchy;
 class SessionUserScope;
+struct SessionUserMatch;
 struct UserHierarchyNode;
 
 // The ticket's client picker over the user hierarchy: the whole tree the signed-in user may see
@@ -20,5 +21,7 @@ QList<TradeClientNode> tradeClientNodesOf(const QList<UserHierarchyNode>& roots)
 QCoro::Task<Result<QList<TradeClientNode>>> loadTradeClients(std::shared_ptr<GetUserHierarchy> getHierarchy);
 // Whether a picker node is the signed-in user (by profile id, user id or user name).
 bool tradeClientIsSessionUser(const SessionUserScope& scope, const TradeClientNode& node);
+// The same against the session's identifiers read once: a plain function, for any thread.
+bool tradeClientMatchesSession(const SessionUserMatch& match, const TradeClientNode& node);
 
 } // namespace brakenvale

@@ -188,6 +188,15 @@ public:
                     std::shared_ptr<SessionUserScope> held = scope.lock();
                     return held && tradeClientIsSessionUser(*held, node);
                 };
+                // The session read once, as a plain value a worker may match a whole tree against.
+                services.signedInUserSnapshot = [scope]() -> std::function<bool(const TradeClientNode&)> {
+                    std::shared_ptr<SessionUserScope> held = scope.lock();
+                    if (!held)
+                        return {};
+                    return [match = held->sessionMatch()](const TradeClientNode& node) {
+                        return tradeClientMatchesSession(match, node);
+                    };
+                };
             }
             // The administrator's trade settings, when the engine has them: the ticket's margins
             // follow a save of them.

@@ -209,6 +209,7 @@ void CommonOrderDialog::build() {
     const bool clientSession = m_services.isClientSession && m_services.isClientSession();
     if (!clientSession) {
         m_clientPicker = new OrderDialogClientDropdown(m_services.clients, m_services.isSignedInUser, fields);
+        m_clientPicker->setSignedInUserSnapshot(m_services.signedInUserSnapshot);
         connect(m_clientPicker, &OrderDialogClientDropdown::selected, this, [edited](const QString& name, qint64 id) {
             edited(UpdateClientNameEvent{name, id});
         });

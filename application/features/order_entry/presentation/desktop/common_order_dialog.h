@@ -47,6 +47,9 @@ struct OrderEntryServices {
     std::function<QString()> sessionUserName{};
     OrderDialogClientDropdown::Loader clients{};
     std::function<bool(const TradeClientNode&)> isSignedInUser{};
+    // The signed-in user read once as a plain predicate, so that the picker's tree is flattened on
+    // a worker; may be empty (`isSignedInUser` is then asked on the UI thread).
+    OrderDialogClientDropdown::SignedInUserSnapshot signedInUserSnapshot{};
     NetPositionSource* netPositions = nullptr; // may be null: the summary shows no position
     // A client's own open positions, for the summary of a ticket staff fill in for that client.
     TradeNetPositionSummary::ClientPositions clientPositions{};

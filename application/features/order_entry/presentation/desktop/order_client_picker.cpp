@@ -2,15 +2,19 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/user_roles.h"
+#include "core/utils/worker_pool.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 
+#include <QCoroFuture>
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -48,9 +52,7 @@ QList<TradeClientChoice> flattenTradeClients(const QList<TradeClientNode>& roots
     return out;
 }
 
-OrderDialogClientDropdown::OrderDialogClientDropdown(Loader loader,
-                                                     std::function<bool(const TradeClientNode&)> isSignedInUser,
-                                                     QWidget* parent)
+OrderDialogClientDropdown::OrderDialogClientDropdown(Loader loader, SignedInUser isSignedInUser, QWidget* parent)
     : QWidget(parent), m_loader(std::move(loader)), m_isSignedInUser(std::move(isSignedInUser)) {
     setObjectName(QStringLiteral("order_client_picker"));
     auto* column = new QVBoxLayout(this);
@@ -68,6 +70,10 @@ OrderDialogClientDropdown::OrderDialogClientDropdown(Loader loader,
         if (!m_loading)
             choose(text);
     });
+}
+
+OrderDialogClientDropdown::~OrderDialogClientDropdown() {
+    letGoOffThreadIfLong(m_clients, std::size_t(m_clients.size()));
 }
 
 void OrderDialogClientDropdown::paintEvent(QPaintEvent*) {
@@ -94,11 +100,33 @@ QCoro::Task<> OrderDialogClientDropdown::load(QPointer<OrderDialogClientDropdown
         co_return;
     self->m_loading = true;
     auto loading = loader();
-    const Result<QList<TradeClientNode>> result = co_await loading;
-    if (!self)
+    Result<QList<TradeClientNode>> result = co_await loading;
+    if (!self) {
+        letGoOffThread(std::move(result));
         co_return;
-    self->m_clients =
-        result.isOk() ? flattenTradeClients(result.value(), self->m_isSignedInUser) : QList<TradeClientChoice>{};
+    }
+    QList<TradeClientChoice> clients;
+    if (result.isOk() && self->m_signedInUserSnapshot) {
+        // The tree is flattened and sorted on a worker, and let go of there: at a broker's size
+        // the UI thread would otherwise hold the ticket for a second and more.
+        auto flattening = QtConcurrent::run(
+            workerPool(), [nodes = std::move(result), isSelf = self->m_signedInUserSnapshot()]() mutable {
+                QList<TradeClientChoice> flat = flattenTradeClients(nodes.value(), isSelf);
+                nodes = Result<QList<TradeClientNode>>(QList<TradeClientNode>{});
+                return flat;
+            });
+        clients = co_await flattening;
+        // Taken out of the future, so that its last watcher does not free the list here later.
+        (void)flattening.takeResult();
+        if (!self) {
+            letGoOffThread(std::move(clients));
+            co_return;
+        }
+    } else if (result.isOk()) {
+        clients = flattenTradeClients(result.value(), self->m_isSignedInUser);
+    }
+    letGoOffThreadIfLong(self->m_clients, std::size_t(self->m_clients.size()));
+    self->m_clients = std::move(clients);
     self->m_loading = false;
     self->m_dropdown->setItems(self->names());
 }

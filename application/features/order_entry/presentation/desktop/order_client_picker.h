@@ -44,9 +44,16 @@ class OrderDialogClientDropdown : public QWidget {
     Q_OBJECT
 public:
     using Loader = std::function<QCoro::Task<Result<QList<TradeClientNode>>>()>;
+    using SignedInUser = std::function<bool(const TradeClientNode&)>;
+    // The signed-in user as a plain predicate, read once per load, safe on a worker.
+    using SignedInUserSnapshot = std::function<SignedInUser()>;
 
-    OrderDialogClientDropdown(Loader loader, std::function<bool(const TradeClientNode&)> isSignedInUser,
-                              QWidget* parent = nullptr);
+    OrderDialogClientDropdown(Loader loader, SignedInUser isSignedInUser, QWidget* parent = nullptr);
+    ~OrderDialogClientDropdown() override;
+
+    // With a snapshot, the loaded tree is flattened, sorted and let go of on the worker pool (a
+    // broker's tree holds 100,000 users); without one, `isSignedInUser` is asked on the UI thread.
+    void setSignedInUserSnapshot(SignedInUserSnapshot snapshot) { m_signedInUserSnapshot = std::move(snapshot); }
 
     void setSelectedName(const QString& name);
     QStringList names() const;
@@ -67,7 +74,8 @@ private:
     static QCoro::Task<> load(QPointer<OrderDialogClientDropdown> self, Loader loader);
 
     Loader m_loader;
-    std::function<bool(const TradeClientNode&)> m_isSignedInUser;
+    SignedInUser m_isSignedInUser;
+    SignedInUserSnapshot m_signedInUserSnapshot;
     AppDropdown* m_dropdown = nullptr;
     QLabel* m_caption = nullptr;
     QList<TradeClientChoice> m_clients;
