@@ -279,7 +279,45 @@ void AppDropdown::open() {
 void AppDropdown::refreshCard() {
     if (!m_open || !m_card)
         return;
+    if (!multi() && !m_options.leadingBuilder) {
+        // A single choice's rows are made as they are painted, from the values they show now: a
+        // list of 100,000 names opens, and narrows at each letter typed, without making them all.
+        const bool all = allRowShown();
+        const bool allChosen = isAllValue();
+        m_card->list()->setRows(
+            rowCount(),
+            [all, allChosen, filtered = m_filtered, subtitles = m_options.itemSubtitles,
+             value = m_options.value](int index) {
+                if (all && index == 0)
+                    return DropdownRow{.text = QStringLiteral("All"), .chosen = allChosen};
+                const int i = all ? index - 1 : index;
+                DropdownRow row{.text = filtered.value(i)};
+                if (subtitles && i < subtitles->size())
+                    row.subtitle = subtitles->at(i);
+                row.chosen = !allChosen && value == row.text;
+                return row;
+            },
+            m_highlighted, rowHeight());
+    } else {
+        refreshCardRows();
+    }
+    // The scrollbar shows only when the list is longer than the six rows the card holds.
+    m_card->scrollArea()->setVerticalScrollBarPolicy(rowCount() > 6 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (AppDropdownList* all = m_card->selectAllRow()) {
+        const bool ticked = DropdownMultiSelect::allTicked(m_options.items, m_selected);
+        all->setRows({{.text = QStringLiteral("Select All"),
+                       .checkbox = true,
+                       .ticked = ticked,
+                       .enabled = ticked || m_options.allowSelectAll}},
+                     -1, 26);
+    }
+    placeCard();
+    m_card->ensureRowVisible(m_highlighted);
+}
+
+void AppDropdown::refreshCardRows() {
     QList<DropdownRow> rows;
+    rows.reserve(rowCount());
     if (allRowShown())
         rows.append({.text = QStringLiteral("All"), .chosen = isAllValue()});
     const auto rowRules = rules();
@@ -301,18 +339,6 @@ void AppDropdown::refreshCard() {
         rows.append(row);
     }
     m_card->list()->setRows(rows, m_highlighted, rowHeight());
-    // The scrollbar shows only when the list is longer than the six rows the card holds.
-    m_card->scrollArea()->setVerticalScrollBarPolicy(rowCount() > 6 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    if (AppDropdownList* all = m_card->selectAllRow()) {
-        const bool ticked = DropdownMultiSelect::allTicked(m_options.items, m_selected);
-        all->setRows({{.text = QStringLiteral("Select All"),
-                       .checkbox = true,
-                       .ticked = ticked,
-                       .enabled = ticked || m_options.allowSelectAll}},
-                     -1, 26);
-    }
-    placeCard();
-    m_card->ensureRowVisible(m_highlighted);
 }
 
 // The card lies 1 below the field's bottom-left corner, as wide as the field; it is placed

@@ -161,6 +161,8 @@ private:
     double fieldHeightFor(double width) const;
     void updateFieldHeight();
     DropdownMultiSelect::Rules rules() const;
+    // The open list's rows made whole (a multiple choice's, or one with pictures before its texts).
+    void refreshCardRows();
 
     void forceClose();
     void removeCard(bool animated = false);
@@ -192,7 +194,7 @@ private:
     QPointer<AppDropdownCard> m_card;
     QPointer<QWidget> m_catcher;
     QList<QPointer<QWidget>> m_followed; // the field and its ancestors while the list is open
-    QPointer<WindowContext> m_context; // of the window the card is in
+    QPointer<WindowContext> m_context;   // of the window the card is in
     DesktopFilterKindIcon* m_kindIcon = nullptr;
 };
 

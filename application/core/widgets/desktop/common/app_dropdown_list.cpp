@@ -25,35 +25,68 @@ AppDropdownList::AppDropdownList(ThemePalette palette, CheckboxSide side, QWidge
 }
 
 void AppDropdownList::setRows(QList<DropdownRow> rows, int highlighted, int rowHeight) {
+    m_maker = {};
+    m_count = int(rows.size());
     m_rows = std::move(rows);
     m_highlighted = highlighted;
     m_rowHeight = rowHeight;
-    setFixedHeight(int(m_rows.size()) * m_rowHeight);
+    setFixedHeight(m_count * m_rowHeight);
     update();
 }
 
-QRect AppDropdownList::rowRect(int row) const { return {0, row * m_rowHeight, width(), m_rowHeight}; }
+void AppDropdownList::setRows(int count, RowMaker row, int highlighted, int rowHeight) {
+    m_rows = {};
+    m_maker = std::move(row);
+    m_count = m_maker ? std::max(0, count) : 0;
+    m_highlighted = highlighted;
+    m_rowHeight = rowHeight;
+    setFixedHeight(m_count * m_rowHeight);
+    update();
+}
+
+DropdownRow AppDropdownList::row(int index) const {
+    if (index < 0 || index >= m_count)
+        return {};
+    return m_maker ? m_maker(index) : m_rows.at(index);
+}
+
+const QList<DropdownRow>& AppDropdownList::rows() const {
+    if (m_maker && m_rows.size() != m_count) {
+        m_rows.clear();
+        m_rows.reserve(m_count);
+        for (int i = 0; i < m_count; ++i)
+            m_rows.append(m_maker(i));
+    }
+    return m_rows;
+}
+
+QRect AppDropdownList::rowRect(int row) const {
+    return {0, row * m_rowHeight, width(), m_rowHeight};
+}
 
 int AppDropdownList::rowAt(const QPoint& pos) const {
     if (m_rowHeight <= 0 || pos.y() < 0 || !rect().contains(pos))
         return -1;
     const int row = pos.y() / m_rowHeight;
-    return row < m_rows.size() ? row : -1;
+    return row < m_count ? row : -1;
 }
 
-QSize AppDropdownList::sizeHint() const { return {200, int(m_rows.size()) * m_rowHeight}; }
+QSize AppDropdownList::sizeHint() const {
+    return {200, m_count * m_rowHeight};
+}
 
 QStringList AppDropdownList::paintedRowTexts() const {
     QStringList texts;
-    for (const DropdownRow& row : m_rows)
-        texts << row.text;
+    texts.reserve(m_count);
+    for (int i = 0; i < m_count; ++i)
+        texts << row(i).text;
     return texts;
 }
 
 void AppDropdownList::mouseReleaseEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && row >= 0 && m_rows[row].enabled)
-        Q_EMIT rowClicked(row);
+    const int at = rowAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at >= 0 && row(at).enabled)
+        Q_EMIT rowClicked(at);
 }
 
 void AppDropdownList::paintCheckbox(QPainter& p, const QRectF& box, bool ticked, bool enabled, bool locked,
@@ -84,9 +117,9 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int first = std::max(0, event->rect().top() / std::max(1, m_rowHeight));
-    const int last = std::min(int(m_rows.size()) - 1, event->rect().bottom() / std::max(1, m_rowHeight));
+    const int last = std::min(m_count - 1, event->rect().bottom() / std::max(1, m_rowHeight));
     for (int i = first; i <= last; ++i) {
-        const DropdownRow& row = m_rows[i];
+        const DropdownRow row = this->row(i);
         const QRectF r = rowRect(i);
         p.setPen(Qt::NoPen);
         if (i == m_highlighted) {

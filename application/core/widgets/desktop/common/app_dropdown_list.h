@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QPainter;
 
 namespace brakenvale {
@@ -16,8 +18,8 @@ namespace brakenvale {
 struct DropdownRow {
     QString text{};
     QString subtitle{};
-    bool chosen = false;      // single choice: the row of the current value (tinted)
-    bool checkbox = false;    // multi choice: a checkbox row
+    bool chosen = false;   // single choice: the row of the current value (tinted)
+    bool checkbox = false; // multi choice: a checkbox row
     bool ticked = false;
     bool enabled = true;
     bool locked = false;
@@ -28,7 +30,8 @@ enum class CheckboxSide { before, after };
 
 // The rows of an open dropdown, painted (lists can be long). It reports a click on an enabled
 // row through `rowClicked` and changes nothing itself; the dropdown sets the rows and the
-// highlight again.
+// highlight again. A long list is given as a count and a function making a row: only the rows
+// painted or clicked are made (a broker's user list holds 100,000 names).
 //
 // The rows' texts and height are published as properties, so that what reads the screen (an
 // accessibility check, a test of the texts' contrast) finds the painted texts and their places.
@@ -40,8 +43,15 @@ class AppDropdownList : public QWidget {
 public:
     AppDropdownList(ThemePalette palette, CheckboxSide side, QWidget* parent = nullptr);
 
+    // Makes row `index` (0 <= index < the count) as it is drawn; it holds only values.
+    using RowMaker = std::function<DropdownRow(int index)>;
+
     void setRows(QList<DropdownRow> rows, int highlighted, int rowHeight);
-    const QList<DropdownRow>& rows() const { return m_rows; }
+    void setRows(int count, RowMaker row, int highlighted, int rowHeight);
+    int rowCount() const { return m_count; }
+    DropdownRow row(int index) const;
+    // Every row, top to bottom (made once for a list given by a function).
+    const QList<DropdownRow>& rows() const;
     int highlighted() const { return m_highlighted; }
     int rowHeight() const { return m_rowHeight; }
     // The text of each row, top to bottom.
@@ -64,7 +74,10 @@ protected:
 private:
     ThemePalette m_palette;
     CheckboxSide m_side;
-    QList<DropdownRow> m_rows;
+    // The rows as given, or made from `m_maker` when first asked for whole.
+    mutable QList<DropdownRow> m_rows;
+    RowMaker m_maker;
+    int m_count = 0;
     int m_highlighted = -1;
     int m_rowHeight = 26;
 };
