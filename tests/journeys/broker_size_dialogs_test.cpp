@@ -396,7 +396,13 @@ const std::vector<DialogCase>& dialogCases() {
              if (!j.waitForDialog(QStringLiteral("Select User"), kLongWait))
                  return shownNow();
              j.waitForFirstRows();
-             return j.openDropdown(j.waitForNamed(QStringLiteral("selectUserDropdown")), "user choice");
+             auto* users = qobject_cast<AppDropdown*>(j.waitForNamed(QStringLiteral("selectUserDropdown")));
+             // Every user of the shared filter is offered, the big master's 50,000 clients among them.
+             const int clients = sandbox::LargeSeedSize{}.clientsOfOneMaster;
+             if (!users || !waitUntil([&] { return users->options().items.size() >= clients; }, kLongWait))
+                 return failedWith("Select User offers " + std::to_string(users ? users->options().items.size() : 0) +
+                                   " users");
+             return j.openDropdown(users, "user choice");
          }},
         {"Settlement Master % Sharing Assign master",
          [](BrokerSizeDialogsJourney& j) {

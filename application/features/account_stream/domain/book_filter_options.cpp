@@ -15,4 +15,9 @@ QMetaObject::Connection BookFilterOptions::watchUsers(QObject*, std::function<vo
     return {};
 }
 
+void BookFilterOptions::whenUsersMade(QObject* receiver, std::function<void(const QList<BookFilterUser>&)> made) {
+    if (receiver && made)
+        made(users());
+}
+
 } // namespace brakenvale

@@ -60,6 +60,10 @@ public:
     // may be reported a moment later, once its users are made off the UI thread.
     virtual QMetaObject::Connection watchUsers(QObject* receiver,
                                                std::function<void(const QList<BookFilterUser>&)> changed);
+    // Calls `made` once with the users (as `users` gives them), while `receiver` lives: at once
+    // when they are made, else once a long list's users come in from off the UI thread, so that a
+    // screen opening over a broker's list does not make them itself.
+    virtual void whenUsersMade(QObject* receiver, std::function<void(const QList<BookFilterUser>&)> made);
     // Empties the shared user filter: its users, the chosen name and profile and the last load
     // (a read running then is dropped). A screen that narrows the list for itself calls it when
     // it opens and when it closes, so that no other screen inherits its list or its choice.

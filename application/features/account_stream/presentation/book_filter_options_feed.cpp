@@ -216,6 +216,12 @@ std::optional<qint64> SourcedBookFilterOptions::profileIdOf(const QString& name,
     return userIndex().profileIdOf(name, cs);
 }
 
+void SourcedBookFilterOptions::whenUsersMade(QObject* receiver,
+                                             std::function<void(const QList<BookFilterUser>&)> made) {
+    if (receiver && made)
+        userIndex().tell(receiver, made);
+}
+
 QMetaObject::Connection
 SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const QList<BookFilterUser>&)> changed) {
     ViewUserFilterCubit* cubit = m_sources.users;
@@ -224,19 +230,18 @@ SourcedBookFilterOptions::watchUsers(QObject* receiver, std::function<void(const
     // The filter's state changes with its selection and loading too: only another list is
     // reported (a broker's holds 100,000 users, and the held copies share the state's), made
     // once for every watcher: a long one on a worker, reported when it is in.
-    return QObject::connect(cubit, &StateHolder::stateChanged, receiver,
-                            [index = m_index, cubit, receiver, changed = std::move(changed),
-                             names = cubit->state().usernames,
-                             profiles = cubit->state().profileIdsByUsername]() mutable {
-                                const ViewUserFilterState& state = cubit->state();
-                                if (state.usernames.isSharedWith(names) &&
-                                    state.profileIdsByUsername.isSharedWith(profiles))
-                                    return;
-                                names = state.usernames;
-                                profiles = state.profileIdsByUsername;
-                                index->follow(state);
-                                index->tell(receiver, changed);
-                            });
+    return QObject::connect(
+        cubit, &StateHolder::stateChanged, receiver,
+        [index = m_index, cubit, receiver, changed = std::move(changed), names = cubit->state().usernames,
+         profiles = cubit->state().profileIdsByUsername]() mutable {
+            const ViewUserFilterState& state = cubit->state();
+            if (state.usernames.isSharedWith(names) && state.profileIdsByUsername.isSharedWith(profiles))
+                return;
+            names = state.usernames;
+            profiles = state.profileIdsByUsername;
+            index->follow(state);
+            index->tell(receiver, changed);
+        });
 }
 
 void SourcedBookFilterOptions::resetUsers() {

@@ -114,6 +114,7 @@ public:
     BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) override;
     QList<BookFilterUser> users() const override;
     std::optional<qint64> profileIdOf(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const override;
+    void whenUsersMade(QObject* receiver, std::function<void(const QList<BookFilterUser>&)> made) override;
     QMetaObject::Connection watchUsers(QObject* receiver,
                                        std::function<void(const QList<BookFilterUser>&)> changed) override;
     void resetUsers() override;

@@ -490,17 +490,13 @@ CommonDialog* PositionActionDialogs::openSelectUser(NetPositionBook* book, bool 
     BookFilterOptions* filterOptions = book->context().filterOptions;
     // The users as the shared user filter lists them now, and later: it may still be loading
     // them (just after sign-in) or reload them while the picker is open. A name picked is found
-    // by its key (the last user of that name), as the list may hold a broker's 100,000.
-    auto users = std::make_shared<QHash<QString, qint64>>();
-    const auto namesOf = [users](const QList<BookFilterUser>& listed) {
+    // through the filter's own look-up of the names it lists (made on a worker), as the list may
+    // hold a broker's 100,000: no second index of them is made here as the dialog opens.
+    const auto namesOf = [](const QList<BookFilterUser>& listed) {
         QStringList names;
         names.reserve(listed.size());
-        users->clear();
-        users->reserve(listed.size());
-        for (const BookFilterUser& user : listed) {
+        for (const BookFilterUser& user : listed)
             names << user.name;
-            users->insert(user.name, user.profileId);
-        }
         return names;
     };
     auto* content = new QWidget;
@@ -508,21 +504,26 @@ CommonDialog* PositionActionDialogs::openSelectUser(NetPositionBook* book, bool 
     AppDropdownOptions pick;
     pick.type = AppDropdownType::search;
     pick.hint = QStringLiteral("Select User");
-    pick.items = filterOptions ? namesOf(filterOptions->users()) : QStringList();
     auto* dropdown = new AppDropdown(pick, content);
     dropdown->setObjectName(QStringLiteral("selectUserDropdown"));
     column->addWidget(dropdown);
-    if (filterOptions)
+    if (filterOptions) {
+        // A short list is there at once; a broker's comes in a moment later from its worker.
+        filterOptions->whenUsersMade(dropdown, [dropdown, namesOf](const QList<BookFilterUser>& listed) {
+            dropdown->setItems(namesOf(listed));
+        });
         filterOptions->watchUsers(dropdown, [dropdown, namesOf](const QList<BookFilterUser>& listed) {
             dropdown->setItems(namesOf(listed));
         });
+    }
     auto self = std::make_shared<QPointer<CommonDialog>>();
     QPointer<NetPositionBook> owner(book);
-    QObject::connect(dropdown, &AppDropdown::changed, content, [owner, self, users, rollOver](const QString& name) {
-        const auto found = users->constFind(name);
-        if (found == users->cend())
+    QObject::connect(dropdown, &AppDropdown::changed, content, [owner, self, rollOver](const QString& name) {
+        BookFilterOptions* listing = owner ? owner->context().filterOptions : nullptr;
+        const std::optional<qint64> profile =
+            listing && !name.isEmpty() ? listing->profileIdOf(name, Qt::CaseSensitive) : std::nullopt;
+        if (!profile)
             return;
-        const std::optional<qint64> profile = found.value();
         if (*self)
             CommonDialog::closeDialogs({*self});
         if (!owner)
