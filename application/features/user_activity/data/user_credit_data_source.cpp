@@ -3,7 +3,11 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
+#include "core/utils/worker_pool.h"
 #include "features/user_activity/data/user_activity_endpoints.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -65,10 +69,15 @@ UserCreditDataSourceImpl::getUserCreditHistory(GetUserCreditParams params) {
         if (!read.value().hasNextPage || read.value().records.isEmpty())
             break;
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const UserCreditTransaction& a, const UserCreditTransaction& b) {
-        return a.dateTime > b.dateTime;
+    // A big master's ledger runs to tens of thousands of rows: they are ordered and made unique on
+    // a worker, which also lets go of the rows as read.
+    auto ordering = QtConcurrent::run(workerPool(), [rows = std::move(rows)]() mutable {
+        std::stable_sort(rows.begin(), rows.end(), [](const UserCreditTransaction& a, const UserCreditTransaction& b) {
+            return a.dateTime > b.dateTime;
+        });
+        return uniqueUserCreditTransactions(rows);
     });
-    result.transactions = uniqueUserCreditTransactions(rows);
+    result.transactions = co_await ordering;
     co_return result;
 }
 

@@ -38,7 +38,7 @@ UserCreditState creditLoadedFrom(const GetUserCreditParams& params, const UserCr
     UserCreditState loaded;
     loaded.status = LoadStatus::loaded;
     loaded.params = params;
-    loaded.transactions = uniqueUserCreditTransactions(history.transactions);
+    loaded.transactions = history.transactions; // read in order and without duplicates
     loaded.summary = history.summary;
     loaded.totalBalance = UserCreditBloc::bookBalance(loaded.transactions, QStringLiteral("FUTURES"));
     loaded.equityBalance =

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QLineEdit;
 
@@ -101,10 +102,14 @@ public:
 
     template <class Row>
     void showRows(const QList<Row>& rows, typename TableRows<Row>::Functions functions, int count) {
+        showRows(std::vector<Row>(rows.begin(), rows.end()), std::move(functions), count);
+    }
+    // The rows as made, taken without another copy.
+    template <class Row>
+    void showRows(std::vector<Row> rows, typename TableRows<Row>::Functions functions, int count) {
         m_message->hide();
         m_table->show();
-        m_table->setRows(std::make_shared<TableRows<Row>>(std::vector<Row>(rows.begin(), rows.end()), functions),
-                         ++m_generation);
+        m_table->setRows(std::make_shared<TableRows<Row>>(std::move(rows), std::move(functions)), ++m_generation);
         m_count->setText(QStringLiteral("RECORD %1").arg(count));
     }
 

@@ -44,6 +44,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace brakenvale {
 
@@ -248,10 +249,11 @@ private:
         m_save->setEnabled(!loaded->isSubmitting);
         m_save->setText(loaded->isSubmitting ? QStringLiteral("Saving...") : QStringLiteral("Save"));
         const QString book = shownBook(*loaded);
-        QList<UserCreditTransaction> rows;
+        std::vector<UserCreditTransaction> rows;
+        rows.reserve(std::size_t(loaded->transactions.size()));
         for (const UserCreditTransaction& row : loaded->transactions)
             if (row.creditBook == book)
-                rows << row;
+                rows.push_back(row);
         TableRows<UserCreditTransaction>::Functions functions;
         functions.rowKey = [](const UserCreditTransaction& row) { return row.id; };
         QPointer<UserCreditTabView> self(this);
@@ -259,7 +261,8 @@ private:
                                                                       const ViewTableColumn& column) {
             return self ? columns.cell(row, column) : CellContent::textCell(QString());
         };
-        showRows(rows, functions, int(rows.size()));
+        const int count = int(rows.size());
+        showRows(std::move(rows), std::move(functions), count);
         // One toast per result; it is cleared after every listener has seen it.
         const std::optional<QString> previous = std::exchange(m_lastFeedback, loaded->feedbackMessage);
         if (loaded->feedbackMessage && !loaded->feedbackMessage->isEmpty() && loaded->feedbackMessage != previous) {
