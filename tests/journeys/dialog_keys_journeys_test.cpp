@@ -697,9 +697,18 @@ TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
 
     // Tab goes round the dialog's own controls, each of them, and Shift+Tab round the same ones the
     // other way, the keyboard never leaving the dialog.
+    // Held by guarded pointers: a list that draws its cards again (a page that arrives as the keys
+    // scroll it) frees widgets, and a new one may take a freed one's address.
+    QList<QPointer<QWidget>> stopsAtOpen;
+    for (QWidget* stop : stops)
+        stopsAtOpen << stop;
     for (const bool forward : {true, false}) {
         SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
-        QSet<QWidget*> reached{first};
+        QList<QPointer<QWidget>> reachedSoFar{first};
+        const auto wasReached = [&](const QWidget* widget) {
+            return std::any_of(reachedSoFar.cbegin(), reachedSoFar.cend(),
+                               [widget](const QPointer<QWidget>& known) { return known && known == widget; });
+        };
         bool round = false;
         for (int press = 0; press < kMostStops && !round; ++press) {
             if (forward)
@@ -712,12 +721,16 @@ TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
             QWidget* focused = QApplication::focusWidget();
             ASSERT_TRUE(focused && dialog->isAncestorOf(focused))
                 << "the keyboard left the dialog for " << journeyDescribe(focused).toStdString();
-            round = reached.contains(focused);
-            reached.insert(focused);
+            round = wasReached(focused);
+            reachedSoFar << focused;
         }
         EXPECT_TRUE(round) << "the keys never come round";
-        for (QWidget* stop : stops)
-            EXPECT_TRUE(reached.contains(stop)) << "never reached: " << journeyDescribe(stop).toStdString();
+        // A stop drawn again since the dialog opened is judged by its new self, which the round met.
+        for (const QPointer<QWidget>& stop : stopsAtOpen) {
+            if (stop) {
+                EXPECT_TRUE(wasReached(stop)) << "never reached: " << journeyDescribe(stop).toStdString();
+            }
+        }
     }
 
     // Escape closes it, and the keyboard is back on the control it was opened from.

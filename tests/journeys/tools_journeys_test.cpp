@@ -22,8 +22,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <chrono>
+
 namespace brakenvale::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class ToolsJourney : public JourneyTest {
 protected:
