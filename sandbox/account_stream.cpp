@@ -132,94 +132,95 @@ QStringList AccountStream::subscribedChannels() const {
     return out;
 }
 
-int AccountStream::publish(const QString& channel, const QJsonObject& message) {
-    Q_EMIT published(channel, message);
-    const StreamChannelRule* rule = streamChannelRuleFor(channel);
-    if (!rule || rule->hearers != StreamHearers::reachers)
-        return 0;
-    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    const UserDirectory* known = userDirectory(m_server);
-    const UserDirectory& directory = known ? *known : UserDirectory::standard();
+namespace {
+
+QString streamText(const QJsonObject& message) {
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+int AccountStream::sendEach(const QString& channel, bool subscribersOnly, const HeardText& heardBy) {
     int sent = 0;
     for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
-        if (!m_channels.value(socket).contains(channel))
+        if (subscribersOnly && !m_channels.value(socket).contains(channel))
             continue;
         // The token is checked at every event: one that expired, whose session ended, or whose
         // user was deactivated, hears no user's events from then on.
-        const std::optional<SandboxAccount> listener = liveCallerOf(m_server, m_listeners.value(socket));
-        if (!entitled(directory, listener, message))
+        const std::optional<SandboxAccount> listener =
+            liveCallerOf(m_server, QString::fromLatin1(socket->request().rawHeader("Authorization")));
+        const std::optional<QString> text = heardBy(listener);
+        if (!text)
             continue;
-        const QJsonObject heard = streamMessageHeardBy(directory, listener, message);
-        socket->sendTextMessage(
-            heard == message ? text : QString::fromUtf8(QJsonDocument(heard).toJson(QJsonDocument::Compact)));
+        socket->sendTextMessage(*text);
         ++sent;
     }
     return sent;
+}
+
+bool AccountStream::carries(const QString& channel, StreamHearers hearers) const {
+    const StreamChannelRule* rule = streamChannelRuleFor(channel);
+    return rule && rule->hearers == hearers;
+}
+
+const UserDirectory& AccountStream::directory() const {
+    const UserDirectory* known = userDirectory(m_server);
+    return known ? *known : UserDirectory::standard();
+}
+
+int AccountStream::publish(const QString& channel, const QJsonObject& message) {
+    Q_EMIT published(channel, message);
+    if (!carries(channel, StreamHearers::reachers))
+        return 0;
+    const QString text = streamText(message);
+    const UserDirectory& users = directory();
+    return sendEach(channel, true, [&](const std::optional<SandboxAccount>& listener) -> std::optional<QString> {
+        if (!entitled(users, listener, message))
+            return std::nullopt;
+        const QJsonObject heard = streamMessageHeardBy(users, listener, message);
+        return heard == message ? text : streamText(heard);
+    });
 }
 
 int AccountStream::publishComposed(const QString& channel, const Composer& compose) {
     if (const std::optional<QJsonObject> whole = compose([](int) { return true; }))
         Q_EMIT published(channel, *whole);
-    const StreamChannelRule* rule = streamChannelRuleFor(channel);
-    if (!rule || rule->hearers != StreamHearers::reachers)
+    if (!carries(channel, StreamHearers::reachers))
         return 0;
-    const UserDirectory* known = userDirectory(m_server);
-    const UserDirectory& directory = known ? *known : UserDirectory::standard();
-    int sent = 0;
-    for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
-        if (!m_channels.value(socket).contains(channel))
-            continue;
-        const std::optional<SandboxAccount> listener = liveCallerOf(m_server, m_listeners.value(socket));
+    const UserDirectory& users = directory();
+    return sendEach(channel, true, [&](const std::optional<SandboxAccount>& listener) -> std::optional<QString> {
         const std::optional<QJsonObject> heard =
-            compose([&](int profile) { return listener.has_value() && accessReaches(directory, *listener, profile); });
-        if (!heard)
-            continue;
-        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(*heard).toJson(QJsonDocument::Compact)));
-        ++sent;
-    }
-    return sent;
+            compose([&](int profile) { return listener.has_value() && accessReaches(users, *listener, profile); });
+        return heard ? std::optional<QString>(streamText(*heard)) : std::nullopt;
+    });
 }
 
 int AccountStream::publishPosted(const QString& channel, int posterId, const QString& audienceType,
                                  const QJsonObject& message) {
     Q_EMIT published(channel, message);
-    const StreamChannelRule* rule = streamChannelRuleFor(channel);
-    if (!rule || rule->hearers != StreamHearers::audience)
+    if (!carries(channel, StreamHearers::audience))
         return 0;
-    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    const UserDirectory* known = userDirectory(m_server);
-    const UserDirectory& directory = known ? *known : UserDirectory::standard();
-    int sent = 0;
-    for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
-        if (!m_channels.value(socket).contains(channel))
-            continue;
-        const std::optional<SandboxAccount> listener = liveCallerOf(m_server, m_listeners.value(socket));
-        if (!listener || !accessHearsPosted(directory, *listener, posterId, audienceType))
-            continue;
-        socket->sendTextMessage(text);
-        ++sent;
-    }
-    return sent;
+    const QString text = streamText(message);
+    const UserDirectory& users = directory();
+    return sendEach(channel, true, [&](const std::optional<SandboxAccount>& listener) -> std::optional<QString> {
+        if (!listener || !accessHearsPosted(users, *listener, posterId, audienceType))
+            return std::nullopt;
+        return text;
+    });
 }
 
 int AccountStream::sendTo(const QString& channel, const QList<int>& addressees, const QJsonObject& message) {
     Q_EMIT published(channel, message);
-    const StreamChannelRule* rule = streamChannelRuleFor(channel);
-    if (!rule || rule->hearers != StreamHearers::addressees)
+    if (!carries(channel, StreamHearers::addressees))
         return 0;
-    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    int sent = 0;
-    for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
-        // Asked at every event, as for the subscribed channels: a socket whose token ended or
-        // expired, or whose user was deactivated, is nobody's and hears nobody's chat.
-        const std::optional<SandboxAccount> listener =
-            liveCallerOf(m_server, QString::fromLatin1(socket->request().rawHeader("Authorization")));
+    const QString text = streamText(message);
+    // Whatever its socket subscribed: a socket whose token ended or expired, or whose user was
+    // deactivated, is nobody's and hears nobody's chat.
+    return sendEach(channel, false, [&](const std::optional<SandboxAccount>& listener) -> std::optional<QString> {
         if (!listener || !addressees.contains(listener->id))
-            continue;
-        socket->sendTextMessage(text);
-        ++sent;
-    }
-    return sent;
+            return std::nullopt;
+        return text;
+    });
 }
 
 int AccountStream::endSessions(int accountId, qint64 sessionId, const QString& reason, const QString& message) {

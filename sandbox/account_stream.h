@@ -101,6 +101,15 @@ Q_SIGNALS:
     void published(const QString& channel, const QJsonObject& message);
 
 private:
+    // What one listener hears of an event (none: nothing), the listener as its token is now.
+    using HeardText = std::function<std::optional<QString>(const std::optional<SandboxAccount>& listener)>;
+    // Sends each socket of the stream (of those that subscribed `channel` alone when
+    // `subscribersOnly`) what `heardBy` gives for its listener; returns how many were sent one.
+    int sendEach(const QString& channel, bool subscribersOnly, const HeardText& heardBy);
+    // Whether the stream carries `channel` for hearers of that kind.
+    bool carries(const QString& channel, StreamHearers hearers) const;
+    const UserDirectory& directory() const;
+
     SandboxServer& m_server;
     QHash<QWebSocket*, QStringList> m_channels;
     QHash<QWebSocket*, QString> m_listeners; // the "Authorization" its opening request carried
