@@ -100,7 +100,7 @@ bool JourneyTest::showsText(const QString& text, QWidget* scope) const {
     return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" did not show";
 }
 
-::testing::AssertionResult JourneyTest::chooseFromDropdown(QWidget* field, const QString& value, const QString& typed) {
+::testing::AssertionResult JourneyTest::chooseFromDropdown(QWidget* field, QString value, QString typed) {
     const QString search = typed.isEmpty() ? value : typed;
     if (!field)
         return ::testing::AssertionFailure() << "no dropdown";

@@ -206,7 +206,9 @@ public:
     // Opens a dropdown field (or the dropdown inside `field`), narrows its list by typing when
     // it has a search box (by `typed`, else by `value` itself), and clicks the row that reads
     // `value` (any case).
-    ::testing::AssertionResult chooseFromDropdown(QWidget* field, const QString& value, const QString& typed = {});
+    // Takes `value` and `typed` as copies: a caller may name a choice held by the list itself
+    // (its first item), which the list's next load replaces while the choice is made.
+    ::testing::AssertionResult chooseFromDropdown(QWidget* field, QString value, QString typed = {});
 
     // Chooses the tab at `index` of a tab row (`AppTabBar`): a click on it where it shows, else a
     // click on the last tab that shows and the arrow keys from there (a row wider than its place).
