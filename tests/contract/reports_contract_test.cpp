@@ -25,6 +25,7 @@
 #include "sandbox/xlsx_workbook.h"
 #include "tests/contract/contract_table.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 namespace brakenvale {
@@ -115,12 +116,18 @@ qint64 brokerClient(ContractFixture& f) {
     return rows.isEmpty() ? 0 : rows.first().toObject().value(QLatin1String("client_profile_id")).toInteger();
 }
 
+// Today in India, the settlement's day, whatever zone the machine is in (the machine's own day may
+// already fall in the next settlement week).
+QString indiaToday() {
+    return QDateTime::currentDateTimeUtc().addSecs(5 * 3600 + 30 * 60).date().toString(Qt::ISODate);
+}
+
 // Today's MCX price file with GOLD in it, imported as the client does.
 void importGold(ContractFixture& f) {
     auto s = source<BhavCopyRepositoryImpl>(f);
-    test::runTask(s->importBhavCopy(ImportBhavCopyParams{
-        QStringLiteral("MCX"), QDate::currentDate().toString(Qt::ISODate), QStringLiteral("mcx.csv"), std::nullopt,
-        QByteArray("symbol,exchange,close\nGOLD,MCX,71000.5\n")}));
+    test::runTask(
+        s->importBhavCopy(ImportBhavCopyParams{QStringLiteral("MCX"), indiaToday(), QStringLiteral("mcx.csv"),
+                                               std::nullopt, QByteArray("symbol,exchange,close\nGOLD,MCX,71000.5\n")}));
 }
 
 // A recognition, then one for every root master of the same period: refused when the first
@@ -173,8 +180,7 @@ TEST_F(ReportsContract, TheSettlementPeriodAndItsRun) {
          kSettlement + QStringLiteral("/bhavcopy/readiness"),
          [](ContractFixture& f) {
              return contractCall<Result<SettlementBhavcopyReadiness>>([s = progress(f)] {
-                 return s->getSettlementBhavcopyReadiness(
-                     GetSettlementBhavcopyReadinessParams{2, QDate::currentDate().toString(Qt::ISODate)});
+                 return s->getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams{2, indiaToday()});
              });
          },
          {},
@@ -276,7 +282,7 @@ TEST_F(ReportsContract, TheSettlementPeriodAndItsRun) {
 }
 
 TEST_F(ReportsContract, ThePriceFile) {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = indiaToday();
     const auto prices = [today](ContractFixture& f) {
         return f.get(kBhavcopy + QStringLiteral("/prices?exchange=MCX&date=") + today + QStringLiteral("&size=20"));
     };
