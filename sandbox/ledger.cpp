@@ -15,6 +15,7 @@
 #include "sandbox/wallet_routes.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -48,6 +49,13 @@ bool slotOpensOn(const ExchangeAdminDesk::Slot& slot, const QDate& day) {
     const QString code = QString::fromLatin1(kDays[day.dayOfWeek() - 1]);
     const QStringList days = slot.openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
     return std::any_of(days.begin(), days.end(), [&code](const QString& d) { return d.trimmed() == code; });
+}
+
+// The first instant after a holiday: its end is written to the second and closes the exchange
+// through the whole of that second (a holiday to 23:59:59 lasts until midnight).
+QDateTime holidayOverAt(const ExchangeAdminDesk::Holiday& holiday) {
+    return holiday.endUtc.isValid() ? QDateTime::fromSecsSinceEpoch(holiday.endUtc.toSecsSinceEpoch() + 1, Qt::UTC)
+                                    : holiday.endUtc;
 }
 
 // The rate object that applies to a symbol of an exchange in a brokerage section: the symbol's
@@ -566,7 +574,7 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
             return QStringLiteral("%1 is closed.").arg(exchange);
     }
     for (const ExchangeAdminDesk::Holiday& holiday : desk->holidays)
-        if (holiday.exchangeId == exchangeId && holiday.startUtc <= at && at < holiday.endUtc)
+        if (holiday.exchangeId == exchangeId && holiday.startUtc <= at && at < holidayOverAt(holiday))
             return QStringLiteral("%1 is closed for %2.").arg(exchange, holiday.name);
     // The session slots, in India time: an exchange with active slots trades only inside one of
     // them (its end minute included).
@@ -597,7 +605,7 @@ std::optional<QDateTime> ledgerNextMarketEdge(SandboxServer& server, const QDate
     };
     for (const ExchangeAdminDesk::Holiday& holiday : desk->holidays) {
         consider(holiday.startUtc);
-        consider(holiday.endUtc);
+        consider(holidayOverAt(holiday));
     }
     // Inside a minute the slots' answer holds (they are read to the minute, the end minute
     // included): it can turn only at the first minute of a slot, the minute after its last, or

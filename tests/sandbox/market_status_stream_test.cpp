@@ -275,9 +275,14 @@ TEST_F(MarketStatusStreamTest, TheClockPassingASessionsEdgeOrAHolidaysEndIsToldA
                     {"end_time", "23:59"},
                     {"is_active", true}}),
               QStringList());
-    EXPECT_EQ(armedFor(), india(1, 23, 59, 59).toString(Qt::ISODate)) << "re-armed for the holiday's end by the save";
+    // The holiday's end is its last second, 23:59:59, which it keeps closed to its end.
+    EXPECT_EQ(armedFor(), india(2, 0, 0).toString(Qt::ISODate)) << "re-armed for the holiday's end by the save";
+    EXPECT_EQ(passTo(india(1, 23, 59, 59)), QStringList());
+    EXPECT_FALSE(takesOrders()) << "in the holiday's last second";
+    EXPECT_EQ(passTo(india(1, 23, 59, 59).addMSecs(999)), QStringList());
+    EXPECT_FALSE(takesOrders()) << "at the end of its last second";
     QStringList reasons;
-    EXPECT_EQ(passTo(india(1, 23, 59, 59), &reasons), opened);
+    EXPECT_EQ(passTo(india(2, 0, 0), &reasons), opened);
     EXPECT_EQ(reasons, QStringList{QStringLiteral("SESSION_START")});
     EXPECT_TRUE(takesOrders());
 }
