@@ -17,6 +17,7 @@
 #include "core/utils/staff_document_columns.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -484,7 +485,8 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
     int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
     size = ok && size > 0 ? std::min(size, 500) : 90;
     const int from = (page - 1) * size;
-    const QDate today = QDate::currentDate();
+    // Days are the market's (India's), counted to the engine's day, whatever the machine's zone.
+    const QDate today = catalogueMarketDay(engine->currentTime());
     QJsonArray records;
     for (int i = from; i < open.size() && i < from + size; ++i) {
         const EnginePosition& p = open.at(i);
@@ -496,7 +498,7 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
                                    {"symbol", p.symbol},
                                    {"position", p.netQuantity > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
                                    {"open_a_price", p.averagePrice},
-                                   {"days", p.openedAt.toLocalTime().date().daysTo(today)},
+                                   {"days", catalogueMarketDay(p.openedAt).daysTo(today)},
                                    {"exchange_id", pnlExchangeId(p.exchange)},
                                    {"exchange_name", p.exchange},
                                    {"symbol_id", p.symbolId}});
