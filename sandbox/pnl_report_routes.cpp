@@ -205,7 +205,11 @@ void registerPnlBinaryRoutes(SandboxServer& server) {
                             realised += ledgerAmount(pnl);
                             ours += our;
                         }
-                        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+                        // The open week is the market's: India's, by the engine's clock.
+                        const TradingEngine* engine = TradingEngine::of(*srv);
+                        const QDate today =
+                            catalogueMarketDay(engine ? engine->currentTime() : QDateTime::currentDateTimeUtc());
+                        const QDate monday = today.addDays(1 - today.dayOfWeek());
                         return SandboxReply::ok(
                             QJsonObject{{"profile_id", caller->id},
                                         {"summary", QJsonObject{{"realised_pnl", ledgerMoney(realised)},

@@ -84,5 +84,24 @@ TEST_F(SandboxMarketDayTest, APositionsDaysAreCountedInMarketDays) {
     }
 }
 
+// The binary report's open bill period is the market's week (Monday to Sunday, India days) of
+// the sandbox's clock: India's Monday at 02:00 is Sunday in UTC and west of it, and India's
+// Sunday at 23:00 is Monday far east of UTC.
+TEST_F(SandboxMarketDayTest, TheBinaryReportsBillPeriodIsTheMarketsWeek) {
+    const QDate monday(2026, 6, 15);
+    const QDateTime moments[] = {india(monday, QTime(2, 0)), india(monday.addDays(6), QTime(23, 0))};
+    for (const char* zone : kZones) {
+        const ZoneForTest inZone{QByteArray(zone)};
+        for (const QDateTime& at : moments) {
+            SCOPED_TRACE(std::string(zone) + " " + at.toString(Qt::ISODate).toStdString());
+            engine->setClock([at] { return at; });
+            const QJsonObject period =
+                call("GET", "/api/v1/reports/binary/children/pnl", "master").data().value("bill_period").toObject();
+            EXPECT_EQ(period.value("from").toString(), monday.toString(Qt::ISODate));
+            EXPECT_EQ(period.value("to").toString(), monday.addDays(6).toString(Qt::ISODate));
+        }
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test
