@@ -59,7 +59,8 @@ public:
 
     explicit SettlementDesk(QObject* parent) : QObject(parent) {
         setObjectName(QLatin1String(kSettlementDeskName));
-        const QDate today = QDateTime::currentDateTimeUtc().date();
+        // The settlement's weeks are India's: the open one holds the sandbox's trading day.
+        const QDate today = catalogueTradingDay();
         const QDate monday = today.addDays(1 - today.dayOfWeek());
         for (int week = 52; week >= 0; --week)
             periods.append({nextPeriodId++, monday.addDays(-7 * week), week == 0 ? "OPEN" : "CLOSED"});

@@ -92,9 +92,10 @@ protected:
         return clickButton(QStringLiteral("Generate"));
     }
 
-    // The label of the settlement desk's closed period `weeksBack` weeks before this one.
+    // The label of the settlement desk's closed period `weeksBack` weeks before this one (its weeks
+    // are India's).
     static QString closedPeriodLabel(int weeksBack) {
-        const QDate today = QDateTime::currentDateTimeUtc().date();
+        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(19'800).date();
         const QDate start = today.addDays(1 - today.dayOfWeek()).addDays(-7 * weeksBack);
         return start.toString(Qt::ISODate) + QStringLiteral(" → ") + start.addDays(6).toString(Qt::ISODate) +
                QStringLiteral("  (CLOSED)");

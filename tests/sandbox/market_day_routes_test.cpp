@@ -1,6 +1,7 @@
 // The sandbox counts the market's days, India's, whatever zone the machine is in: the days a
-// position has been open and the binary report's open week read the same on a machine west of
-// UTC, on it, or far east of it.
+// position has been open, the binary report's open week and the open settlement week read the
+// same on a machine west of UTC, on it, or far east of it, and at an hour when UTC's day is another.
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTime>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,21 @@ TEST_F(SandboxMarketDayTest, TheBinaryReportsBillPeriodIsTheMarketsWeek) {
             EXPECT_EQ(period.value("from").toString(), monday.toString(Qt::ISODate));
             EXPECT_EQ(period.value("to").toString(), monday.addDays(6).toString(Qt::ISODate));
         }
+    }
+}
+
+// A sandbox started on India's Monday before 05:30 (still Sunday in UTC) opens that Monday's
+// settlement week, and one started late on India's Sunday (Monday in UTC) opens Sunday's week.
+TEST_F(SandboxMarketDayTest, TheOpenSettlementWeekIsTheMarketsWeekItStartsIn) {
+    const QDate monday(2026, 6, 15);
+    const QDateTime moments[] = {india(monday, QTime(2, 0)), india(monday.addDays(6), QTime(23, 0))};
+    for (const QDateTime& at : moments) {
+        SCOPED_TRACE(at.toString(Qt::ISODate).toStdString());
+        const sandbox::SandboxClockShift shifted(at.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch());
+        ASSERT_TRUE(restartServer());
+        const QJsonObject current = call("GET", "/api/v1/admin/settlement/period/current", "superadmin").data();
+        EXPECT_EQ(current.value("period_start").toString(), monday.toString(Qt::ISODate));
+        EXPECT_EQ(current.value("period_end").toString(), monday.addDays(6).toString(Qt::ISODate));
     }
 }
 

@@ -799,7 +799,8 @@ TEST_F(SandboxReportFiguresTest, ABillsNetIsAfterTheInterestItsRunCharged) {
                   .status,
               200);
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
-    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    const QDateTime noon(QDateTime::currentDateTimeUtc().toOffsetFromUtc(19'800).date(), QTime(6, 30),
+                         Qt::UTC); // noon in India
     engine->setClock([noon] { return noon; });
     ASSERT_EQ(call("POST", "/api/v1/orders", "client",
                    {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
@@ -831,7 +832,8 @@ TEST_F(SandboxReportFiguresTest, ASettledWeeksResultIsAfterItsInterestInEveryRep
                   .status,
               200);
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
-    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    const QDateTime noon(QDateTime::currentDateTimeUtc().toOffsetFromUtc(19'800).date(), QTime(6, 30),
+                         Qt::UTC); // noon in India
     engine->setClock([noon] { return noon; });
     sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'200);
     ASSERT_EQ(call("POST", "/api/v1/orders", "client",
@@ -892,7 +894,8 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlCountsASettledWeekOnceAndAfterItsInt
                   .status,
               200);
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
-    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    const QDateTime noon(QDateTime::currentDateTimeUtc().toOffsetFromUtc(19'800).date(), QTime(6, 30),
+                         Qt::UTC); // noon in India
     engine->setClock([noon] { return noon; });
     sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'200);
     ASSERT_EQ(call("POST", "/api/v1/orders", "client",
@@ -1005,7 +1008,8 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekCountsItOnlyForWhoHeld
 // carry's M2M at the live bid (1,300 - 1,200 on 100: 10,000).
 TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekHoldsNoneOfWhatItsRunCarried) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
-    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    const QDateTime noon(QDateTime::currentDateTimeUtc().toOffsetFromUtc(19'800).date(), QTime(6, 30),
+                         Qt::UTC); // noon in India
     engine->setClock([noon] { return noon; });
     sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'200);
     ASSERT_EQ(call("POST", "/api/v1/orders", "client",
