@@ -258,9 +258,14 @@ void BinaryDesk::tickLive() {
                     losing += trade.amount;
                 else if (marked.loses)
                     winning += trade.amount;
-                bySymbol.insert(trade.symbol,
-                                QJsonObject{{QStringLiteral("winning_amount"), marked.loses ? trade.amount : 0.0},
-                                            {QStringLiteral("losing_amount"), marked.wins ? trade.amount : 0.0}});
+                // A symbol's row holds every open trade of it, summed like the window's total.
+                const QJsonObject before = bySymbol.value(trade.symbol).toObject();
+                bySymbol.insert(trade.symbol, QJsonObject{{QStringLiteral("winning_amount"),
+                                                           before.value(QStringLiteral("winning_amount")).toDouble() +
+                                                               (marked.loses ? trade.amount : 0.0)},
+                                                          {QStringLiteral("losing_amount"),
+                                                           before.value(QStringLiteral("losing_amount")).toDouble() +
+                                                               (marked.wins ? trade.amount : 0.0)}});
             }
             if (!any)
                 return std::nullopt;

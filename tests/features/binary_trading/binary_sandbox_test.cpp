@@ -214,3 +214,33 @@ TEST_F(BinarySandboxTest, AWinningTradeReadsAsAWinAndItsProfitIsTheWalletsEquity
     EXPECT_DOUBLE_EQ(booked.equity(), booked.creditBalance + booked.realisedPnl + booked.settledPnl +
                                           booked.unrealisedPnl - booked.brokerage + 8.5);
 }
+
+// Two open trades of one symbol both count in its row of the window card: 10 UP from 100 and 30
+// UP from 102, marked at 101, leave the first winning and the second losing, so the symbol's row
+// reads W 25 % (the 10 of 40 the traders are winning) and L 75 %, as the window's total does.
+TEST_F(BinarySandboxTest, ASymbolsRowOfTheWindowSumsEveryOpenTradeOfIt) {
+    ASSERT_TRUE(placeClientsUpTrade());
+    price = 102;
+    const auto symbols = runTask(source->getSymbols(true, 1, 50));
+    ASSERT_TRUE(symbols && symbols->isOk() && !symbols->value().items.isEmpty());
+    const auto second = runTask(
+        source->placeTrade(PlaceBinaryTradeParams{symbols->value().items.first().id, 1, QStringLiteral("up"), 30}));
+    ASSERT_TRUE(second && second->isOk());
+    QSignalSpy published(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published);
+    price = 101;
+    sandbox::BinaryDesk::of(server())->tickLive();
+    QJsonObject window;
+    for (const QList<QVariant>& message : std::as_const(published))
+        if (message.at(1).toJsonObject().value(QStringLiteral("event")).toString() == u"binary_trade.window_pct")
+            window = message.at(1).toJsonObject();
+    const auto read = WsBinaryTradePayloadMapper::fromEventMap(window, QStringLiteral("binary_trade.window_pct"), 1);
+    ASSERT_TRUE(read && read->windowPct);
+    BinaryTradeWindowOverlay overlay(true);
+    overlay.setInputs(read->windowPct, QStringLiteral("1m"), 85);
+    const QStringList stats = overlay.statTexts();
+    EXPECT_EQ(stats.value(0), QStringLiteral("25%"));
+    EXPECT_EQ(stats.value(1), QStringLiteral("75%"));
+    const QStringList rows = overlay.bySymbolRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first().endsWith(QStringLiteral("W 25% \u00B7 L 75%"))) << rows.first().toStdString();
+}
