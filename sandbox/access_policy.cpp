@@ -4,6 +4,7 @@
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
 #include "sandbox/multipart_form.h"
+#include "sandbox/pnl_report_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settings_views_routes.h"
 #include "sandbox/settlement_report_routes.h"
@@ -485,10 +486,17 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
     const bool settlementReport = pattern == u"/api/v1/reports/settlement/statement" ||
                                   pattern == u"/api/v1/reports/settlement/sharing" ||
                                   pattern == u"/api/v1/reports/settlement/bill";
+    // User Wise P&L (and its staff export) over days that cover a settled week lists whom the
+    // caller held in that week.
+    const bool usersPnl = pattern == u"/api/v1/reports/users/pnl" ||
+                          (pattern == u"/api/v1/admin/trading/export" &&
+                           request.query.queryItemValue(QStringLiteral("type")) == u"user_wise_pnl");
     const auto reaches = [&](int target) {
         if (periodTree && periodTree->user(target))
             return accessReachedIn(*periodTree, *caller, target);
         if (accessReaches(*directory, *caller, target))
+            return true;
+        if (usersPnl && pnlUsersReachedInWeek(server, *caller, request, target))
             return true;
         return settlementReport && settlementReportReachedInWeek(server, *directory, *caller, request, target);
     };

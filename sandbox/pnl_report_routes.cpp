@@ -516,8 +516,30 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
                                         {"hasNextPage", page < pages}});
 }
 
+// The settled weeks a User Wise P&L request's days ("from" and "to", yyyy-MM-dd, either may be
+// left out, not both) cover whole, as the desk lists them: the weeks whose bills its rows count.
+QList<const LedgerSettledPeriod*> pnlUsersSettledWeeks(SandboxServer& server, const SandboxRequest& request) {
+    const QDate firstDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
+    const QDate lastDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("to")), Qt::ISODate);
+    QList<const LedgerSettledPeriod*> weeks;
+    if (!firstDay.isValid() && !lastDay.isValid())
+        return weeks;
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
+        const QDate start = QDate::fromString(period.start, Qt::ISODate);
+        const QDate end = QDate::fromString(period.end, Qt::ISODate);
+        const auto found = settled.periods.constFind(period.id);
+        if (found == settled.periods.constEnd() || (firstDay.isValid() && start < firstDay) ||
+            (lastDay.isValid() && end > lastDay))
+            continue;
+        weeks.append(&found.value());
+    }
+    return weeks;
+}
+
 // The clients of a User Wise P&L request in the order the report lists them: the asked
-// profile, else the caller's whole scope by id. A refusal comes back as the reply to send.
+// profile, else the caller's whole scope by id, with the clients it held in a settled week the
+// days cover, wherever they have moved since. A refusal comes back as the reply to send.
 std::optional<SandboxReply> pnlUsersClients(SandboxServer& server, const SandboxRequest& request, QList<int>& clients) {
     const auto caller = SandboxAccounts::fromRequest(request);
     UserDirectory* directory = userDirectory(server);
@@ -527,11 +549,18 @@ std::optional<SandboxReply> pnlUsersClients(SandboxServer& server, const Sandbox
     bool ok = false;
     const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
     if (ok && asked > 0) {
-        if (!accessReaches(*directory, *caller, asked))
+        if (!accessReaches(*directory, *caller, asked) && !pnlUsersReachedInWeek(server, *caller, request, asked))
             return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
         ids.append(asked);
     } else {
-        ids = directory->scopeOf(caller->id).values();
+        QSet<int> scope = directory->scopeOf(caller->id);
+        for (const LedgerSettledPeriod* week : pnlUsersSettledWeeks(server, request)) {
+            const LedgerTree tree(*directory, &week->sharing, &week->brokers);
+            for (const LedgerBill& bill : week->bills)
+                if (!scope.contains(bill.profileId) && accessReachedIn(tree, *caller, bill.profileId))
+                    scope.insert(bill.profileId);
+        }
+        ids = scope.values();
         std::sort(ids.begin(), ids.end());
     }
     for (int id : std::as_const(ids))
@@ -571,8 +600,15 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
         }
         beforeOpenPeriod = current && lastDay < QDate::fromString(current->start, Qt::ISODate);
     }
+    // A row the caller held only in a settled week the days cover counts that week's bill and none
+    // of the open period, whose trades are of the user's tree now.
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    QSet<int> reachedNow;
+    for (int id : shown)
+        if (!caller || accessReaches(*directory, *caller, id))
+            reachedNow.insert(id);
     const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(
-        server, scope,
+        server, reachedNow,
         firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr,
         !beforeOpenPeriod);
     const LedgerSettlements& settled = ledgerSettlements(server);
@@ -582,22 +618,15 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
     // brokerage took it from the wallet, so the row's net is the bill's.
     // A week counts in a row only when the caller held the row in the week's tree, as its run found
     // it: a client moved under the caller since brings none of the weeks before.
-    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
     QHash<int, LedgerBill> settledBills;
-    QHash<qint64, QSet<int>> countedBills; // by period, the profiles whose bill their row counts
-    if (caller && (firstDay.isValid() || lastDay.isValid())) {
-        for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
-            const QDate start = QDate::fromString(period.start, Qt::ISODate);
-            const QDate end = QDate::fromString(period.end, Qt::ISODate);
-            const auto found = settled.periods.constFind(period.id);
-            if (found == settled.periods.constEnd() || (firstDay.isValid() && start < firstDay) ||
-                (lastDay.isValid() && end > lastDay))
-                continue;
-            const LedgerTree tree(*directory, &found->sharing, &found->brokers);
-            for (const LedgerBill& bill : found->bills) {
+    QHash<const LedgerSettledPeriod*, QSet<int>> countedBills; // by week, the profiles whose bill their row counts
+    if (caller) {
+        for (const LedgerSettledPeriod* week : pnlUsersSettledWeeks(server, request)) {
+            const LedgerTree tree(*directory, &week->sharing, &week->brokers);
+            for (const LedgerBill& bill : week->bills) {
                 if (!scope.contains(bill.profileId) || !accessReachedIn(tree, *caller, bill.profileId))
                     continue;
-                countedBills[period.id].insert(bill.profileId);
+                countedBills[week].insert(bill.profileId);
                 LedgerBill& sum = settledBills[bill.profileId];
                 sum.pnl += bill.pnl;
                 sum.brokerage += bill.brokerage + bill.interest;
@@ -614,7 +643,7 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
         for (const LedgerBill& bill : it->bills)
             if (scope.contains(bill.profileId)) {
                 settledNets[bill.profileId] += bill.net();
-                if (!countedBills.value(it.key()).contains(bill.profileId))
+                if (!countedBills.value(&it.value()).contains(bill.profileId))
                     uncountedNets[bill.profileId] += bill.net();
             }
     const QHash<int, EngineWallet> wallets = engine ? engine->wallets(shown) : QHash<int, EngineWallet>{};
@@ -715,6 +744,19 @@ QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxReques
                                           r.value(QStringLiteral("created_at")).toString(), Qt::ISODate))}});
     }
     return document.finish(fault);
+}
+
+bool pnlUsersReachedInWeek(SandboxServer& server, const SandboxAccount& caller, const SandboxRequest& request,
+                           int target) {
+    const UserDirectory* directory = userDirectory(server);
+    if (!directory)
+        return false;
+    for (const LedgerSettledPeriod* week : pnlUsersSettledWeeks(server, request)) {
+        const LedgerTree tree(*directory, &week->sharing, &week->brokers);
+        if (tree.user(target) && accessReachedIn(tree, caller, target))
+            return true;
+    }
+    return false;
 }
 
 namespace {

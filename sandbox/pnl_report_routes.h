@@ -30,6 +30,13 @@ SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxReques
 QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal = nullptr,
                                       QString* fault = nullptr);
 
+// Whether a User Wise P&L request (or its staff export) reaches `target` through a settled week
+// its days cover whole: the caller held the client in the tree that week's run found, wherever
+// the client has moved since. Such a row lists that week's bill and none of the open period.
+struct SandboxAccount;
+bool pnlUsersReachedInWeek(SandboxServer& server, const SandboxAccount& caller, const SandboxRequest& request,
+                           int target);
+
 // "/api/v1/reports/performance/weekly-summary" (administrators and super administrators only;
 // 403 otherwise): per root master ("group_by=root_master") or per client of the caller's tree,
 // the "weeks" latest periods' results: the open period's realised P&L and the settled periods'
@@ -40,8 +47,8 @@ QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxReques
 // tree (a client: its own; "profile_id" inside the tree, 403 outside), oldest first, with the
 // day each was opened, 90 a page; "exchange_id" and "symbol" narrow them.
 //
-// "/api/v1/reports/users/pnl": every client of the caller's tree (or the one "profile_id" inside
-// it; 403 outside) with its figures, open positions, the wallet's credit and the margin its
-// positions hold, 100 a page.
+// "/api/v1/reports/users/pnl": every client of the caller's tree, and of its tree in a settled week
+// the days cover (or the one "profile_id" reached so; 403 otherwise) with its figures, open positions, the wallet's
+// credit and the margin its positions hold, 100 a page.
 
 } // namespace brakenvale::sandbox

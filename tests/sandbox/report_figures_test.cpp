@@ -1002,6 +1002,84 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekCountsItOnlyForWhoHeld
     }
 }
 
+// User Wise P&L lists a settled week's row for whoever held the client in it, after the client has
+// moved: the client lost 5,100 and paid 60 in the week, moved under rm1, of bookadmin1, and lost
+// 5,100 and paid 60 again in the open week. Its old master and administrator list the week as they
+// held it, with none of the open week, which is rm1's; asked by its id too.
+TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekListsTheRowForItsOldParents) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
+    engine->setClock([noon] { return noon; });
+    clientLoses();
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+    const sandbox::SettlementDeskPeriod week = sandbox::settlementDeskPeriodOf(server(), settled);
+    sandbox::SettlementDeskPeriod next;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(server()))
+        if (period.id > next.id)
+            next = period;
+    ASSERT_GT(next.start, week.end);
+    ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(5, 110));
+    const QDateTime later(QDate::fromString(next.start, Qt::ISODate), QTime(6, 30), Qt::UTC);
+    engine->setClock([later] { return later; });
+    bid = 1000;
+    clientLoses();
+
+    struct Read {
+        const char* reader;
+        QString to;
+        bool byId;
+        double released;
+        double brokerage;
+    };
+    const Read reads[] = {
+        {"master", week.end, false, -5'100, 60},      {"master", week.end, true, -5'100, 60},
+        {"master", next.end, false, -5'100, 60},      {"admin", week.end, false, -5'100, 60},
+        {"admin", next.end, true, -5'100, 60},        {"rm1", next.end, false, -5'100, 60},
+        {"superadmin", next.end, true, -10'200, 120},
+    };
+    for (const Read& read : reads) {
+        SCOPED_TRACE(std::string(read.reader) + " to " + read.to.toStdString() + (read.byId ? " by id" : ""));
+        const SharingAnswer answer =
+            call("GET",
+                 QStringLiteral("/api/v1/reports/users/pnl?from=%1&to=%2&pageSize=500%3")
+                     .arg(week.start, read.to, read.byId ? QStringLiteral("&profile_id=5") : QString()),
+                 QString::fromLatin1(read.reader));
+        ASSERT_EQ(answer.status, 200);
+        QJsonObject row;
+        for (const QJsonValue& r : answer.data().value("records").toArray())
+            if (r.toObject().value("profile_id").toInt() == 5)
+                row = r.toObject();
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_EQ(sharingAmount(row.value("mtm")), 0);
+        EXPECT_EQ(sharingAmount(row.value("released_pl")), read.released);
+        EXPECT_EQ(sharingAmount(row.value("brk")), read.brokerage);
+        EXPECT_EQ(sharingAmount(row.value("net_pnl")), read.released - read.brokerage);
+    }
+    // The administrator's staff export of the week's row opens as its screen does.
+    EXPECT_EQ(
+        call("GET",
+             QStringLiteral("/api/v1/admin/trading/export?type=user_wise_pnl&format=pdf&from=%1&to=%2&profile_id=5")
+                 .arg(week.start, week.end),
+             "admin")
+            .status,
+        200);
+    // A week the reader did not hold the client in lists no row of it.
+    const QJsonArray rows =
+        call("GET", QStringLiteral("/api/v1/reports/users/pnl?from=%1&to=%2&pageSize=500").arg(next.start, next.end),
+             "master")
+            .data()
+            .value("records")
+            .toArray();
+    for (const QJsonValue& r : rows)
+        EXPECT_NE(r.toObject().value("profile_id").toInt(), 5);
+    EXPECT_EQ(call("GET",
+                   QStringLiteral("/api/v1/reports/users/pnl?from=%1&to=%2&profile_id=5").arg(next.start, next.end),
+                   "master")
+                  .status,
+              403);
+}
+
 // A position carried by a run belongs to the period it opened: User Wise P&L over the settled
 // week alone is that week's bill (100 GOLD bought at the ask 1001, closed at the price file's
 // 1200: 19,900, 30 of brokerage) whatever the price does since, and the open week holds the
