@@ -481,11 +481,11 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
         if (const LedgerSettledPeriod* settled = sandboxBrokerFeeSettledPeriod(
                 server, request.query.queryItemValue(QStringLiteral("settlement_period_id")).toInt()))
             periodTree.emplace(*directory, &settled->sharing, &settled->brokers);
-    // A settled week's statement, sharing report and bill reach a user as it is now and as a week
-    // they read held it, so that whoever listed a row in the week opens it.
-    const bool settlementReport = pattern == u"/api/v1/reports/settlement/statement" ||
-                                  pattern == u"/api/v1/reports/settlement/sharing" ||
-                                  pattern == u"/api/v1/reports/settlement/bill";
+    // A settled week's statement, sharing report, bill and bill summary reach a user as it is now
+    // and as a week they read held it, so that whoever listed a row in the week opens it.
+    const bool settlementReport =
+        pattern == u"/api/v1/reports/settlement/statement" || pattern == u"/api/v1/reports/settlement/sharing" ||
+        pattern == u"/api/v1/reports/settlement/bill" || pattern == u"/api/v1/reports/settlement/bill-summary";
     // User Wise P&L (and its staff export) over days that cover a settled week lists whom the
     // caller held in that week.
     const bool usersPnl = pattern == u"/api/v1/reports/users/pnl" ||

@@ -838,7 +838,8 @@ bool settlementReportReachedInWeek(SandboxServer& server, const UserDirectory& d
         if (const SrSharingWeeks* read = std::get_if<SrSharingWeeks>(&chosen))
             weeks = read->ids;
     } else if (request.path.endsWith(QLatin1String("/reports/settlement/statement")) ||
-               request.path.endsWith(QLatin1String("/reports/settlement/bill"))) {
+               request.path.endsWith(QLatin1String("/reports/settlement/bill")) ||
+               request.path.endsWith(QLatin1String("/reports/settlement/bill-summary"))) {
         if (const std::optional<SettlementDeskPeriod> period = srPeriod(server, request))
             weeks.append(period->id);
     }

@@ -28,14 +28,14 @@ struct SandboxRequest;
 // - "/api/v1/reports/settlement/bill-summary": a closed period's 150 bills in pages
 //   ("pageNumber", "pageSize" up to 100), the caller's clients first; "profile_id" keeps one
 //   user's bills.
-// A user the statement, sharing report or bill names by "profile_id" is reached as it is now, and
-// also in the tree of a settled week it reads, as the week's run found it: whoever held a row in a
-// week opens it, wherever its user has moved since.
+// A user the statement, sharing report, bill or bill summary names by "profile_id" is reached as
+// it is now, and also in the tree of a settled week it reads, as the week's run found it: whoever
+// held a row in a week opens it, wherever its user has moved since.
 void registerSettlementReportRoutes(SandboxServer& server);
 
-// Whether `caller` reached `target` in the tree of a settled week that a statement or bill request
-// ("settlement_period_id") or a sharing report request (each of its weeks) reads, as the week's run
-// found it; false for the current period and a week no run settled.
+// Whether `caller` reached `target` in the tree of a settled week that a statement, bill or bill
+// summary request ("settlement_period_id") or a sharing report request (each of its weeks) reads,
+// as the week's run found it; false for the current period and a week no run settled.
 bool settlementReportReachedInWeek(SandboxServer& server, const UserDirectory& directory, const SandboxAccount& caller,
                                    const SandboxRequest& request, int target);
 

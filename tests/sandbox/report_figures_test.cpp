@@ -604,7 +604,8 @@ TEST_F(SandboxReportFiguresTest, ARootMastersSettledWeekStaysItsAfterAClientMove
 
 // A row of a settled week opens for whoever listed it in the week, wherever its user has moved
 // since: the row's statement dialog, its sharing report (of the week, and of a custom period of
-// the week and the one after it) and its bill read as before the move.
+// the week and the one after it), its bill and its line of the week's bill summary read as before
+// the move.
 struct SettledRowMove {
     const char* name;
     int moved;
@@ -636,7 +637,9 @@ TEST_P(SandboxSettledRowMoveTest, ARowOfTheWeekOpensForWhoeverListedItThen) {
         QStringLiteral("/api/v1/reports/settlement/sharing?period=Custom+Period&from_date=%1&to_date=%2&profile_id=%3")
             .arg(weekStart, nextEnd)
             .arg(move.moved);
-    // Each reader's statement and bill of the row, and its sharing reports (an administrator's only).
+    const QString summaryPath = "/api/v1/reports/settlement/bill-summary?" + query;
+    // Each reader's statement, bill and bill summary of the row, and its sharing reports (an
+    // administrator's only).
     const auto reads = [&](const QString& reader) {
         const bool administrator = reader == u"admin";
         const auto answered = [](const SharingAnswer& answer) -> QByteArray {
@@ -644,7 +647,8 @@ TEST_P(SandboxSettledRowMoveTest, ARowOfTheWeekOpensForWhoeverListedItThen) {
         };
         return QList<QByteArray>{answered(call("GET", statementPath, reader)), billHtml(settled, move.moved, reader),
                                  administrator ? answered(call("GET", sharingPath, reader)) : QByteArray(),
-                                 administrator ? answered(call("GET", customPath, reader)) : QByteArray()};
+                                 administrator ? answered(call("GET", customPath, reader)) : QByteArray(),
+                                 answered(call("GET", summaryPath, reader))};
     };
     QHash<QString, QList<QByteArray>> before;
     for (const char* reader : move.readers) {
@@ -653,6 +657,7 @@ TEST_P(SandboxSettledRowMoveTest, ARowOfTheWeekOpensForWhoeverListedItThen) {
         before.insert(reader, reads(reader));
         ASSERT_TRUE(before[reader].at(0).startsWith("200 ")) << reader << " " << before[reader].at(0).toStdString();
         ASSERT_TRUE(before[reader].at(1).contains("-5100.00")) << reader << " " << before[reader].at(1).toStdString();
+        ASSERT_TRUE(before[reader].at(4).startsWith("200 ")) << reader << " " << before[reader].at(4).toStdString();
     }
 
     ASSERT_TRUE(before.value("admin").at(3).startsWith("200 ")) << before.value("admin").at(3).toStdString();
