@@ -720,6 +720,14 @@ void registerUserDraftRoutes(SandboxServer& server) {
             const int id = directory->createUser(broker, password);
             if (id <= 0)
                 return SandboxReply::error(409, QStringLiteral("Username already exists."));
+            // The broker page chooses no margins, as the wizard chooses none: the new broker has no
+            // trade settings of its own, so that its orders and its views take the administrator's
+            // trade settings as they apply, seeded or saved.
+            if (DirectoryUser* created = directory->byId(id)) {
+                QJsonObject sections = directoryDefaultSections(*created, directory->byId(created->parentId));
+                sections.insert(QStringLiteral("trade_settings"), QJsonObject{{"exchanges", QJsonArray{}}});
+                created->sections = sections;
+            }
             return SandboxReply::json(
                 QJsonObject{
                     {"success", true},

@@ -2399,5 +2399,50 @@ TEST_F(CreatedCreditTest, AMasterWithoutMarginsOfItsOwnLeavesItsClientsTheAdmini
                                               "Exception: Margin for NSE cannot be less than parent value (10).")));
 }
 
+// A broker made on its own broker page chooses no margins: like a user the wizard makes, its next
+// NIFTY lot (50 units) is held to the administrator's NSE margin as it applies, seeded (10 %) or
+// saved first (15 %), and its own Trade Margin view shows that rate.
+TEST_F(CreatedCreditTest, ANewBrokersMarginsAreTheAdministratorsAsItsOrdersAreHeldToThem) {
+    struct Case {
+        const char* name;
+        const char* broker;
+        std::optional<double> adminSaved;
+        double pct;
+    };
+    const Case cases[] = {
+        {"the administrator's NSE margin as seeded", "seededbroker", std::nullopt, 10},
+        {"the administrator's NSE margin saved first", "savedbroker", 15, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.adminSaved)
+            saveAdminMargin(1, QStringLiteral("PERCENTAGE"), *c.adminSaved, {});
+        as(QStringLiteral("admin"));
+        const QString broker = QLatin1String(c.broker);
+        const ApiResponse made = *runTask(api().postApi(
+            url(QStringLiteral("/api/v1/brokers")),
+            QJsonValue(QJsonObject{{"username", broker}, {"password", "Broker#999"}, {"name", "Page Broker"}})));
+        ASSERT_EQ(made.status(), 201);
+        const int id = made.data.toObject().value("data").toObject().value("id").toInt();
+        ASSERT_EQ(move(true, id, "100000", c.broker), 200);
+        const Placed buy = place(broker, "NIFTY", 1);
+        ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+        const DecimalAmount held = usedMargin(broker);
+        EXPECT_EQ(held, buy.price()
+                            .times(50)
+                            .value_or(DecimalAmount())
+                            .times(exact(c.pct))
+                            .value_or(DecimalAmount())
+                            .dividedBy(100)
+                            .value_or(DecimalAmount())
+                            .rounded(2))
+            << held.toText().toStdString();
+        EXPECT_EQ(ticketMargin(broker, 4, 1, buy.price().toDouble()), held) << "the ticket asks what the ledger holds";
+        as(broker);
+        const auto shown = ownMarginPctShown(1, 4, true);
+        EXPECT_EQ(shown, std::optional(std::pair<double, double>(c.pct, c.pct))) << "its own Trade Margin view";
+    }
+}
+
 } // namespace
 } // namespace brakenvale
