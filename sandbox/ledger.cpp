@@ -515,6 +515,31 @@ std::optional<QJsonObject> ledgerBrokerageRate(const QJsonObject& section, qint6
     return ledgerRate(section, exchangeId, symbolId);
 }
 
+QJsonObject ledgerBrokerageSectionAsCharged(const QJsonObject& section) {
+    QJsonArray exchanges = section.value(QLatin1String("exchanges")).toArray();
+    for (qsizetype i = 0; i < exchanges.size(); ++i) {
+        QJsonObject exchange = exchanges.at(i).toObject();
+        QJsonArray symbols = exchange.value(QLatin1String("symbols")).toArray();
+        bool typed = false;
+        for (qsizetype j = 0; j < symbols.size(); ++j) {
+            QJsonObject own = symbols.at(j).toObject();
+            if (!own.value(QLatin1String("brokerage_type")).toString().trimmed().isEmpty())
+                continue;
+            own.insert(QStringLiteral("brokerage_type"), exchange.value(QLatin1String("brokerage_type")));
+            symbols.replace(j, own);
+            typed = true;
+        }
+        if (!typed)
+            continue;
+        exchange.insert(QStringLiteral("symbols"), symbols);
+        exchanges.replace(i, exchange);
+    }
+    QJsonObject out = section;
+    if (out.contains(QLatin1String("exchanges")))
+        out.insert(QStringLiteral("exchanges"), exchanges);
+    return out;
+}
+
 double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, double price) {
     const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId);
     if (!symbol)

@@ -55,6 +55,9 @@ LedgerBrokerageKinds ledgerBrokerageKinds(const QString& type);
 // under its exchange, of its exchange's type when it names none, else the exchange's); none when
 // the section gives its exchange none (the fill is free).
 std::optional<QJsonObject> ledgerBrokerageRate(const QJsonObject& section, qint64 exchangeId, qint64 symbolId);
+// A brokerage section as its fills are charged: each symbol entry that names no type takes its
+// exchange's, as `ledgerBrokerageRate` charges it, so that every view of the section shows it so.
+QJsonObject ledgerBrokerageSectionAsCharged(const QJsonObject& section);
 // Why the exchange takes no orders at `at` (a holiday, or outside its sessions), none while it trades.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at);
 // The same, over the exchanges' records already read (`ExchangeAdminDesk::exchangeRecords`), for a

@@ -466,11 +466,18 @@ void registerUsersRoutes(SandboxServer& server) {
                 sections.insert(QStringLiteral("brokerage_settings"), ledgerAdminBrokerageSection(server));
                 sections.insert(QStringLiteral("trade_settings"), ledgerAdminMarginSection(server));
                 sections.insert(QStringLiteral("exchange_allow"), ledgerAdminExchangeAllowSection(server, user->id));
-            } else if (sections.contains(QLatin1String("exchange_allow"))) {
-                QJsonObject allow = sections.value(QLatin1String("exchange_allow")).toObject();
-                allow.insert(QStringLiteral("exchanges"),
-                             settingsNamedExchanges(server, allow.value(QLatin1String("exchanges")).toArray()));
-                sections.insert(QStringLiteral("exchange_allow"), allow);
+            } else {
+                // A symbol row saved without a type is charged by its exchange's type: it is shown so.
+                if (sections.contains(QLatin1String("brokerage_settings")))
+                    sections.insert(QStringLiteral("brokerage_settings"),
+                                    ledgerBrokerageSectionAsCharged(
+                                        sections.value(QLatin1String("brokerage_settings")).toObject()));
+                if (sections.contains(QLatin1String("exchange_allow"))) {
+                    QJsonObject allow = sections.value(QLatin1String("exchange_allow")).toObject();
+                    allow.insert(QStringLiteral("exchanges"),
+                                 settingsNamedExchanges(server, allow.value(QLatin1String("exchanges")).toArray()));
+                    sections.insert(QStringLiteral("exchange_allow"), allow);
+                }
             }
             SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id},
                                                               {"auth_id", user->id + 100000},

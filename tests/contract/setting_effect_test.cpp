@@ -2116,9 +2116,11 @@ class CreatedCreditTest : public SettingEffectTest {
 protected:
     // A master under the administrator, every section saved as the wizard saves it and the draft
     // submitted; its profile id (0 when a step failed).
-    // `equity`: the trade settings its Equity step writes (none: the step is not reached).
+    // `equity`: the trade settings its Equity step writes (none: the step is not reached);
+    // `symbols`: the symbol rows its Brokerage step saves under NSE's lot-wise 30.
     int createMaster(const QString& userName, const QString& credit,
-                     const std::optional<UpdateUserTradeSettingsSectionRequest>& equity = std::nullopt) {
+                     const std::optional<UpdateUserTradeSettingsSectionRequest>& equity = std::nullopt,
+                     const QList<BrokerageSettingsSymbolPayload>& symbols = {}) {
         as(QStringLiteral("admin"));
         UserCreateDraftRemoteDataSourceImpl drafts(layer().apiType(), layer().api());
         const Result<UserCreateDraft> made =
@@ -2148,6 +2150,7 @@ protected:
         brokerage.exchangeId = 1;
         brokerage.brokerageType = QStringLiteral("LOT_WISE");
         brokerage.brokeragePerLot = 30;
+        brokerage.symbols = symbols;
         const QList<Result<UserCreateDraft>> saved{
             *runTask(drafts.savePersonalDetailsSection(personal.toJson(), id)),
             *runTask(drafts.saveProfitLossSharingSection(
@@ -2442,6 +2445,38 @@ TEST_F(CreatedCreditTest, ANewBrokersMarginsAreTheAdministratorsAsItsOrdersAreHe
         const auto shown = ownMarginPctShown(1, 4, true);
         EXPECT_EQ(shown, std::optional(std::pair<double, double>(c.pct, c.pct))) << "its own Trade Margin view";
     }
+}
+
+// A master whose Brokerage step saved NIFTY at 20 a lot under NSE's lot-wise 30 saved no type for
+// the symbol row (the step sends none): NIFTY is charged by its exchange's type, and its Brk tab
+// shows that type and rate, as its next lot is charged.
+TEST_F(CreatedCreditTest, ASymbolRowSavedWithoutATypeIsShownByTheTypeItIsCharged) {
+    BrokerageSettingsSymbolPayload nifty;
+    nifty.symbolId = 4;
+    nifty.brokerageType = QStringLiteral("LOT_WISE");
+    nifty.brokeragePerLot = 20;
+    const QString master = QStringLiteral("symbolrowmaster");
+    const int id = createMaster(master, QStringLiteral("500000"), std::nullopt, {nifty});
+    ASSERT_GT(id, 0);
+    const Placed buy = place(master, "NIFTY", 1);
+    ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+    EXPECT_EQ(buy.brokerage(), exact(20)) << buy.brokerage().toText().toStdString();
+
+    as(QStringLiteral("admin"));
+    auto repository = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
+    UserBrokerageBloc tab(std::make_shared<GetUserBrokerageSettings>(repository),
+                          std::make_shared<UpdateBrokerageSettings>(repository), catalogue(), BrokerageMessageFeed());
+    tab.add(LoadUserBrokerage{QString::number(id), QStringLiteral("Master")});
+    ASSERT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+    std::optional<UserBrokerageSetting> shown;
+    for (const UserBrokerageSetting& row : tab.loaded()->allSettings)
+        if (row.exchangeId == 1 && row.symbolId == std::optional<qint64>(4))
+            shown = row;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->brokerageType, QStringLiteral("Lot Wise"));
+    EXPECT_EQ(tab.loaded()->brokerageTypeLabelForRow(*shown), QStringLiteral("Lot Wise"));
+    EXPECT_EQ(brokerageShown(id, QStringLiteral("Master"), QStringLiteral("admin"), 1, 4, 1, 50, buy.price()),
+              std::optional(buy.brokerage()));
 }
 
 } // namespace
