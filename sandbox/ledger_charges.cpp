@@ -316,8 +316,25 @@ std::optional<QJsonObject> ledgerQuantityGroupLimits(SandboxServer& server, int 
 }
 
 LedgerQuantityLimit ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId) {
-    const std::optional<QJsonObject> entry =
-        chargeEntryOf(chargeApplied(server, profileId, "group_symbols", "symbols"), "symbol_id", symbolId);
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    // The user's own entry of the symbol that gives a maximum, in the group it trades the
+    // symbol's exchange in, as its Quantity Settings show that group's rows (an entry naming
+    // another group, or one naming the symbol without a limit, leaves it to the next).
+    const qint64 group = symbol ? ledgerQuantityGroup(server, profileId, symbol->exchangeId) : 0;
+    std::optional<QJsonObject> entry;
+    for (const QJsonValue& item : chargeApplied(server, profileId, "group_symbols", "symbols")) {
+        const QJsonObject own = item.toObject();
+        if (qint64(chargeNumber(own.value(QLatin1String("symbol_id")))) != symbolId)
+            continue;
+        const qint64 ownGroup = qint64(chargeNumber(own.value(QLatin1String("group_id"))));
+        if (group > 0 && ownGroup > 0 && ownGroup != group)
+            continue;
+        const bool byQuantity = own.value(QLatin1String("type")).toString().trimmed().toUpper() == u"QUANTITY";
+        if (chargeNumber(own.value(QLatin1String(byQuantity ? "quantity_max" : "lot_max"))) > 0) {
+            entry = own;
+            break;
+        }
+    }
     if (entry) {
         LedgerQuantityLimit limit;
         limit.own = true;
@@ -331,7 +348,6 @@ LedgerQuantityLimit ledgerQuantityLimit(SandboxServer& server, int profileId, qi
     }
     // The limit of the symbol in the user's group on its exchange, as the group's symbols and
     // the user's Quantity Settings show it.
-    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
     if (const std::optional<QJsonObject> record =
             symbol ? ledgerQuantityGroupLimits(server, profileId, *symbol) : std::nullopt) {
         LedgerQuantityLimit limit;

@@ -97,7 +97,8 @@ std::optional<QJsonObject> ledgerQuantityGroupLimits(SandboxServer& server, int 
 
 // A symbol's script quantity limit for a user: lots per order ("LOT") or units per order
 // ("QUANTITY"), with the break-up figures the ticket shows. The user's own entry for the symbol
-// (saved or seeded) where it gives a maximum above 0, else the symbol's limit in the user's group
+// (saved or seeded) where it gives a maximum above 0 and names no group but the one the user
+// trades the exchange in (`ledgerQuantityGroup`), else the symbol's limit in the user's group
 // (`ledgerQuantityGroupLimits`) where it gives one, else the default every symbol trades under:
 // kLedgerDefaultLotMax lots an order, broken up by kLedgerDefaultBreakUpLot. The order ticket is
 // told this limit and the ledger refuses an order that opens or adds to a position above it.

@@ -1835,6 +1835,75 @@ TEST_F(SettingEffectTest, AnOrderIsHeldToTheQuantityLimitOfItsGroup) {
     EXPECT_TRUE(closed.filled()) << closed.message.toStdString();
 }
 
+// A client's NIFTY limit saved in its group NSE_X (at most 100 units an order) is what its
+// Quantity Settings tab and its ticket show and what its next order of 150 units is refused by,
+// beside the seeded entry that names the symbol and its group without a limit. Moved to NSE_2X,
+// it is that group's 1001 units that are shown and bind.
+TEST_F(SettingEffectTest, AQuantityLimitSavedInAGroupBindsThatGroupsUser) {
+    as(QStringLiteral("admin"));
+    const ApiResponse credited = *runTask(
+        api().postApi(url(QStringLiteral("/api/v1/wallet/transfer-credit")),
+                      QJsonValue(QJsonObject{
+                          {"to_profile_id", kClientId}, {"amount", "1000000"}, {"idempotency_key", "moved-group"}})));
+    ASSERT_EQ(credited.status(), 200) << replyMessage(credited).toStdString();
+    as(kMaster);
+    UserQuantitySettingsRepositoryImpl quantity(layer().apiType(), layer().api(), details);
+    const auto saved = *runTask(quantity.updateUserQuantitySettings(
+        GetUserQuantitySettingsParams{QString::number(kClientId), 1, 11, QString()},
+        UpdateUserQuantitySettingsParams{QString::number(kClientId),
+                                         {{1, 11, 4, QStringLiteral("QUANTITY"), 100, 2, 50, 1}}}));
+    ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+
+    const auto moveTo = [this](int userId, qint64 groupId) {
+        QJsonArray exchanges;
+        for (const QJsonValue& item : sandbox::effectiveSection(server(), userId, QStringLiteral("exchange_allow"))
+                                          .value("exchanges")
+                                          .toArray()) {
+            QJsonObject entry = item.toObject();
+            if (entry.value("exchange_id").toInt() == 1)
+                entry.insert("groups", QJsonArray{QJsonObject{{"group_id", 11}, {"is_allowed", groupId == 11}},
+                                                  QJsonObject{{"group_id", 12}, {"is_allowed", true}}});
+            exchanges.append(entry);
+        }
+        saveSection(userId, QStringLiteral("exchange_allow"), QJsonObject{{"exchanges", exchanges}});
+    };
+    struct Phase {
+        const char* name;
+        qint64 group;
+        qint64 max;
+        const char* refusal; // of 3 lots (150 units); none: it fills
+    };
+    const Phase phases[] = {
+        {"in NSE_X", 11, 100, "Quantity 150 is above the limit of 100 for NIFTY."},
+        {"moved to NSE_2X", 12, 1001, nullptr},
+    };
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        if (phase.group != 11) {
+            moveTo(sandbox::SandboxAccounts::byUserName(kMaster)->id, 11); // its master may give NSE_2X
+            moveTo(kClientId, phase.group);
+        }
+        as(kMaster);
+        UserQuantitySettingsRepositoryImpl tab(layer().apiType(), layer().api(), details);
+        const auto rows =
+            *runTask(tab.getUserQuantitySettings({QString::number(kClientId), 1, phase.group, QString()}));
+        ASSERT_TRUE(rows.isOk()) << rows.failure().message().toStdString();
+        std::optional<qint64> shown;
+        for (const UserQuantitySetting& row : rows.value())
+            if (row.symbolId == 4)
+                shown = row.quantityMax;
+        EXPECT_EQ(shown, std::optional<qint64>(phase.max)) << "its Quantity Settings tab";
+        const std::optional<SymbolTradeContext> context = ticket(kClient, 4);
+        ASSERT_TRUE(context);
+        EXPECT_EQ(context->groupSymbol.displayMax(), double(phase.max)) << "its ticket";
+        const Placed three = place(kClient, "NIFTY", 3);
+        EXPECT_EQ(three.filled(), phase.refusal == nullptr) << three.message.toStdString();
+        if (phase.refusal) {
+            EXPECT_EQ(three.message, QLatin1String(phase.refusal));
+        }
+    }
+}
+
 // A lot carried over two runs a week apart pays interest once for each day held: the first run
 // the days from the start day to its own (3 to 5), the second the seven days since (6 to 12), on
 // the value at each run's price; a lot squared off by a run pays none.
