@@ -549,5 +549,46 @@ TEST_F(WatchlistOrderTest, ARefusedMoveOnTheAllTabPutsTheRowsBackAlsoForTheNextL
     EXPECT_EQ(symbolsOf(loaded()->items), before);
 }
 
+// A move the server takes in part (one row's sequence refused, the others' taken) leaves the tab
+// in the order the server holds, on screen, in the stored rows and when the tab is read again.
+TEST_F(WatchlistOrderTest, AMoveRefusedInPartShowsTheOrderTheServerHolds) {
+    const auto created = runTask(stores.remote->createWatchlist(QStringLiteral("Swing")));
+    ASSERT_TRUE(created && created->isOk());
+    const QString swing = created->value().id;
+    for (const auto& [symbol, sequence] : {std::pair{"RELIANCE", 1}, std::pair{"NIFTY", 2}, std::pair{"TCS", 3}})
+        ASSERT_TRUE(runTask(stores.remote->addWatchlistSymbol(swing, symbolIdOf(symbol), sequence))->isOk());
+    bloc->add(SelectWatchlistFilterEvent{0, swing});
+    ASSERT_TRUE(waitUntil([&] {
+        return loaded() && loaded()->selectedWatchlistId == std::optional(swing) && loaded()->filteredItems.size() == 3;
+    }));
+    const QString swingPath = QStringLiteral("/api/v1/users/me/watchlists/") + swing + QStringLiteral("/symbols");
+    ASSERT_EQ(symbolsOf(loaded()->filteredItems),
+              (QStringList{QStringLiteral("RELIANCE"), QStringLiteral("NIFTY"), QStringLiteral("TCS")}));
+
+    // RELIANCE to the bottom: NIFTY's new sequence is refused, TCS's and RELIANCE's are taken.
+    server().script(QStringLiteral("PATCH"), swingPath,
+                    SandboxReply::error(403, QStringLiteral("Watchlists are read-only today.")), 1);
+    const QList<MarketItem> rows = loaded()->filteredItems;
+    bloc->add(ReorderMarketItemsEvent{idOf(rows, QStringLiteral("RELIANCE")), idOf(rows, QStringLiteral("TCS")), true,
+                                      std::nullopt, idsOf(rows), 2});
+    ASSERT_TRUE(waitUntil([&] { return refusedWith(QStringLiteral("Watchlists are read-only today.")); }));
+    ASSERT_TRUE(waitUntil([&] { return patchesTo(swingPath) == 3; }));
+    const QStringList held = serverOrder(swing);
+    ASSERT_NE(held, (QStringList{QStringLiteral("RELIANCE"), QStringLiteral("NIFTY"), QStringLiteral("TCS")}))
+        << "the server keeps the sequences it took";
+    ASSERT_TRUE(waitUntil([&] { return symbolsOf(bloc->state().data.filteredItems) == held; }));
+    EXPECT_EQ(symbolsOf(bloc->state().data.watchlistData.value(0)), held);
+    EXPECT_EQ(symbolsOf(stores.persistence->loadWatchlistItemsForKey(swing).value_or(QList<MarketItem>())), held);
+
+    dismissFailure();
+    bloc->add(SelectWatchlistFilterEvent{-1, std::nullopt});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->selectedWatchlistId; }));
+    bloc->add(SelectWatchlistFilterEvent{0, swing});
+    ASSERT_TRUE(waitUntil([&] {
+        return loaded() && loaded()->selectedWatchlistId == std::optional(swing) && loaded()->filteredItems.size() == 3;
+    }));
+    EXPECT_EQ(symbolsOf(loaded()->filteredItems), held);
+}
+
 } // namespace
 } // namespace brakenvale

@@ -59,7 +59,7 @@ using MarketWatchBlocBase =
          SearchExchangeSymbolsEvent, FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, ClearFiltersEvent,
          LoadMoreMarketItemsEvent, RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent,
          MobileSetExchangeSymbolsEvent, MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent,
-         HydrateNamedWatchlistCachesEvent, WatchlistSymbolRefusedEvent>;
+         HydrateNamedWatchlistCachesEvent, WatchlistSymbolRefusedEvent, WatchlistMovesSettledEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -250,8 +250,14 @@ private:
     // A tab whose moves still wait for the server's answers keeps the order from before them.
     std::shared_ptr<const void> keepOrderBeforeMove(const QString& tabKey, const MarketWatchData& before);
     void moveAnswered(const QString& tabKey, quint64 token);
-    // The order kept for the tab put back after the server refused a move; whether one was kept.
-    bool putBackOrderBeforeMove(const QString& tabKey, const QString& watchlistId, MarketWatchData& next);
+    // A refusal of a sequence of the tab's moves: told once they are all answered, with the
+    // order the server holds then; whether the tab has moves waiting for their answers.
+    bool holdMoveRefusal(const QString& tabKey, const QString& watchlistId, const QString& words);
+    QCoro::Task<> onMovesSettled(WatchlistMovesSettledEvent event, Emitter<MarketWatchState> emit);
+    struct OrderBeforeMove;
+    // `kept`'s rows put back as the tab's order, on screen (in `next`) and in the stores.
+    void putBackOrder(const OrderBeforeMove& kept, const QString& tabKey, const QString& watchlistId,
+                      MarketWatchData& next);
     // Held by server calls until each has its answer or is dropped; `answered` runs at the last release.
     static std::shared_ptr<const void> heldUntilAnswered(std::function<void()> answered);
     // A row the symbol picker took off a tab, kept with its place until the server answers.
@@ -425,8 +431,13 @@ private:
         bool sortAscending = true;
         QString layoutKey{};
         int movesInFlight = 0;
+        // The server refused a sequence of these moves: its words and the watchlist, told once
+        // every sequence is answered.
+        std::optional<QString> refusal{};
+        QString watchlistId{};
     };
     QHash<QString, OrderBeforeMove> m_ordersBeforeMove;
+    QHash<QString, OrderBeforeMove> m_settlingMoves; // answered moves with a refusal, being read
     // By tab key and symbol id: the rows the symbol picker took off whose removal is not answered.
     struct PickerRemoval {
         quint64 token = 0;

@@ -387,9 +387,9 @@ QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> e
 
 // A change the server refused is taken back: an added symbol leaves the tab, its stored rows
 // and the All tab's pending additions; a removed one comes back where its delete took it from;
-// neither stays on the undo history as done. A refused sequence puts back the order from before
-// the moves still waiting for their answers (else the rows stay as they are). The server's words
-// are shown over the rows either way.
+// neither stays on the undo history as done. A refused sequence of a move is told once every
+// sequence of the tab's moves is answered, with the tab in the order the server holds then (a
+// sequence of no move leaves the rows as they are). The server's words are shown over the rows.
 void MarketWatchBloc::onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal, Emitter<MarketWatchState> emit) {
     if (!m_rows || !m_rows->persistence)
         return;
@@ -502,8 +502,10 @@ void MarketWatchBloc::onSymbolRefused(const WatchlistSymbolRefusedEvent& refusal
         if (!putBack)
             putBackPickerRemoval(allTab ? QString() : refusal.watchlistId, refusal.watchlistId, symbolId, next);
     } else if (refusal.change == Change::sequence) {
-        // A move whose sequences the server refused: the rows go back to the order before it.
-        putBackOrderBeforeMove(allTab ? QString() : refusal.watchlistId, refusal.watchlistId, next);
+        // The other sequences of the move may be taken: it is told once they are all answered,
+        // in the order the server holds then.
+        if (holdMoveRefusal(allTab ? QString() : refusal.watchlistId, refusal.watchlistId, words))
+            return;
     }
     if (!gone.isEmpty()) {
         for (const MarketItem& row : std::as_const(gone))

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -66,6 +67,10 @@ void MarketWatchBloc::registerLayoutHandlers() {
         [this](MoveSpacerEvent e, Emitter<MarketWatchState> emit) { onMoveSpacer(e, std::move(emit)); });
     on<ReorderMarketItemsEvent>(
         [this](ReorderMarketItemsEvent e, Emitter<MarketWatchState> emit) { onReorder(e, std::move(emit)); });
+    on<WatchlistMovesSettledEvent>(
+        [this](WatchlistMovesSettledEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+            return onMovesSettled(std::move(e), std::move(emit));
+        });
     on<UpdateSortEvent>(
         [this](UpdateSortEvent e, Emitter<MarketWatchState> emit) { onUpdateSort(e, std::move(emit)); });
     on<ToggleGridEvent>([this](ToggleGridEvent, Emitter<MarketWatchState> emit) {
@@ -203,18 +208,86 @@ std::shared_ptr<const void> MarketWatchBloc::heldUntilAnswered(std::function<voi
 
 void MarketWatchBloc::moveAnswered(const QString& tabKey, quint64 token) {
     const auto it = m_ordersBeforeMove.find(tabKey);
-    if (it != m_ordersBeforeMove.end() && it->token == token && --it->movesInFlight <= 0)
-        m_ordersBeforeMove.erase(it);
+    if (it == m_ordersBeforeMove.end() || it->token != token || --it->movesInFlight > 0)
+        return;
+    const OrderBeforeMove kept = *it;
+    m_ordersBeforeMove.erase(it);
+    if (!kept.refusal || kept.epoch != m_sessionEpoch)
+        return;
+    // Told on the holder's next turn: the last answer's call is still ending.
+    m_settlingMoves.insert(tabKey, kept);
+    QPointer<MarketWatchBloc> self(this);
+    QTimer::singleShot(0, this, [self, tabKey, token] {
+        if (self)
+            self->add(WatchlistMovesSettledEvent{tabKey, token});
+    });
 }
 
-bool MarketWatchBloc::putBackOrderBeforeMove(const QString& tabKey, const QString& watchlistId, MarketWatchData& next) {
+bool MarketWatchBloc::holdMoveRefusal(const QString& tabKey, const QString& watchlistId, const QString& words) {
     const auto it = m_ordersBeforeMove.find(tabKey);
-    if (it == m_ordersBeforeMove.end())
+    if (it == m_ordersBeforeMove.end() || it->epoch != m_sessionEpoch)
         return false;
-    const OrderBeforeMove kept = *it;
-    m_ordersBeforeMove.erase(it); // the later answers of its moves change nothing more
-    if (kept.epoch != m_sessionEpoch || !m_rows)
-        return false;
+    if (!it->refusal)
+        it->refusal = words;
+    it->watchlistId = watchlistId;
+    return true;
+}
+
+QCoro::Task<> MarketWatchBloc::onMovesSettled(WatchlistMovesSettledEvent event, Emitter<MarketWatchState> emit) {
+    const auto found = m_settlingMoves.constFind(event.tabKey);
+    if (found == m_settlingMoves.cend() || found->token != event.token || !m_rows || !m_rows->sync)
+        co_return;
+    const OrderBeforeMove kept = *found;
+    QPointer<MarketWatchBloc> self(this);
+    auto reading = m_rows->sync->readWatchlistSymbols(kept.watchlistId);
+    const std::optional<QList<MarketItem>> held = co_await reading;
+    if (!self || self->isClosed())
+        co_return;
+    const auto settling = m_settlingMoves.constFind(event.tabKey);
+    if (settling == m_settlingMoves.cend() || settling->token != event.token)
+        co_return;
+    m_settlingMoves.erase(settling);
+    const MarketWatchData* shown = loadedStateForReaders(state());
+    if (!m_rows || kept.epoch != m_sessionEpoch || !shown)
+        co_return;
+    MarketWatchData next = *shown;
+    // A move made since has its own answers to wait for; the order they leave stays.
+    if (!m_ordersBeforeMove.contains(event.tabKey)) {
+        OrderBeforeMove order = kept;
+        if (held) {
+            // The rows from before the moves, those the server lists in its order among the places
+            // they held; a row it does not list keeps its own place.
+            QHash<qint64, int> place;
+            for (int i = 0; i < held->size(); ++i)
+                if (const std::optional<qint64> id = held->at(i).symbolId; id && !place.contains(*id))
+                    place.insert(*id, i);
+            const auto listed = [&place](const MarketItem& row) {
+                return row.symbolId && place.contains(*row.symbolId);
+            };
+            QList<int> slots;
+            QList<MarketItem> listedRows;
+            for (int i = 0; i < order.rows.size(); ++i)
+                if (listed(order.rows[i])) {
+                    slots.append(i);
+                    listedRows.append(order.rows[i]);
+                }
+            std::stable_sort(listedRows.begin(), listedRows.end(), [&place](const MarketItem& a, const MarketItem& b) {
+                return place.value(*a.symbolId) < place.value(*b.symbolId);
+            });
+            // Each place keeps its sequence, whichever row comes to it.
+            for (int i = 0; i < slots.size(); ++i) {
+                const qint64 sequence = order.rows[slots[i]].sequence;
+                order.rows[slots[i]] = listedRows[i];
+                order.rows[slots[i]].sequence = sequence;
+            }
+        }
+        putBackOrder(order, event.tabKey, kept.watchlistId, next);
+    }
+    emit(failedMarketWatch(*kept.refusal, std::move(next)));
+}
+
+void MarketWatchBloc::putBackOrder(const OrderBeforeMove& kept, const QString& tabKey, const QString& watchlistId,
+                                   MarketWatchData& next) {
     MarketWatchPersistence* store = m_rows->persistence;
     const bool allTab = tabKey.isEmpty();
     const bool shown = allTab
@@ -250,7 +323,6 @@ bool MarketWatchBloc::putBackOrderBeforeMove(const QString& tabKey, const QStrin
         next.sortColumnId = kept.sortColumnId;
         next.sortAscending = kept.sortAscending;
     }
-    return true;
 }
 
 void MarketWatchBloc::onUpdateSort(const UpdateSortEvent& event, Emitter<MarketWatchState> emit) {

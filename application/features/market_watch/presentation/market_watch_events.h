@@ -197,5 +197,12 @@ struct WatchlistSymbolRefusedEvent {
     QString message{};
     bool operator==(const WatchlistSymbolRefusedEvent&) const = default;
 };
+// Every sequence of a tab's moves is answered and the server refused some: the tab is shown in
+// the order the server holds (held by the holder under `tabKey` and `token`).
+struct WatchlistMovesSettledEvent {
+    QString tabKey{};
+    quint64 token = 0;
+    bool operator==(const WatchlistMovesSettledEvent&) const = default;
+};
 
 } // namespace brakenvale

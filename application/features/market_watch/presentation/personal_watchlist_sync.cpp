@@ -172,6 +172,24 @@ QCoro::Task<std::optional<QList<MarketItem>>> PersonalWatchlistSync::fetchPerson
     co_return std::move(read.symbols);
 }
 
+QCoro::Task<std::optional<QList<MarketItem>>> PersonalWatchlistSync::readWatchlistSymbols(QString watchlistId) {
+    if (!watchlist_id_utils::isServerWatchlistId(std::optional(watchlistId)))
+        co_return std::nullopt;
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 session = m_session;
+    ListWatchlistSymbols list(m_watchlists);
+    auto reading = list(ListWatchlistSymbolsParams{watchlistId});
+    Result<QList<MarketItem>> rows = co_await reading;
+    if (!current(alive, session))
+        co_return std::nullopt;
+    if (!rows) {
+        watchlistLog(QStringLiteral("list watchlist symbols failed (wl=") + watchlistId + QStringLiteral("): ") +
+                     rows.failure().message());
+        co_return std::nullopt;
+    }
+    co_return rows.value();
+}
+
 QCoro::Task<PersonalWatchlistSync::SymbolsRead> PersonalWatchlistSync::readPersonalWatchlistSymbols() {
     const std::shared_ptr<bool> alive = m_alive;
     const quint64 session = m_session;

@@ -62,6 +62,9 @@ public:
     };
     QCoro::Task<SymbolsRead> readPersonalWatchlistSymbols();
     QCoro::Task<std::optional<QList<MarketItem>>> fetchPersonalWatchlistSymbols();
+    // A watchlist's symbols as the server holds them, in its order; none when they could not be
+    // read or the session ended meanwhile.
+    QCoro::Task<std::optional<QList<MarketItem>>> readWatchlistSymbols(QString watchlistId);
     void hydratePersonalWatchlistFromLocal(const QList<MarketItem>& localRows);
     QList<MarketItem> unionPersonalWatchlistWithLocal(const QList<MarketItem>& serverRows,
                                                       const QList<MarketItem>& localRows);
