@@ -27,6 +27,7 @@ public:
         // The latest answer to a press of the form was the server's answer to an earlier press,
         // given again under its key: what it tells is that press's result, not a new one.
         bool latestAnswerReplayed = false;
+        quint64 changes = 0; // how often the person changed the form
     };
     using Weak = std::weak_ptr<Keys>;
 
@@ -35,7 +36,10 @@ public:
     ActingForm& operator=(const ActingForm&) = delete;
 
     // The person changed the form: a press from now on is a new action.
-    void changed() { m_keys->unsettled.clear(); }
+    void changed() {
+        m_keys->unsettled.clear();
+        ++m_keys->changes;
+    }
     bool hasUnsettled() const { return !m_keys->unsettled.isEmpty(); }
     // Whether the latest answer to a press of this form was an earlier press's, given again.
     bool latestAnswerReplayed() const { return m_keys->latestAnswerReplayed; }

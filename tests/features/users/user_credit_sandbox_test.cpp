@@ -290,6 +290,51 @@ TEST_F(UserCreditSandboxTest, AnEntryWhoseOutcomeIsNotKnownAddedAgainIsToldAsThe
     }
 }
 
+// After an entry whose outcome is not known, the same entry typed again in that form, or added
+// from a new form, is a new entry: booked again and told so, not answered as the earlier one.
+TEST_F(UserCreditSandboxTest, AnEntryMadeAgainInAChangedOrNewFormAfterAnOutcomeNotKnownIsANewEntry) {
+    signIn(QStringLiteral("master"));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    for (const bool newForm : {false, true}) {
+        SCOPED_TRACE(newForm ? "a new form" : "the form typed in");
+        auto bloc = makeBloc();
+        bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
+        ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));
+        auto tab = std::make_unique<ActingForm>();
+        const auto add = [&](const SubmitUserCreditParams& params) -> UserCreditState {
+            bloc->add(ClearUserCreditFeedback{});
+            {
+                const ActingForm::Scope pressed(*tab);
+                bloc->add(AddCreditTransaction{params});
+            }
+            EXPECT_TRUE(waitUntil([&] {
+                const UserCreditState* loaded = loadedOf(*bloc);
+                return loaded && !loaded->isSubmitting && loaded->feedbackMessage;
+            }));
+            return bloc->state();
+        };
+        const QString note = newForm ? QStringLiteral("again in a new form") : QStringLiteral("again as typed");
+        const SubmitUserCreditParams typed = entry(UserCreditActionType::credit, 10, qPrintable(note));
+        proxy.dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/transfer-credit"));
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        const UserCreditState unknown = add(typed);
+        ASSERT_EQ(unknown.feedbackTone, UserCreditFeedbackTone::error);
+        ASSERT_EQ(ledger().countWithNote(note), 1);
+        proxy.clearDrops();
+
+        if (newForm)
+            tab = std::make_unique<ActingForm>();
+        else
+            tab->changed(); // the person types in it, ending with the same entry
+        const UserCreditState next = add(typed);
+        EXPECT_EQ(next.feedbackTone, UserCreditFeedbackTone::success);
+        EXPECT_EQ(next.feedbackMessage, QStringLiteral("Credit transferred."));
+        EXPECT_EQ(ledger().countWithNote(note), 2) << "told as booked, yet nothing was";
+    }
+}
+
 TEST_F(UserCreditSandboxTest, EntriesAreCheckedBeforeAnythingIsSent) {
     signIn(QStringLiteral("master"));
     auto bloc = makeBloc();

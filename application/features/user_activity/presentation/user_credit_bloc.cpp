@@ -33,6 +33,23 @@ bool sameCreditEntry(const SubmitUserCreditParams& a, const SubmitUserCreditPara
            a.comment.trimmed() == b.comment.trimmed() && a.book == b.book;
 }
 
+// Whether two presses came from one form: the same open form, or both from none.
+bool sameCreditForm(const ActingForm::Weak& earlier, const ActingForm::Weak& later) {
+    const ActingForm::Weak none;
+    const auto isNone = [&none](const ActingForm::Weak& form) {
+        return !form.owner_before(none) && !none.owner_before(form);
+    };
+    if (isNone(earlier) || isNone(later))
+        return isNone(earlier) && isNone(later);
+    const std::shared_ptr<ActingForm::Keys> a = earlier.lock();
+    return a && a == later.lock();
+}
+
+quint64 creditFormChanges(const ActingForm::Weak& form) {
+    const std::shared_ptr<ActingForm::Keys> keys = form.lock();
+    return keys ? keys->changes : 0;
+}
+
 UserCreditState creditLoadedFrom(const GetUserCreditParams& params, const UserCreditHistoryResult& history,
                                  const UserCreditFigures& figures, bool enforce) {
     UserCreditState loaded;
@@ -237,7 +254,11 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
         co_return;
     }
     SubmitUserCreditParams params = event.params;
-    params.entryKey = m_unanswered && sameCreditEntry(*m_unanswered, params) ? m_unanswered->entryKey : m_makeKey();
+    const ActingForm::Weak form = emit.form();
+    const quint64 formChanges = creditFormChanges(form);
+    const bool sameForm = sameCreditForm(m_unansweredForm, form) && m_unansweredFormChanges == formChanges;
+    params.entryKey =
+        m_unanswered && sameForm && sameCreditEntry(*m_unanswered, params) ? m_unanswered->entryKey : m_makeKey();
     m_unanswered.reset();
     {
         UserCreditState next = start;
@@ -264,8 +285,11 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
         });
         co_return;
     }
-    if (unanswered)
+    if (unanswered) {
         m_unanswered = params;
+        m_unansweredForm = form;
+        m_unansweredFormChanges = formChanges;
+    }
     // Answered or not, the ledger is read again: an unanswered entry may have been booked.
     const RequestTicket ticket = m_reads.begin();
     auto historyReading = (*m_getCredit)(GetUserCreditParams(start.params));

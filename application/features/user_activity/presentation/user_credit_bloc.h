@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/acting_form.h"
 #include "core/state/bloc.h"
 #include "core/state/load_states.h"
 #include "core/state/request_generation.h"
@@ -102,8 +103,12 @@ private:
     std::shared_ptr<GetUserDetailsForEdit> m_getDetails;
     KeyMaker m_makeKey;
     RequestGeneration m_reads{this};
-    // The entry that got no answer, with its key, until it is answered or another entry is made.
+    // The entry that got no answer, with its key, until it is answered or another entry is made;
+    // the form it was pressed in, as it was then: only a press of that form unchanged is the
+    // same entry again.
     std::optional<SubmitUserCreditParams> m_unanswered;
+    ActingForm::Weak m_unansweredForm;
+    quint64 m_unansweredFormChanges = 0;
 };
 
 } // namespace brakenvale
