@@ -34,7 +34,7 @@ protected:
     }
     sandbox::WalletLedger& ledger() { return *sandbox::walletLedger(server()); }
     Result<UserCreditHistoryResult> history(const char* profileId) {
-        auto result = runTask(repository->getUserCreditHistory({QString::fromLatin1(profileId), QString()}));
+        auto result = runTask(repository->getUserCreditHistory({QString::fromLatin1(profileId), QString()}, {}));
         return result ? *result : Result<UserCreditHistoryResult>(ServerFailure(QStringLiteral("timed out")));
     }
     Result<QString> submit(SubmitUserCreditParams params) {
@@ -110,6 +110,43 @@ TEST_F(UserCreditSandboxTest, AHistoryPastThePageBoundSaysSoInsteadOfShowingPart
         bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
         ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
         EXPECT_EQ(bloc->state().errorMessage, QString::fromLatin1(c.failure));
+    }
+}
+
+// A load whose tab was closed, or that a later load of the tab replaced, reads no page after the
+// one it was waiting for: only the later load goes on through the ledger's pages.
+TEST_F(UserCreditSandboxTest, ALoadNoLongerWantedReadsNoFurtherPage) {
+    signIn(QStringLiteral("master"));
+    for (int i = 0; i < 250; ++i) // with the three seeded entries: three pages of 100
+        ledger().book(3, 5, 1, QStringLiteral("FUTURES"), QStringLiteral("small credit %1").arg(i),
+                      QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"));
+    const QString path = QStringLiteral("/api/v1/wallet/transactions");
+    server().setManualReplyClock(true);
+    server().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 1000 : 0; });
+    const LoadUserCredit load{{QStringLiteral("5"), QStringLiteral("client")}, false};
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "loaded again");
+        server().clearCaptured();
+        auto first = makeBloc();
+        first->add(load);
+        ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << "the first page of the first load";
+        std::unique_ptr<UserCreditBloc> later;
+        if (closed) {
+            first.reset();
+            later = makeBloc();
+        }
+        UserCreditBloc& reading = later ? *later : *first;
+        reading.add(load);
+        ASSERT_TRUE(waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return loadedOf(reading) != nullptr;
+        }));
+        EXPECT_EQ(loadedOf(reading)->transactions.size(), 253);
+        // The first load's first page and the three pages of the one that stayed.
+        EXPECT_EQ(server().captured(path).size(), 4);
+        const int left = server().heldReplies();
+        EXPECT_EQ(left, 0);
+        server().advanceReplyClock(1000 * (left + 1));
     }
 }
 

@@ -36,7 +36,8 @@ struct BookedCredits : UserCreditRepository, UserDetailsRepository {
         row.creditBook = book;
         rows.prepend(row);
     }
-    QCoro::Task<Result<UserCreditHistoryResult>> getUserCreditHistory(GetUserCreditParams) override {
+    QCoro::Task<Result<UserCreditHistoryResult>> getUserCreditHistory(GetUserCreditParams,
+                                                                      std::function<bool()>) override {
         ++reads;
         co_return UserCreditHistoryResult{rows, {}};
     }

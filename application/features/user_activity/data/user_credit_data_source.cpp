@@ -45,7 +45,7 @@ QCoro::Task<Result<QString>> UserWalletRemoteDataSourceImpl::submit(UserCreditWr
 }
 
 QCoro::Task<Result<UserCreditHistoryResult>>
-UserCreditDataSourceImpl::getUserCreditHistory(GetUserCreditParams params) {
+UserCreditDataSourceImpl::getUserCreditHistory(GetUserCreditParams params, std::function<bool()> stillWanted) {
     const qint64 profileId = creditProfileId(params.profileId);
     if (profileId < 1)
         co_return invalidCreditProfile();
@@ -57,6 +57,9 @@ UserCreditDataSourceImpl::getUserCreditHistory(GetUserCreditParams params) {
             co_return ServerFailure(cutShortText(u"The list holds", recordsRead, u"credit entries"));
         auto fetching = m_remote->fetchTransactions(page, profileId);
         const Result<WalletTransactionsPageApiModel> read = co_await fetching;
+        // A closed tab's read ends here: no next page is asked for and nothing read is kept.
+        if (stillWanted && !stillWanted())
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
         if (read.isFailure())
             co_return read.failure();
         if (page == 1) {

@@ -23,7 +23,8 @@ private:
 // One user's credit history (every page, newest first, without duplicates) and the credit and
 // debit writes. Reading stops on a page that says no more follow or on an empty page; a history
 // still going on after `maxPages` pages fails with "The list holds more than <n> credit entries;
-// only those could be read." rather than showing part of it as the whole.
+// only those could be read." rather than showing part of it as the whole. A caller that is gone
+// (`stillWanted` false after a page) ends the reading there.
 class UserCreditDataSourceImpl : public UserCreditRepository {
 public:
     static constexpr int kMaxPages = 200;
@@ -31,7 +32,8 @@ public:
     explicit UserCreditDataSourceImpl(std::shared_ptr<UserWalletRemoteDataSourceImpl> remote, int maxPages = kMaxPages)
         : m_remote(std::move(remote)), m_maxPages(maxPages) {}
 
-    QCoro::Task<Result<UserCreditHistoryResult>> getUserCreditHistory(GetUserCreditParams params) override;
+    QCoro::Task<Result<UserCreditHistoryResult>> getUserCreditHistory(GetUserCreditParams params,
+                                                                      std::function<bool()> stillWanted) override;
     QCoro::Task<Result<QString>> submitUserCredit(SubmitUserCreditParams params) override;
 
 private:

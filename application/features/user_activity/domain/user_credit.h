@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace brakenvale {
@@ -76,15 +77,31 @@ QList<UserCreditTransaction> uniqueUserCreditTransactions(const QList<UserCredit
 // with "Exception: Invalid profile id." before anything is sent. A write that got no answer at
 // all (the request layer's status 0) is an `UnknownFailure`: it may have been booked, so the
 // caller reads the ledger again and, for the same entry, sends the same key.
+// The history is read page by page: `stillWanted`, when given, is asked after every page, and a
+// false answer (its caller closed) ends the read at once with the cancelled failure, sending no
+// further page and keeping none of the rows read.
 class UserCreditRepository {
 public:
     virtual ~UserCreditRepository() = default;
-    virtual QCoro::Task<Result<UserCreditHistoryResult>> getUserCreditHistory(GetUserCreditParams params) = 0;
+    virtual QCoro::Task<Result<UserCreditHistoryResult>> getUserCreditHistory(GetUserCreditParams params,
+                                                                              std::function<bool()> stillWanted) = 0;
     virtual QCoro::Task<Result<QString>> submitUserCredit(SubmitUserCreditParams params) = 0;
 };
 
-using GetUserCredit = RepositoryUseCase<UserCreditRepository, UserCreditHistoryResult, GetUserCreditParams,
-                                        &UserCreditRepository::getUserCreditHistory>;
+// One user's whole credit history; `read` with the caller's `stillWanted` (see above).
+class GetUserCredit : public UseCase<UserCreditHistoryResult, GetUserCreditParams> {
+public:
+    explicit GetUserCredit(std::shared_ptr<UserCreditRepository> repository) : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<UserCreditHistoryResult>> operator()(GetUserCreditParams params) override {
+        return read(std::move(params), {});
+    }
+    QCoro::Task<Result<UserCreditHistoryResult>> read(GetUserCreditParams params, std::function<bool()> stillWanted) {
+        return m_repository->getUserCreditHistory(std::move(params), std::move(stillWanted));
+    }
+
+private:
+    std::shared_ptr<UserCreditRepository> m_repository;
+};
 
 using SubmitUserCredit =
     RepositoryUseCase<UserCreditRepository, QString, SubmitUserCreditParams, &UserCreditRepository::submitUserCredit>;

@@ -220,7 +220,9 @@ QCoro::Task<UserCreditFigures> UserCreditBloc::resolveCreditFigures(std::shared_
 QCoro::Task<> UserCreditBloc::onLoad(LoadUserCredit event, Emitter<UserCreditState> emit) {
     const RequestTicket ticket = m_reads.begin();
     emit(UserCreditState{.status = LoadStatus::loading});
-    auto historyReading = (*m_getCredit)(GetUserCreditParams(event.params));
+    // The history goes on page by page only while this load is still the tab's.
+    auto historyReading = m_getCredit->read(GetUserCreditParams(event.params),
+                                            [emit, ticket] { return ticket.isCurrent() && emit.isActive(); });
     auto figuresReading = resolveCreditFigures(m_getDetails, event.params.profileId, event.enforceCreditLimit);
     const Result<UserCreditHistoryResult> history = co_await historyReading;
     const UserCreditFigures figures = co_await figuresReading;
@@ -292,7 +294,8 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
     }
     // Answered or not, the ledger is read again: an unanswered entry may have been booked.
     const RequestTicket ticket = m_reads.begin();
-    auto historyReading = (*m_getCredit)(GetUserCreditParams(start.params));
+    auto historyReading = m_getCredit->read(GetUserCreditParams(start.params),
+                                            [emit, ticket] { return ticket.isCurrent() && emit.isActive(); });
     const Result<UserCreditHistoryResult> history = co_await historyReading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
