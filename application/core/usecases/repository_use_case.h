@@ -2,6 +2,7 @@
 
 #include "core/usecases/use_case.h"
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -35,6 +36,22 @@ class RepositoryCallUseCase : public UseCase<T, Params> {
 public:
     explicit RepositoryCallUseCase(std::shared_ptr<Repository> repository) : m_repository(std::move(repository)) {}
     QCoro::Task<Result<T>> operator()(Params params) override { return Call(*m_repository, std::move(params)); }
+
+private:
+    std::shared_ptr<Repository> m_repository;
+};
+
+// The same for a read that takes several requests one after another (page after page): `Operation`
+// is also handed the caller's `stillWanted`, which it asks after each request and which ends the
+// read when it answers false (its caller closed, or asked again). The plain call reads to the end.
+template <class Repository, class T, class Params, auto Operation>
+class RepositoryReadUseCase : public UseCase<T, Params> {
+public:
+    explicit RepositoryReadUseCase(std::shared_ptr<Repository> repository) : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<T>> operator()(Params params) override { return read(std::move(params), {}); }
+    QCoro::Task<Result<T>> read(Params params, std::function<bool()> stillWanted) {
+        return ((*m_repository).*Operation)(std::move(params), std::move(stillWanted));
+    }
 
 private:
     std::shared_ptr<Repository> m_repository;

@@ -297,6 +297,25 @@ TEST(UserOrderTabsDataSource, PendingOrdersArePagedByTheirCountsAndTradesAskForT
     EXPECT_EQ(trades->value().totalRecords, 3); // no total: the rows read
 }
 
+// Orders pages of a profile with 300 pending orders, held until the test lets them go.
+struct HeldOrdersPages : OrdersRepository {
+    test::ReleaseGate gate;
+    int asked = 0;
+    QCoro::Task<Result<OrdersPage>> fetchOrders(GetOrdersParams params) override {
+        ++asked;
+        const OrdersPage page = ordersPage(params.pageNumber, 300, 100, 1 + qint64(params.pageNumber - 1) * 100);
+        auto passing = gate.pass();
+        co_await passing;
+        co_return page;
+    }
+    QCoro::Task<Result<QString>> updateOrder(qint64, std::optional<QString>, QString, QString, QString) override {
+        co_return QString();
+    }
+    QCoro::Task<Result<QJsonObject>> cancelOrdersBulk(QList<qint64>) override { co_return QJsonObject(); }
+    QCoro::Task<Result<QString>> deleteOrder(qint64, QString) override { co_return QString(); }
+    QCoro::Task<Result<QString>> rejectOrder(qint64, QString) override { co_return QString(); }
+};
+
 // Pending orders and trades answered by the test, which can hold the replies.
 struct FakeOrderTabsRepository : UserOrderTabsRepository, UserPositionRepository {
     OrderTabsGate gate;
@@ -341,6 +360,40 @@ OrderStreamMessage gapRecovery() {
     m.kind = OrderStreamEventKind::gapRecovery;
     m.refreshRequired = true;
     return m;
+}
+
+// A load whose tab was closed, or that a later load of the tab replaced, reads no page after the
+// one it was waiting for: only the later load goes on through the pages.
+TEST(UserPendingOrderReads, ALoadNoLongerWantedReadsNoFurtherPage) {
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "loaded again");
+        HeldOrdersPages orders;
+        orders.gate.held = true;
+        auto source = std::make_shared<UserOrderTabsDataSourceImpl>(orders);
+        auto filters = std::make_shared<FakeOrderTabsRepository>();
+        const auto makeBloc = [&] {
+            return std::make_unique<UserPendingOrderBloc>(std::make_shared<GetUserPendingOrders>(source),
+                                                          std::make_shared<GetUserPositionFilterExchanges>(filters),
+                                                          std::make_shared<GetUserPositionFilterSymbols>(filters));
+        };
+        const LoadUserPendingOrders load{{QStringLiteral("5")}};
+        auto first = makeBloc();
+        first->add(load);
+        ASSERT_TRUE(waitUntil([&] { return orders.asked == 1; }));
+        std::unique_ptr<UserPendingOrderBloc> later;
+        if (closed) {
+            first.reset();
+            later = makeBloc();
+        }
+        UserPendingOrderBloc& reading = later ? *later : *first;
+        reading.add(load);
+        ASSERT_TRUE(waitUntil([&] { return orders.asked == 2; }));
+        orders.gate.held = false;
+        orders.gate.release();
+        ASSERT_TRUE(waitUntil([&] { return reading.state().status == LoadStatus::loaded; }));
+        EXPECT_EQ(reading.state().orders.size(), 300);
+        EXPECT_EQ(orders.asked, 4); // the first load's first page and the three of the one that stayed
+    }
 }
 
 class UserPendingOrderBlocTest : public ::testing::Test {

@@ -23,6 +23,12 @@ Failure orderTabsInvalidProfile() {
 
 QCoro::Task<Result<QList<UserPendingOrder>>>
 UserOrderTabsDataSourceImpl::getUserPendingOrders(GetUserPendingOrdersParams params) {
+    return readUserPendingOrders(std::move(params), {});
+}
+
+QCoro::Task<Result<QList<UserPendingOrder>>>
+UserOrderTabsDataSourceImpl::readUserPendingOrders(GetUserPendingOrdersParams params,
+                                                   std::function<bool()> stillWanted) {
     const std::optional<qint64> profileId = orderTabsProfileId(params.profileId);
     if (!profileId)
         co_return orderTabsInvalidProfile();
@@ -35,6 +41,9 @@ UserOrderTabsDataSourceImpl::getUserPendingOrders(GetUserPendingOrdersParams par
         query.profileId = profileId;
         auto reading = m_orders.fetchOrders(query);
         const Result<OrdersPage> read = co_await reading;
+        // A closed tab's read, or one its tab has asked again since, ends here.
+        if (stillWanted && !stillWanted())
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
         if (read.isFailure())
             co_return read.failure();
         const OrdersPage& reply = read.value();

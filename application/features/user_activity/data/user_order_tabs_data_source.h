@@ -17,6 +17,8 @@ public:
     explicit UserOrderTabsDataSourceImpl(OrdersRepository& orders) : m_orders(orders) {}
 
     QCoro::Task<Result<QList<UserPendingOrder>>> getUserPendingOrders(GetUserPendingOrdersParams params) override;
+    QCoro::Task<Result<QList<UserPendingOrder>>> readUserPendingOrders(GetUserPendingOrdersParams params,
+                                                                       std::function<bool()> stillWanted) override;
     QCoro::Task<Result<UserTradesPage>> getUserTrades(GetUserTradesParams params) override;
 
 private:

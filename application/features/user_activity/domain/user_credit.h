@@ -88,20 +88,8 @@ public:
     virtual QCoro::Task<Result<QString>> submitUserCredit(SubmitUserCreditParams params) = 0;
 };
 
-// One user's whole credit history; `read` with the caller's `stillWanted` (see above).
-class GetUserCredit : public UseCase<UserCreditHistoryResult, GetUserCreditParams> {
-public:
-    explicit GetUserCredit(std::shared_ptr<UserCreditRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreditHistoryResult>> operator()(GetUserCreditParams params) override {
-        return read(std::move(params), {});
-    }
-    QCoro::Task<Result<UserCreditHistoryResult>> read(GetUserCreditParams params, std::function<bool()> stillWanted) {
-        return m_repository->getUserCreditHistory(std::move(params), std::move(stillWanted));
-    }
-
-private:
-    std::shared_ptr<UserCreditRepository> m_repository;
-};
+using GetUserCredit = RepositoryReadUseCase<UserCreditRepository, UserCreditHistoryResult, GetUserCreditParams,
+                                            &UserCreditRepository::getUserCreditHistory>;
 
 using SubmitUserCredit =
     RepositoryUseCase<UserCreditRepository, QString, SubmitUserCreditParams, &UserCreditRepository::submitUserCredit>;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace brakenvale {
@@ -126,13 +127,19 @@ public:
     virtual ~UserOrderTabsRepository() = default;
     // Every pending order of the profile, newest first.
     virtual QCoro::Task<Result<QList<UserPendingOrder>>> getUserPendingOrders(GetUserPendingOrdersParams params) = 0;
+    // As above, read page by page while `stillWanted` (asked after every page) answers true; once
+    // it answers false the read ends with the cancelled failure and asks for no further page.
+    virtual QCoro::Task<Result<QList<UserPendingOrder>>> readUserPendingOrders(GetUserPendingOrdersParams params,
+                                                                               std::function<bool()>) {
+        return getUserPendingOrders(std::move(params));
+    }
     // One page of the profile's filled orders in the range.
     virtual QCoro::Task<Result<UserTradesPage>> getUserTrades(GetUserTradesParams params) = 0;
 };
 
 using GetUserPendingOrders =
-    RepositoryUseCase<UserOrderTabsRepository, QList<UserPendingOrder>, GetUserPendingOrdersParams,
-                      &UserOrderTabsRepository::getUserPendingOrders>;
+    RepositoryReadUseCase<UserOrderTabsRepository, QList<UserPendingOrder>, GetUserPendingOrdersParams,
+                          &UserOrderTabsRepository::readUserPendingOrders>;
 
 using GetUserTrades = RepositoryUseCase<UserOrderTabsRepository, UserTradesPage, GetUserTradesParams,
                                         &UserOrderTabsRepository::getUserTrades>;

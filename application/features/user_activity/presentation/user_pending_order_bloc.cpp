@@ -66,7 +66,9 @@ QCoro::Task<> UserPendingOrderBloc::onLoad(LoadUserPendingOrders event, Emitter<
     const GapReloadGuard::Ending gapDone = m_gapReload.endsWith(this, event.fromGapRecovery);
     if (!silent)
         emit(UserPendingOrderState{.status = LoadStatus::loading});
-    auto reading = (*m_getOrders)(GetUserPendingOrdersParams(event.params));
+    // The orders go on page by page only while this load is still the tab's.
+    auto reading = m_getOrders->read(GetUserPendingOrdersParams(event.params),
+                                     [emit, ticket] { return ticket.isCurrent() && emit.isActive(); });
     const Result<QList<UserPendingOrder>> orders = co_await reading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
