@@ -117,6 +117,53 @@ struct FakeRejectionRepository : UserRejectionLogRepository, UserPositionReposit
     }
 };
 
+// A load whose tab was closed, or that a later load of the tab replaced, reads no page after the
+// one it was waiting for: only the later load goes on through the pages.
+TEST_F(UserRejectionLogSandboxTest, ALoadNoLongerWantedReadsNoFurtherPage) {
+    server().setManualReplyClock(true);
+    server().setReplyDelay([this](const sandbox::SandboxRequest& request) { return request.path == path ? 1000 : 0; });
+    const auto filters = std::make_shared<FakeRejectionRepository>();
+    const auto source = std::make_shared<UserRejectionLogDataSourceImpl>(layer().apiType(), layer().api());
+    const auto makeBloc = [&] {
+        return std::make_unique<UserRejectionLogBloc>(std::make_shared<GetUserRejectionLog>(source),
+                                                      std::make_shared<GetUserPositionFilterExchanges>(filters),
+                                                      std::make_shared<GetUserPositionFilterSymbols>(filters));
+    };
+    const LoadUserRejectionLog load{{QStringLiteral("5"), QStringLiteral("ann")}};
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "loaded again");
+        server().clearScripts();
+        server().clearCaptured();
+        // The two first pages, then the later load's second and third; a page asked for past
+        // them is the last.
+        for (int i = 0; i < 2; ++i)
+            server().script(QStringLiteral("GET"), path, sandbox::SandboxReply::ok(rejectionPage(1, 100, true)), 1);
+        server().script(QStringLiteral("GET"), path, sandbox::SandboxReply::ok(rejectionPage(101, 100, true)), 1);
+        server().script(QStringLiteral("GET"), path, sandbox::SandboxReply::ok(rejectionPage(201, 30, false)));
+        auto first = makeBloc();
+        first->add(load);
+        ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << "the first page of the first load";
+        std::unique_ptr<UserRejectionLogBloc> later;
+        if (closed) {
+            first.reset();
+            later = makeBloc();
+        }
+        UserRejectionLogBloc& reading = later ? *later : *first;
+        reading.add(load);
+        ASSERT_TRUE(waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return reading.state().status == LoadStatus::loaded;
+        }));
+        EXPECT_EQ(reading.state().logs.size(), 230);
+        // The first load's first page and the three pages of the one that stayed.
+        EXPECT_EQ(server().captured(path).size(), 4);
+        const int left = server().heldReplies();
+        EXPECT_EQ(left, 0);
+        server().advanceReplyClock(1000 * (left + 1));
+    }
+    server().clearScripts();
+}
+
 UserRejectionLog rejection(const char* id, const char* exchange, const char* symbol, int daysAgo = 0) {
     UserRejectionLog row;
     row.id = QString::fromLatin1(id);

@@ -21,6 +21,12 @@ Failure rejectionLogError(const QString& message) {
 
 QCoro::Task<Result<QList<UserRejectionLog>>>
 UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams params) {
+    return readUserRejectionLogs(std::move(params), {});
+}
+
+QCoro::Task<Result<QList<UserRejectionLog>>>
+UserRejectionLogDataSourceImpl::readUserRejectionLogs(GetUserRejectionLogParams params,
+                                                      std::function<bool()> stillWanted) {
     bool read = false;
     const qint64 profileId = params.profileId.trimmed().toLongLong(&read);
     if (!read || profileId < 1)
@@ -34,6 +40,9 @@ UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams p
     for (int page = 1; page <= kMaxPages; ++page) {
         auto request = m_api.getApi(m_endpoints.orderRejectionsList(from, to, page, kPageSize, profileId));
         const ApiResponse reply = co_await request;
+        // A closed tab's read, or one its tab has asked again since, ends here.
+        if (stillWanted && !stillWanted())
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
         const Result<OrderRejectionsPage> read = OrderRejectionsPage::fromReply(reply.status(), reply.data);
         if (read.isFailure())
             co_return rejectionLogError(read.failure().message());

@@ -18,6 +18,8 @@ public:
     UserRejectionLogDataSourceImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
 
     QCoro::Task<Result<QList<UserRejectionLog>>> getUserRejectionLogs(GetUserRejectionLogParams params) override;
+    QCoro::Task<Result<QList<UserRejectionLog>>> readUserRejectionLogs(GetUserRejectionLogParams params,
+                                                                       std::function<bool()> stillWanted) override;
 
 private:
     ApiType& m_api;

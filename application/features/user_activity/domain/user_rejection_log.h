@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,10 +47,16 @@ public:
     virtual ~UserRejectionLogRepository() = default;
     // Every row of the range, newest first.
     virtual QCoro::Task<Result<QList<UserRejectionLog>>> getUserRejectionLogs(GetUserRejectionLogParams params) = 0;
+    // As above, read page by page while `stillWanted` (asked after every page) answers true; once
+    // it answers false the read ends with the cancelled failure and asks for no further page.
+    virtual QCoro::Task<Result<QList<UserRejectionLog>>> readUserRejectionLogs(GetUserRejectionLogParams params,
+                                                                               std::function<bool()>) {
+        return getUserRejectionLogs(std::move(params));
+    }
 };
 
 using GetUserRejectionLog =
-    RepositoryUseCase<UserRejectionLogRepository, QList<UserRejectionLog>, GetUserRejectionLogParams,
-                      &UserRejectionLogRepository::getUserRejectionLogs>;
+    RepositoryReadUseCase<UserRejectionLogRepository, QList<UserRejectionLog>, GetUserRejectionLogParams,
+                          &UserRejectionLogRepository::readUserRejectionLogs>;
 
 } // namespace brakenvale

@@ -57,7 +57,9 @@ QCoro::Task<> UserRejectionLogBloc::onLoad(LoadUserRejectionLog event, Emitter<U
     params.profileId = params.profileId.trimmed();
     params.fromDate = QDateTime(range.start, QTime(0, 0));
     params.toDate = QDateTime(range.end, QTime(0, 0));
-    auto reading = (*m_getLogs)(GetUserRejectionLogParams(params));
+    // The rows go on page by page only while this load is still the tab's.
+    auto reading = m_getLogs->read(GetUserRejectionLogParams(params),
+                                   [emit, ticket] { return ticket.isCurrent() && emit.isActive(); });
     const Result<QList<UserRejectionLog>> logs = co_await reading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
