@@ -342,5 +342,51 @@ TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHold
     ASSERT_TRUE(waitUntil([&] { return credit->state().status == LoadStatus::loaded; }));
 }
 
+// A read whose tab was closed, or that a later load of the tab replaced, asks for no page after
+// the one it was waiting for: only the later load goes on through the payments' pages.
+TEST_F(UserAccountingSandboxTest, AReadNoLongerWantedAsksForNoFurtherPage) {
+    signIn(QStringLiteral("master"));
+    for (int i = 0; i < 230; ++i) // with the two seeded payments: three pages
+        ledger().record(3, 100, QStringLiteral("seed"), 20);
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
+    for (auto* make : {&makeSettlementModule, &makeUsersModule})
+        (*make)(mount)->registerServices(sl);
+    const QString path = QStringLiteral("/api/v1/accounting/settlement-payments");
+    server().setManualReplyClock(true);
+    server().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 1000 : 0; });
+    const LoadUserAccounting load{{3}};
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "loaded again");
+        server().clearCaptured();
+        std::shared_ptr<UserAccountingBloc> first = sl.get<UserAccountingBloc>();
+        first->add(load);
+        ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << "the first page of the first read";
+        std::shared_ptr<UserAccountingBloc> later;
+        if (closed) {
+            first.reset();
+            later = sl.get<UserAccountingBloc>();
+        }
+        UserAccountingBloc& reading = later ? *later : *first;
+        reading.add(load);
+        ASSERT_TRUE(waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return reading.state().status == LoadStatus::loaded;
+        }));
+        EXPECT_EQ(reading.state().payments.size(), 232);
+        // The first read's first page and the three pages of the one that stayed.
+        EXPECT_EQ(asked().size(), 4);
+        const int left = server().heldReplies();
+        EXPECT_EQ(left, 0);
+        server().advanceReplyClock(1000 * (left + 1));
+    }
+    server().setReplyDelay({});
+    server().setManualReplyClock(false);
+}
+
 } // namespace
 } // namespace brakenvale

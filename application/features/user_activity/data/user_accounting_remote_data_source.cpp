@@ -25,7 +25,8 @@ UserAccountingRemoteDataSourceImpl::UserAccountingRemoteDataSourceImpl(ApiType& 
         m_clock = [] { return QDateTime::currentSecsSinceEpoch(); };
 }
 
-QCoro::Task<Result<SettlementPaymentList>> UserAccountingRemoteDataSourceImpl::getSettlementPayments(qint64 profileId) {
+QCoro::Task<Result<SettlementPaymentList>>
+UserAccountingRemoteDataSourceImpl::getSettlementPayments(qint64 profileId, std::function<bool()> stillWanted) {
     if (profileId < 1)
         co_return ServerFailure(invalidSettlementProfile());
     SettlementPaymentList list;
@@ -37,6 +38,9 @@ QCoro::Task<Result<SettlementPaymentList>> UserAccountingRemoteDataSourceImpl::g
         auto request =
             m_api.getApi(UserActivityEndpoints(m_endpoints).accountingSettlementPaymentsList(page, profileId));
         const ApiResponse reply = co_await request;
+        // A closed tab's read, or one its tab has asked again since, ends here.
+        if (stillWanted && !stillWanted())
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
         Result<SettlementPaymentsPage> read = readSettlementPaymentsPage(reply.data);
         if (read.isFailure())
             co_return read.failure();
@@ -78,6 +82,13 @@ UserAccountingRemoteDataSourceImpl::modifySettlementPayment(ModifySettlementPaym
 QCoro::Task<Result<SettlementPaymentList>>
 UserAccountingRepositoryImpl::getSettlementPayments(GetSettlementPaymentsParams params) {
     auto forwarded = m_remote->getSettlementPayments(params.profileId);
+    co_return co_await forwarded;
+}
+
+QCoro::Task<Result<SettlementPaymentList>>
+UserAccountingRepositoryImpl::readSettlementPayments(GetSettlementPaymentsParams params,
+                                                     std::function<bool()> stillWanted) {
+    auto forwarded = m_remote->getSettlementPayments(params.profileId, std::move(stillWanted));
     co_return co_await forwarded;
 }
 

@@ -12,7 +12,8 @@ class ApiType;
 
 // The settlement payments over the request layer. Listing reads pages from 1 until one says no
 // more follow, one without elements, or `kMaxPages`, which marks the list as truncated. A profile
-// id below 1 is refused before anything is sent.
+// id below 1 is refused before anything is sent. A caller that is gone (`stillWanted` false after
+// a page) ends the reading there.
 class UserAccountingRemoteDataSourceImpl {
 public:
     static constexpr int kMaxPages = 200;
@@ -21,7 +22,8 @@ public:
 
     UserAccountingRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Clock clock = {});
 
-    QCoro::Task<Result<SettlementPaymentList>> getSettlementPayments(qint64 profileId);
+    QCoro::Task<Result<SettlementPaymentList>> getSettlementPayments(qint64 profileId,
+                                                                     std::function<bool()> stillWanted = {});
     QCoro::Task<Result<QString>> submitSettlementPayment(SubmitSettlementPaymentParams params);
     QCoro::Task<Result<QString>> modifySettlementPayment(ModifySettlementPaymentParams params);
 
@@ -45,6 +47,8 @@ public:
         : m_remote(std::move(remote)) {}
 
     QCoro::Task<Result<SettlementPaymentList>> getSettlementPayments(GetSettlementPaymentsParams params) override;
+    QCoro::Task<Result<SettlementPaymentList>> readSettlementPayments(GetSettlementPaymentsParams params,
+                                                                      std::function<bool()> stillWanted) override;
     QCoro::Task<Result<QString>> submitSettlementPayment(SubmitSettlementPaymentParams params) override;
     QCoro::Task<Result<QString>> modifySettlementPayment(ModifySettlementPaymentParams params) override;
 

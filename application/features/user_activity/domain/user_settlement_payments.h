@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,13 +80,19 @@ class UserAccountingRepository {
 public:
     virtual ~UserAccountingRepository() = default;
     virtual QCoro::Task<Result<SettlementPaymentList>> getSettlementPayments(GetSettlementPaymentsParams params) = 0;
+    // As above, read page by page while `stillWanted` (asked after every page) answers true; once
+    // it answers false the read ends with the cancelled failure and asks for no further page.
+    virtual QCoro::Task<Result<SettlementPaymentList>> readSettlementPayments(GetSettlementPaymentsParams params,
+                                                                              std::function<bool()>) {
+        return getSettlementPayments(std::move(params));
+    }
     virtual QCoro::Task<Result<QString>> submitSettlementPayment(SubmitSettlementPaymentParams params) = 0;
     virtual QCoro::Task<Result<QString>> modifySettlementPayment(ModifySettlementPaymentParams params) = 0;
 };
 
 using GetSettlementPayments =
-    RepositoryUseCase<UserAccountingRepository, SettlementPaymentList, GetSettlementPaymentsParams,
-                      &UserAccountingRepository::getSettlementPayments>;
+    RepositoryReadUseCase<UserAccountingRepository, SettlementPaymentList, GetSettlementPaymentsParams,
+                          &UserAccountingRepository::readSettlementPayments>;
 
 using SubmitSettlementPayment = RepositoryUseCase<UserAccountingRepository, QString, SubmitSettlementPaymentParams,
                                                   &UserAccountingRepository::submitSettlementPayment>;

@@ -93,7 +93,9 @@ QCoro::Task<> UserAccountingBloc::onLoad(LoadUserAccounting event, Emitter<UserA
     const RequestTicket ticket = m_reads.begin();
     emit(UserAccountingState{.status = LoadStatus::loading});
     const qint64 profileId = event.params.profileId;
-    auto listing = (*m_getPayments)(GetSettlementPaymentsParams{profileId});
+    // The payments go on page by page only while this read is still the tab's.
+    auto listing = m_getPayments->read(GetSettlementPaymentsParams{profileId},
+                                       [emit, ticket] { return ticket.isCurrent() && emit.isActive(); });
     const Result<SettlementPaymentList> payments = co_await listing;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
@@ -117,7 +119,9 @@ QCoro::Task<> UserAccountingBloc::onLoad(LoadUserAccounting event, Emitter<UserA
 
 QCoro::Task<> UserAccountingBloc::reload(qint64 profileId, Emitter<UserAccountingState> emit) {
     const RequestTicket ticket = m_reads.begin();
-    auto listing = (*m_getPayments)(GetSettlementPaymentsParams{profileId});
+    // The payments go on page by page only while this read is still the tab's.
+    auto listing = m_getPayments->read(GetSettlementPaymentsParams{profileId},
+                                       [emit, ticket] { return ticket.isCurrent() && emit.isActive(); });
     const Result<SettlementPaymentList> payments = co_await listing;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
