@@ -425,6 +425,53 @@ TEST_F(UserPositionsTest, AMastersTabShowsTheOpenPositionsOfTheUsersBelowHim) {
     EXPECT_EQ(below("3").failure().message(), QStringLiteral("This user is outside your tree."));
 }
 
+// A client's positions pages held until the test lets them go: 300 open positions of profile 5.
+struct HeldPositionReads : FakePositionReads {
+    PositionsGate gate;
+    QCoro::Task<Result<PositionsPage>> fetchPositions(GetPositionsParams params) override {
+        pageQueries.append(params);
+        const PositionsPage answer =
+            page(params.page, 300, QList<PositionRecord>(100, positionRecord(params.page, "5")));
+        auto passing = gate.pass();
+        co_await passing;
+        co_return answer;
+    }
+};
+
+// A load whose tab was closed, or that a later load of the tab replaced, reads no page after the
+// one it was waiting for: only the later load goes on through the pages.
+TEST_F(UserPositionsTest, ALoadNoLongerWantedReadsNoFurtherPage) {
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "loaded again");
+        HeldPositionReads held;
+        held.gate.held = true;
+        auto positions = std::make_shared<UserPositionDataSourceImpl>(held, layer().apiType(), layer().api());
+        const auto makeBloc = [&] {
+            return std::make_unique<UserPositionBloc>(std::make_shared<GetUserPositions>(positions),
+                                                      std::make_shared<GetUserPositionFilterExchanges>(positions),
+                                                      std::make_shared<GetUserPositionFilterSymbols>(positions),
+                                                      std::make_shared<ImportUserPositions>(positions));
+        };
+        const LoadUserPositions load{{QStringLiteral("5"), QStringLiteral("ann"), {}, true}};
+        auto first = makeBloc();
+        first->add(load);
+        ASSERT_TRUE(waitUntil([&] { return held.pageQueries.size() == 1; }));
+        std::unique_ptr<UserPositionBloc> later;
+        if (closed) {
+            first.reset();
+            later = makeBloc();
+        }
+        UserPositionBloc& reading = later ? *later : *first;
+        reading.add(load);
+        ASSERT_TRUE(waitUntil([&] { return held.pageQueries.size() == 2; }));
+        held.gate.held = false;
+        held.gate.release();
+        ASSERT_TRUE(waitUntil([&] { return reading.state().status != LoadStatus::loading; }));
+        EXPECT_EQ(reading.state().allPositions.size(), 300);
+        EXPECT_EQ(held.pageQueries.size(), 4); // the first load's first page and the three of the one that stayed
+    }
+}
+
 TEST_F(UserPositionsTest, TheModulesGiveEveryActivityTabItsOwnStateHolderOverTheSharedReads) {
     signIn();
     Engine engine;

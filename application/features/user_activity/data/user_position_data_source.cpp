@@ -78,19 +78,25 @@ UserPositionDataSourceImpl::UserPositionDataSourceImpl(PositionReads& positions,
     : m_positions(positions), m_api(api), m_endpoints(endpoints), m_sources(std::move(sources)) {}
 
 QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::getUserPositions(GetUserPositionsParams params) {
+    return readUserPositions(std::move(params), {});
+}
+
+QCoro::Task<Result<UserPositionsResult>>
+UserPositionDataSourceImpl::readUserPositions(GetUserPositionsParams params, std::function<bool()> stillWanted) {
     bool read = false;
     const qint64 id = params.userId.trimmed().toLongLong(&read);
     const std::optional<qint64> profileId = read ? std::optional<qint64>(id) : std::nullopt;
     if (params.isClientUser) {
-        auto reading = clientPositions(params, profileId);
+        auto reading = clientPositions(params, profileId, std::move(stillWanted));
         co_return co_await reading;
     }
     auto reading = masterPositions(profileId);
     co_return co_await reading;
 }
 
-QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::clientPositions(GetUserPositionsParams params,
-                                                                                     std::optional<qint64> profileId) {
+QCoro::Task<Result<UserPositionsResult>>
+UserPositionDataSourceImpl::clientPositions(GetUserPositionsParams params, std::optional<qint64> profileId,
+                                            std::function<bool()> stillWanted) {
     std::optional<QCoro::Task<Result<PositionSummary>>> summaryReading;
     if (profileId)
         summaryReading.emplace(m_positions.fetchPositionSummary(profileId));
@@ -104,6 +110,12 @@ QCoro::Task<Result<UserPositionsResult>> UserPositionDataSourceImpl::clientPosit
         query.profileId = profileId;
         auto pageReading = m_positions.fetchPositions(query);
         const Result<PositionsPage> read = co_await pageReading;
+        // A closed tab's read, or one its tab has asked again since, ends here.
+        if (stillWanted && !stillWanted()) {
+            if (summaryReading)
+                co_await *summaryReading;
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
+        }
         if (read.isFailure()) {
             if (summaryReading)
                 co_await *summaryReading; // let the summary finish before its frame goes

@@ -38,6 +38,8 @@ public:
                                UserPositionFilterSources sources = {});
 
     QCoro::Task<Result<UserPositionsResult>> getUserPositions(GetUserPositionsParams params) override;
+    QCoro::Task<Result<UserPositionsResult>> readUserPositions(GetUserPositionsParams params,
+                                                               std::function<bool()> stillWanted) override;
     QCoro::Task<Result<QStringList>> getFilterExchanges(QString userId) override;
     QCoro::Task<Result<QStringList>> getFilterSymbols(QString exchange) override;
     QCoro::Task<Result<TradeImportResult>> importUserPositions(ImportUserPositionsParams params) override;
@@ -55,8 +57,8 @@ public:
     };
 
 private:
-    QCoro::Task<Result<UserPositionsResult>> clientPositions(GetUserPositionsParams params,
-                                                             std::optional<qint64> profileId);
+    QCoro::Task<Result<UserPositionsResult>>
+    clientPositions(GetUserPositionsParams params, std::optional<qint64> profileId, std::function<bool()> stillWanted);
     QCoro::Task<Result<UserPositionsResult>> masterPositions(std::optional<qint64> profileId);
     QCoro::Task<Result<QStringList>> cachedList(QHash<QString, QStringList>& cache,
                                                 QHash<QString, std::shared_ptr<SharedList>>& running, QString key,

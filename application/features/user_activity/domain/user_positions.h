@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -122,13 +123,20 @@ class UserPositionRepository {
 public:
     virtual ~UserPositionRepository() = default;
     virtual QCoro::Task<Result<UserPositionsResult>> getUserPositions(GetUserPositionsParams params) = 0;
+    // As above, a client's positions read page by page while `stillWanted` (asked after every
+    // page) answers true; once it answers false the read ends with the cancelled failure and asks
+    // for no further page.
+    virtual QCoro::Task<Result<UserPositionsResult>> readUserPositions(GetUserPositionsParams params,
+                                                                       std::function<bool()>) {
+        return getUserPositions(std::move(params));
+    }
     virtual QCoro::Task<Result<QStringList>> getFilterExchanges(QString userId) = 0;
     virtual QCoro::Task<Result<QStringList>> getFilterSymbols(QString exchange) = 0;
     virtual QCoro::Task<Result<TradeImportResult>> importUserPositions(ImportUserPositionsParams params) = 0;
 };
 
-using GetUserPositions = RepositoryUseCase<UserPositionRepository, UserPositionsResult, GetUserPositionsParams,
-                                           &UserPositionRepository::getUserPositions>;
+using GetUserPositions = RepositoryReadUseCase<UserPositionRepository, UserPositionsResult, GetUserPositionsParams,
+                                               &UserPositionRepository::readUserPositions>;
 
 using GetUserPositionFilterExchanges =
     RepositoryUseCase<UserPositionRepository, QStringList, QString, &UserPositionRepository::getFilterExchanges>;

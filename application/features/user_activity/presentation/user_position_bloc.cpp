@@ -154,7 +154,9 @@ QCoro::Task<> UserPositionBloc::onLoad(LoadUserPositions event, Emitter<UserPosi
     UserPositionState loading;
     loading.status = LoadStatus::loading;
     emit(std::move(loading));
-    auto positionsReading = (*m_getPositions)(GetUserPositionsParams(event.params));
+    // The positions go on page by page only while this load is still the tab's.
+    auto positionsReading = m_getPositions->read(GetUserPositionsParams(event.params),
+                                                 [emit, ticket] { return ticket.isCurrent() && emit.isActive(); });
     const Result<UserPositionsResult> positions = co_await positionsReading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
@@ -261,7 +263,8 @@ QCoro::Task<> UserPositionBloc::onImport(ImportUserPositionsEvent event, Emitter
         return state;
     });
     const RequestTicket reloadTicket = m_loads.begin();
-    auto reading = (*m_getPositions)(GetUserPositionsParams(event.positionsParams));
+    auto reading = m_getPositions->read(GetUserPositionsParams(event.positionsParams),
+                                        [emit, reloadTicket] { return reloadTicket.isCurrent() && emit.isActive(); });
     const Result<UserPositionsResult> positions = co_await reading;
     if (!reloadTicket.isCurrent() || !emit.isActive() || positions.isFailure())
         co_return;
