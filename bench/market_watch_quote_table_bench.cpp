@@ -242,6 +242,13 @@ public:
                 m_shownTable->table().model().flushPendingChanges();
             QCoreApplication::processEvents();
         }
+        // A long list's rows are built a share per turn: the run starts once the shown table holds
+        // them all and has taken its last steps, so that no share of the build falls in a measured
+        // frame of this table or of another rig sharing the event loop.
+        if (m_shownTable) {
+            bench::UiStallProbe::pumpUntil([&] { return m_shownTable->table().model().rowCount() == rows; });
+            bench::UiStallProbe::pumpUntil([] { return false; }, 20);
+        }
     }
 
     ~QuoteFrameRig() {
