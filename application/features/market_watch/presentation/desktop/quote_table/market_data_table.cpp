@@ -582,7 +582,8 @@ void MarketDataTable::Impl::onState() {
         return;
     }
     // The same rows in another list (equal, not shared): what is built, or being built, is theirs.
-    if (builtFrom.isSharedWith(old.filteredItems)) {
+    // A state of quotes alone brings the very list built from: nothing is handed over then.
+    if (builtFrom.isSharedWith(old.filteredItems) && !builtFrom.isSharedWith(state.filteredItems)) {
         letGoOffThreadIfLong(builtFrom, std::size_t(builtFrom.size()));
         builtFrom = state.filteredItems;
     }
