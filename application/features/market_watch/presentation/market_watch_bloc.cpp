@@ -14,11 +14,25 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 namespace brakenvale {
 
 namespace {
 
 qint64 marketWatchSystemNowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// When a frame came, for the connection's health alone, whose ages are counted in seconds: the
+// coarse clock where the system has one (a few nanoseconds a read, where the precise clock costs
+// some twenty on every one of 20,000 frames a second), never ahead of the precise one.
+qint64 marketWatchFrameStampMs() {
+#if defined(Q_OS_LINUX)
+    timespec at{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &at) == 0)
+        return qint64(at.tv_sec) * 1000 + at.tv_nsec / 1'000'000;
+#endif
     return QDateTime::currentMSecsSinceEpoch();
 }
 
@@ -170,7 +184,7 @@ QCoro::Task<> MarketWatchBloc::startConnection(bool force, Emitter<MarketWatchSt
 }
 
 void MarketWatchBloc::handleFrame(const WsFrame& frame) {
-    const qint64 now = nowMs();
+    const qint64 now = m_options.nowMs ? m_options.nowMs() : marketWatchFrameStampMs();
     m_lastFrameMs = now;
     if (frame.isTick()) {
         m_lastTickMs = now;
