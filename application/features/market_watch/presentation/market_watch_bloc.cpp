@@ -226,7 +226,7 @@ void MarketWatchBloc::intakeTick(const WsTick& tick) {
 void MarketWatchBloc::resolveNumberedTicks() {
     // A number's entry is asked for a few ticks ahead of its turn and, for a number that is not
     // its slot's only way in, the slot's place in the window a few ticks after that.
-    constexpr std::size_t kIdAhead = 16, kSlotAhead = 8;
+    constexpr std::size_t kIdAhead = 32, kSlotAhead = 8;
     const std::size_t count = m_unresolved.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kIdAhead < count)
