@@ -590,8 +590,12 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
     // closed, or its session ended by the market status control: it does not trade at all.
     if (toolsMarketStatusClosed(server, exchange))
         return QStringLiteral("%1 is closed.").arg(exchange);
+    // The exchange's own record: by its id once the name gave one, so that an exchange renamed on
+    // the exchange settings page keeps its switch and status for the symbols that still name it
+    // as they were listed; by the name it is listed under otherwise.
     for (const QJsonObject& record : exchangeRecords) {
-        if (record.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) != 0)
+        if (exchangeId > 0 ? record.value(QLatin1String("id")).toInteger() != exchangeId
+                           : record.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) != 0)
             continue;
         exchangeId = record.value(QLatin1String("id")).toInteger();
         if (!record.value(QLatin1String("is_active")).toBool(true) ||

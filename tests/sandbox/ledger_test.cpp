@@ -659,6 +659,43 @@ TEST_F(SandboxLedgerTest, OrdersFillOnlyInsideTheExchangesSessions) {
     }
 }
 
+// An exchange renamed on the exchange settings page is still the one its symbols trade on: MCX
+// renamed "MCX Futures" and then switched off, or saved as closed, takes no GOLD order and is not
+// among the exchanges open now; switched on and open again, it takes orders as before.
+TEST_F(SandboxLedgerTest, ARenamedExchangesSwitchStillHoldsItsSymbolsOrders) {
+    ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/2", "admin", {{"name", "MCX Futures"}}).status, 200);
+    const auto openNow = [this] {
+        QStringList open;
+        for (const QJsonValue& record : call("GET", "/api/v1/admin/exchanges?pageSize=100&open_only=true", "admin")
+                                            .body.value("data")
+                                            .toObject()
+                                            .value("records")
+                                            .toArray())
+            open.append(record["name"].toString());
+        return open;
+    };
+    ASSERT_TRUE(openNow().contains(QStringLiteral("MCX Futures")));
+    const struct {
+        const char* what;
+        QJsonObject closes;
+    } cases[] = {
+        {"switched off", {{"is_active", false}}},
+        {"saved as closed", {{"status", "CLOSED"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/2", "admin", c.closes).status, 200);
+        const LedgerAnswer refused = trade("BUY");
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_EQ(refused.body.value("message").toString(), QStringLiteral("MCX is closed."));
+        EXPECT_FALSE(openNow().contains(QStringLiteral("MCX Futures")));
+        ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/2", "admin", {{"is_active", true}, {"status", "OPEN"}}).status,
+                  200);
+        EXPECT_EQ(trade("BUY").status, 200);
+        EXPECT_TRUE(openNow().contains(QStringLiteral("MCX Futures")));
+    }
+}
+
 TEST_F(SandboxLedgerTest, BrokerageFollowsTheUsersSettings) {
     // Per crore of turnover: 2,000 on 100 GOLD at 1001 is 20.02.
     const QJsonObject settings{
