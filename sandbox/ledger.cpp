@@ -41,6 +41,11 @@ int slotMinuteOf(const QString& text) {
     return time.isValid() ? time.hour() * 60 + time.minute() : -1;
 }
 
+// Whether a slot read from `start` to `end` (minutes of the day) ends on the day after it starts.
+bool slotRunsPastMidnight(int start, int end) {
+    return start >= 0 && end >= 0 && end < start;
+}
+
 // Whether a slot's open days name the India day `day`.
 bool slotOpensOn(const ExchangeAdminDesk::Slot& slot, const QDate& day) {
     if (!day.isValid())
@@ -606,7 +611,8 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
         if (holiday.exchangeId == exchangeId && holiday.startUtc <= at && at < holidayOverAt(holiday))
             return QStringLiteral("%1 is closed for %2.").arg(exchange, holiday.name);
     // The session slots, in India time: an exchange with active slots trades only inside one of
-    // them (its end minute included).
+    // them (its end minute included). A slot that ends before it starts runs past midnight: from
+    // its start on one of its days to its end on the day after.
     const QDateTime india = at.toOffsetFromUtc(kIndiaOffsetSecs);
     const int minute = india.time().hour() * 60 + india.time().minute();
     bool scheduled = false;
@@ -614,8 +620,15 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
         if (slot.exchangeId != exchangeId || !slot.active)
             continue;
         scheduled = true;
-        if (slotOpensOn(slot, india.date()) && slotMinuteOf(slot.startTime) <= minute &&
-            minute <= slotMinuteOf(slot.endTime))
+        const int start = slotMinuteOf(slot.startTime);
+        const int end = slotMinuteOf(slot.endTime);
+        if (slotRunsPastMidnight(start, end)) {
+            if ((slotOpensOn(slot, india.date()) && start <= minute) ||
+                (slotOpensOn(slot, india.date().addDays(-1)) && minute <= end))
+                return std::nullopt;
+            continue;
+        }
+        if (slotOpensOn(slot, india.date()) && start <= minute && minute <= end)
             return std::nullopt;
     }
     if (scheduled)
@@ -647,7 +660,9 @@ std::optional<QDateTime> ledgerNextMarketEdge(SandboxServer& server, const QDate
         scheduled = true;
         const int start = slotMinuteOf(slot.startTime);
         const int end = slotMinuteOf(slot.endTime);
-        for (int ahead = 0; ahead <= 7; ++ahead) {
+        // A slot past midnight ends on the day after its own, so yesterday's may end today.
+        const int endDay = slotRunsPastMidnight(start, end) ? 1 : 0;
+        for (int ahead = -1; ahead <= 7; ++ahead) {
             const QDate day = today.addDays(ahead);
             if (!slotOpensOn(slot, day))
                 continue;
@@ -655,7 +670,7 @@ std::optional<QDateTime> ledgerNextMarketEdge(SandboxServer& server, const QDate
             if (start >= 0)
                 consider(midnight.addSecs(qint64(start) * 60).toUTC());
             if (end >= 0)
-                consider(midnight.addSecs(qint64(end + 1) * 60).toUTC());
+                consider(midnight.addDays(endDay).addSecs(qint64(end + 1) * 60).toUTC());
         }
     }
     if (scheduled)

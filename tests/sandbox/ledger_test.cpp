@@ -4,6 +4,8 @@
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/idempotency_cache.h"
+#include "sandbox/ledger.h"
+#include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QStringList>
 
 #include <QCoroNetworkReply>
@@ -657,6 +660,79 @@ TEST_F(SandboxLedgerTest, OrdersFillOnlyInsideTheExchangesSessions) {
         EXPECT_EQ(open.contains(QStringLiteral("MCX")), c.status == 200);
         EXPECT_FALSE(open.contains(QStringLiteral("BSE")));
     }
+}
+
+// A session saved to end before it starts runs past midnight, as the Market Timing dialog shows
+// it (06:00 PM to 02:00 AM): MCX set to trade Wednesdays from 18:00 to 02:00 India time takes
+// orders from Wednesday evening to Thursday 02:00 (its last minute included) and at no other
+// time, and the clock is armed for the minute its night ends.
+TEST_F(SandboxLedgerTest, ASessionEndingBeforeItStartsRunsPastMidnight) {
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    for (sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
+        if (slot.exchangeId == 2) {
+            slot.openDays = QStringLiteral("WED");
+            slot.startTime = QStringLiteral("18:00");
+            slot.endTime = QStringLiteral("02:00");
+        }
+    const auto india = [](int day, int hour, int minute) { // 16 December 2026 is a Wednesday
+        return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 19'800).toUTC();
+    };
+    QDateTime now = india(16, 12, 0);
+    sandbox::TradingEngine::of(server())->setClock([&now] { return now; });
+    const struct {
+        QDateTime at;
+        bool open;
+    } cases[] = {
+        {india(16, 1, 0), false}, // Wednesday's small hours: Tuesday opens no night
+        {india(16, 17, 59), false}, {india(16, 18, 0), true},  {india(16, 23, 59), true},
+        {india(17, 0, 0), true},    {india(17, 2, 0), true},   // its last minute
+        {india(17, 2, 1), false},   {india(17, 18, 0), false}, // Thursday opens no session
+    };
+    for (const auto& c : cases) {
+        now = c.at;
+        SCOPED_TRACE(c.at.toOffsetFromUtc(19'800).toString(Qt::ISODate).toStdString());
+        const LedgerAnswer answer = trade("BUY");
+        EXPECT_EQ(answer.status, c.open ? 200 : 422) << answer.body.value("message").toString().toStdString();
+        QStringList open;
+        for (const QJsonValue& record : call("GET", "/api/v1/admin/exchanges?pageSize=100&open_only=true", "admin")
+                                            .body.value("data")
+                                            .toObject()
+                                            .value("records")
+                                            .toArray())
+            open.append(record["name"].toString());
+        EXPECT_EQ(open.contains(QStringLiteral("MCX")), c.open);
+    }
+    // The client's intraday square-off on MCX closes its night's position once the night is over,
+    // not while it runs.
+    ASSERT_EQ(call("PUT", "/api/v1/users/5/exchange-intraday-square-off", "master",
+                   {{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2}, {"enabled", true}}}}})
+                  .status,
+              200);
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const auto heldAfterRound = [this, engine] {
+        QSet<QString> closed;
+        sandbox::ledgerIntradaySquareOff(server(), closed);
+        const std::optional<sandbox::EnginePosition> held = engine->position(5, 1);
+        return held ? held->netQuantity : 0;
+    };
+    now = india(23, 18, 30); // the next Wednesday's night
+    const qint64 before = engine->position(5, 1) ? engine->position(5, 1)->netQuantity : 0;
+    ASSERT_EQ(trade("BUY").status, 200);
+    const qint64 bought = engine->position(5, 1)->netQuantity;
+    ASSERT_GT(bought, before);
+    for (const QDateTime& during : {india(23, 18, 31), india(24, 1, 59)}) {
+        now = during;
+        EXPECT_EQ(heldAfterRound(), bought) << during.toString(Qt::ISODate).toStdString();
+    }
+    now = india(24, 2, 1);
+    EXPECT_EQ(heldAfterRound(), 0);
+    // Other exchanges keep no sessions, so MCX's edges alone are ahead.
+    for (sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
+        if (slot.exchangeId != 2)
+            slot.active = false;
+    EXPECT_EQ(sandbox::ledgerNextMarketEdge(server(), india(16, 23, 0)).value_or(QDateTime()), india(17, 0, 0));
+    EXPECT_EQ(sandbox::ledgerNextMarketEdge(server(), india(17, 0, 0)).value_or(QDateTime()), india(17, 2, 1));
 }
 
 // An exchange renamed on the exchange settings page is still the one its symbols trade on: MCX
