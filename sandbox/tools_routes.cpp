@@ -1,7 +1,7 @@
 #include "sandbox/tools_routes.h"
 
 #include "core/utils/decimal_amount.h"
-#include "sandbox/dashboard_routes.h"
+#include "sandbox/access_policy.h"
 #include "sandbox/market_status.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -61,51 +61,52 @@ void registerToolsRoutes(SandboxServer& server) {
                                 {{found->id, found->name, wasOpen, openIn(now)}}, now);
             return SandboxReply::ok(QJsonObject{{QStringLiteral("sent"), true}});
         });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/volume/current"),
-                    [guard](const SandboxRequest& request) {
-                        const auto caller = SandboxAccounts::fromRequest(request);
-                        if (!caller || !guard)
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        QString exchange;
-                        const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchange_id"));
-                        if (!exchangeId.isEmpty()) {
-                            for (const CatalogueExchange& known : catalogueExchanges())
-                                if (QString::number(known.id) == exchangeId)
-                                    exchange = known.name;
-                            if (exchange.isEmpty())
-                                return SandboxReply::error(404, QStringLiteral("Exchange not found."));
-                        }
-                        const QDate today = QDate::currentDate();
-                        const QDate monday = today.addDays(1 - today.dayOfWeek());
-                        const QSet<int> scope = dashboardScopeOf(caller->id);
-                        // The fills' values summed exactly, so that the turnover on the wire reads
-                        // back as the decimal it is (25,740, not 25,739.999999999996).
-                        DecimalAmount turnover;
-                        qint64 quantity = 0;
-                        qint64 fills = 0;
-                        if (TradingEngine* engine = TradingEngine::of(*guard))
-                            for (const EngineOrder& order : engine->orders()) {
-                                if (order.status != EngineOrderStatus::filled || !scope.contains(order.profileId))
-                                    continue;
-                                if (!exchange.isEmpty() && order.exchange.compare(exchange, Qt::CaseInsensitive) != 0)
-                                    continue;
-                                const QDate day = order.filledAt.toLocalTime().date();
-                                if (day < monday || day > today)
-                                    continue;
-                                turnover += DecimalAmount::fromReal(order.executionPrice)
-                                                .value_or(DecimalAmount())
-                                                .times(order.quantity)
-                                                .value_or(DecimalAmount());
-                                quantity += order.quantity;
-                                ++fills;
-                            }
-                        return SandboxReply::ok(
-                            QJsonObject{{QStringLiteral("turnover"), turnover.toDouble()},
-                                        {QStringLiteral("quantity"), double(quantity)},
-                                        {QStringLiteral("trade_count"), double(fills)},
-                                        {QStringLiteral("week_start"), monday.toString(Qt::ISODate)},
-                                        {QStringLiteral("week_end"), today.toString(Qt::ISODate)}});
-                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/reports/volume/current"),
+        [guard](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !guard)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            QString exchange;
+            const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchange_id"));
+            if (!exchangeId.isEmpty()) {
+                for (const CatalogueExchange& known : catalogueExchanges())
+                    if (QString::number(known.id) == exchangeId)
+                        exchange = known.name;
+                if (exchange.isEmpty())
+                    return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+            }
+            const QDate today = QDate::currentDate();
+            const QDate monday = today.addDays(1 - today.dayOfWeek());
+            // The fills' values summed exactly, so that the turnover on the wire reads
+            // back as the decimal it is (25,740, not 25,739.999999999996).
+            DecimalAmount turnover;
+            qint64 quantity = 0;
+            qint64 fills = 0;
+            if (TradingEngine* engine = TradingEngine::of(*guard))
+                for (const EngineOrder& order : engine->orders()) {
+                    // The fills of the users the caller reaches in the server's
+                    // tree as it is now.
+                    if (order.status != EngineOrderStatus::filled || !accessReaches(*guard, *caller, order.profileId))
+                        continue;
+                    if (!exchange.isEmpty() && order.exchange.compare(exchange, Qt::CaseInsensitive) != 0)
+                        continue;
+                    const QDate day = order.filledAt.toLocalTime().date();
+                    if (day < monday || day > today)
+                        continue;
+                    turnover += DecimalAmount::fromReal(order.executionPrice)
+                                    .value_or(DecimalAmount())
+                                    .times(order.quantity)
+                                    .value_or(DecimalAmount());
+                    quantity += order.quantity;
+                    ++fills;
+                }
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("turnover"), turnover.toDouble()},
+                                                {QStringLiteral("quantity"), double(quantity)},
+                                                {QStringLiteral("trade_count"), double(fills)},
+                                                {QStringLiteral("week_start"), monday.toString(Qt::ISODate)},
+                                                {QStringLiteral("week_end"), today.toString(Qt::ISODate)}});
+        });
 }
 
 } // namespace brakenvale::sandbox

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -1650,6 +1652,88 @@ TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
     EXPECT_EQ(session->endedBecause, QStringLiteral("This session was logged out from Active Sessions."));
     publish(5);
     EXPECT_EQ(session->heard, (QList<int>{5, 0}));
+}
+
+// The figures a report or a summary adds up are its caller's tree's: after a client has moved to
+// another administrator's tree, a fill of its own moves none of its former administrator's and
+// master's totals, counts or rows. Every aggregate read the sandbox serves has a row here.
+TEST_F(AccessPolicyTest, AReportsFiguresAreSummedOverTheCallersTreeOnly) {
+    const std::pair<const char*, const char*> figures[] = {
+        {"/api/v1/accounting/settlement-summary/roots", ""},
+        {"/api/v1/admin/groups/overview", ""},
+        {"/api/v1/admin/script-position-tracking", ""},
+        {"/api/v1/binary/pl-shares/our", ""},
+        {"/api/v1/positions/net-summary", ""},
+        {"/api/v1/positions/summary", ""},
+        {"/api/v1/reports/binary/children/pnl", ""},
+        {"/api/v1/reports/broker-fees", ""},
+        {"/api/v1/reports/children/pnl", ""},
+        {"/api/v1/reports/children/pnl/summary", ""},
+        {"/api/v1/reports/orders/status-summary", "?period=day"},
+        {"/api/v1/reports/performance/weekly-summary", ""},
+        {"/api/v1/reports/positions/summary", "?top=5"},
+        {"/api/v1/reports/positions/summary", ""},
+        {"/api/v1/reports/settlement/bill", ""},
+        {"/api/v1/reports/settlement/bill-comparison", ""},
+        {"/api/v1/reports/settlement/bill-summary", ""},
+        {"/api/v1/reports/settlement/sharing", ""},
+        {"/api/v1/reports/settlement/statement", ""},
+        {"/api/v1/reports/users/pnl", ""},
+        {"/api/v1/reports/volume/current", ""},
+        {"/api/v1/reports/weekly-progress", ""},
+        {"/api/v1/wallet/margin-summary", ""},
+    };
+    const auto isAggregate = [](const QString& pattern) {
+        return pattern.startsWith(u"/api/v1/reports/") || pattern.contains(u"summary") ||
+               pattern.contains(u"overview") || pattern.contains(u"tracking") || pattern.contains(u"pl-shares");
+    };
+    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+        if (route.method != u"GET" || route.pattern.startsWith(u"/api/v1/test/") || !isAggregate(route.pattern))
+            continue;
+        EXPECT_TRUE(std::any_of(std::begin(figures), std::end(figures),
+                                [&](const auto& row) { return route.pattern == QLatin1String(row.first); }))
+            << "no row for " << route.pattern.toStdString();
+    }
+
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    // The demo client (5) leaves its master (3) and administrator (2) for rm1 (110) of bookadmin1.
+    ASSERT_TRUE(sandbox::userDirectory(server())->moveUnder(5, 110));
+    const auto read = [&](const char* caller) {
+        QJsonObject out;
+        for (const auto& [path, query] : figures) {
+            const QString url = QLatin1String(path) + QLatin1String(query);
+            const Answer answer = call("GET", url, QLatin1String(caller));
+            out.insert(url, QJsonObject{{"status", answer.status}, {"body", answer.body}});
+        }
+        return out;
+    };
+    const QJsonObject adminBefore = read("admin");
+    const QJsonObject masterBefore = read("master");
+    ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                   R"({"to_profile_id":5,"amount":"100000","idempotency_key":"moved-credit"})")
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                  .status,
+              200);
+    const auto changed = [](const QJsonObject& before, const QJsonObject& after) {
+        QStringList out;
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (after.value(it.key()) != it.value())
+                out << it.key() + QStringLiteral(": ") +
+                           QString::fromUtf8(QJsonDocument(it.value().toObject()).toJson(QJsonDocument::Compact)) +
+                           QStringLiteral(" -> ") +
+                           QString::fromUtf8(
+                               QJsonDocument(after.value(it.key()).toObject()).toJson(QJsonDocument::Compact));
+        return out.join(QStringLiteral("\n")).toStdString();
+    };
+    EXPECT_EQ(changed(adminBefore, read("admin")), "");
+    EXPECT_EQ(changed(masterBefore, read("master")), "");
+    // The client's new administrator counts the fill.
+    EXPECT_EQ(call("GET", "/api/v1/reports/volume/current", "bookadmin1").body.value("data")["trade_count"].toInt(), 1);
 }
 
 } // namespace
