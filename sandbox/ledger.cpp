@@ -35,27 +35,6 @@ constexpr double kRupeesPerCrore = 10'000'000.0;
 // Session slots are written in India time, which is five and a half hours ahead of UTC all year.
 constexpr int kIndiaOffsetSecs = 19'800;
 
-// A slot's "HH:mm" (seconds ignored) as minutes after midnight; -1 when it does not read.
-int slotMinuteOf(const QString& text) {
-    const QTime time = QTime::fromString(text.trimmed().left(5), QStringLiteral("HH:mm"));
-    return time.isValid() ? time.hour() * 60 + time.minute() : -1;
-}
-
-// Whether a slot read from `start` to `end` (minutes of the day) ends on the day after it starts.
-bool slotRunsPastMidnight(int start, int end) {
-    return start >= 0 && end >= 0 && end < start;
-}
-
-// Whether a slot's open days name the India day `day`.
-bool slotOpensOn(const ExchangeAdminDesk::Slot& slot, const QDate& day) {
-    if (!day.isValid())
-        return false;
-    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-    const QString code = QString::fromLatin1(kDays[day.dayOfWeek() - 1]);
-    const QStringList days = slot.openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return std::any_of(days.begin(), days.end(), [&code](const QString& d) { return d.trimmed() == code; });
-}
-
 // The first instant after a holiday: its end is written to the second and closes the exchange
 // through the whole of that second (a holiday to 23:59:59 lasts until midnight).
 QDateTime holidayOverAt(const ExchangeAdminDesk::Holiday& holiday) {
@@ -503,6 +482,24 @@ double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets,
     return opening + double(wallets->balanceOf(profileId, futures) - wallets->openingOf(profileId, futures));
 }
 
+int ledgerSlotMinuteOf(const QString& text) {
+    const QTime time = QTime::fromString(text.trimmed().left(5), QStringLiteral("HH:mm"));
+    return time.isValid() ? time.hour() * 60 + time.minute() : -1;
+}
+
+bool ledgerSlotRunsPastMidnight(int start, int end) {
+    return start >= 0 && end >= 0 && end < start;
+}
+
+bool ledgerSlotOpensOn(const QString& openDays, const QDate& day) {
+    if (!day.isValid())
+        return false;
+    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString code = QString::fromLatin1(kDays[day.dayOfWeek() - 1]);
+    const QStringList days = openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return std::any_of(days.begin(), days.end(), [&code](const QString& d) { return d.trimmed() == code; });
+}
+
 QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUser* parent) {
     return (user.sections.isEmpty() ? directoryDefaultSections(user, parent) : user.sections)
         .value(QLatin1String("brokerage_settings"))
@@ -620,15 +617,15 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
         if (slot.exchangeId != exchangeId || !slot.active)
             continue;
         scheduled = true;
-        const int start = slotMinuteOf(slot.startTime);
-        const int end = slotMinuteOf(slot.endTime);
-        if (slotRunsPastMidnight(start, end)) {
-            if ((slotOpensOn(slot, india.date()) && start <= minute) ||
-                (slotOpensOn(slot, india.date().addDays(-1)) && minute <= end))
+        const int start = ledgerSlotMinuteOf(slot.startTime);
+        const int end = ledgerSlotMinuteOf(slot.endTime);
+        if (ledgerSlotRunsPastMidnight(start, end)) {
+            if ((ledgerSlotOpensOn(slot.openDays, india.date()) && start <= minute) ||
+                (ledgerSlotOpensOn(slot.openDays, india.date().addDays(-1)) && minute <= end))
                 return std::nullopt;
             continue;
         }
-        if (slotOpensOn(slot, india.date()) && start <= minute && minute <= end)
+        if (ledgerSlotOpensOn(slot.openDays, india.date()) && start <= minute && minute <= end)
             return std::nullopt;
     }
     if (scheduled)
@@ -658,13 +655,13 @@ std::optional<QDateTime> ledgerNextMarketEdge(SandboxServer& server, const QDate
         if (!slot.active)
             continue;
         scheduled = true;
-        const int start = slotMinuteOf(slot.startTime);
-        const int end = slotMinuteOf(slot.endTime);
+        const int start = ledgerSlotMinuteOf(slot.startTime);
+        const int end = ledgerSlotMinuteOf(slot.endTime);
         // A slot past midnight ends on the day after its own, so yesterday's may end today.
-        const int endDay = slotRunsPastMidnight(start, end) ? 1 : 0;
+        const int endDay = ledgerSlotRunsPastMidnight(start, end) ? 1 : 0;
         for (int ahead = -1; ahead <= 7; ++ahead) {
             const QDate day = today.addDays(ahead);
-            if (!slotOpensOn(slot, day))
+            if (!ledgerSlotOpensOn(slot.openDays, day))
                 continue;
             const QDateTime midnight(day, QTime(0, 0), Qt::OffsetFromUTC, kIndiaOffsetSecs);
             if (start >= 0)

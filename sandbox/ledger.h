@@ -58,6 +58,12 @@ std::optional<QJsonObject> ledgerBrokerageRate(const QJsonObject& section, qint6
 // A brokerage section as its fills are charged: each symbol entry that names no type takes its
 // exchange's, as `ledgerBrokerageRate` charges it, so that every view of the section shows it so.
 QJsonObject ledgerBrokerageSectionAsCharged(const QJsonObject& section);
+// A session slot's "HH:mm" (seconds ignored) as minutes after midnight; -1 when it does not read.
+int ledgerSlotMinuteOf(const QString& text);
+// Whether a slot from `start` to `end` (minutes of the day) ends on the day after it starts.
+bool ledgerSlotRunsPastMidnight(int start, int end);
+// Whether a slot's open days ("MON,TUE,...", any case) name the India day `day`.
+bool ledgerSlotOpensOn(const QString& openDays, const QDate& day);
 // Why the exchange takes no orders at `at` (a holiday, or outside its sessions), none while it trades.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at);
 // The same, over the exchanges' records already read (`ExchangeAdminDesk::exchangeRecords`), for a

@@ -569,31 +569,21 @@ namespace {
 // time) and the last of them has ended. A slot that ends before it starts runs past midnight:
 // the day it starts is not over once it has begun, and it ends on the day after.
 bool chargeDayOver(const ExchangeAdminDesk& desk, qint64 exchangeId, const QDateTime& india) {
-    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-    const auto opensOn = [](const ExchangeAdminDesk::Slot& slot, const QDate& date) {
-        const QString day = QString::fromLatin1(kDays[date.dayOfWeek() - 1]);
-        const QStringList days = slot.openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        return std::any_of(days.begin(), days.end(), [&day](const QString& d) { return d.trimmed() == day; });
-    };
-    const auto minuteOf = [](const QString& text) {
-        const QTime time = QTime::fromString(text.trimmed().left(5), QStringLiteral("HH:mm"));
-        return time.isValid() ? time.hour() * 60 + time.minute() : -1;
-    };
     const int minute = india.time().hour() * 60 + india.time().minute();
     int lastEnd = -1;
     for (const ExchangeAdminDesk::Slot& slot : desk.slots) {
         if (slot.exchangeId != exchangeId || !slot.active)
             continue;
-        const int start = minuteOf(slot.startTime);
-        const int end = minuteOf(slot.endTime);
-        if (start >= 0 && end >= 0 && end < start) {
-            if (opensOn(slot, india.date()) && minute >= start)
+        const int start = ledgerSlotMinuteOf(slot.startTime);
+        const int end = ledgerSlotMinuteOf(slot.endTime);
+        if (ledgerSlotRunsPastMidnight(start, end)) {
+            if (ledgerSlotOpensOn(slot.openDays, india.date()) && minute >= start)
                 return false;
-            if (opensOn(slot, india.date().addDays(-1)))
+            if (ledgerSlotOpensOn(slot.openDays, india.date().addDays(-1)))
                 lastEnd = std::max(lastEnd, end);
             continue;
         }
-        if (opensOn(slot, india.date()) && end >= 0)
+        if (ledgerSlotOpensOn(slot.openDays, india.date()) && end >= 0)
             lastEnd = std::max(lastEnd, end);
     }
     return lastEnd >= 0 && minute > lastEnd;
