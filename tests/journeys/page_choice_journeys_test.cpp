@@ -2,15 +2,27 @@
 // staff choose the client on Net Position, then open every other book of the View menu that has
 // a Username box; each starts on "All", asks the server for no one user, and the pending orders
 // show every order the server holds, the master's among them, as Cancel All Orders offers them.
+// Then every page of the route table, each with its row below, for the staff and a master: the
+// pages with a Username box start on nobody chosen after the client was chosen on the page before,
+// and ask for no one user; and so they do for another role signed in after a sign-out.
 #include "tests/journeys/role_journey.h"
 
+#include "core/router/navigator.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "sandbox/market_stream.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
 
 namespace brakenvale::test {
 namespace {
@@ -119,6 +131,248 @@ TEST_P(PageChoiceJourney, AUserChosenOnOneBookLeavesEveryOtherBookOnAll) {
 
 const JourneyRole kStaff[] = {{"admin", true}, {"superadmin", true}};
 INSTANTIATE_TEST_SUITE_P(Staff, PageChoiceJourney, ::testing::ValuesIn(kStaff), journeyRoleName);
+
+// A page of the route table and its Username box: what the box shows with nobody chosen, or none
+// when the page has no such box; `staffOnly`: a master's page has none.
+struct PageUserBox {
+    const char* route;
+    const char* unchosen;
+    bool staffOnly = false;
+};
+
+// Every route of the main window.
+constexpr PageUserBox kPageUserBoxes[] = {
+    {"/home", nullptr},
+    {"/market-watch", nullptr},
+    {"/dashboard", nullptr},
+    {"/pending_order-orders", "All"},
+    {"/trades", "All"},
+    {"/deals", "All"},
+    {"/net-position", "All"},
+    {"/rejection-log", "All"},
+    {"/login-history", "All"},
+    {"/intraday-history", nullptr},
+    {"/script-master", nullptr},
+    {"/script-quantity", nullptr},
+    {"/bulk-trade", nullptr},
+    {"/total-volume", nullptr},
+    {"/deleted-trade", "All"},
+    {"/manual-trade", nullptr},
+    {"/broker-list", nullptr},
+    {"/brokerage", nullptr},
+    {"/create-user", nullptr},
+    {"/inactive-user", "All"},
+    {"/trade-logs", "All"},
+    {"/trade-margin", nullptr},
+    {"/settlement", nullptr},
+    {"/settlement-with-sharing", nullptr},
+    {"/credit-history", "All"},
+    {"/bill-generate", nullptr},
+    {"/activity-report", "Username"},
+    {"/back-office-activity-report", nullptr},
+    {"/profit-loss", "All"},
+    {"/user-wise-pl", "All"},
+    {"/weekly-profit-loss", nullptr},
+    {"/user-script-position", "Username"},
+    {"/symbol-wise-position", nullptr},
+    {"/symbol-wise-pl", nullptr},
+    {"/exchange-wise-report", nullptr},
+    {"/rejected-trade", "All"},
+    {"/exchange-settings", nullptr},
+    {"/group", nullptr},
+    {"/trade-settings", nullptr},
+    {"/date-settings", nullptr},
+    {"/script-settings", nullptr},
+    {"/external-setting", nullptr},
+    {"/surveillance", nullptr},
+    {"/surveillance/setting", nullptr},
+    {"/surveillance/notification", nullptr},
+    {"/surveillance/same-ip-address", nullptr},
+    {"/surveillance/same-device", nullptr},
+    {"/surveillance/same-time-trading", nullptr},
+    {"/surveillance/same-symbol-trading", nullptr},
+    {"/surveillance/group-trading-detection", nullptr},
+    {"/surveillance/opposite-trades", nullptr},
+    {"/surveillance/profit-percent-notification", nullptr},
+    {"/surveillance/high-frequency-trading", nullptr},
+    {"/surveillance/pnl-surveillance", nullptr},
+    {"/surveillance/margin-surveillance", nullptr},
+    {"/surveillance/time-based-surveillance", nullptr},
+    {"/surveillance/group-trade", nullptr},
+    {"/surveillance/bulk-order-tracker", nullptr},
+    {"/surveillance/trade-compression", nullptr},
+    {"/surveillance/profit-cross", nullptr},
+    {"/surveillance/jobber-tracker", nullptr},
+    {"/surveillance/btst-stbt", nullptr},
+    {"/surveillance/same-ip-tracker", nullptr},
+    {"/surveillance/same-device-tracker", nullptr},
+    {"/settlement-progress", nullptr},
+    {"/bhav-copy", nullptr},
+    {"/server", nullptr},
+    {"/bill-comparison", nullptr},
+    {"/operations-accounting", nullptr},
+    {"/settlement-master-sharing", nullptr},
+    {"/operations-message", nullptr},
+    {"/operations/rules-regulations", nullptr},
+    {"/tools", nullptr},
+    {"/tools/about", nullptr},
+    {"/tools/change-password", nullptr},
+    {"/tools/market-timing", nullptr},
+    {"/tools/message", nullptr},
+    {"/tools/announcement", nullptr},
+    {"/tools/rules-regulations", nullptr},
+    {"/tools/shortcuts", nullptr},
+    {"/tools/total-volume", nullptr},
+    {"/tools/support", nullptr},
+    {"/expiry-report", nullptr},
+    {"/spraed-report", "All", true},
+    {"/ban-script", nullptr},
+    {"/symbol-settings", nullptr},
+    {"/calyxo-chart", nullptr},
+};
+
+// The route table is walked in parts, each every `kRouteParts`-th route from its own start, so that one
+// part stays short on a busy machine.
+constexpr int kRouteParts = 3;
+
+using RoutePartParam = std::tuple<JourneyRole, int>;
+
+class RouteUserChoiceJourney : public JourneyTest, public ::testing::WithParamInterface<RoutePartParam> {
+protected:
+    Navigator* navigator() const { return window().findChild<Navigator*>(); }
+
+    static const PageUserBox* rowOf(const QString& route) {
+        for (const PageUserBox& row : kPageUserBoxes)
+            if (route == QLatin1String(row.route))
+                return &row;
+        return nullptr;
+    }
+
+    // The requests sent since `from` that name the client, by profile or by name, in their query
+    // or body (a role of that name aside).
+    QStringList askedForTheClient(qsizetype from) {
+        const QString id = QString::number(sandbox::SandboxAccounts::byUserName(kClient)->id);
+        const auto names = [&](const QString& key, const QString& value) {
+            return !key.contains(QLatin1String("role"), Qt::CaseInsensitive) &&
+                   !key.contains(QLatin1String("type"), Qt::CaseInsensitive) &&
+                   (value == id || value.compare(kClient, Qt::CaseInsensitive) == 0);
+        };
+        QStringList asked;
+        const QList<sandbox::SandboxRequest>& sent = sandbox().captured();
+        for (qsizetype i = from; i < sent.size(); ++i) {
+            bool hit = false;
+            for (const auto& [key, value] : sent[i].query.queryItems(QUrl::FullyDecoded))
+                hit = hit || names(key, value);
+            const QJsonObject body = sent[i].json();
+            for (auto it = body.begin(); it != body.end(); ++it)
+                hit = hit || names(it.key(), it.value().toVariant().toString());
+            if (hit)
+                asked << sent[i].method + u' ' + sent[i].rawPath + u'?' + sent[i].query.toString();
+        }
+        return asked;
+    }
+
+    // The page's filters, shown by the corner button where they start folded away.
+    void unfoldFilters() {
+        if (QWidget* corner = visibleNamed(QStringLiteral("FilterCornerButton"));
+            corner && !visibleNamed(QStringLiteral("filters_open"))) {
+            click(corner);
+            waitForStill();
+        }
+    }
+
+    // Chooses the client in the page's Username box (a client's user type first where the box
+    // waits for one) and views: the page the walk opens next starts after this choice.
+    void chooseTheClient() {
+        if (auto* type = visibleNamedAs<AppDropdown>(QStringLiteral("filter_userType")))
+            if (chooseFromDropdown(type, QStringLiteral("Client")))
+                waitForStill();
+        auto* box = visibleNamedAs<AppDropdown>(QStringLiteral("filter_user"));
+        if (!box || !box->isEnabled() || !box->options().items.contains(kClient) || !chooseFromDropdown(box, kClient))
+            return;
+        QWidget* bar = box;
+        while (bar && !bar->findChild<QWidget*>(QStringLiteral("viewButton")))
+            bar = bar->parentWidget();
+        if (bar)
+            click(bar->findChild<QWidget*>(QStringLiteral("viewButton")));
+        waitForStill();
+    }
+};
+
+TEST_P(RouteUserChoiceJourney, EveryPageStartsOnNobodyChosenAfterTheClientWasChosenBeforeIt) {
+    const JourneyRole role = std::get<0>(GetParam());
+    ASSERT_TRUE(signIn(QString::fromLatin1(role.account)));
+    Navigator* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    QStringList routes = nav->routes().names();
+    routes.removeAll(QStringLiteral("/"));
+    ASSERT_GT(routes.size(), kRouteParts);
+
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("filter_user")));
+    chooseTheClient();
+    ASSERT_EQ(visibleNamedAs<AppDropdown>(QStringLiteral("filter_user"))->displayText(), kClient);
+
+    // Each route of this part, in the table's order; `choose`: the client is chosen on each page
+    // with a Username box before the next opens.
+    const auto walk = [&](bool choose, bool staff) {
+        int boxes = 0;
+        for (qsizetype at = std::get<1>(GetParam()); at < routes.size(); at += kRouteParts) {
+            const QString& route = routes.at(at);
+            SCOPED_TRACE(route.toStdString());
+            const PageUserBox* row = rowOf(route);
+            EXPECT_NE(row, nullptr) << route.toStdString() << " has no row in kPageUserBoxes";
+            if (!row)
+                continue;
+            const qsizetype from = sandbox().captured().size();
+            nav->pushNamedAndRemoveAll(route);
+            settle();
+            waitForStill();
+            if (topRoute() != route)
+                continue; // a page the role may not open
+            CommonDialog::closeAll(&window());
+            settle();
+            unfoldFilters();
+            const char* unchosen = row->staffOnly && !staff ? nullptr : row->unchosen;
+            auto* box = unchosen ? qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_user")))
+                                 : visibleNamedAs<AppDropdown>(QStringLiteral("filter_user"));
+            if (!unchosen) {
+                EXPECT_EQ(box, nullptr) << route.toStdString() << " shows a Username box its row does not name";
+            } else if (box) {
+                ++boxes;
+                EXPECT_EQ(box->displayText(), QString::fromLatin1(unchosen)) << route.toStdString();
+                EXPECT_EQ(askedForTheClient(from), QStringList()) << route.toStdString() << " asks for the client";
+                if (choose)
+                    chooseTheClient();
+            } else {
+                ADD_FAILURE() << route.toStdString() << " shows no Username box";
+            }
+            CommonDialog::closeAll(&window());
+            settle();
+        }
+        EXPECT_GT(boxes, 0) << "no page of this part showed its Username box";
+    };
+    walk(true, role.staff);
+
+    // Another role signed in on the same window after a sign-out meets the same pages: the
+    // administrator after the super administrator or a master, the super administrator after the
+    // administrator.
+    ASSERT_TRUE(signOut());
+    const bool afterAdmin = QString::fromLatin1(role.account) == QLatin1String("admin");
+    ASSERT_TRUE(signIn(afterAdmin ? QStringLiteral("superadmin") : QStringLiteral("admin")));
+    nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    walk(false, true);
+}
+
+std::string routePartName(const ::testing::TestParamInfo<RoutePartParam>& info) {
+    return std::string(std::get<0>(info.param).account) + "_part" + std::to_string(std::get<1>(info.param));
+}
+
+const JourneyRole kChoosers[] = {{"admin", true}, {"superadmin", true}, {"master", false}};
+INSTANTIATE_TEST_SUITE_P(Choosers, RouteUserChoiceJourney,
+                         ::testing::Combine(::testing::ValuesIn(kChoosers), ::testing::Range(0, kRouteParts)),
+                         routePartName);
 
 } // namespace
 } // namespace brakenvale::test
