@@ -273,5 +273,77 @@ TEST_F(ListsFollowSavesTest, TheFilterBarsSymbolsFollowASymbolRename) {
     EXPECT_FALSE(after.contains(QStringLiteral("SILVER"))) << after.join(u',').toStdString();
 }
 
+// The market watch stays open while MCX's symbols are written, on the symbol settings page (a
+// rename) and on the exchange settings page (a new symbol): its symbol picker offers them as they
+// now are the next time MCX is chosen, though the exchange's list was read less than an hour before.
+TEST_F(ListsFollowSavesTest, TheMarketWatchSymbolsFollowTheSymbolWrites) {
+    ASSERT_TRUE(signIn("superadmin"));
+    MarketFilters* filters = nullptr;
+    const auto offered = [&] {
+        filters = navigator->topPage() ? navigator->topPage()->findChild<MarketFilters*>() : nullptr;
+        return filters ? filters->model().symbolByLabel.values() : QStringList();
+    };
+    const auto pick = [&](const QString& exchange) {
+        EXPECT_TRUE(waitUntil([&] {
+            offered();
+            return filters && filters->model().exchangeOptions.contains(exchange);
+        })) << exchange.toStdString();
+        if (filters)
+            filters->chooseExchange(exchange);
+    };
+    // MCX chosen again after NSE.
+    const auto chooseMcxAgain = [&] {
+        pick(QStringLiteral("NSE"));
+        EXPECT_TRUE(waitUntil([&] { return !offered().contains(QStringLiteral("GOLD")); }));
+        pick(QStringLiteral("MCX"));
+    };
+    pick(QStringLiteral("MCX"));
+    ASSERT_TRUE(waitUntil([&] { return offered().contains(QStringLiteral("SILVER")); }))
+        << offered().join(u',').toStdString();
+
+    std::shared_ptr<symbol_settings::SymbolMasterSource> master =
+        engine.registry().get<symbol_settings::SymbolMasterSource>();
+    std::shared_ptr<ExchangeSettingsBloc> page = engine.registry().get<ExchangeSettingsBloc>();
+    struct Step {
+        const char* write;
+        std::function<void()> act;
+        QString offered;
+        QString gone;
+    };
+    const Step steps[] = {
+        {"renamed on the symbol settings page",
+         [&] {
+             const Result<std::optional<SymbolSetting>> found =
+                 *runTask(master->findSymbolSetting(QStringLiteral("MCX"), 2, QStringLiteral("SILVER"), 0));
+             ASSERT_TRUE(found.isOk() && found.value());
+             SymbolSetting edited = *found.value();
+             edited.symbol = QStringLiteral("SILVERX");
+             ASSERT_TRUE(runTask(master->updateAdminSymbol(edited))->isOk());
+         },
+         QStringLiteral("SILVERX"), QStringLiteral("SILVER")},
+        {"created on the exchange settings page",
+         [&] {
+             AdminSymbolCreateInput input;
+             input.exchangeId = 2; // MCX
+             input.symbol = input.title = input.segment = QStringLiteral("NEWGOLD");
+             input.lotSize = 1;
+             page->add(CreateAdminSymbolEvent{input});
+             ASSERT_TRUE(waitUntil([&] { return page->state().symbolCreateSucceeded; }));
+         },
+         QStringLiteral("NEWGOLD"), QString()},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.write);
+        step.act();
+        chooseMcxAgain();
+        EXPECT_TRUE(waitUntil([&] { return offered().contains(step.offered); }));
+        const QStringList now = offered();
+        EXPECT_TRUE(now.contains(step.offered)) << now.join(u',').toStdString();
+        if (!step.gone.isEmpty()) {
+            EXPECT_FALSE(now.contains(step.gone)) << now.join(u',').toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -28,6 +28,7 @@
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_watch_openers.h"
+#include "features/market_watch/domain/symbol_settings_datasource.h"
 #include "features/market_watch/domain/watchlist_logging.h"
 #include "features/market_watch/domain/watchlist_repository.h"
 #include "features/market_watch/market_watch_symbol_sources.h"
@@ -314,14 +315,25 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             sources.persistence = watchlists->persistence.get();
             sources.sync = watchlists->sync.get();
             bloc->attachRowSources(std::move(sources));
-            // The exchange filter and the exchanges' symbols are the exchanges as read: a write of
-            // them on the exchange settings page has the holder read them again.
+            // The exchange filter and the exchanges' symbols are the exchanges and symbols as read:
+            // a write of them on the exchange or symbol settings pages has the holder drop the
+            // symbols it keeps and read the exchanges again, and the catalogue read its lists
+            // again however fresh they are.
+            std::weak_ptr<AddSymbolCatalogCache> catalog;
+            if (registry.isRegistered<AddSymbolCatalogCache>())
+                catalog = registry.get<AddSymbolCatalogCache>();
+            const auto readAgain = [held = QPointer<MarketWatchBloc>(bloc), catalog] {
+                if (std::shared_ptr<AddSymbolCatalogCache> kept = catalog.lock()) {
+                    auto marking = kept->markSymbolsStale(); // runs on by itself
+                    Q_UNUSED(marking);
+                }
+                if (held)
+                    held->add(RefreshTradeExchangesEvent{});
+            };
             if (registry.isRegistered<exchange_settings::ExchangeSettingsRepository>())
-                registry.get<exchange_settings::ExchangeSettingsRepository>()->watchWrites(
-                    bloc, [held = QPointer<MarketWatchBloc>(bloc)] {
-                        if (held)
-                            held->add(RefreshTradeExchangesEvent{});
-                    });
+                registry.get<exchange_settings::ExchangeSettingsRepository>()->watchWrites(bloc, readAgain);
+            if (settings)
+                settings->watchWrites(bloc, readAgain);
         }
         // The holder keeps what it was built from for its life; its watchlist parts go after it.
         return std::shared_ptr<MarketWatchBloc>(

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace brakenvale {
 namespace {
@@ -257,6 +259,55 @@ TEST_F(SymbolCatalogCacheTest, ReadingThroughTheCatalogueFetchesOnlyWhatIsNotFre
     EXPECT_EQ(read(*cache).value(), first);
     EXPECT_EQ(fetches, 5);
     EXPECT_EQ(*runTask(cache->loadSymbols(1)), std::optional<QList<SymbolSetting>>(first));
+}
+
+// A save of symbols in this window: the lists, fresh or not, are read again, in this run and the
+// next; one read across the save answers its caller but is not kept; a failed read still falls
+// back to the list held.
+TEST_F(SymbolCatalogCacheTest, ASaveOfSymbolsHasEveryListReadAgain) {
+    const QList<SymbolSetting> before{catalogSetting(11, QStringLiteral("MCX"), QStringLiteral("SILVER"), QString())};
+    const QList<SymbolSetting> after{catalogSetting(11, QStringLiteral("MCX"), QStringLiteral("SILVERX"), QString())};
+    int fetches = 0;
+    std::optional<QList<SymbolSetting>> serverList = before; // none: the fetch fails
+    std::function<void()> duringFetch;
+    AddSymbolCatalogCache::SymbolFetch fetch = [&]() -> QCoro::Task<Result<QList<SymbolSetting>>> {
+        ++fetches;
+        const std::optional<QList<SymbolSetting>> read = serverList;
+        if (duringFetch)
+            std::exchange(duringFetch, {})();
+        if (!read)
+            co_return Result<QList<SymbolSetting>>(Failure(FailureKind::server, QStringLiteral("Symbols are down.")));
+        co_return Result<QList<SymbolSetting>>(*read);
+    };
+    const auto read = [&](AddSymbolCatalogCache& cache, qint64 exchangeId = 1) {
+        return *runTask(cache.symbolsFor(exchangeId, false, fetch));
+    };
+    {
+        auto cache = makeCache();
+        EXPECT_EQ(read(*cache).value(), before);
+        EXPECT_EQ(read(*cache, 2).value(), before);
+        runTask(cache->markSymbolsStale());
+        serverList = after;
+        EXPECT_EQ(read(*cache).value(), after) << "read again though less than an hour old";
+        EXPECT_EQ(fetches, 3);
+        EXPECT_EQ(read(*cache).value(), after) << "the list read after the save is fresh";
+        EXPECT_EQ(fetches, 3);
+
+        runTask(cache->markSymbolsStale());
+        duringFetch = [&] {
+            auto marking = cache->markSymbolsStale();
+            Q_UNUSED(marking);
+        };
+        serverList = before;
+        EXPECT_EQ(read(*cache).value(), before) << "a read across a save answers its caller";
+        serverList = after;
+        EXPECT_EQ(read(*cache).value(), after) << "but is not kept as fresh";
+        EXPECT_EQ(fetches, 5);
+    }
+    auto cache = makeCache();
+    serverList.reset();
+    EXPECT_EQ(read(*cache, 2).value(), before) << "the next run reads again; a failure falls back to the list";
+    EXPECT_EQ(fetches, 6);
 }
 
 TEST_F(SymbolCatalogCacheTest, TheSessionCacheStepEmptiesMemoryAndBox) {

@@ -131,8 +131,9 @@ QCoro::Task<> AddSymbolCatalogCache::saveSymbols(qint64 exchangeId, QList<Symbol
     const quint64 save = ++m_saves;
     m_latestSave.insert(exchangeId, save);
     const quint64 clears = m_clears;
-    const auto overtaken = [this, exchangeId, save, clears] {
-        return !m_box || clears != m_clears || m_latestSave.value(exchangeId) != save;
+    const quint64 marks = m_staleMarks;
+    const auto overtaken = [this, exchangeId, save, clears, marks] {
+        return !m_box || clears != m_clears || marks != m_staleMarks || m_latestSave.value(exchangeId) != save;
     };
     QPointer<AddSymbolCatalogCache> self(this);
     co_await ensureReady();
@@ -179,9 +180,13 @@ QCoro::Task<Result<QList<SymbolSetting>>> AddSymbolCatalogCache::symbolsFor(qint
                 co_return Result<QList<SymbolSetting>>(std::move(*stored));
         }
     }
+    const quint64 marks = m_staleMarks;
     auto fetching = fetch();
     Result<QList<SymbolSetting>> fetched = co_await fetching;
     if (!self)
+        co_return fetched;
+    // A list read across a save of symbols answers its caller but is not kept as fresh.
+    if (fetched.isOk() && marks != m_staleMarks)
         co_return fetched;
     if (fetched.isOk()) {
         auto saving = saveSymbols(exchangeId, fetched.value());
@@ -226,6 +231,9 @@ QCoro::Task<bool> AddSymbolCatalogCache::isSymbolCacheFresh(qint64 exchangeId) {
     if (exchangeId == 0)
         co_return false;
     if (!m_fetchedAtMs.contains(exchangeId)) {
+        // The box's times are older than a save of symbols in this run.
+        if (m_staleMarks != 0)
+            co_return false;
         QPointer<AddSymbolCatalogCache> self(this);
         co_await ensureReady();
         if (!self)
@@ -357,6 +365,27 @@ QCoro::Task<> AddSymbolCatalogCache::clear() {
     const Result<Unit> removed = co_await removing;
     if (removed.isFailure())
         watchlistLog(QStringLiteral("AddSymbolCatalogCache.clear failed: ") + removed.failure().message());
+}
+
+QCoro::Task<> AddSymbolCatalogCache::markSymbolsStale() {
+    m_fetchedAtMs.clear();
+    ++m_staleMarks;
+    QPointer<AddSymbolCatalogCache> self(this);
+    co_await ensureReady();
+    if (!self || !m_box)
+        co_return;
+    // The times go from the box too, so that a later run does not take the lists as fresh.
+    std::shared_ptr<BoxFile> box = m_box;
+    QList<QCborValue> times;
+    for (const QCborValue& key : box->keys())
+        if (key.isString() && key.toString().startsWith(QLatin1String("fetched_at_")))
+            times.append(key);
+    if (times.isEmpty())
+        co_return;
+    auto removing = box->queueRemoveAll(std::move(times));
+    const Result<Unit> removed = co_await removing;
+    if (removed.isFailure())
+        watchlistLog(QStringLiteral("AddSymbolCatalogCache.markSymbolsStale failed: ") + removed.failure().message());
 }
 
 } // namespace brakenvale

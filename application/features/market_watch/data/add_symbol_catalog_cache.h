@@ -54,6 +54,9 @@ public:
     QCoro::Task<> rememberImageUrls(QHash<QString, QString> urls);
     QCoro::Task<QHash<QString, QString>> loadImageUrlIndex();
     QCoro::Task<> clear();
+    // A save of symbols in this window: every stored list is stale from now on (kept only as the
+    // fallback of a failed fetch), in memory and box, and a fetch already running is not stored.
+    QCoro::Task<> markSymbolsStale();
 
     using SymbolFetch = std::function<QCoro::Task<Result<QList<SymbolSetting>>>()>;
     // An exchange's symbols through the catalogue: the stored list while it is fresh (unless
@@ -88,6 +91,8 @@ private:
     QHash<qint64, quint64> m_latestSave;
     quint64 m_saves = 0;
     quint64 m_clears = 0;
+    // The symbol saves so far: after one, a fetch time only this run's saves set is fresh.
+    quint64 m_staleMarks = 0;
     // One thread, first in first out: the stored texts are made off the UI thread, in order.
     QThreadPool m_encoder;
 };

@@ -60,7 +60,7 @@ public:
     // Runs `written`, while `receiver` lives, each time a write above saved symbols (an edit, a
     // bulk update, bans, roll-over mappings, an import): whoever keeps a copy of the symbols or
     // their names reads them again.
-    virtual void watchWrites(QObject* receiver, std::function<void()> written) = 0;
+    void watchWrites(QObject* receiver, std::function<void()> written) override = 0;
 };
 
 } // namespace brakenvale::symbol_settings
