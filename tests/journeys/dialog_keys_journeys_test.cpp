@@ -694,6 +694,7 @@ TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
     ASSERT_TRUE(first && (dialog->isAncestorOf(first) || (first == dialog && onlyHeader)))
         << "the dialog opens with the keyboard on " << journeyDescribe(first).toStdString();
     EXPECT_NE(first->objectName(), QStringLiteral("dialog_close")) << "the dialog starts on its close cross";
+    EXPECT_FALSE(showsButton(first, QStringLiteral("Reset"))) << "the dialog starts on its Reset";
 
     // Tab goes round the dialog's own controls, each of them, and Shift+Tab round the same ones the
     // other way, the keyboard never leaving the dialog.

@@ -17,6 +17,7 @@
 #include "features/settlement_reports/presentation/desktop/users_bill_summary_columns.h"
 #include "features/settlement_reports/presentation/users_bill_summary_bloc.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -30,6 +31,10 @@ namespace {
 
 DecimalAmount summaryExact(double v) {
     return DecimalAmount::fromReal(v).value_or(DecimalAmount());
+}
+
+bool keyboardInside(const QWidget* scope, const QWidget* widget) {
+    return scope && widget && (widget == scope || scope->isAncestorOf(widget));
 }
 
 } // namespace
@@ -155,6 +160,14 @@ QHash<QString, QString> UsersBillSummaryContent::footerValues() const {
 void UsersBillSummaryContent::render() {
     const UsersBillSummaryState& s = m_bloc->state();
     const bool busy = s.isBusy();
+    // A choice disabled while a list loads would send the keyboard on to the next stop (the Reset,
+    // which keeps it once the load ends): the content holds it meanwhile and gives it back to that
+    // choice when the load ends.
+    if (QWidget* focused = QApplication::focusWidget();
+        busy && focused && (keyboardInside(m_period, focused) || keyboardInside(m_username, focused))) {
+        m_keyboardBack = focused;
+        setFocus(Qt::OtherFocusReason);
+    }
     const SettlementPeriodChoices periods =
         settlementPeriodChoices(s.periods, s.selectedPeriod(), &SettlementPeriod::dateRangeLabel);
     m_period->setItems(periods.labels);
@@ -172,6 +185,11 @@ void UsersBillSummaryContent::render() {
     m_skeleton->setVisible(skeleton);
     m_table->setVisible(!skeleton);
     m_paging->setLoading(s.isLoadingMore);
+    if (!busy && m_keyboardBack) {
+        if (QApplication::focusWidget() == this && m_keyboardBack->isVisible() && m_keyboardBack->isEnabled())
+            m_keyboardBack->setFocus(Qt::OtherFocusReason);
+        m_keyboardBack.clear();
+    }
     // Rows that only extend the ones shown keep the table's generation (appended); any other
     // list is a new one.
     const qint64 firstKey = s.summaryData.isEmpty() ? -1 : s.summaryData.first().settlementBillId;

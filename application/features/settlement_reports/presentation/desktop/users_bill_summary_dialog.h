@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -63,6 +64,8 @@ private:
     quint64 m_generation = 0;
     qsizetype m_shownCount = 0;
     qint64 m_shownFirstKey = -1;
+    // The choice that held the keyboard when a load began, while the content holds it for it.
+    QPointer<QWidget> m_keyboardBack;
 };
 
 } // namespace brakenvale
