@@ -10,7 +10,9 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/support/run_task.h"
@@ -20,9 +22,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +469,76 @@ Step cancelAllButton(const char* button) {
     };
 }
 
+// The page of `route` with its tab row's arrows on the tab that reads `tab`, and the keyboard then
+// brought by Tab to the shown data table of that tab, with its first row chosen by Down.
+Step tableRowOnPageTab(const char* route, const char* tab) {
+    return [route, tab](JourneyTest& journey) -> ::testing::AssertionResult {
+        const QString page = QLatin1String(route);
+        if (journey.openRoute(page) != page)
+            return ::testing::AssertionFailure() << route << " does not open";
+        journey.waitForStill();
+        if (auto onRow = tabUntil([](QWidget* focused) { return qobject_cast<AppTabBar*>(focused) != nullptr; },
+                                  QStringLiteral("the page's tabs"));
+            !onRow)
+            return onRow;
+        if (auto onTab = arrowsToTab(tab)(journey); !onTab)
+            return onTab;
+        const auto shownTable = [&]() -> ViewDataTable* {
+            for (QWidget* widget : journeyVisibleWidgets(&journey.window()))
+                if (auto* table = qobject_cast<ViewDataTable*>(widget); table && table->model().rowCount() > 0)
+                    return table;
+            return nullptr;
+        };
+        if (!waitUntil([&] { return shownTable() != nullptr; }))
+            return ::testing::AssertionFailure() << tab << " shows no row";
+        journey.waitForStill();
+        if (auto found = tabUntil([&](QWidget* focused) { return focused == shownTable(); }, QLatin1String(tab));
+            !found)
+            return found;
+        JourneyTest::pressKey(Qt::Key_Down);
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// `first`, then `then` from where it left the keyboard.
+Step andThen(Step first, Step then) {
+    return [first, then](JourneyTest& journey) -> ::testing::AssertionResult {
+        if (auto done = first(journey); !done)
+            return done;
+        journey.waitForStill();
+        return then(journey);
+    };
+}
+
+// Tab from where the keyboard is to the button that reads `button`.
+Step tabToButton(const char* button) {
+    return [button](JourneyTest&) -> ::testing::AssertionResult {
+        const QString text = QLatin1String(button);
+        return tabUntil([&](QWidget* focused) { return showsButton(focused, text); }, text);
+    };
+}
+
+// A holiday of the exchange named `exchange` a week ahead, 10:00 to 14:00 in India, as another
+// administrator left it.
+void holidayAWeekAhead(JourneyTest& journey, const QString& exchange) {
+    constexpr int indiaOffset = 5 * 3600 + 1800;
+    qint64 exchangeId = 0;
+    for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
+        if (e.name == exchange)
+            exchangeId = e.id;
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(journey.sandbox());
+    const QDate day = QDateTime::currentDateTimeUtc().toOffsetFromUtc(indiaOffset).date().addDays(7);
+    const QDateTime start = QDateTime(day, QTime(10, 0), Qt::OffsetFromUTC, indiaOffset).toUTC();
+    desk->holidays.append({desk->nextId++, exchangeId, QStringLiteral("Holi"), start, start.addSecs(4 * 3600)});
+}
+
+Step withHoliday(Step then) {
+    return [then](JourneyTest& journey) -> ::testing::AssertionResult {
+        holidayAWeekAhead(journey, QStringLiteral("MCX"));
+        return then(journey);
+    };
+}
+
 // The page of `route` with the first choice of its list box of object name `box` taken by the keys
 // (Enter opens the list, Down comes to its first choice, Enter takes it), and the keyboard then
 // brought by Tab to the button that reads `button`.
@@ -564,6 +639,22 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          namedOnPage("/tools/market-timing", "market_timing_exchange_choice"), firstChoice()},
         {"SettingsTypeTab::openImport", "", "admin", "Import Data",
          buttonOnPage("/surveillance/setting", "Import Data"), enter()},
+        {"GroupDialogs::openImport", "a group", "admin", "Import Group Data \u2014 NSE / NSE_X", firstExchangesGroups(),
+         cellByKeys("import", 0, Qt::Key_Return)},
+        {"GroupDialogs::openImport", "the group's symbols", "admin", "Import Group Data \u2014 NSE / NSE_X",
+         andThen(firstGroupsSymbols(), tabToButton("Import Data")), enter()},
+        // The cells of the pages' tables.
+        {"openEditExchangeDialog", "", "admin", "Edit Exchange",
+         tableRowOnPageTab("/exchange-settings", "Add Exchange"), cellByKeys("actions", 0, Qt::Key_Return)},
+        {"espOpenRemarkDelete", "exchange", "admin", "Delete Exchange",
+         tableRowOnPageTab("/exchange-settings", "Add Exchange"), cellByKeys("actions", 1, Qt::Key_Return)},
+        {"SymbolEditDialog::show", "", "admin", "Symbol Edit - NIFTY",
+         tableRowOnPageTab("/exchange-settings", "Add Symbol"), cellByKeys("actions", 0, Qt::Key_Return)},
+        {"openMarketTimingSlotsDialog", "", "admin", "Market Timing - NSE",
+         tableRowOnPageTab("/exchange-settings", "Market Timing"), cellByKeys("exchange", 0, Qt::Key_Return)},
+        {"openDeleteHolidayDialog", "", "admin", "Delete Holiday",
+         withHoliday(tableRowOnPageTab("/exchange-settings", "Holiday Settings")),
+         cellByKeys("actions", 1, Qt::Key_Return)},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -584,7 +675,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("AssignMasterDialog::show"),
         QStringLiteral("BrokerFormDialog::showCreate"),
         QStringLiteral("BrokerListView::showClients"),
-        QStringLiteral("GroupDialogs::openImport"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
         QStringLiteral("MarginCalculatorHolder::showOrUpdate"),
         QStringLiteral("NetPositionDialog::show"),
@@ -594,16 +684,11 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("SettlementSharingScreen::openDetail"),
         QStringLiteral("SettlementStatementScreen::openUserDialog"),
         QStringLiteral("SymbolBulkUpdateDialog::show"),
-        QStringLiteral("SymbolEditDialog::show"),
         QStringLiteral("TradeActionConfirmDialog::show"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
         QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
         QStringLiteral("ViewChartOpener::showChartDialog"),
-        QStringLiteral("espOpenRemarkDelete"),
-        QStringLiteral("openDeleteHolidayDialog"),
-        QStringLiteral("openEditExchangeDialog"),
-        QStringLiteral("openMarketTimingSlotsDialog"),
         QStringLiteral("showActivityDetailDialog"),
         QStringLiteral("showBackOfficeActivityDetailDialog"),
         QStringLiteral("showClientBreakdownDialog"),
@@ -670,7 +755,7 @@ QList<QWidget*> tabStopsOf(const CommonDialog* dialog) {
 
 TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
     const DialogKeysRow& row = GetParam();
-    const QString title = QLatin1String(row.title);
+    const QString title = QString::fromUtf8(row.title);
     ASSERT_TRUE(signIn(QLatin1String(row.account)));
     ASSERT_TRUE(row.reach(*this));
     const QPointer<QWidget> opener = QApplication::focusWidget();
