@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -539,6 +540,58 @@ Step withHoliday(Step then) {
     };
 }
 
+// Market orders of the client's in Gold, one of each side in `sides`, that fill as its own session
+// would have placed them, before `then`.
+Step withClientsGold(QList<sandbox::EngineOrderSide> sides, Step then) {
+    return [sides, then](JourneyTest& journey) -> ::testing::AssertionResult {
+        for (const sandbox::EngineOrderSide side : sides) {
+            sandbox::EngineOrderRequest request;
+            request.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+            request.symbol = QStringLiteral("GOLD");
+            request.side = side;
+            request.type = sandbox::EngineOrderType::market;
+            request.lots = 1;
+            if (const sandbox::EngineResult placed = sandbox::TradingEngine::of(journey.sandbox())->place(request);
+                !placed.ok())
+                return ::testing::AssertionFailure() << "the client's order: " << placed.message.toStdString();
+        }
+        return then(journey);
+    };
+}
+
+// A buy of the client's in Gold, filled, before `then`.
+Step withClientsGoldBought(Step then) {
+    return withClientsGold({sandbox::EngineOrderSide::buy}, std::move(then));
+}
+
+// A deal of the client's in Gold, a buy and the sell that closed it, before `then`.
+Step withClientsGoldDeal(Step then) {
+    return withClientsGold({sandbox::EngineOrderSide::buy, sandbox::EngineOrderSide::sell}, std::move(then));
+}
+
+// The page of `route`, with the keyboard brought by Tab to its shown data table once it holds a
+// row, and its first row chosen by Down.
+Step shownTableRowOnPage(const char* route) {
+    return [route](JourneyTest& journey) -> ::testing::AssertionResult {
+        const QString page = QLatin1String(route);
+        if (journey.openRoute(page) != page)
+            return ::testing::AssertionFailure() << route << " does not open";
+        const auto shownTable = [&]() -> ViewDataTable* {
+            for (QWidget* widget : journeyVisibleWidgets(&journey.window()))
+                if (auto* table = qobject_cast<ViewDataTable*>(widget); table && table->model().rowCount() > 0)
+                    return table;
+            return nullptr;
+        };
+        if (!waitUntil([&] { return shownTable() != nullptr; }))
+            return ::testing::AssertionFailure() << route << " shows no row";
+        journey.waitForStill();
+        if (auto found = tabUntil([&](QWidget* focused) { return focused == shownTable(); }, page); !found)
+            return found;
+        JourneyTest::pressKey(Qt::Key_Down);
+        return ::testing::AssertionSuccess();
+    };
+}
+
 // The page of `route` with the first choice of its list box of object name `box` taken by the keys
 // (Enter opens the list, Down comes to its first choice, Enter takes it), and the keyboard then
 // brought by Tab to the button that reads `button`.
@@ -655,6 +708,24 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         {"openDeleteHolidayDialog", "", "admin", "Delete Holiday",
          withHoliday(tableRowOnPageTab("/exchange-settings", "Holiday Settings")),
          cellByKeys("actions", 1, Qt::Key_Return)},
+        {"OpenPositionDialog::show", "admin", "admin", "Open Position - GOLD",
+         withClientsGoldBought(shownTableRowOnPage("/net-position")), cellByKeys("netQty", 0, Qt::Key_Return)},
+        {"OpenPositionDialog::show", "master", "master", "Open Position - GOLD",
+         withClientsGoldBought(shownTableRowOnPage("/net-position")), cellByKeys("netQty", 0, Qt::Key_Return)},
+        {"TradeActionConfirmDialog::show", "delete", "admin", "Delete Trade",
+         withClientsGoldBought(shownTableRowOnPage("/trades")), cellByKeys("actions", 0, Qt::Key_Return)},
+        {"TradeActionConfirmDialog::show", "reject", "admin", "Reject Trade",
+         withClientsGoldBought(shownTableRowOnPage("/trades")), cellByKeys("actions", 1, Qt::Key_Return)},
+        {"showSurveillanceTradesDialog", "", "admin", "Trades \u2014 Alert #1",
+         shownTableRowOnPage("/surveillance/same-ip-address"), cellByKeys("trades", 0, Qt::Key_Return)},
+        {"showSurveillanceInvestigateDialog", "", "admin", "Investigate Alert #1",
+         shownTableRowOnPage("/surveillance/same-ip-address"), cellByKeys("action", 0, Qt::Key_Return)},
+        {"OrderDurationDialog::show", "client", "client", "Order Duration",
+         withClientsGoldDeal(shownTableRowOnPage("/deals")), cellByKeys("orderDuration", 0, Qt::Key_Return)},
+        {"OrderDurationDialog::show", "admin", "admin", "Order Duration",
+         withClientsGoldDeal(shownTableRowOnPage("/deals")), cellByKeys("orderDuration", 0, Qt::Key_Return)},
+        {"BrokerListView::showClients", "", "master", "Broker's Client", shownTableRowOnPage("/broker-list"),
+         cellByKeys("clientsCount", 0, Qt::Key_Return)},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -674,17 +745,13 @@ const QSet<QString>& sitesWithoutARowYet() {
     static const QSet<QString> sites{
         QStringLiteral("AssignMasterDialog::show"),
         QStringLiteral("BrokerFormDialog::showCreate"),
-        QStringLiteral("BrokerListView::showClients"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
         QStringLiteral("MarginCalculatorHolder::showOrUpdate"),
         QStringLiteral("NetPositionDialog::show"),
-        QStringLiteral("OpenPositionDialog::show"),
-        QStringLiteral("OrderDurationDialog::show"),
         QStringLiteral("RegisterMobilePage::submit"),
         QStringLiteral("SettlementSharingScreen::openDetail"),
         QStringLiteral("SettlementStatementScreen::openUserDialog"),
         QStringLiteral("SymbolBulkUpdateDialog::show"),
-        QStringLiteral("TradeActionConfirmDialog::show"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
         QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
@@ -694,8 +761,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("showClientBreakdownDialog"),
         QStringLiteral("showLoginHistoryDialog"),
         QStringLiteral("showMissingSymbols"),
-        QStringLiteral("showSurveillanceInvestigateDialog"),
-        QStringLiteral("showSurveillanceTradesDialog"),
         QStringLiteral("showUserTradeUploadDialog"),
     };
     return sites;
