@@ -519,6 +519,24 @@ Step tabToButton(const char* button) {
     };
 }
 
+// Tab from where the keyboard is to the shown data table of object name `name` once it holds a row,
+// with its first row chosen by Down.
+Step tabToTable(const char* name) {
+    return [name](JourneyTest&) -> ::testing::AssertionResult {
+        const QString wanted = QLatin1String(name);
+        const auto shown = [&]() -> ViewDataTable* {
+            auto* table = qobject_cast<ViewDataTable*>(JourneyTest::visibleNamed(wanted));
+            return table && table->model().rowCount() > 0 ? table : nullptr;
+        };
+        if (!waitUntil([&] { return shown() != nullptr; }))
+            return ::testing::AssertionFailure() << name << " shows no row";
+        if (auto found = tabUntil([&](QWidget* focused) { return focused == shown(); }, wanted); !found)
+            return found;
+        JourneyTest::pressKey(Qt::Key_Down);
+        return ::testing::AssertionSuccess();
+    };
+}
+
 // A holiday of the exchange named `exchange` a week ahead, 10:00 to 14:00 in India, as another
 // administrator left it.
 void holidayAWeekAhead(JourneyTest& journey, const QString& exchange) {
@@ -726,6 +744,10 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          withClientsGoldDeal(shownTableRowOnPage("/deals")), cellByKeys("orderDuration", 0, Qt::Key_Return)},
         {"BrokerListView::showClients", "", "master", "Broker's Client", shownTableRowOnPage("/broker-list"),
          cellByKeys("clientsCount", 0, Qt::Key_Return)},
+        {"showClientBreakdownDialog", "", "master", "Detailed Client Breakdown",
+         andThen(andThen(shownTableRowOnPage("/broker-list"), cellByKeys("clientsCount", 0, Qt::Key_Return)),
+                 tabToTable("brokerClientsTable")),
+         cellByKeys("name", 0, Qt::Key_Return)},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -758,7 +780,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("ViewChartOpener::showChartDialog"),
         QStringLiteral("showActivityDetailDialog"),
         QStringLiteral("showBackOfficeActivityDetailDialog"),
-        QStringLiteral("showClientBreakdownDialog"),
         QStringLiteral("showLoginHistoryDialog"),
         QStringLiteral("showMissingSymbols"),
         QStringLiteral("showUserTradeUploadDialog"),
