@@ -537,6 +537,27 @@ Step tabToTable(const char* name) {
     };
 }
 
+// Tab from where the keyboard is to the shown data table of the dialog titled `title` once it holds
+// a row, with its first row chosen by Down.
+Step tabToTableOf(const char* title) {
+    return [title](JourneyTest& journey) -> ::testing::AssertionResult {
+        const auto shown = [&]() -> ViewDataTable* {
+            QWidget* dialog = journey.dialogTitled(QString::fromUtf8(title));
+            for (QWidget* widget : dialog ? journeyVisibleWidgets(dialog) : QList<QWidget*>{})
+                if (auto* table = qobject_cast<ViewDataTable*>(widget); table && table->model().rowCount() > 0)
+                    return table;
+            return nullptr;
+        };
+        if (!waitUntil([&] { return shown() != nullptr; }))
+            return ::testing::AssertionFailure() << title << " shows no row";
+        if (auto found = tabUntil([&](QWidget* focused) { return focused == shown(); }, QString::fromUtf8(title));
+            !found)
+            return found;
+        JourneyTest::pressKey(Qt::Key_Down);
+        return ::testing::AssertionSuccess();
+    };
+}
+
 // A holiday of the exchange named `exchange` a week ahead, 10:00 to 14:00 in India, as another
 // administrator left it.
 void holidayAWeekAhead(JourneyTest& journey, const QString& exchange) {
@@ -748,6 +769,10 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          andThen(andThen(shownTableRowOnPage("/broker-list"), cellByKeys("clientsCount", 0, Qt::Key_Return)),
                  tabToTable("brokerClientsTable")),
          cellByKeys("name", 0, Qt::Key_Return)},
+        {"MarginCalculatorHolder::showOrUpdate", "", "client", "Margin Calculator",
+         andThen(andThen(buttonAfterChoice("/trade-margin", "tradeMarginExchange", "View"), enter()),
+                 tabToTableOf("Trade Margin")),
+         cellByKeys("symbol", 0, Qt::Key_Return)},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -768,7 +793,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("AssignMasterDialog::show"),
         QStringLiteral("BrokerFormDialog::showCreate"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
-        QStringLiteral("MarginCalculatorHolder::showOrUpdate"),
         QStringLiteral("NetPositionDialog::show"),
         QStringLiteral("RegisterMobilePage::submit"),
         QStringLiteral("SettlementSharingScreen::openDetail"),
