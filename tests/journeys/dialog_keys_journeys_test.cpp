@@ -773,6 +773,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          andThen(andThen(buttonAfterChoice("/trade-margin", "tradeMarginExchange", "View"), enter()),
                  tabToTableOf("Trade Margin")),
          cellByKeys("symbol", 0, Qt::Key_Return)},
+        {"showBackOfficeActivityDetailDialog", "", "admin", "Trade Setting",
+         shownTableRowOnPage("/back-office-activity-report"), cellByKeys("activityName", 0, Qt::Key_Return)},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -803,7 +805,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
         QStringLiteral("ViewChartOpener::showChartDialog"),
         QStringLiteral("showActivityDetailDialog"),
-        QStringLiteral("showBackOfficeActivityDetailDialog"),
         QStringLiteral("showLoginHistoryDialog"),
         QStringLiteral("showMissingSymbols"),
         QStringLiteral("showUserTradeUploadDialog"),
