@@ -775,6 +775,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          cellByKeys("symbol", 0, Qt::Key_Return)},
         {"showBackOfficeActivityDetailDialog", "", "admin", "Trade Setting",
          shownTableRowOnPage("/back-office-activity-report"), cellByKeys("activityName", 0, Qt::Key_Return)},
+        {"SymbolBulkUpdateDialog::show", "", "admin", "Bulk Update (1 selected)",
+         andThen(shownTableRowOnPage("/symbol-settings"), tabToButton("Bulk Update (1)")), enter()},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -799,7 +801,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("RegisterMobilePage::submit"),
         QStringLiteral("SettlementSharingScreen::openDetail"),
         QStringLiteral("SettlementStatementScreen::openUserDialog"),
-        QStringLiteral("SymbolBulkUpdateDialog::show"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
         QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
