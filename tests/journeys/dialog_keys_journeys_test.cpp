@@ -777,6 +777,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          shownTableRowOnPage("/back-office-activity-report"), cellByKeys("activityName", 0, Qt::Key_Return)},
         {"SymbolBulkUpdateDialog::show", "", "admin", "Bulk Update (1 selected)",
          andThen(shownTableRowOnPage("/symbol-settings"), tabToButton("Bulk Update (1)")), enter()},
+        {"AssignMasterDialog::show", "", "admin", "Assign master", shownTableRowOnPage("/settlement-master-sharing"),
+         cellByKeys("action", 0, Qt::Key_Return)},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -794,7 +796,6 @@ const QList<DialogKeysRow>& dialogKeysRows() {
 // and is in neither list fails the check of the sources below.
 const QSet<QString>& sitesWithoutARowYet() {
     static const QSet<QString> sites{
-        QStringLiteral("AssignMasterDialog::show"),
         QStringLiteral("BrokerFormDialog::showCreate"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
         QStringLiteral("NetPositionDialog::show"),
