@@ -779,6 +779,10 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          andThen(shownTableRowOnPage("/symbol-settings"), tabToButton("Bulk Update (1)")), enter()},
         {"AssignMasterDialog::show", "", "admin", "Assign master", shownTableRowOnPage("/settlement-master-sharing"),
          cellByKeys("action", 0, Qt::Key_Return)},
+        {"NetPositionDialog::show", "exchange wise", "client", "M2M",
+         withClientsGoldBought(shownTableRowOnPage("/exchange-wise-report")), cellByKeys("m2m", 0, Qt::Key_Return)},
+        {"NetPositionDialog::show", "symbol wise", "master", "M2M",
+         withClientsGoldBought(shownTableRowOnPage("/symbol-wise-pl")), cellByKeys("m2m", 0, Qt::Key_Return)},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -798,7 +802,6 @@ const QSet<QString>& sitesWithoutARowYet() {
     static const QSet<QString> sites{
         QStringLiteral("BrokerFormDialog::showCreate"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
-        QStringLiteral("NetPositionDialog::show"),
         QStringLiteral("RegisterMobilePage::submit"),
         QStringLiteral("SettlementSharingScreen::openDetail"),
         QStringLiteral("SettlementStatementScreen::openUserDialog"),
