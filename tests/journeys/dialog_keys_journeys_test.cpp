@@ -598,6 +598,26 @@ Step withClientsGold(QList<sandbox::EngineOrderSide> sides, Step then) {
     };
 }
 
+// A buy of the client's in Gold, filled, and two buys of his resting far under the market, before `then`.
+Step withClientsGoldAndTwoResting(Step then) {
+    return [then](JourneyTest& journey) -> ::testing::AssertionResult {
+        for (const sandbox::EngineOrderType type :
+             {sandbox::EngineOrderType::market, sandbox::EngineOrderType::limit, sandbox::EngineOrderType::limit}) {
+            sandbox::EngineOrderRequest request;
+            request.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+            request.symbol = QStringLiteral("GOLD");
+            request.side = sandbox::EngineOrderSide::buy;
+            request.type = type;
+            request.lots = 1;
+            request.price = type == sandbox::EngineOrderType::limit ? 1000 : 0;
+            if (const sandbox::EngineResult placed = sandbox::TradingEngine::of(journey.sandbox())->place(request);
+                !placed.ok())
+                return ::testing::AssertionFailure() << "the client's order: " << placed.message.toStdString();
+        }
+        return then(journey);
+    };
+}
+
 // A buy of the client's in Gold, filled, before `then`.
 Step withClientsGoldBought(Step then) {
     return withClientsGold({sandbox::EngineOrderSide::buy}, std::move(then));
@@ -688,6 +708,8 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          menuEntry("Indian Token Update")},
         {"MarketWatchNotificationDialog::show", "", "client", "Notifications", railTab("nav_notification_button"),
          enter()},
+        {"UserPositionsTabView::showPendingOrdersOf", "", "master", "Pending Orders - ",
+         withClientsGoldAndTwoResting(andThen(detailsTabs("client"), tabToTable("activityTabTable"))), enter()},
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
@@ -807,7 +829,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("SettlementStatementScreen::openUserDialog"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
-        QStringLiteral("UserPositionsTabView::showPendingOrdersOf"),
         QStringLiteral("ViewChartOpener::showChartDialog"),
         QStringLiteral("showActivityDetailDialog"),
         QStringLiteral("showLoginHistoryDialog"),
