@@ -558,6 +558,20 @@ Step tabToTableOf(const char* title) {
     };
 }
 
+// Down on the focused data table, from its first row, to the row that shows `text`.
+Step downToRowWith(const char* text) {
+    return [text](JourneyTest&) -> ::testing::AssertionResult {
+        auto* table = qobject_cast<ViewDataTable*>(QApplication::focusWidget());
+        const QList<QAbstractItemView*> views = table ? JourneyTest::visibleTables(table) : QList<QAbstractItemView*>{};
+        const int row = views.isEmpty() ? -1 : JourneyTest::findRow(views.first(), {QString::fromUtf8(text)});
+        if (row < 0)
+            return ::testing::AssertionFailure() << "the focused table shows no " << text;
+        for (int press = 0; press < row; ++press)
+            JourneyTest::pressKey(Qt::Key_Down);
+        return ::testing::AssertionSuccess();
+    };
+}
+
 // A holiday of the exchange named `exchange` a week ahead, 10:00 to 14:00 in India, as another
 // administrator left it.
 void holidayAWeekAhead(JourneyTest& journey, const QString& exchange) {
@@ -805,6 +819,11 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          withClientsGoldBought(shownTableRowOnPage("/exchange-wise-report")), cellByKeys("m2m", 0, Qt::Key_Return)},
         {"NetPositionDialog::show", "symbol wise", "master", "M2M",
          withClientsGoldBought(shownTableRowOnPage("/symbol-wise-pl")), cellByKeys("m2m", 0, Qt::Key_Return)},
+        {"SettlementStatementScreen::openUserDialog", "", "admin", "Settlement User: master [M - 40]",
+         andThen(shownTableRowOnPage("/settlement"), downToRowWith("master [M - 40]")),
+         cellByKeys("username", 0, Qt::Key_Return)},
+        {"SettlementSharingScreen::openDetail", "", "admin", "Settlement Sharing User: master",
+         shownTableRowOnPage("/settlement-with-sharing"), cellByKeys("username", 0, Qt::Key_Return)},
         // The market watch's keys and its row menu.
         {"MarketDepthDialog::show", "", "client", "Market Depth", marketWatchTable, key(Qt::Key_F5)},
         {"CommonOrderDialog::show", "", "client", "", marketWatchTable, key(Qt::Key_F1)},
@@ -825,8 +844,6 @@ const QSet<QString>& sitesWithoutARowYet() {
         QStringLiteral("BrokerFormDialog::showCreate"),
         QStringLiteral("ManualTradeConfirmDialog::show"),
         QStringLiteral("RegisterMobilePage::submit"),
-        QStringLiteral("SettlementSharingScreen::openDetail"),
-        QStringLiteral("SettlementStatementScreen::openUserDialog"),
         QStringLiteral("UserAccountingTabView::openEdit"),
         QStringLiteral("UserCreateSuccessDialog::show"),
         QStringLiteral("ViewChartOpener::showChartDialog"),
