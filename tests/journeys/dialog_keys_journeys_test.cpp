@@ -724,6 +724,9 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          enter()},
         {"UserPositionsTabView::showPendingOrdersOf", "", "master", "Pending Orders - ",
          withClientsGoldAndTwoResting(andThen(detailsTabs("client"), tabToTable("activityTabTable"))), enter()},
+        {"UserAccountingTabView::openEdit", "", "admin", "Edit Entry",
+         andThen(andThen(detailsTabs("master"), arrowsToTab("Accounting")), tabToTable("activityTabTable")),
+         cellByKeys("action", 0, Qt::Key_Return)},
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
@@ -787,6 +790,17 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          withClientsGoldBought(shownTableRowOnPage("/net-position")), cellByKeys("netQty", 0, Qt::Key_Return)},
         {"OpenPositionDialog::show", "master", "master", "Open Position - GOLD",
          withClientsGoldBought(shownTableRowOnPage("/net-position")), cellByKeys("netQty", 0, Qt::Key_Return)},
+        {"openEditExchangeDialog", "super administrator", "superadmin", "Edit Exchange",
+         tableRowOnPageTab("/exchange-settings", "Add Exchange"), cellByKeys("actions", 0, Qt::Key_Return)},
+        {"espOpenRemarkDelete", "exchange, super administrator", "superadmin", "Delete Exchange",
+         tableRowOnPageTab("/exchange-settings", "Add Exchange"), cellByKeys("actions", 1, Qt::Key_Return)},
+        {"SymbolEditDialog::show", "super administrator", "superadmin", "Symbol Edit - NIFTY",
+         tableRowOnPageTab("/exchange-settings", "Add Symbol"), cellByKeys("actions", 0, Qt::Key_Return)},
+        {"openMarketTimingSlotsDialog", "super administrator", "superadmin", "Market Timing - NSE",
+         tableRowOnPageTab("/exchange-settings", "Market Timing"), cellByKeys("exchange", 0, Qt::Key_Return)},
+        {"openDeleteHolidayDialog", "super administrator", "superadmin", "Delete Holiday",
+         withHoliday(tableRowOnPageTab("/exchange-settings", "Holiday Settings")),
+         cellByKeys("actions", 1, Qt::Key_Return)},
         {"TradeActionConfirmDialog::show", "delete", "admin", "Delete Trade",
          withClientsGoldBought(shownTableRowOnPage("/trades")), cellByKeys("actions", 0, Qt::Key_Return)},
         {"TradeActionConfirmDialog::show", "reject", "admin", "Reject Trade",
@@ -841,15 +855,10 @@ const QList<DialogKeysRow>& dialogKeysRows() {
 // and is in neither list fails the check of the sources below.
 const QSet<QString>& sitesWithoutARowYet() {
     static const QSet<QString> sites{
-        QStringLiteral("BrokerFormDialog::showCreate"),
-        QStringLiteral("ManualTradeConfirmDialog::show"),
-        QStringLiteral("RegisterMobilePage::submit"),
-        QStringLiteral("UserAccountingTabView::openEdit"),
-        QStringLiteral("UserCreateSuccessDialog::show"),
-        QStringLiteral("ViewChartOpener::showChartDialog"),
-        QStringLiteral("showActivityDetailDialog"),
-        QStringLiteral("showLoginHistoryDialog"),
-        QStringLiteral("showMissingSymbols"),
+        QStringLiteral("BrokerFormDialog::showCreate"),     QStringLiteral("ManualTradeConfirmDialog::show"),
+        QStringLiteral("RegisterMobilePage::submit"),       QStringLiteral("UserCreateSuccessDialog::show"),
+        QStringLiteral("ViewChartOpener::showChartDialog"), QStringLiteral("showActivityDetailDialog"),
+        QStringLiteral("showLoginHistoryDialog"),           QStringLiteral("showMissingSymbols"),
         QStringLiteral("showUserTradeUploadDialog"),
     };
     return sites;
