@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
@@ -36,6 +37,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace brakenvale::test {
 namespace {
@@ -351,7 +353,17 @@ Step foundUser(const char* userName) {
                 return list && list->model() && list->model()->rowCount() > 0;
             }))
             return ::testing::AssertionFailure() << "Search User finds no " << userName;
-        JourneyTest::pressKey(Qt::Key_Down);
+        // The user's own row, which names him in brackets (a staff's search shows the masters above
+        // their clients): the first Down comes to the first row.
+        const QString named = QStringLiteral("(") + QLatin1String(userName) + QStringLiteral(")");
+        int row = 0;
+        while (row < list->model()->rowCount() &&
+               !list->model()->index(row, 0).data().toString().contains(named, Qt::CaseInsensitive))
+            ++row;
+        if (row == list->model()->rowCount())
+            return ::testing::AssertionFailure() << "Search User shows no row naming " << named.toStdString();
+        for (int press = 0; press <= row; ++press)
+            JourneyTest::pressKey(Qt::Key_Down);
         if (!inside(list, QApplication::focusWidget()))
             return ::testing::AssertionFailure()
                    << "Down leaves the keyboard on " << journeyDescribe(QApplication::focusWidget()).toStdString();
@@ -572,6 +584,53 @@ Step downToRowWith(const char* text) {
     };
 }
 
+// Manual Trade opened from the rail's menu by its arrows, its form filled by the keys (each list
+// opened by Enter, narrowed by typing, its first match taken by Down and Enter) for a buy of 100
+// Gold for the client at 71,000, with the keyboard brought by Tab to its Buy.
+::testing::AssertionResult manualTradeBuy(JourneyTest& journey) {
+    sandbox::MarketStream::of(journey.sandbox())->hold(QStringLiteral("GOLD"), 71'000);
+    if (auto reached = railTab("nav_tab_view")(journey); !reached)
+        return reached;
+    if (auto chosen = menuEntry("Manual Trade")(journey); !chosen)
+        return chosen;
+    QWidget* dialog = nullptr;
+    if (!journey.waitForDialog(QStringLiteral("Manual Trade")) || !waitUntil([&] {
+            dialog = journey.dialogTitled(QStringLiteral("Manual Trade"));
+            QWidget* user = JourneyTest::visibleNamed(QStringLiteral("manualTradeUser"), dialog);
+            return user && user->isEnabled();
+        }))
+        return ::testing::AssertionFailure() << "the manual trade's form does not load";
+    journey.waitForStill();
+    const auto named = [](const char* name) {
+        return [wanted = QLatin1String(name)](QWidget* focused) { return focused->objectName() == wanted; };
+    };
+    for (const auto& [field, text] : {std::pair{"manualTradeUser", "client"}, std::pair{"manualTradeExchange", "MCX"},
+                                      std::pair{"manualTradeSymbol", "GOLD"}}) {
+        if (!waitUntil([&] {
+                QWidget* box = JourneyTest::visibleNamed(QLatin1String(field), dialog);
+                return box && box->isEnabled();
+            }))
+            return ::testing::AssertionFailure() << field << " is not offered";
+        if (auto onField = tabUntil(named(field), QLatin1String(field)); !onField)
+            return onField;
+        JourneyTest::pressKey(Qt::Key_Return);
+        JourneyTest::settle();
+        JourneyTest::typeKeys(QLatin1String(text));
+        journey.waitForStill();
+        JourneyTest::pressKey(Qt::Key_Down);
+        JourneyTest::pressKey(Qt::Key_Return);
+        journey.waitForStill();
+    }
+    for (const auto& [field, text] : {std::pair{"manualTradeQty", "100"}, std::pair{"manualTradePrice", "71000"}}) {
+        if (auto onField = tabUntil(named(field), QLatin1String(field)); !onField)
+            return onField;
+        JourneyTest::typeKeys(QLatin1String(text));
+    }
+    journey.waitForStill();
+    return tabUntil([](QWidget* focused) { return showsButton(focused, QStringLiteral("Buy")); },
+                    QStringLiteral("Buy"));
+}
+
 // A holiday of the exchange named `exchange` a week ahead, 10:00 to 14:00 in India, as another
 // administrator left it.
 void holidayAWeekAhead(JourneyTest& journey, const QString& exchange) {
@@ -727,6 +786,11 @@ const QList<DialogKeysRow>& dialogKeysRows() {
         {"UserAccountingTabView::openEdit", "", "admin", "Edit Entry",
          andThen(andThen(detailsTabs("master"), arrowsToTab("Accounting")), tabToTable("activityTabTable")),
          cellByKeys("action", 0, Qt::Key_Return)},
+        {"ManualTradeConfirmDialog::show", "", "admin", "Confirm Order", manualTradeBuy, enter()},
+        {"showUserTradeUploadDialog", "admin", "admin", "Upload Trade",
+         andThen(andThen(detailsTabs("client"), arrowsToTab("Trades")), tabToButton("Upload Trade")), enter()},
+        {"showUserTradeUploadDialog", "super administrator", "superadmin", "Upload Trade",
+         andThen(andThen(detailsTabs("client"), arrowsToTab("Trades")), tabToButton("Upload Trade")), enter()},
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
@@ -855,11 +919,13 @@ const QList<DialogKeysRow>& dialogKeysRows() {
 // and is in neither list fails the check of the sources below.
 const QSet<QString>& sitesWithoutARowYet() {
     static const QSet<QString> sites{
-        QStringLiteral("BrokerFormDialog::showCreate"),     QStringLiteral("ManualTradeConfirmDialog::show"),
-        QStringLiteral("RegisterMobilePage::submit"),       QStringLiteral("UserCreateSuccessDialog::show"),
-        QStringLiteral("ViewChartOpener::showChartDialog"), QStringLiteral("showActivityDetailDialog"),
-        QStringLiteral("showLoginHistoryDialog"),           QStringLiteral("showMissingSymbols"),
-        QStringLiteral("showUserTradeUploadDialog"),
+        QStringLiteral("BrokerFormDialog::showCreate"),
+        QStringLiteral("RegisterMobilePage::submit"),
+        QStringLiteral("UserCreateSuccessDialog::show"),
+        QStringLiteral("ViewChartOpener::showChartDialog"),
+        QStringLiteral("showActivityDetailDialog"),
+        QStringLiteral("showLoginHistoryDialog"),
+        QStringLiteral("showMissingSymbols"),
     };
     return sites;
 }
