@@ -14,6 +14,7 @@
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/journeys/journey_harness_support.h"
 #include "tests/support/run_task.h"
@@ -631,6 +632,54 @@ Step downToRowWith(const char* text) {
                     QStringLiteral("Buy"));
 }
 
+// The settlement wizard opened from Start Settlement by the keys, its markets closed and its steps
+// gone through to the readiness check by Enter on its buttons, with the keyboard brought by Tab to
+// NSE's View there (NSE lacks NIFTY's closing price).
+::testing::AssertionResult nseReadinessView(JourneyTest& journey) {
+    for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
+        if (e.name == QLatin1String("NSE"))
+            sandbox::setSettlementMissingSymbols(journey.sandbox(), e.id, {QStringLiteral("NIFTY")});
+    if (auto reached = buttonOnPage("/settlement-progress", "Start Settlement")(journey); !reached)
+        return reached;
+    JourneyTest::pressKey(Qt::Key_Return);
+    if (!journey.waitForDialog(QStringLiteral("Settlement Process")))
+        return ::testing::AssertionFailure() << "Enter opens no wizard";
+    QWidget* wizard = journey.dialogTitled(QStringLiteral("Settlement Process"));
+    if (!journey.waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard))
+        return ::testing::AssertionFailure() << "the wizard's exchanges never came";
+    journey.waitForStill();
+    const auto pressNamed = [&](const char* name) -> ::testing::AssertionResult {
+        const QString wanted = QLatin1String(name);
+        if (!waitUntil([&] {
+                QWidget* button = JourneyTest::visibleNamed(wanted, wizard);
+                return button && button->isEnabled();
+            }))
+            return ::testing::AssertionFailure() << "the wizard offers no " << name;
+        journey.waitForStill();
+        if (auto onIt = tabUntil([&](QWidget* focused) { return focused->objectName() == wanted; }, wanted); !onIt)
+            return onIt;
+        JourneyTest::pressKey(Qt::Key_Return);
+        journey.waitForStill();
+        return ::testing::AssertionSuccess();
+    };
+    if (auto closed = pressNamed("settlementWizardCloseMarket"); !closed)
+        return closed;
+    if (!journey.waitForNamed(QStringLiteral("settlementHaltResult"), wizard))
+        return ::testing::AssertionFailure() << "the markets were not closed";
+    for (int step = 0; step < 2; ++step)
+        if (auto next = pressNamed("wizard_next"); !next)
+            return next;
+    QWidget* row = journey.waitForNamed(QStringLiteral("settlementReadiness-NSE"), wizard);
+    QWidget* view = nullptr;
+    if (!waitUntil([&] {
+            view = row ? JourneyTest::visibleNamed(QStringLiteral("settlementReadinessView"), row) : nullptr;
+            return view != nullptr;
+        }))
+        return ::testing::AssertionFailure() << "NSE's readiness offers no View";
+    journey.waitForStill();
+    return tabUntil([&](QWidget* focused) { return focused == view; }, QStringLiteral("NSE's View"));
+}
+
 // A holiday of the exchange named `exchange` a week ahead, 10:00 to 14:00 in India, as another
 // administrator left it.
 void holidayAWeekAhead(JourneyTest& journey, const QString& exchange) {
@@ -791,6 +840,7 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          andThen(andThen(detailsTabs("client"), arrowsToTab("Trades")), tabToButton("Upload Trade")), enter()},
         {"showUserTradeUploadDialog", "super administrator", "superadmin", "Upload Trade",
          andThen(andThen(detailsTabs("client"), arrowsToTab("Trades")), tabToButton("Upload Trade")), enter()},
+        {"showMissingSymbols", "", "admin", "NSE \u2014 Missing Symbols", nseReadinessView, enter()},
         // Buttons of the pages.
         {"bmvOpenRowsDialog", "brokerage", "master", "Brokerage", buttonOnPage("/brokerage", "View"), enter()},
         {"bmvOpenRowsDialog", "trade margin", "client", "Trade Margin", buttonOnPage("/trade-margin", "View"), enter()},
@@ -919,13 +969,9 @@ const QList<DialogKeysRow>& dialogKeysRows() {
 // and is in neither list fails the check of the sources below.
 const QSet<QString>& sitesWithoutARowYet() {
     static const QSet<QString> sites{
-        QStringLiteral("BrokerFormDialog::showCreate"),
-        QStringLiteral("RegisterMobilePage::submit"),
-        QStringLiteral("UserCreateSuccessDialog::show"),
-        QStringLiteral("ViewChartOpener::showChartDialog"),
-        QStringLiteral("showActivityDetailDialog"),
-        QStringLiteral("showLoginHistoryDialog"),
-        QStringLiteral("showMissingSymbols"),
+        QStringLiteral("BrokerFormDialog::showCreate"),  QStringLiteral("RegisterMobilePage::submit"),
+        QStringLiteral("UserCreateSuccessDialog::show"), QStringLiteral("ViewChartOpener::showChartDialog"),
+        QStringLiteral("showActivityDetailDialog"),      QStringLiteral("showLoginHistoryDialog"),
     };
     return sites;
 }
