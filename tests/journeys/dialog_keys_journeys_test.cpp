@@ -335,6 +335,31 @@ Step rowMenuEntry(const char* entry) {
                     QStringLiteral("Create User"));
 }
 
+// Enter on the focused Create User, then in the kind picker that opens Tab to the tile of `kind`,
+// Space on it, Tab to Create and Enter there.
+Step createdKind(const char* kind) {
+    return [kind](JourneyTest& journey) -> ::testing::AssertionResult {
+        JourneyTest::pressKey(Qt::Key_Return);
+        if (!journey.waitForDialog(QStringLiteral("User Type")))
+            return ::testing::AssertionFailure() << "Enter opens no kind picker";
+        journey.waitForStill();
+        const QString wanted = QLatin1String(kind);
+        if (auto onTile =
+                tabUntil([&](QWidget* focused) { return focused->property("kind").toString() == wanted; }, wanted);
+            !onTile)
+            return onTile;
+        JourneyTest::pressKey(Qt::Key_Space);
+        journey.waitForStill();
+        if (auto onCreate =
+                tabUntil([](QWidget* focused) { return focused->objectName() == QLatin1String("user_type_create"); },
+                         QStringLiteral("Create"));
+            !onCreate)
+            return onCreate;
+        JourneyTest::pressKey(Qt::Key_Return);
+        return ::testing::AssertionSuccess();
+    };
+}
+
 // Search User, opened from the rail's menu by its arrows, with `userName` typed into its search and
 // the arrow down to the first user it finds, where Enter opens the user's details.
 Step foundUser(const char* userName) {
@@ -805,6 +830,7 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          menuEntry("Script Master")},
         {"UserSearchDialog::show", "", "master", "Search User", railTab("nav_tab_user"), menuEntry("Search User")},
         {"UserTypeSelection::show", "", "master", "User Type", createUserButton, enter()},
+        {"BrokerFormDialog::showCreate", "", "master", "Create Broker", createUserButton, createdKind("Broker")},
         {"showReportDrillDown", "credit history", "client", "Credit History", railTab("nav_tab_report"),
          menuEntry("Credit History")},
         {"ManualTradeDialog::show", "", "admin", "Manual Trade", railTab("nav_tab_view"), menuEntry("Manual Trade")},
@@ -969,9 +995,9 @@ const QList<DialogKeysRow>& dialogKeysRows() {
 // and is in neither list fails the check of the sources below.
 const QSet<QString>& sitesWithoutARowYet() {
     static const QSet<QString> sites{
-        QStringLiteral("BrokerFormDialog::showCreate"),  QStringLiteral("RegisterMobilePage::submit"),
-        QStringLiteral("UserCreateSuccessDialog::show"), QStringLiteral("ViewChartOpener::showChartDialog"),
-        QStringLiteral("showActivityDetailDialog"),      QStringLiteral("showLoginHistoryDialog"),
+        QStringLiteral("RegisterMobilePage::submit"),       QStringLiteral("UserCreateSuccessDialog::show"),
+        QStringLiteral("ViewChartOpener::showChartDialog"), QStringLiteral("showActivityDetailDialog"),
+        QStringLiteral("showLoginHistoryDialog"),
     };
     return sites;
 }

@@ -21,6 +21,8 @@
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/user_directory/domain/user_dialog_openers.h"
 #include "features/user_wizard/data/create_user_draft_offline_store.h"
+#include "features/user_wizard/presentation/create_broker_bloc.h"
+#include "features/user_wizard/presentation/desktop/broker_form_dialog.h"
 #include "features/user_wizard/presentation/desktop/create_user_draft_host.h"
 #include "features/user_wizard/presentation/desktop/create_user_draft_session.h"
 #include "features/user_wizard/presentation/desktop/create_user_page.h"
@@ -34,6 +36,10 @@
 #include "features/users/domain/user_creation_defaults.h"
 
 #include <QLabel>
+#include <QPointer>
+
+#include <functional>
+#include <utility>
 
 namespace brakenvale {
 
@@ -254,11 +260,17 @@ public:
                 UserTypeSelection::show(
                     context, [sl] { return wizardChoices(*sl); },
                     [sl, navigator, context = QPointer<QWidget>(context)](const QString& kind) {
-                        if (context && kind != QLatin1String("Broker"))
-                            UserFormDialogs::showCreate(context, kind, wizardDialogDeps(*sl, true), [navigator] {
-                                if (navigator)
-                                    navigator->pushNamed(QStringLiteral("/dashboard"));
-                            });
+                        if (!context)
+                            return;
+                        std::function<void()> done = [navigator] {
+                            if (navigator)
+                                navigator->pushNamed(QStringLiteral("/dashboard"));
+                        };
+                        // A broker is a single form of its own, not one of the wizard's kinds.
+                        if (kind == QLatin1String("Broker"))
+                            BrokerFormDialog::showCreate(context, sl->get<CreateBrokerBloc>(), std::move(done));
+                        else
+                            UserFormDialogs::showCreate(context, kind, wizardDialogDeps(*sl, true), std::move(done));
                     },
                     [sl](QObject* receiver, std::function<void()> refresh) {
                         if (sl->isRegistered<SessionTriggerSettingsStore>())
