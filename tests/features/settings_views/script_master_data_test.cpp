@@ -1,7 +1,11 @@
 #include "features/settings_views/data/script_master_remote_data_source.h"
+#include "features/settings_views/presentation/script_master_bloc.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
 
 #include <QJsonArray>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -220,7 +224,7 @@ protected:
         });
     }
     Result<QList<ScriptMaster>> load(const QString& exchange, std::optional<QString> search = std::nullopt) {
-        auto result = test::runTask(repository->getScriptMastersWithFilters(exchange, std::move(search)));
+        auto result = test::runTask(repository->getScriptMastersWithFilters(exchange, std::move(search), {}));
         return result ? *result : Result<QList<ScriptMaster>>(ServerFailure(QStringLiteral("timed out")));
     }
     QList<sandbox::SandboxRequest> reads() { return server().captured(kSymbolsRoute); }
@@ -302,6 +306,46 @@ TEST_F(ScriptMasterLoadTest, aFailedPageFailsTheWholeLoadWhateverTheStatus) {
     const Result<QList<ScriptMaster>> odd = load(QStringLiteral("MCX"));
     ASSERT_FALSE(odd.isFailure());
     EXPECT_EQ(odd.value().size(), 1);
+}
+
+TEST_F(ScriptMasterLoadTest, aLoadNoLongerWantedReadsNoFurtherPage) {
+    page = [](int p) { return rowsPage(p, 2, p < 4); };
+    server().setManualReplyClock(true);
+    server().setReplyDelay(
+        [](const sandbox::SandboxRequest& request) { return request.path == kSymbolsRoute ? 1000 : 0; });
+    auto shared = std::make_shared<ScriptMasterRepositoryImpl>(
+        layer().apiType(), layer().api(), ExchangeSymbolFilterReads{}, nullptr, [] { return qint64(0); });
+    const auto makeBloc = [&] {
+        auto bloc = std::make_unique<ScriptMasterBloc>(shared, ScriptMasterBanServices{});
+        bloc->add(LoadScriptMastersEvent{});
+        EXPECT_TRUE(test::waitUntil([&] { return bloc->loaded() != nullptr; }));
+        return bloc;
+    };
+    const ApplyScriptMasterFiltersEvent view{QStringLiteral("All"), std::nullopt};
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "viewed again");
+        server().clearCaptured();
+        std::unique_ptr<ScriptMasterBloc> first = makeBloc();
+        first->add(view);
+        ASSERT_TRUE(test::waitUntil([&] { return server().heldReplies() == 1; })) << "the first page of the first view";
+        std::unique_ptr<ScriptMasterBloc> later;
+        if (closed) {
+            first.reset();
+            later = makeBloc();
+        }
+        ScriptMasterBloc& reading = later ? *later : *first;
+        reading.add(view);
+        ASSERT_TRUE(test::waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return reading.loaded() && reading.loaded()->showTable && !reading.loaded()->isLoading;
+        }));
+        EXPECT_EQ(reading.loaded()->totalRecords, 8);
+        // The first view's first page and the four pages of the one that stayed.
+        EXPECT_EQ(reads().size(), 5);
+        const int left = server().heldReplies();
+        EXPECT_EQ(left, 0);
+        server().advanceReplyClock(1000 * (left + 1));
+    }
 }
 
 } // namespace

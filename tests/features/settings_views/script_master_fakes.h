@@ -4,6 +4,7 @@
 #include "tests/support/reply_gate.h"
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,8 @@ public:
     std::shared_ptr<SmGate> exportGate = std::make_shared<SmGate>();
     QList<QList<ScriptMaster>> exported;
 
-    QCoro::Task<Result<QList<ScriptMaster>>> getScriptMastersWithFilters(QString exchange,
-                                                                         std::optional<QString> search) override {
+    QCoro::Task<Result<QList<ScriptMaster>>>
+    getScriptMastersWithFilters(QString exchange, std::optional<QString> search, std::function<bool()>) override {
         auto load = std::make_shared<Load>();
         load->exchange = exchange;
         load->search = search;

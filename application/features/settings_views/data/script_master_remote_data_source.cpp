@@ -37,7 +37,8 @@ ScriptMasterRepositoryImpl::ScriptMasterRepositoryImpl(ApiType& api, const Api& 
       m_nowMs(std::move(nowMs)) {}
 
 QCoro::Task<Result<QList<ScriptMaster>>>
-ScriptMasterRepositoryImpl::getScriptMastersWithFilters(QString exchange, std::optional<QString> search) {
+ScriptMasterRepositoryImpl::getScriptMastersWithFilters(QString exchange, std::optional<QString> search,
+                                                        std::function<bool()> stillWanted) {
     const QString name = exchange.trimmed();
     const QString query = search.value_or(QString()).trimmed();
     QString exchangeId;
@@ -59,6 +60,9 @@ ScriptMasterRepositoryImpl::getScriptMastersWithFilters(QString exchange, std::o
         options.includeBanned = true;
         auto request = m_api.getApi(MarketSetupEndpoints(m_endpoints).adminSymbols(exchangeId, page, options));
         const ApiResponse reply = co_await request;
+        // A closed screen's read, or one its screen has asked again since, ends here.
+        if (stillWanted && !stillWanted())
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
         const Result<ScriptMasterPageRead> read = readScriptMasterPage(reply.data, page, QDateTime::currentDateTime());
         if (read.isFailure())
             co_return read.failure();

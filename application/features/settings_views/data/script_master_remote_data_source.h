@@ -26,7 +26,8 @@ public:
                                TableExportService* exporter, std::function<qint64()> nowMs);
 
     QCoro::Task<Result<QList<ScriptMaster>>> getScriptMastersWithFilters(QString exchange,
-                                                                         std::optional<QString> search) override;
+                                                                         std::optional<QString> search,
+                                                                         std::function<bool()> stillWanted) override;
     QCoro::Task<Result<QStringList>> getExchanges() override;
     QCoro::Task<Result<std::optional<QString>>> exportToExcel(QList<ScriptMaster> rows) override;
     QCoro::Task<Result<std::optional<QString>>> exportToPdf(QList<ScriptMaster> rows) override;

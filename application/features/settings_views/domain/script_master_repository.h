@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale::settings_views {
@@ -17,8 +18,11 @@ class ScriptMasterRepository {
 public:
     virtual ~ScriptMasterRepository() = default;
     // Every row of the exchange ("", "All": every exchange) that matches the search, in server order.
-    virtual QCoro::Task<Result<QList<ScriptMaster>>> getScriptMastersWithFilters(QString exchange,
-                                                                                 std::optional<QString> search) = 0;
+    // The rows are read page by page while `stillWanted` (when given, asked after every page)
+    // answers true; once it answers false the read ends with the cancelled failure and asks for no
+    // further page.
+    virtual QCoro::Task<Result<QList<ScriptMaster>>>
+    getScriptMastersWithFilters(QString exchange, std::optional<QString> search, std::function<bool()> stillWanted) = 0;
     // The exchange names of the filter: the visible exchanges, binary-trading ones left out.
     virtual QCoro::Task<Result<QStringList>> getExchanges() = 0;
     // The rows as a spreadsheet or a PDF, saved and opened: the export's name, or none when the

@@ -202,7 +202,9 @@ QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emi
         s.selectedScriptIds.clear();
     });
     std::shared_ptr<ScriptMasterRepository> repository = m_repository;
-    auto reading = repository->getScriptMastersWithFilters(exchange, symbol);
+    // The rows go on page by page only while this load is still the screen's.
+    auto reading = repository->getScriptMastersWithFilters(
+        exchange, symbol, [emit, ticket] { return ticket.isCurrent() && emit.isActive(); });
     const Result<QList<ScriptMaster>> rows = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent() || !loaded())
         co_return;
