@@ -21,6 +21,8 @@
 #include "features/user_details/presentation/user_trade_margin_bloc.h"
 #include "features/users/domain/user_details_repository.h"
 
+#include <functional>
+
 namespace brakenvale {
 
 namespace {
@@ -103,10 +105,12 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
     sl.registerFactory<UserEquityBloc>([&sl] {
         std::shared_ptr<trade_settings::GetAllTradeSettingsSymbols> all =
             sl.get<trade_settings::GetAllTradeSettingsSymbols>();
-        return std::make_shared<UserEquityBloc>([all](qint64 exchangeId) { return (*all)(int(exchangeId)); },
-                                                sl.get<GetUserBrokerageSettings>(), sl.get<GetUserDetailsForEdit>(),
-                                                sl.get<UpdateUserDetailsBrokerageSettings>(),
-                                                sl.get<UpdateUserDetailsSection>());
+        return std::make_shared<UserEquityBloc>(
+            [all](qint64 exchangeId, std::function<bool()> stillWanted) {
+                return all->read(int(exchangeId), std::move(stillWanted));
+            },
+            sl.get<GetUserBrokerageSettings>(), sl.get<GetUserDetailsForEdit>(),
+            sl.get<UpdateUserDetailsBrokerageSettings>(), sl.get<UpdateUserDetailsSection>());
     });
     sl.registerFactory<UserTradeMarginBloc>([&sl] {
         return std::make_shared<UserTradeMarginBloc>(sl.get<GetUserTradeMargin>(), sl.get<GetUserTradeMarginMetadata>(),

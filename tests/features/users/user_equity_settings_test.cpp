@@ -8,6 +8,7 @@
 #include "features/user_details/domain/user_equity_rows.h"
 #include "features/user_details/presentation/user_equity_bloc.h"
 #include "features/users/users_module.h"
+#include "sandbox/trade_settings_routes.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/reply_dropping_proxy.h"
@@ -216,7 +217,7 @@ protected:
         user.details.sections.exchangeAllow = {equityAllow(1, "NSE")};
         details->users.insert("10", user);
         bloc = std::make_unique<UserEquityBloc>(
-            [this](qint64 exchangeId) -> QCoro::Task<Result<QList<TradeSetting>>> {
+            [this](qint64 exchangeId, std::function<bool()>) -> QCoro::Task<Result<QList<TradeSetting>>> {
                 symbolReads.append(exchangeId);
                 auto next = symbolCalls.next();
                 co_return co_await next;
@@ -383,6 +384,59 @@ TEST_F(EquitySandboxTest, AMastersEquityValuesSaveAndReadBackThroughTheModules) 
     EXPECT_EQ(nse.carryForwardPerCr, QStringLiteral("720"));
     EXPECT_EQ(nse.interestPct, QStringLiteral("9"));
     EXPECT_EQ(nse.interestStartDay, QStringLiteral("2"));
+}
+
+TEST_F(EquitySandboxTest, AnExchangeOpenNoLongerWantedReadsNoFurtherSymbolPage) {
+    signIn(QStringLiteral("master"));
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
+    std::unique_ptr<FeatureModule> users = makeUsersModule(mount);
+    std::unique_ptr<FeatureModule> tradeSettings = makeTradeSettingsModule(mount);
+    users->registerServices(sl);
+    tradeSettings->registerServices(sl);
+    const auto open = [&sl] {
+        std::shared_ptr<UserEquityBloc> tab = sl.get<UserEquityBloc>();
+        tab->add(LoadUserEquity{QStringLiteral("6"), QStringLiteral("Master")});
+        EXPECT_TRUE(test::waitUntil([&] { return tab->loaded() != nullptr; }));
+        return tab;
+    };
+    // An exchange of more symbols than the tab reads: every page is full and says another follows.
+    sandbox::TradeSettingsDesk* desk = sandbox::tradeSettingsDesk(server());
+    ASSERT_NE(desk, nullptr);
+    desk->endlessSymbolPages = true;
+    const QString path = QStringLiteral("/api/v1/admin/trade-settings/exchanges/1/symbols");
+    server().setManualReplyClock(true);
+    server().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 1000 : 0; });
+    const SelectUserEquityExchange nse{QStringLiteral("NSE"), 1};
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "opened again");
+        std::shared_ptr<UserEquityBloc> first = open();
+        server().clearCaptured();
+        first->add(nse);
+        ASSERT_TRUE(test::waitUntil([&] { return server().heldReplies() == 1; })) << "the first page of the first open";
+        std::shared_ptr<UserEquityBloc> later;
+        if (closed) {
+            first.reset();
+            later = open();
+        }
+        UserEquityBloc& reading = later ? *later : *first;
+        reading.add(nse);
+        ASSERT_TRUE(test::waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return reading.loaded() && !reading.loaded()->isLoadingDetail;
+        }));
+        EXPECT_EQ(reading.loaded()->actionError,
+                  QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
+        // The first open's first page and every page of the one that stayed.
+        EXPECT_EQ(server().captured(path).size(), 1 + trade_settings::GetAllTradeSettingsSymbols::kPageCeiling);
+        const int left = server().heldReplies();
+        EXPECT_EQ(left, 0);
+        server().advanceReplyClock(1000 * (left + 1));
+    }
 }
 
 // An equity save whose section's answer, and the look-up of its outcome, were lost after the server

@@ -569,7 +569,7 @@ protected:
     }
     UserEquityTab* equityTab(const char* type) {
         auto bloc = std::make_shared<UserEquityBloc>(
-            [](qint64) -> QCoro::Task<Result<QList<trade_settings::TradeSetting>>> {
+            [](qint64, std::function<bool()>) -> QCoro::Task<Result<QList<trade_settings::TradeSetting>>> {
                 trade_settings::TradeSetting symbol;
                 symbol.exchangeId = 1;
                 symbol.symbolId = 11;

@@ -178,7 +178,10 @@ QCoro::Task<> UserEquityBloc::onOpen(SelectUserEquityExchange event, Emitter<Use
             opening.selectedExchangeId = event.exchangeId;
             opening.symbolRows.clear();
         },
-        [this, event] { return m_symbols(event.exchangeId); }, equityFetchFailure,
+        [this, event](std::function<bool()> stillWanted) {
+            return m_symbols(event.exchangeId, std::move(stillWanted));
+        },
+        equityFetchFailure,
         [this, event](UserEquityState next, const QList<trade_settings::TradeSetting>& symbols) {
             m_data.symbols.insert(event.exchangeId, symbols);
             for (const trade_settings::TradeSetting& setting : symbols)
@@ -253,7 +256,7 @@ QCoro::Task<> UserEquityBloc::onApply(ApplyUserEquitySettings event, Emitter<Use
         for (const UserEquityRow& row : toSave) {
             if (m_data.symbols.contains(row.exchangeId))
                 continue;
-            auto reading = m_symbols(row.exchangeId);
+            auto reading = m_symbols(row.exchangeId, [emit, load] { return emit.isActive() && load.isCurrent(); });
             const Result<QList<trade_settings::TradeSetting>> symbols = co_await reading;
             if (!stillHere())
                 co_return;

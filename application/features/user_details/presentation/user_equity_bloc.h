@@ -16,8 +16,10 @@
 
 namespace brakenvale {
 
-// Every symbol-level trade setting of one exchange (bounded pages; a failed page fails).
-using UserEquitySymbolSettings = std::function<QCoro::Task<Result<QList<trade_settings::TradeSetting>>>(qint64)>;
+// Every symbol-level trade setting of one exchange (bounded pages; a failed page fails), read
+// page by page while the caller's `stillWanted` (asked after every page) answers true.
+using UserEquitySymbolSettings =
+    std::function<QCoro::Task<Result<QList<trade_settings::TradeSetting>>>(qint64, std::function<bool()>)>;
 
 struct LoadUserEquity {
     QString userId{};

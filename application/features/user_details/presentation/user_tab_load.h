@@ -43,7 +43,9 @@ QCoro::Task<> loadUserTab(Emitter<State> emit, RequestGeneration* loads, Read re
 // the rows; an earlier open is dropped (`details`). Then, unless the holder closed, or a newer open
 // or load (`loads`) came since, the state current then (`loaded()`) stops loading and takes the
 // read's failure as its error (worded by `failed`) or what `landed` makes of it and the symbols.
-// `loads` and `details` are the holder's, used only before the read is awaited.
+// `loads` and `details` are the holder's, used only before the read is awaited. `read` is handed the
+// open's `stillWanted` (false once the holder closed or a newer open or load came), which a read of
+// several pages asks after each.
 template <class State, class Mark, class Read, class Failed, class Landed>
 QCoro::Task<> openUserTabDetail(Emitter<State> emit, RequestGeneration* loads, RequestGeneration* details,
                                 std::function<const State*()> loaded, Mark mark, Read read, Failed failed,
@@ -60,7 +62,8 @@ QCoro::Task<> openUserTabDetail(Emitter<State> emit, RequestGeneration* loads, R
     opening.actionSuccessMessage.reset();
     mark(opening);
     emit(std::move(opening));
-    auto reading = read();
+    // The symbols go on page by page only while this open is still the tab's.
+    auto reading = read([emit, ticket, load] { return emit.isActive() && ticket.isCurrent() && load.isCurrent(); });
     const auto symbols = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent() || !load.isCurrent() || !loaded())
         co_return;
