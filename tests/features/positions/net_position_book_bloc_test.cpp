@@ -1,11 +1,15 @@
 // The net positions book's holder: each kind of read is the latest of its kind or left, a read
 // that outlives its holder resumes into nothing, and the square-off of every profit or loss
-// position tells what it came to.
+// position tells what it came to; a client's rows read page by page stop once nobody wants them.
 #include "features/positions/presentation/net_position_book_bloc.h"
 
+#include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/positions_repository.h"
+#include "tests/core/request/request_test_support.h"
 #include "tests/support/release_gate.h"
 #include "tests/support/run_task.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +197,82 @@ TEST(NetPositionBookBloc, SquaringOffEveryProfitOrLossPositionTellsWhatItCameTo)
         // The same outcome again is a second notice.
         ASSERT_TRUE(runTask(bloc.squareOffAll(QStringLiteral("profit")))) << c.name;
         EXPECT_EQ(bloc.state().notices, 2) << c.name;
+    }
+}
+
+// A client's open positions over the sandbox, three full pages and a short one, each page's reply
+// held until the test moves the reply clock.
+class NetPositionBookPagesTest : public test::RequestLayerFixture {
+protected:
+    static constexpr auto kPath = "/api/v1/positions";
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("client"));
+        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+        server().addRoute(QStringLiteral("GET"), QLatin1String(kPath), [](const sandbox::SandboxRequest& request) {
+            const int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt();
+            QJsonArray records;
+            for (int i = 0; i < (page < 4 ? 100 : 10); ++i)
+                records.append(QJsonObject{{"id", page * 1000 + i}, {"status", "OPEN"}, {"symbol", "GOLD"}});
+            return sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"totalRecordCount", 310}});
+        });
+        server().setManualReplyClock(true);
+        server().setReplyDelay(
+            [](const sandbox::SandboxRequest& request) { return request.path == QLatin1String(kPath) ? 1000 : 0; });
+    }
+    void TearDown() override {
+        server().advanceReplyClock(1000 * (server().heldReplies() + 1));
+        positions.reset();
+        RequestLayerFixture::TearDown();
+    }
+    int reads() { return int(server().captured(QLatin1String(kPath)).size()); }
+    // Moves the reply clock until `done`.
+    bool answerUntil(const std::function<bool()>& done) {
+        return test::waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return done();
+        });
+    }
+
+    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
+};
+
+TEST_F(NetPositionBookPagesTest, AClosedBooksReadAndAReplacedResyncReadNoFurtherPage) {
+    {
+        SCOPED_TRACE("the book closed");
+        auto first = std::make_unique<NetPositionBookBloc>(positions.get());
+        auto closed = first->load(true, {}, 1);
+        ASSERT_TRUE(test::waitUntil([&] { return server().heldReplies() == 1; })) << "the first page";
+        first.reset();
+        NetPositionBookBloc book(positions.get());
+        auto loading = book.load(true, {}, 1);
+        ASSERT_TRUE(answerUntil([&] { return book.state().status == LoadStatus::loaded; }));
+        ASSERT_TRUE(book.state().result);
+        EXPECT_EQ(book.state().result->positions.size(), 310);
+        // The closed book's first page and the four of the one open.
+        EXPECT_EQ(reads(), 5);
+        EXPECT_EQ(server().heldReplies(), 0);
+        const auto gone = runTask(std::move(closed));
+        ASSERT_TRUE(gone);
+        EXPECT_TRUE(gone->isFailure());
+        ASSERT_TRUE(runTask(std::move(loading)));
+    }
+    {
+        SCOPED_TRACE("a resync replaced");
+        server().clearCaptured();
+        NetPositionBookBloc book(positions.get());
+        auto replaced = book.resync(true, {});
+        ASSERT_TRUE(test::waitUntil([&] { return server().heldReplies() == 1; })) << "the first page";
+        auto latest = book.resync(true, {});
+        ASSERT_TRUE(answerUntil([&] { return latest.isReady(); }));
+        const auto read = runTask(std::move(latest));
+        ASSERT_TRUE(read && read->has_value());
+        EXPECT_EQ((*read)->result.value().positions.size(), 310);
+        EXPECT_EQ(reads(), 5);
+        EXPECT_EQ(server().heldReplies(), 0);
+        const auto dropped = runTask(std::move(replaced));
+        ASSERT_TRUE(dropped);
+        EXPECT_FALSE(dropped->has_value());
     }
 }
 

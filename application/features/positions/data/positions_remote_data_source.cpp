@@ -150,7 +150,8 @@ PositionsRemoteDataSourceImpl::fetchNetSummary(bool applySessionProfile, std::op
     co_return co_await reading;
 }
 
-QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::allOpenPositions() {
+QCoro::Task<Result<NetPositionsResult>>
+PositionsRemoteDataSourceImpl::allOpenPositions(std::function<bool()> stillWanted) {
     auto summaryRequest = fetchPositionSummary();
     NetPositionsResult result;
     for (int page = 1; page <= kOpenPositionsPageCap; ++page) {
@@ -159,6 +160,12 @@ QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::allOpenPo
         params.pageSize = kOpenPositionsPageSize;
         auto pageRequest = fetchPositions(params);
         Result<PositionsPage> reply = co_await pageRequest;
+        // A closed book's read, or one its book has asked again since, ends here.
+        if (stillWanted && !stillWanted()) {
+            auto drained = std::move(summaryRequest);
+            (void)co_await drained;
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
+        }
         if (!reply) {
             auto drained = std::move(summaryRequest);
             (void)co_await drained;
@@ -230,9 +237,14 @@ QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::netSummar
 }
 
 QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::getNetPositions(bool isClient) {
+    return readNetPositions(isClient, {});
+}
+
+QCoro::Task<Result<NetPositionsResult>>
+PositionsRemoteDataSourceImpl::readNetPositions(bool isClient, std::function<bool()> stillWanted) {
     std::optional<Result<NetPositionsResult>> outcome;
     if (isClient) {
-        auto read = allOpenPositions();
+        auto read = allOpenPositions(std::move(stillWanted));
         outcome = co_await read;
     } else {
         auto read = netSummary();

@@ -53,6 +53,7 @@ public:
                                                              QString username = {}) override;
     // A client's own open positions, or the net summary for everyone else, with the header totals.
     QCoro::Task<Result<NetPositionsResult>> getNetPositions(bool isClient) override;
+    QCoro::Task<Result<NetPositionsResult>> readNetPositions(bool isClient, std::function<bool()> stillWanted) override;
     // Every open position of one profile as net-position rows, in pages of 100 until a short
     // page (at most the page cap); any failed page fails the whole read.
     QCoro::Task<Result<QList<NetPosition>>> fetchClientPositions(qint64 profileId) override;
@@ -70,7 +71,7 @@ public:
     using SharedSummary = SharedOutcome<Result<PositionSummary>>;
 
 private:
-    QCoro::Task<Result<NetPositionsResult>> allOpenPositions();
+    QCoro::Task<Result<NetPositionsResult>> allOpenPositions(std::function<bool()> stillWanted);
     QCoro::Task<Result<NetPositionsResult>> netSummary();
 
     ApiType& m_api;

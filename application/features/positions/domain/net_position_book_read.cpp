@@ -5,8 +5,9 @@
 namespace brakenvale {
 
 QCoro::Task<NetPositionBookRead> readNetPositionBook(PositionsRepository* positions, bool isClient,
-                                                     std::optional<QString> chosenUser) {
-    auto read = positions->getNetPositions(isClient);
+                                                     std::optional<QString> chosenUser,
+                                                     std::function<bool()> stillWanted) {
+    auto read = positions->readNetPositions(isClient, std::move(stillWanted));
     auto summaryRead = positions->fetchPositionSummary();
     NetPositionBookRead out;
     // Staff choosing one user: that user's own header totals, its closed legs' realised P&L and

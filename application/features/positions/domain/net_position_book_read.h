@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -31,8 +32,10 @@ struct NetPositionBookRead {
 
 // Reads the book: a client's own open positions or the net summary in reach, with the account
 // summary, and the chosen user's totals when staff choose one. The rows' failure is the read's;
-// a failed summary or totals read leaves that part out. `positions` must outlive the read.
+// a failed summary or totals read leaves that part out. `positions` must outlive the read. A
+// client's rows go on page by page only while `stillWanted` (when given) answers true.
 QCoro::Task<NetPositionBookRead> readNetPositionBook(PositionsRepository* positions, bool isClient,
-                                                     std::optional<QString> chosenUser);
+                                                     std::optional<QString> chosenUser,
+                                                     std::function<bool()> stillWanted);
 
 } // namespace brakenvale

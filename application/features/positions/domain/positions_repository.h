@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -28,6 +29,12 @@ public:
                                                                      QString username = {}) = 0;
     // A client's own open positions, or the net summary for everyone else, with the header totals.
     virtual QCoro::Task<Result<NetPositionsResult>> getNetPositions(bool isClient) = 0;
+    // As above, a client's positions read page by page while `stillWanted` (asked after every
+    // page) answers true; once it answers false the read ends with the cancelled failure and asks
+    // for no further page.
+    virtual QCoro::Task<Result<NetPositionsResult>> readNetPositions(bool isClient, std::function<bool()>) {
+        return getNetPositions(isClient);
+    }
     // Every open position of one profile as net-position rows; any failed page fails the read.
     virtual QCoro::Task<Result<QList<NetPosition>>> fetchClientPositions(qint64 profileId) = 0;
     // Closes the positions by id, else those the filter ("profit", "loss") names.

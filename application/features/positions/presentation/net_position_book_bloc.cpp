@@ -30,7 +30,10 @@ QCoro::Task<Result<ListPage<NetPosition>>> NetPositionBookBloc::load(bool isClie
         s.status = LoadStatus::loading;
         return s;
     });
-    auto reading = readNetPositionBook(m_positions, isClient, chosenUser(filters));
+    // The rows go on page by page only while the book lives: a load it has begun since still hands
+    // this one's rows to whoever asked (an export reads through the same source).
+    auto reading = readNetPositionBook(m_positions, isClient, chosenUser(filters),
+                                       [self = QPointer<NetPositionBookBloc>(this)] { return !self.isNull(); });
     NetPositionBookRead read = co_await reading;
     if (!read.result) {
         if (ticket.isCurrent())
@@ -52,7 +55,9 @@ QCoro::Task<Result<ListPage<NetPosition>>> NetPositionBookBloc::load(bool isClie
 QCoro::Task<std::optional<NetPositionBookRead>> NetPositionBookBloc::resync(bool isClient, ScreenFilters filters) {
     const RequestTicket ticket = m_resyncs.begin();
     m_resyncWalletsBefore = m_clientWallets;
-    auto reading = readNetPositionBook(m_positions, isClient, chosenUser(filters));
+    // A resync another has replaced since is dropped: its rows go on page by page only while current.
+    auto reading =
+        readNetPositionBook(m_positions, isClient, chosenUser(filters), [ticket] { return ticket.isCurrent(); });
     NetPositionBookRead read = co_await reading;
     if (!ticket.isCurrent() || !read.result)
         co_return std::nullopt;
