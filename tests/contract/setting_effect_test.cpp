@@ -180,8 +180,9 @@ public:
             std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api()));
     }
     UserBrokerageExchangeSymbols catalogue() {
-        return [this](qint64 exchangeId, QString) {
-            return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId);
+        return [this](qint64 exchangeId, QString, std::function<bool()> stillWanted) {
+            return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId,
+                                                    std::move(stillWanted));
         };
     }
 

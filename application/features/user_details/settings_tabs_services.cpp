@@ -27,15 +27,17 @@ namespace brakenvale {
 
 namespace {
 
-// An exchange's symbols through the request layer while it lives.
-std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(qint64, QString)>
-settingsExchangeSymbols(const std::shared_ptr<RequestLayer>& layer) {
+// An exchange's symbols through the request layer while it lives, page by page while the caller
+// still wants them.
+UserBrokerageExchangeSymbols settingsExchangeSymbols(const std::shared_ptr<RequestLayer>& layer) {
     std::weak_ptr<RequestLayer> weakLayer = layer;
-    return [weakLayer](qint64 exchangeId, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+    return [weakLayer](qint64 exchangeId, QString,
+                       std::function<bool()> stillWanted) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
         std::shared_ptr<RequestLayer> held = weakLayer.lock();
         if (!held)
             co_return Failure(FailureKind::server, QString());
-        auto reading = fetchUserSettingsExchangeSymbols(held->apiType(), held->api(), exchangeId);
+        auto reading =
+            fetchUserSettingsExchangeSymbols(held->apiType(), held->api(), exchangeId, std::move(stillWanted));
         co_return co_await reading;
     };
 }
@@ -63,9 +65,11 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         });
     sl.registerLazySingleton<UserTradeMarginRepository>([&sl]() -> std::shared_ptr<UserTradeMarginRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(sl.get<UserDetailsRepository>(),
-                                                                          sl.get<trade_settings::GetTradeSettings>(),
-                                                                          settingsExchangeSymbols(layer));
+        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(
+            sl.get<UserDetailsRepository>(), sl.get<trade_settings::GetTradeSettings>(),
+            [read = settingsExchangeSymbols(layer)](qint64 exchangeId, QString name) {
+                return read(exchangeId, std::move(name), {});
+            });
         return heldWithLayer<UserTradeMarginRepository>(std::move(repository), std::move(layer));
     });
 

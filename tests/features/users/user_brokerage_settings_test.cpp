@@ -302,7 +302,8 @@ protected:
         bloc = std::make_unique<UserBrokerageBloc>(
             std::make_shared<GetUserBrokerageSettings>(repository),
             std::make_shared<UpdateBrokerageSettings>(repository),
-            [this](qint64 exchangeId, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+            [this](qint64 exchangeId, QString,
+                   std::function<bool()>) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
                 symbolReads.append(exchangeId);
                 co_return symbols;
             },

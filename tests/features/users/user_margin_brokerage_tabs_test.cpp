@@ -226,7 +226,7 @@ protected:
     UserBrokerageTab* brokerageTab(const char* type) {
         auto bloc = std::make_shared<UserBrokerageBloc>(
             std::make_shared<GetUserBrokerageSettings>(brokerage), std::make_shared<UpdateBrokerageSettings>(brokerage),
-            [](qint64, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+            [](qint64, QString, std::function<bool()>) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
                 co_return QList<UserSettingsCatalogSymbol>{};
             },
             feed.feed());

@@ -250,8 +250,9 @@ TEST_F(UserSettingsTabsSandboxTest, ASavePressedAgainAfterAnOutcomeNotKnownIsTol
     auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(
         std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
             std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api())));
-    const auto symbols = [this](qint64 exchangeId, QString) {
-        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId);
+    // Both tabs' form: the brokerage tab hands its `stillWanted` too.
+    const auto symbols = [this](qint64 exchangeId, QString, std::function<bool()> stillWanted = {}) {
+        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId, std::move(stillWanted));
     };
     auto marginsRepository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
     UserTradeMarginBloc margins(std::make_shared<GetUserTradeMargin>(marginsRepository),
@@ -492,8 +493,9 @@ TEST_F(UserSettingsTabsSandboxTest, TradeMarginAndBrokerageSavedAndReadBackOnReo
     auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(
         std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
             std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api())));
-    const auto symbols = [this](qint64 exchangeId, QString) {
-        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId);
+    // Both tabs' form: the brokerage tab hands its `stillWanted` too.
+    const auto symbols = [this](qint64 exchangeId, QString, std::function<bool()> stillWanted = {}) {
+        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId, std::move(stillWanted));
     };
     auto margins = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
     const auto openMargins = [&] {
@@ -600,8 +602,9 @@ TEST_F(UserSettingsTabsSandboxTest, AUserWithoutMarginsOfItsOwnIsShownTheSymbolM
     ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
 
     signIn(QStringLiteral("master"));
-    const auto symbols = [this](qint64 exchangeId, QString) {
-        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId);
+    // Both tabs' form: the brokerage tab hands its `stillWanted` too.
+    const auto symbols = [this](qint64 exchangeId, QString, std::function<bool()> stillWanted = {}) {
+        return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId, std::move(stillWanted));
     };
     auto margins = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
     UserTradeMarginBloc tab(std::make_shared<GetUserTradeMargin>(margins),
@@ -729,6 +732,64 @@ TEST_F(UserSettingsTabsSandboxTest, AnExchangesSymbolsStillGoingOnAtTheBoundSayS
     EXPECT_EQ(read->failure().message(),
               QStringLiteral("The exchange has more than 5000 symbols; only those could be read."));
     EXPECT_EQ(server().captured(path).size(), UserSettingsExchangeSymbolReaders::kPageCeiling);
+}
+
+// A brokerage tab's exchange opened over the module's wiring reads no further page of its symbols
+// once the tab is closed or has opened the exchange again.
+TEST_F(UserSettingsTabsSandboxTest, AnExchangeOpenNoLongerWantedReadsNoFurtherSymbolPage) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> users =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    users->registerServices(sl);
+    std::unique_ptr<FeatureModule> tradeSettings =
+        makeTradeSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    tradeSettings->registerServices(sl);
+    const auto open = [&sl] {
+        std::shared_ptr<UserBrokerageBloc> tab = sl.get<UserBrokerageBloc>();
+        tab->add(LoadUserBrokerage{QStringLiteral("6"), QStringLiteral("Master")});
+        EXPECT_TRUE(waitUntil([&] { return tab->loaded() != nullptr; }));
+        return tab;
+    };
+    // Three full pages of symbols and a short one.
+    const QString path = QStringLiteral("/api/v1/admin/symbol");
+    server().addRoute(QStringLiteral("GET"), path, [](const sandbox::SandboxRequest& request) {
+        const int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt();
+        QJsonArray records;
+        for (int i = 1; i <= (page < 4 ? UserSettingsExchangeSymbolReaders::kPageSize : 10); ++i)
+            records.append(QJsonObject{{"symbol_id", page * 1000 + i}, {"symbol", QStringLiteral("S%1").arg(i)}});
+        return sandbox::SandboxReply::ok(QJsonObject{{"records", records}});
+    });
+    server().setManualReplyClock(true);
+    server().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 1000 : 0; });
+    const SelectBrokerageExchangeDetail nse{QStringLiteral("NSE"), 1};
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "opened again");
+        std::shared_ptr<UserBrokerageBloc> first = open();
+        server().clearCaptured();
+        first->add(nse);
+        ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << "the first page of the first open";
+        std::shared_ptr<UserBrokerageBloc> later;
+        if (closed) {
+            first.reset();
+            later = open();
+        }
+        UserBrokerageBloc& reading = later ? *later : *first;
+        reading.add(nse);
+        ASSERT_TRUE(waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return reading.loaded() && !reading.loaded()->isLoadingDetail;
+        }));
+        EXPECT_FALSE(reading.loaded()->actionError) << reading.loaded()->actionError.value_or("").toStdString();
+        // The first open's first page and the four of the one that stayed.
+        EXPECT_EQ(server().captured(path).size(), 5);
+        const int left = server().heldReplies();
+        EXPECT_EQ(left, 0);
+        server().advanceReplyClock(1000 * (left + 1));
+    }
 }
 
 } // namespace

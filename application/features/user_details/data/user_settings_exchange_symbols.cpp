@@ -10,7 +10,8 @@
 namespace brakenvale {
 
 QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>
-fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId) {
+fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId,
+                                 std::function<bool()> stillWanted) {
     QList<UserSettingsCatalogSymbol> all;
     QSet<qint64> seen;
     AdminSymbolsOptions options;
@@ -19,6 +20,9 @@ fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exch
         auto request =
             api.getApi(MarketSetupEndpoints(endpoints).adminSymbols(QString::number(exchangeId), page, options));
         const ApiResponse reply = co_await request;
+        // A closed tab's read, or one its tab has asked again since, ends here.
+        if (stillWanted && !stillWanted())
+            co_return Failure(FailureKind::server, QStringLiteral("Request was cancelled."));
         const Result<UserSettingsExchangeSymbolReaders::Page> read =
             UserSettingsExchangeSymbolReaders::pageFromReply(reply.status(), reply.data);
         if (read.isFailure())

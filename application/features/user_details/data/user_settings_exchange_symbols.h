@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -34,8 +35,11 @@ struct UserSettingsExchangeSymbolReaders {
 
 // Every symbol of one exchange from the administrator's symbol list, open or not, in pages of
 // 100 one after another: a short page, an empty page or one with nothing new ends the read, at
-// most 50 pages. A failed page fails the read with the server's message.
+// most 50 pages. A failed page fails the read with the server's message. Once `stillWanted` (when
+// given, asked after every page) answers false the read ends with the cancelled failure and asks
+// for no further page.
 QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>
-fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId);
+fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId,
+                                 std::function<bool()> stillWanted = {});
 
 } // namespace brakenvale

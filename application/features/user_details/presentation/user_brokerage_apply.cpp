@@ -145,7 +145,8 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
             brkHasSymbolRows(s.allSettings, row.exchangeId) || !m_symbols)
             continue;
         fetched.append(row.exchangeId);
-        auto reading = m_symbols(row.exchangeId, row.exchangeName);
+        auto reading =
+            m_symbols(row.exchangeId, row.exchangeName, [emit, load] { return emit.isActive() && load.isCurrent(); });
         const Result<QList<UserSettingsCatalogSymbol>> symbols = co_await reading;
         if (!stillHere())
             co_return;

@@ -251,8 +251,8 @@ QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBro
 
 QCoro::Task<> UserBrokerageBloc::onOpen(SelectBrokerageExchangeDetail event, Emitter<UserBrokerageState> emit) {
     const QString failure = QStringLiteral("Failed to fetch symbols for ") + event.exchangeName + u'.';
-    const auto read = [this, event, failure](const std::function<bool()>&) {
-        return m_symbols ? m_symbols(event.exchangeId, event.exchangeName)
+    const auto read = [this, event, failure](std::function<bool()> stillWanted) {
+        return m_symbols ? m_symbols(event.exchangeId, event.exchangeName, std::move(stillWanted))
                          : [](QString text) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
             co_return Failure(FailureKind::server, text);
         }(failure);

@@ -14,9 +14,10 @@
 
 namespace brakenvale {
 
-// An exchange's symbols from the symbol list: its id and name.
-using UserBrokerageExchangeSymbols =
-    std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(qint64 exchangeId, QString exchangeName)>;
+// An exchange's symbols from the symbol list: its id and name, read page by page while the
+// caller's `stillWanted` (asked after every page) answers true.
+using UserBrokerageExchangeSymbols = std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(
+    qint64 exchangeId, QString exchangeName, std::function<bool()> stillWanted)>;
 
 struct LoadUserBrokerage {
     QString userId{};
