@@ -42,29 +42,40 @@ QDateTime holidayOverAt(const ExchangeAdminDesk::Holiday& holiday) {
                                     : holiday.endUtc;
 }
 
+double ledgerNumber(const QJsonValue& value) {
+    return value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
+}
+
+// A symbol's own entry as it is charged under its exchange's: of its exchange's type when it names
+// none, as the brokerage tab writes it, and of its exchange's per-crore and per-lot amounts where
+// it gives none of at least 1, as the brokerage tab shows its symbols.
+QJsonObject ledgerSymbolRateOf(const QJsonObject& exchange, QJsonObject own) {
+    if (own.value(QLatin1String("brokerage_type")).toString().trimmed().isEmpty())
+        own.insert(QStringLiteral("brokerage_type"), exchange.value(QLatin1String("brokerage_type")));
+    for (const QLatin1String key : {QLatin1String("brokerage_per_cr"), QLatin1String("brokerage_per_lot")}) {
+        const QJsonValue inherited = exchange.value(key);
+        if (ledgerNumber(own.value(key)) < 1 && (inherited.isDouble() || inherited.isString()))
+            own.insert(key, inherited);
+    }
+    return own;
+}
+
 // The rate object that applies to a symbol of an exchange in a brokerage section: the symbol's
-// own entry under its exchange (of its exchange's type when it names none, as the brokerage tab
-// writes it), else the exchange's.
+// own entry under its exchange as it is charged there, else the exchange's.
 std::optional<QJsonObject> ledgerRate(const QJsonObject& section, qint64 exchangeId, qint64 symbolId) {
     for (const QJsonValue& item : section.value(QLatin1String("exchanges")).toArray()) {
         const QJsonObject exchange = item.toObject();
         if (exchange.value(QLatin1String("exchange_id")).toInteger() != exchangeId)
             continue;
         for (const QJsonValue& symbol : exchange.value(QLatin1String("symbols")).toArray()) {
-            QJsonObject own = symbol.toObject();
+            const QJsonObject own = symbol.toObject();
             if (own.value(QLatin1String("symbol_id")).toInteger() != symbolId)
                 continue;
-            if (own.value(QLatin1String("brokerage_type")).toString().trimmed().isEmpty())
-                own.insert(QStringLiteral("brokerage_type"), exchange.value(QLatin1String("brokerage_type")));
-            return own;
+            return ledgerSymbolRateOf(exchange, own);
         }
         return exchange;
     }
     return std::nullopt;
-}
-
-double ledgerNumber(const QJsonValue& value) {
-    return value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
 }
 
 // A figure of a symbol in a section's exchange list: the symbol's own entry under its exchange
@@ -522,16 +533,16 @@ QJsonObject ledgerBrokerageSectionAsCharged(const QJsonObject& section) {
     for (qsizetype i = 0; i < exchanges.size(); ++i) {
         QJsonObject exchange = exchanges.at(i).toObject();
         QJsonArray symbols = exchange.value(QLatin1String("symbols")).toArray();
-        bool typed = false;
+        bool filled = false;
         for (qsizetype j = 0; j < symbols.size(); ++j) {
-            QJsonObject own = symbols.at(j).toObject();
-            if (!own.value(QLatin1String("brokerage_type")).toString().trimmed().isEmpty())
+            const QJsonObject own = symbols.at(j).toObject();
+            const QJsonObject charged = ledgerSymbolRateOf(exchange, own);
+            if (charged == own)
                 continue;
-            own.insert(QStringLiteral("brokerage_type"), exchange.value(QLatin1String("brokerage_type")));
-            symbols.replace(j, own);
-            typed = true;
+            symbols.replace(j, charged);
+            filled = true;
         }
-        if (!typed)
+        if (!filled)
             continue;
         exchange.insert(QStringLiteral("symbols"), symbols);
         exchanges.replace(i, exchange);

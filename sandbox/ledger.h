@@ -52,11 +52,13 @@ struct LedgerBrokerageKinds {
 };
 LedgerBrokerageKinds ledgerBrokerageKinds(const QString& type);
 // The rate entry of a brokerage section that a fill of a symbol is charged by (the symbol's own
-// under its exchange, of its exchange's type when it names none, else the exchange's); none when
+// under its exchange, of its exchange's type when it names none and of its exchange's per-crore and
+// per-lot amounts where it gives none of at least 1, else the exchange's); none when
 // the section gives its exchange none (the fill is free).
 std::optional<QJsonObject> ledgerBrokerageRate(const QJsonObject& section, qint64 exchangeId, qint64 symbolId);
-// A brokerage section as its fills are charged: each symbol entry that names no type takes its
-// exchange's, as `ledgerBrokerageRate` charges it, so that every view of the section shows it so.
+// A brokerage section as its fills are charged: each symbol entry that names no type, or gives no
+// amount of at least 1, takes its exchange's, as `ledgerBrokerageRate` charges it, so that every
+// view of the section shows it so.
 QJsonObject ledgerBrokerageSectionAsCharged(const QJsonObject& section);
 // A session slot's "HH:mm" (seconds ignored) as minutes after midnight; -1 when it does not read.
 int ledgerSlotMinuteOf(const QString& text);

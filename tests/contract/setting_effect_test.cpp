@@ -2187,10 +2187,12 @@ protected:
     // A master under the administrator, every section saved as the wizard saves it and the draft
     // submitted; its profile id (0 when a step failed).
     // `equity`: the trade settings its Equity step writes (none: the step is not reached);
-    // `symbols`: the symbol rows its Brokerage step saves under NSE's lot-wise 30.
+    // `symbols`: the symbol rows its Brokerage step saves under NSE's lot-wise 30 (or under
+    // `nse`'s type and amounts when given).
     int createMaster(const QString& userName, const QString& credit,
                      const std::optional<UpdateUserTradeSettingsSectionRequest>& equity = std::nullopt,
-                     const QList<BrokerageSettingsSymbolPayload>& symbols = {}) {
+                     const QList<BrokerageSettingsSymbolPayload>& symbols = {},
+                     const std::optional<BrokerageSettingsExchangePayload>& nse = std::nullopt) {
         as(QStringLiteral("admin"));
         UserCreateDraftRemoteDataSourceImpl drafts(layer().apiType(), layer().api());
         const Result<UserCreateDraft> made =
@@ -2220,6 +2222,8 @@ protected:
         brokerage.exchangeId = 1;
         brokerage.brokerageType = QStringLiteral("LOT_WISE");
         brokerage.brokeragePerLot = 30;
+        if (nse)
+            brokerage = *nse;
         brokerage.symbols = symbols;
         const QList<Result<UserCreateDraft>> saved{
             *runTask(drafts.savePersonalDetailsSection(personal.toJson(), id)),
@@ -2547,6 +2551,95 @@ TEST_F(CreatedCreditTest, ASymbolRowSavedWithoutATypeIsShownByTheTypeItIsCharged
     EXPECT_EQ(tab.loaded()->brokerageTypeLabelForRow(*shown), QStringLiteral("Lot Wise"));
     EXPECT_EQ(brokerageShown(id, QStringLiteral("Master"), QStringLiteral("admin"), 1, 4, 1, 50, buy.price()),
               std::optional(buy.brokerage()));
+}
+
+// A symbol row of NSE saved as "Both" at 100 a crore and 30 a lot that gives no amount, or 0, of
+// one kind is charged its exchange's amount of that kind, as the Brk tab's rows and the opened
+// exchange's symbol rows show it: one lot of NIFTY (50 units) costs the same in all three.
+TEST_F(CreatedCreditTest, ASymbolRowWithoutAnAmountIsChargedItsExchangesAsEveryViewShows) {
+    struct Case {
+        const char* name;
+        const char* type; // the symbol row's own type; empty: none saved
+        std::optional<qint64> perCrore;
+        std::optional<qint64> perLot;
+        qint64 chargedPerCrore;
+        qint64 chargedPerLot;
+    };
+    const Case cases[] = {
+        {"no per-crore amount", "BOTH", std::nullopt, 20, 100, 20},
+        {"a per-crore amount of 0", "BOTH", 0, 20, 100, 20},
+        {"no per-lot amount", "BOTH", 50, std::nullopt, 50, 30},
+        {"a type and no amounts", "BOTH", std::nullopt, std::nullopt, 100, 30},
+        {"a per-lot amount of 0", "BOTH", 50, 0, 50, 30},
+        {"no type and no amounts", "", std::nullopt, std::nullopt, 100, 30},
+    };
+    BrokerageSettingsExchangePayload nse;
+    nse.exchangeId = 1;
+    nse.brokerageType = QStringLiteral("BOTH");
+    nse.brokeragePerCr = 100;
+    nse.brokeragePerLot = 30;
+    const auto chargeOf = [](const UserBrokerageSetting& row, const QString& type, const DecimalAmount& price) {
+        DecimalAmount charge;
+        if (type == u"Lot Wise" || type == u"Both")
+            charge += exact(row.symbolWiseBrk);
+        if (type == u"Turnover Wise" || type == u"Both")
+            charge += price.times(50)
+                          .value_or(DecimalAmount())
+                          .times(exact(row.turnoverWiseBrk))
+                          .value_or(DecimalAmount())
+                          .dividedBy(qint64(10'000'000))
+                          .value_or(DecimalAmount());
+        return charge.rounded(2);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrokerageSettingsSymbolPayload nifty;
+        nifty.symbolId = 4;
+        nifty.brokerageType = QString::fromLatin1(c.type);
+        nifty.brokeragePerCr = c.perCrore;
+        nifty.brokeragePerLot = c.perLot;
+        const QString master = QStringLiteral("amountrowmaster%1").arg(++n);
+        const int id = createMaster(master, QStringLiteral("500000"), std::nullopt, {nifty}, nse);
+        ASSERT_GT(id, 0);
+        const Placed buy = place(master, "NIFTY", 1);
+        ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+        const DecimalAmount expected = (exact(c.chargedPerLot) + buy.price()
+                                                                     .times(50)
+                                                                     .value_or(DecimalAmount())
+                                                                     .times(c.chargedPerCrore)
+                                                                     .value_or(DecimalAmount())
+                                                                     .dividedBy(qint64(10'000'000))
+                                                                     .value_or(DecimalAmount()))
+                                           .rounded(2);
+        EXPECT_EQ(buy.brokerage(), expected) << buy.brokerage().toText().toStdString();
+
+        as(QStringLiteral("admin"));
+        auto repository = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
+        UserBrokerageBloc tab(std::make_shared<GetUserBrokerageSettings>(repository),
+                              std::make_shared<UpdateBrokerageSettings>(repository), catalogue(),
+                              BrokerageMessageFeed());
+        tab.add(LoadUserBrokerage{QString::number(id), QStringLiteral("Master")});
+        ASSERT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+        const auto niftyRow = [&tab]() -> std::optional<UserBrokerageSetting> {
+            for (const UserBrokerageSetting& row : tab.loaded()->allSettings)
+                if (row.exchangeId == 1 && row.symbolId == std::optional<qint64>(4) && row.isSymbolRow())
+                    return row;
+            return std::nullopt;
+        };
+        const std::optional<UserBrokerageSetting> listed = niftyRow();
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(chargeOf(*listed, tab.loaded()->brokerageTypeLabelForRow(*listed), buy.price()), buy.brokerage())
+            << "the tab's rows, charged " << buy.brokerage().toText().toStdString();
+
+        tab.add(SelectBrokerageExchangeDetail{QStringLiteral("NSE"), 1});
+        ASSERT_TRUE(waitUntil(
+            [&] { return tab.loaded() && tab.loaded()->selectedExchangeId == 1 && !tab.loaded()->isLoadingDetail; }));
+        const std::optional<UserBrokerageSetting> opened = niftyRow();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(chargeOf(*opened, tab.loaded()->brokerageTypeLabelForRow(*opened), buy.price()), buy.brokerage())
+            << "the opened exchange's symbol rows, charged " << buy.brokerage().toText().toStdString();
+    }
 }
 
 } // namespace
