@@ -1,5 +1,6 @@
 #include "sandbox/dashboard_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/ledger.h"
 #include "sandbox/pnl_report_routes.h"
 
@@ -23,20 +24,27 @@ namespace brakenvale::sandbox {
 
 namespace {
 
-// The caller's scope narrowed by the request's "exchange_ids" and "profile_id".
+// The users the caller reaches, narrowed by the request's "exchange_ids" and "profile_id" (to
+// the users that profile reaches in turn).
 struct DashFilter {
-    QSet<int> owners;
+    const DashboardBook* book = nullptr;
+    SandboxAccount caller;
+    std::optional<SandboxAccount> profile;
+    bool none = false;
     std::optional<QSet<qint64>> exchanges;
 };
 
-std::optional<DashFilter> dashFilterOf(const SandboxRequest& request, int callerId, const DashboardBook& book) {
+std::optional<DashFilter> dashFilterOf(const SandboxRequest& request, const SandboxAccount& caller,
+                                       const DashboardBook& book) {
     DashFilter filter;
-    filter.owners = book.scopeOf(callerId);
+    filter.book = &book;
+    filter.caller = caller;
     const QString profile = request.query.queryItemValue(QStringLiteral("profile_id"));
     if (!profile.isEmpty()) {
         const int id = profile.toInt();
-        // A profile outside the caller's scope shows nothing.
-        filter.owners = filter.owners.contains(id) ? book.scopeOf(id) : QSet<int>();
+        filter.profile = book.accountOf(id);
+        // A profile the caller does not reach shows nothing.
+        filter.none = !filter.profile || !book.reaches(caller, id);
     }
     const QString ids = request.query.queryItemValue(QStringLiteral("exchange_ids"), QUrl::FullyDecoded);
     if (!ids.trimmed().isEmpty()) {
@@ -49,7 +57,10 @@ std::optional<DashFilter> dashFilterOf(const SandboxRequest& request, int caller
 }
 
 bool dashPasses(const DashFilter& filter, int owner, qint64 exchange) {
-    return filter.owners.contains(owner) && (!filter.exchanges || filter.exchanges->contains(exchange));
+    if (filter.none || (filter.exchanges && !filter.exchanges->contains(exchange)))
+        return false;
+    return filter.book->reaches(filter.caller, owner) &&
+           (!filter.profile || filter.book->reaches(*filter.profile, owner));
 }
 
 QDate dashQueryDate(const SandboxRequest& request, const char* key, QDate fallback) {
@@ -78,9 +89,16 @@ DashboardBook::DashboardBook(SandboxServer& server) : QObject(&server), m_server
     setObjectName(QStringLiteral("dashboard_book"));
 }
 
-QSet<int> DashboardBook::scopeOf(int userId) const {
-    const UserDirectory* directory = userDirectory(m_server);
-    return directory ? directory->scopeOf(userId) : dashboardScopeOf(userId);
+bool DashboardBook::reaches(const SandboxAccount& viewer, int target) const {
+    return accessReaches(m_server, viewer, target);
+}
+
+std::optional<SandboxAccount> DashboardBook::accountOf(int id) const {
+    const UserDirectory* known = userDirectory(m_server);
+    const UserDirectory& directory = known ? *known : UserDirectory::standard();
+    if (const DirectoryUser* user = directory.byId(id))
+        return SandboxAccount{user->id, user->userName, QString(), user->role};
+    return std::nullopt;
 }
 
 QDate DashboardBook::today() const {
@@ -124,10 +142,6 @@ QList<DashboardPosition> DashboardBook::positions() const {
     return out;
 }
 
-QSet<int> dashboardScopeOf(int userId) {
-    return UserDirectory::standard().scopeOf(userId);
-}
-
 DashboardBook* dashboardBook(SandboxServer& server) {
     return server.findChild<DashboardBook*>();
 }
@@ -144,7 +158,7 @@ void registerDashboardRoutes(SandboxServer& server) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const DashFilter filter = *dashFilterOf(request, caller->id, *guard);
+            const DashFilter filter = *dashFilterOf(request, *caller, *guard);
             const QString period = request.query.queryItemValue(QStringLiteral("period"));
             const QDate today = guard->today();
             // Seven days, six weeks from Monday, or six months, oldest first.
@@ -185,7 +199,7 @@ void registerDashboardRoutes(SandboxServer& server) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const DashFilter filter = *dashFilterOf(request, caller->id, *guard);
+            const DashFilter filter = *dashFilterOf(request, *caller, *guard);
             const QDate today = guard->today();
             const QDate from = dashQueryDate(request, "from", today.addDays(1 - today.dayOfWeek()));
             const QDate to = dashQueryDate(request, "to", today);
@@ -223,7 +237,7 @@ void registerDashboardRoutes(SandboxServer& server) {
             const auto caller = SandboxAccounts::fromRequest(request);
             if (!caller || !guard)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const DashFilter filter = *dashFilterOf(request, caller->id, *guard);
+            const DashFilter filter = *dashFilterOf(request, *caller, *guard);
             QList<DashboardPosition> bySymbol;
             QHash<QString, qsizetype> index;
             QHash<QString, DecimalAmount> totals;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "sandbox/sandbox_accounts.h"
+
 #include <QDate>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace brakenvale::sandbox {
 
@@ -39,8 +43,11 @@ public:
 
     QList<DashboardOrder> orders() const;
     QList<DashboardPosition> positions() const;
-    // The profile ids a user sees on this server: itself and its downline.
-    QSet<int> scopeOf(int userId) const;
+    // Whether `viewer` sees what user `target` holds: the access policy's reach rule over the
+    // server's directory as it is now (a broker's own clients under other masters included).
+    bool reaches(const SandboxAccount& viewer, int target) const;
+    // The account of a user of the server's directory, none for a user it does not hold.
+    std::optional<SandboxAccount> accountOf(int id) const;
     // Today by the trading engine's clock.
     QDate today() const;
     void placeOrder(DashboardOrder order) { m_orders.append(std::move(order)); }
@@ -51,12 +58,6 @@ private:
     QList<DashboardOrder> m_orders;
     QList<DashboardPosition> m_positions;
 };
-
-// The profile ids a user sees: itself and everyone below it in the user directory's standard
-// hierarchy (superadmin > admin > master > the clients; the broker under the administrator;
-// the broker's book beneath the super administrator). The reports use the server's own
-// directory, which users created on it join.
-QSet<int> dashboardScopeOf(int userId);
 
 // "/reports/orders/status-summary", "/reports/weekly-progress" and "/reports/positions/summary",
 // each filtered by "exchange_ids" and "profile_id" and scoped to the caller.

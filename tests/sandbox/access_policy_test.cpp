@@ -1736,5 +1736,63 @@ TEST_F(AccessPolicyTest, AReportsFiguresAreSummedOverTheCallersTreeOnly) {
     EXPECT_EQ(call("GET", "/api/v1/reports/volume/current", "bookadmin1").body.value("data")["trade_count"].toInt(), 1);
 }
 
+// A broker's dashboard counts the clients it introduced wherever they sit in the tree, as its
+// books and its Total Volume do: a fill of the demo broker's client under the master moves every
+// dashboard figure of the broker, and the same fill of a client it did not introduce moves none.
+TEST_F(AccessPolicyTest, ABrokersDashboardCountsItsOwnClientsUnderOtherMasters) {
+    const char* const reads[] = {
+        "/api/v1/reports/orders/status-summary?period=day",
+        "/api/v1/reports/orders/status-summary?period=week",
+        "/api/v1/reports/weekly-progress",
+        "/api/v1/reports/positions/summary?top=5",
+        "/api/v1/reports/volume/current",
+    };
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    // `narrowed`: each read asked for the broker's own profile.
+    const auto urlOf = [](const char* path, bool narrowed) {
+        const QString url = QLatin1String(path);
+        return narrowed ? url + (url.contains(u'?') ? u'&' : u'?') + QStringLiteral("profile_id=4") : url;
+    };
+    const auto read = [&](const char* caller, bool narrowed = false) {
+        QJsonObject out;
+        for (const char* path : reads) {
+            const QString url = urlOf(path, narrowed);
+            const Answer answer = call("GET", url, QLatin1String(caller));
+            out.insert(url, QJsonObject{{"status", answer.status}, {"data", answer.body.value("data")}});
+        }
+        return out;
+    };
+    const auto fill = [&](const char* client, int id) {
+        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
+                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"credit-%1"})")
+                           .arg(id)
+                           .toUtf8())
+                      .status,
+                  200);
+        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(client),
+                       R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                      .status,
+                  200);
+    };
+    // "client" (5) sits under the master with no broker: none of the broker's figures move.
+    QJsonObject before = read("broker");
+    fill("client", 5);
+    EXPECT_EQ(read("broker"), before);
+    // "newhire" (9) sits under the master too and was introduced by the broker (4).
+    before = read("broker");
+    const QJsonObject narrowedBefore = read("broker", true);
+    fill("newhire", 9);
+    const QJsonObject after = read("broker");
+    const QJsonObject narrowedAfter = read("broker", true);
+    for (const char* path : reads) {
+        EXPECT_EQ(after.value(QLatin1String(path))["status"].toInt(), 200) << path;
+        EXPECT_NE(after.value(QLatin1String(path)), before.value(QLatin1String(path))) << path;
+        const QString narrowed = urlOf(path, true);
+        EXPECT_NE(narrowedAfter.value(narrowed), narrowedBefore.value(narrowed)) << narrowed.toStdString();
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test
