@@ -9,6 +9,7 @@
 #include "sandbox/trading_engine.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -76,14 +77,17 @@ void registerToolsRoutes(SandboxServer& server) {
                 if (exchange.isEmpty())
                     return SandboxReply::error(404, QStringLiteral("Exchange not found."));
             }
-            const QDate today = QDate::currentDate();
+            TradingEngine* engine = TradingEngine::of(*guard);
+            // Today by the trading engine's clock, as the dashboard and the fills themselves
+            // have it.
+            const QDate today = (engine ? engine->currentTime() : QDateTime::currentDateTimeUtc()).toLocalTime().date();
             const QDate monday = today.addDays(1 - today.dayOfWeek());
             // The fills' values summed exactly, so that the turnover on the wire reads
             // back as the decimal it is (25,740, not 25,739.999999999996).
             DecimalAmount turnover;
             qint64 quantity = 0;
             qint64 fills = 0;
-            if (TradingEngine* engine = TradingEngine::of(*guard))
+            if (engine)
                 for (const EngineOrder& order : engine->orders()) {
                     // The fills of the users the caller reaches in the server's
                     // tree as it is now.

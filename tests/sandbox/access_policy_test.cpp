@@ -1794,5 +1794,40 @@ TEST_F(AccessPolicyTest, ABrokersDashboardCountsItsOwnClientsUnderOtherMasters) 
     }
 }
 
+// The Total Volume tool and the dashboard read one day, the trading engine's: with the engine's
+// clock a week and a half away from the machine's, either way, the tool's week runs to the engine's
+// today and both count the fill made at that moment.
+TEST_F(AccessPolicyTest, TheVolumeToolsWeekIsTheDashboardsByTheEnginesClock) {
+    const qint64 offsets[] = {10, -10}; // days from the machine's now
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
+                   R"({"to_profile_id":5,"amount":"1000000","idempotency_key":"clock-credit"})")
+                  .status,
+              200);
+    const QDateTime machineNow = QDateTime::currentDateTimeUtc();
+    for (const qint64 offset : offsets) {
+        SCOPED_TRACE(offset);
+        const QDateTime at = machineNow.addDays(offset);
+        engine->setClock([at] { return at; });
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                      .status,
+                  200);
+        const QDate today = at.toLocalTime().date();
+        const QJsonObject volume =
+            call("GET", "/api/v1/reports/volume/current", "master").body.value("data").toObject();
+        EXPECT_EQ(volume.value("week_end").toString(), today.toString(Qt::ISODate));
+        EXPECT_EQ(volume.value("week_start").toString(), today.addDays(1 - today.dayOfWeek()).toString(Qt::ISODate));
+        EXPECT_EQ(volume.value("trade_count").toInt(), 1);
+        const QJsonArray days = call("GET", "/api/v1/reports/orders/status-summary?period=day", "master")
+                                    .body.value("data")["buckets"]
+                                    .toArray();
+        ASSERT_FALSE(days.isEmpty());
+        EXPECT_EQ(days.last()["success"].toInt(), 1);
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test
