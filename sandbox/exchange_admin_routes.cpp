@@ -276,7 +276,8 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
             const QString name = record.value(QLatin1String("name")).toString();
             if (!search.isEmpty() && !name.contains(search, Qt::CaseInsensitive))
                 continue;
-            if (openOnly && ledgerMarketRefusal(*owner, name, now, records))
+            if (openOnly &&
+                ledgerMarketRefusal(*owner, record.value(QLatin1String("id")).toInteger(), name, now, records))
                 continue;
             all.append(record);
         }

@@ -584,33 +584,52 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
     return ledgerClosedReason(server, exchange, at, desk->exchangeRecords(server));
 }
 
-std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at,
-                                          const QList<QJsonObject>& exchangeRecords) {
+qint64 ledgerExchangeIdNamed(SandboxServer& server, const QString& exchange,
+                             const QList<QJsonObject>& exchangeRecords) {
     const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
-    if (!desk)
-        return std::nullopt;
     qint64 exchangeId = 0;
     for (const CatalogueExchange& e : catalogueExchanges())
         if (e.name.compare(exchange, Qt::CaseInsensitive) == 0)
             exchangeId = e.id;
-    for (const QJsonObject& created : desk->createdExchanges)
-        if (created.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) == 0)
-            exchangeId = created.value(QLatin1String("id")).toInteger();
+    if (desk)
+        for (const QJsonObject& created : desk->createdExchanges)
+            if (created.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) == 0)
+                exchangeId = created.value(QLatin1String("id")).toInteger();
+    if (exchangeId > 0)
+        return exchangeId;
+    for (const QJsonObject& record : exchangeRecords)
+        if (record.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) == 0)
+            return record.value(QLatin1String("id")).toInteger();
+    return 0;
+}
+
+std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at,
+                                          const QList<QJsonObject>& exchangeRecords) {
+    return ledgerClosedReason(server, ledgerExchangeIdNamed(server, exchange, exchangeRecords), exchange, at,
+                              exchangeRecords);
+}
+
+std::optional<QString> ledgerClosedReason(SandboxServer& server, qint64 exchangeId, const QString& exchange,
+                                          const QDateTime& at, const QList<QJsonObject>& exchangeRecords) {
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    if (!desk)
+        return std::nullopt;
     // An exchange its administrator deleted is listed nowhere and trades no more.
     if (exchangeId > 0 && desk->deletedExchanges.contains(exchangeId))
         return QStringLiteral("%1 is closed.").arg(exchange);
-    // The exchange's active switch (the Market Timing tab's) off, or its market schedule saved as
-    // closed, or its session ended by the market status control: it does not trade at all.
-    if (toolsMarketStatusClosed(server, exchange))
-        return QStringLiteral("%1 is closed.").arg(exchange);
-    // The exchange's own record: by its id once the name gave one, so that an exchange renamed on
-    // the exchange settings page keeps its switch and status for the symbols that still name it
-    // as they were listed; by the name it is listed under otherwise.
+    // The market status control names the exchanges of the catalogue by the names they are
+    // listed under, whatever they were renamed since.
+    for (const CatalogueExchange& e : catalogueExchanges())
+        if (e.id == exchangeId && toolsMarketStatusClosed(server, e.name))
+            return QStringLiteral("%1 is closed.").arg(exchange);
+    // The exchange's own record, by its id: its active switch (the Market Timing tab's) off or
+    // its market schedule saved as closed, and it does not trade at all. An exchange renamed on
+    // the exchange settings page keeps its switch, status, holidays and slots for the symbols
+    // that name it as they were listed, and one created later under its old name takes none of
+    // them.
     for (const QJsonObject& record : exchangeRecords) {
-        if (exchangeId > 0 ? record.value(QLatin1String("id")).toInteger() != exchangeId
-                           : record.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) != 0)
+        if (record.value(QLatin1String("id")).toInteger() != exchangeId)
             continue;
-        exchangeId = record.value(QLatin1String("id")).toInteger();
         if (!record.value(QLatin1String("is_active")).toBool(true) ||
             record.value(QLatin1String("status")).toString().trimmed().toUpper() == u"CLOSED")
             return QStringLiteral("%1 is closed.").arg(exchange);
@@ -694,7 +713,13 @@ std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString&
 
 std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at,
                                            const QList<QJsonObject>& exchangeRecords) {
-    if (std::optional<QString> closed = ledgerClosedReason(server, exchange, at, exchangeRecords))
+    return ledgerMarketRefusal(server, ledgerExchangeIdNamed(server, exchange, exchangeRecords), exchange, at,
+                               exchangeRecords);
+}
+
+std::optional<QString> ledgerMarketRefusal(SandboxServer& server, qint64 exchangeId, const QString& exchange,
+                                           const QDateTime& at, const QList<QJsonObject>& exchangeRecords) {
+    if (std::optional<QString> closed = ledgerClosedReason(server, exchangeId, exchange, at, exchangeRecords))
         return closed;
     return settlementHaltRefusal(server, exchange);
 }
@@ -724,7 +749,12 @@ void installLedger(SandboxServer& server) {
     rules.closed = [owner, engine](const EngineOrder& order) -> std::optional<QString> {
         if (!owner)
             return std::nullopt;
-        return ledgerMarketRefusal(*owner, order.exchange, engine->currentTime());
+        const ExchangeAdminDesk* desk = exchangeAdminDesk(*owner);
+        const QList<QJsonObject> records = desk ? desk->exchangeRecords(*owner) : QList<QJsonObject>();
+        // By the exchange the symbol is listed on, whatever that exchange is named now.
+        const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId);
+        const qint64 exchangeId = symbol ? symbol->exchangeId : ledgerExchangeIdNamed(*owner, order.exchange, records);
+        return ledgerMarketRefusal(*owner, exchangeId, order.exchange, engine->currentTime(), records);
     };
     rules.margin = [owner, engine](int profileId, qint64 symbolId, qint64 quantity,
                                    double price) -> std::optional<double> {

@@ -72,12 +72,22 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
 // caller that asks for each of them in turn.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at,
                                           const QList<QJsonObject>& exchangeRecords);
+// The same for the exchange of that id (none or 0: no record of it), `exchange` the name its
+// refusal is told under.
+std::optional<QString> ledgerClosedReason(SandboxServer& server, qint64 exchangeId, const QString& exchange,
+                                          const QDateTime& at, const QList<QJsonObject>& exchangeRecords);
+// The id of the exchange a name stands for: the catalogue's or a created exchange's under that
+// name, else the record listed under it now; 0 when none is.
+qint64 ledgerExchangeIdNamed(SandboxServer& server, const QString& exchange, const QList<QJsonObject>& exchangeRecords);
 // Why the exchange takes no orders at `at` at all: closed (as above) or halted for its settlement.
 // The order engine refuses every new order by it, and every list of the exchanges open now (the
 // open-only exchange list, the market status events) is read from it.
 std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at);
 std::optional<QString> ledgerMarketRefusal(SandboxServer& server, const QString& exchange, const QDateTime& at,
                                            const QList<QJsonObject>& exchangeRecords);
+// The same for the exchange of that id, the one reader of whether an exchange trades now.
+std::optional<QString> ledgerMarketRefusal(SandboxServer& server, qint64 exchangeId, const QString& exchange,
+                                           const QDateTime& at, const QList<QJsonObject>& exchangeRecords);
 // The first instant after `after` at which `ledgerClosedReason` may turn for some exchange: a
 // holiday's start or end, the first minute of a session slot, the minute after its last, or an
 // India midnight while any slot is active. None when nothing is scheduled ahead. Between two such

@@ -36,7 +36,7 @@ QList<MarketStatusEntry> marketStatusNow(SandboxServer& server) {
         entry.name = record.value(QLatin1String("name")).toString();
         entry.timezone = record.value(QLatin1String("timezone")).toString(QStringLiteral("Asia/Kolkata"));
         entry.active = record.value(QLatin1String("is_active")).toBool(true);
-        entry.open = !ledgerMarketRefusal(server, entry.name, now, records);
+        entry.open = !ledgerMarketRefusal(server, entry.exchangeId, entry.name, now, records);
         out.append(entry);
     }
     return out;

@@ -772,6 +772,46 @@ TEST_F(SandboxLedgerTest, ARenamedExchangesSwitchStillHoldsItsSymbolsOrders) {
     }
 }
 
+// An exchange created under the name of one renamed or deleted is another exchange: the old
+// one's symbols trade by the old one's switch and sessions, not by the new one's.
+TEST_F(SandboxLedgerTest, AnExchangeCreatedUnderAnOldNameJudgesNoneOfTheOldOnesOrders) {
+    const auto create = [this] {
+        return call("POST", "/api/v1/admin/exchanges", "admin", {{"name", "MCX"}, {"is_active", false}}).status;
+    };
+    {
+        SCOPED_TRACE("renamed");
+        ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/2", "admin", {{"name", "MCX Futures"}}).status, 200);
+        ASSERT_EQ(create(), 200);
+        EXPECT_EQ(trade("BUY").status, 200) << "the new MCX, switched off, does not close GOLD";
+        ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/2", "admin", {{"is_active", false}}).status, 200);
+        const LedgerAnswer refused = trade("BUY");
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_EQ(refused.body.value("message").toString(), QStringLiteral("MCX is closed."));
+    }
+    {
+        SCOPED_TRACE("deleted");
+        ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/2", "admin", {{"is_active", true}}).status, 200);
+        ASSERT_EQ(trade("BUY").status, 200);
+        ASSERT_EQ(call("DELETE", "/api/v1/admin/exchanges/2", "admin", {{"remark", "gone"}}).status, 200);
+        const auto exchanges = call("GET", "/api/v1/admin/exchanges?pageSize=100", "admin")
+                                   .body.value("data")
+                                   .toObject()
+                                   .value("records")
+                                   .toArray();
+        for (const QJsonValue& record : exchanges) {
+            if (record["name"].toString() != u"MCX")
+                continue;
+            ASSERT_EQ(call("PUT", QStringLiteral("/api/v1/admin/exchanges/%1").arg(record["id"].toInteger()), "admin",
+                           {{"is_active", true}})
+                          .status,
+                      200);
+        }
+        const LedgerAnswer refused = trade("BUY");
+        EXPECT_EQ(refused.status, 422) << "a deleted exchange trades no more";
+        EXPECT_EQ(refused.body.value("message").toString(), QStringLiteral("MCX is closed."));
+    }
+}
+
 TEST_F(SandboxLedgerTest, BrokerageFollowsTheUsersSettings) {
     // Per crore of turnover: 2,000 on 100 GOLD at 1001 is 20.02.
     const QJsonObject settings{
