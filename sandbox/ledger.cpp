@@ -721,7 +721,7 @@ std::optional<QString> ledgerMarketRefusal(SandboxServer& server, qint64 exchang
                                            const QDateTime& at, const QList<QJsonObject>& exchangeRecords) {
     if (std::optional<QString> closed = ledgerClosedReason(server, exchangeId, exchange, at, exchangeRecords))
         return closed;
-    return settlementHaltRefusal(server, exchange);
+    return settlementHaltRefusal(server, exchangeId, exchange);
 }
 
 void installLedger(SandboxServer& server) {

@@ -1,6 +1,5 @@
 #include "sandbox/settlement_halts.h"
 
-#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
 #include <algorithm>
@@ -49,17 +48,12 @@ QList<qint64> haltedSettlementExchanges(SandboxServer& server) {
     return out;
 }
 
-std::optional<QString> settlementHaltRefusal(SandboxServer& server, const QString& exchange) {
-    const QList<SettlementHalt>& halts = settlementHalts(server).halts;
-    if (halts.isEmpty())
-        return std::nullopt;
-    for (const CatalogueExchange& listed : catalogueListedExchanges(server)) {
-        if (listed.name.compare(exchange, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const SettlementHalt& halt : halts)
-            if (halt.exchangeId == listed.id)
-                return QStringLiteral("%1 is halted for settlement until the market starts.").arg(listed.name);
-    }
+std::optional<QString> settlementHaltRefusal(SandboxServer& server, qint64 exchangeId, const QString& exchange) {
+    // By the exchange's id: one renamed since keeps its halt, and one created later under its
+    // old name takes none.
+    for (const SettlementHalt& halt : settlementHalts(server).halts)
+        if (exchangeId > 0 && halt.exchangeId == exchangeId)
+            return QStringLiteral("%1 is halted for settlement until the market starts.").arg(exchange);
     return std::nullopt;
 }
 

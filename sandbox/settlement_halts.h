@@ -25,8 +25,9 @@ QList<SettlementHalt> liftSettlementHalts(SandboxServer& server);
 // The exchanges halted now, in the order they were halted.
 QList<qint64> haltedSettlementExchanges(SandboxServer& server);
 
-// Why an order on `exchange` (its name) may not be placed now: the exchange is halted for the
-// settlement. None when it trades. The order engine asks this for every new order.
-std::optional<QString> settlementHaltRefusal(SandboxServer& server, const QString& exchange);
+// Why an order on the exchange of that id may not be placed now: the exchange is halted for the
+// settlement (told under the name `exchange`). None when it trades. The order engine asks this
+// for every new order.
+std::optional<QString> settlementHaltRefusal(SandboxServer& server, qint64 exchangeId, const QString& exchange);
 
 } // namespace brakenvale::sandbox

@@ -404,7 +404,8 @@ std::optional<QString> TradingEngine::marketRefusal(const EngineOrder& o) const 
         if (std::optional<QString> closed = m_rules.closed(o))
             return closed;
     }
-    return settlementHaltRefusal(m_server, o.exchange);
+    const CatalogueSymbol* symbol = catalogueSymbolById(o.symbolId);
+    return symbol ? settlementHaltRefusal(m_server, symbol->exchangeId, o.exchange) : std::nullopt;
 }
 
 std::optional<QString> TradingEngine::entryRefusal(const EngineOrder& o,

@@ -812,6 +812,40 @@ TEST_F(SandboxLedgerTest, AnExchangeCreatedUnderAnOldNameJudgesNoneOfTheOldOnesO
     }
 }
 
+// A settlement halt holds the exchange it was made for, by whatever name it is listed now: MCX
+// renamed "MCX Futures" and halted takes no GOLD order and is not among the exchanges open now,
+// while an exchange created since under the name "MCX" is not halted and shows open.
+TEST_F(SandboxLedgerTest, ASettlementHaltHoldsARenamedExchangeAndNoneCreatedUnderItsOldName) {
+    ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/2", "admin", {{"name", "MCX Futures"}}).status, 200);
+    ASSERT_EQ(call("POST", "/api/v1/admin/exchanges", "admin",
+                   {{"name", "MCX"},
+                    {"open_days", "MON,TUE,WED,THU,FRI,SAT,SUN"},
+                    {"open_time", "00:00"},
+                    {"close_time", "23:59"}})
+                  .status,
+              200);
+    const auto openNow = [this] {
+        QStringList open;
+        for (const QJsonValue& record : call("GET", "/api/v1/admin/exchanges?pageSize=100&open_only=true", "admin")
+                                            .body.value("data")
+                                            .toObject()
+                                            .value("records")
+                                            .toArray())
+            open.append(record["name"].toString());
+        return open;
+    };
+    ASSERT_TRUE(openNow().contains(QStringLiteral("MCX Futures")));
+    ASSERT_TRUE(openNow().contains(QStringLiteral("MCX")));
+    ASSERT_EQ(call("POST", "/api/v1/admin/settlement/halt", "superadmin", {{"exchange_ids", QJsonArray{2}}}).status,
+              200);
+    const LedgerAnswer refused = trade("BUY");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.body.value("message").toString(),
+              QStringLiteral("MCX is halted for settlement until the market starts."));
+    EXPECT_FALSE(openNow().contains(QStringLiteral("MCX Futures")));
+    EXPECT_TRUE(openNow().contains(QStringLiteral("MCX")));
+}
+
 TEST_F(SandboxLedgerTest, BrokerageFollowsTheUsersSettings) {
     // Per crore of turnover: 2,000 on 100 GOLD at 1001 is 20.02.
     const QJsonObject settings{
