@@ -1,10 +1,10 @@
 // Every request the client sends that acts, with its answer and the look-up of its outcome both
-// lost: the call that sent it tells the request layer's words for an outcome not known (no
-// failure words of its own), the same call made again from the same form, as a second press makes
-// it, goes under the same idempotency key, and the same call from a new form is a new action
-// under a new key. The rows are the client's own call sites, found in its sources, so a new one
-// without a row fails; so are the pending order's dialogs, pressed in the window. A call that waits
-// before it sends keeps the form it was pressed in, and a press elsewhere meanwhile is its own.
+// lost (dropped, or answered by a gateway's own page in the server's place): the call that sent it tells the request
+// layer's words for an outcome not known (no failure words of its own), the same call made again from the same form, as
+// a second press makes it, goes under the same idempotency key, and the same call from a new form is a new action under
+// a new key. The rows are the client's own call sites, found in its sources, so a new one without a row fails; so are
+// the pending order's dialogs, pressed in the window. A call that waits before it sends keeps the form it was pressed
+// in, and a press elsewhere meanwhile is its own.
 #include "brakenvale_source_dir.h"
 #include "core/network/acting_form.h"
 #include "core/network/api_type.h"
@@ -90,6 +90,8 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace brakenvale::test {
 namespace {
@@ -829,8 +831,29 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAsksAgainUnder
     for (const QString& row : rows)
         EXPECT_TRUE(sources.contains(row)) << "a row for no call site: " << row.toStdString();
 
-    for (const Site& site : table) {
+    // How the answer and the look-up of the outcome are lost: the connection closes before a byte
+    // of them, or a gateway in front of the server gives up on it and answers with its own page.
+    struct Loss {
+        const char* name;
+        std::function<void(ReplyDroppingProxy&, const QString& method, const QString& path)> arm;
+    };
+    const Loss losses[] = {
+        {"dropped",
+         [](ReplyDroppingProxy& p, const QString& method, const QString& path) { p.dropAnswers(method, path); }},
+        {"a gateway's 502 page",
+         [](ReplyDroppingProxy& p, const QString& method, const QString& path) {
+             p.gatewayAnswers(method, path, 502, "text/html", "<html><body>502 Bad Gateway</body></html>");
+         }},
+    };
+    std::vector<std::pair<const Loss*, const Site*>> runs;
+    for (const Loss& loss : losses)
+        for (const Site& site : table)
+            runs.emplace_back(&loss, &site);
+    for (const auto& [lossRun, siteRun] : runs) {
+        const Loss& loss = *lossRun;
+        const Site& site = *siteRun;
         SCOPED_TRACE(site.name);
+        SCOPED_TRACE(loss.name);
         signIn(QLatin1String(site.user));
         QStringList keys;
         auto ticket = std::make_unique<ActingForm>();
@@ -840,8 +863,8 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAsksAgainUnder
                 ticket = std::make_unique<ActingForm>();
             proxy->clearDrops();
             for (const char* method : {"POST", "PUT", "PATCH", "DELETE"})
-                proxy->dropAnswers(QLatin1String(method), QStringLiteral("/api/v1/"));
-            proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+                loss.arm(*proxy, QLatin1String(method), QStringLiteral("/api/v1/"));
+            loss.arm(*proxy, QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
             const qsizetype from = server().captured().size();
             QCoro::Task<QString> pressing = [&] {
                 const ActingForm::Scope pressed(*ticket);
@@ -858,6 +881,100 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAsksAgainUnder
         EXPECT_EQ(keys[0], keys[1]) << "the second press is a new request";
         EXPECT_NE(keys[2], keys[0]) << "a new form went under the old form's key";
     }
+}
+
+// A proxy or load balancer in front of the server that gives up on it after the server acted
+// answers with a page of its own: the press is told the outcome is not known (or, when the server
+// can be asked, what the server kept), a second press in the same form asks again under its key
+// and the order is placed once. The server's own JSON reply stays an answer.
+TEST_F(UnknownOutcomeTest, AGatewaysOwnReplyToAnOrderIsAnOutcomeNotKnownAndASecondPressPlacesNoSecondOrder) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource([](const QString&) {
+        return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{71000, 71010});
+    });
+    // A market buy of one whole lot of GOLD from the order ticket's data source.
+    const auto place = [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+        auto& source = t.keep<TradeOrderRemoteDataSourceImpl>(
+            t.api(), t.endpoints(), []() -> QCoro::Task<LoginDeviceDetails> { co_return LoginDeviceDetails{}; });
+        PlaceOrderParams p;
+        p.symbol = QStringLiteral("GOLD");
+        p.orderType = QStringLiteral("MARKET");
+        p.volume = 100;
+        auto pending = toldOf(source.placeOrder(p));
+        co_return co_await pending;
+    };
+    const QString unknown(ApiType::kOutcomeUnknownMessage);
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray contentType;
+        QByteArray body;
+        bool askedToo; // the look-up of the outcome meets the gateway as well
+        QString told;  // what the first press says
+        bool sameKey;  // the second press goes under the first one's key
+    };
+    const Case cases[] = {
+        {"502, nothing", 502, "", "", true, unknown, true},
+        {"503, a line of text", 503, "text/plain", "Service Unavailable", true, unknown, true},
+        {"504, an HTML page", 504, "text/html", "<html><body><h1>504 Gateway Time-out</h1></body></html>", true,
+         unknown, true},
+        {"502, the server then asked", 502, "text/html", "<html>Bad gateway</html>", false, kDone, false},
+        {"502, the server's own reply", 502, "application/json",
+         R"({"success": false, "message": "Trading is paused."})", false, QStringLiteral("Trading is paused."), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn(QStringLiteral("client"));
+        const qsizetype ordersBefore = engine->orders().size();
+        const qsizetype from = server().captured().size();
+        ActingForm form;
+        QStringList said;
+        for (int press = 0; press < 2; ++press) {
+            proxy->clearDrops();
+            if (press == 0) {
+                proxy->gatewayAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/"), c.status, c.contentType,
+                                      c.body);
+                if (c.askedToo)
+                    proxy->gatewayAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), c.status,
+                                          c.contentType, c.body);
+            }
+            QCoro::Task<QString> pressing = [&] {
+                const ActingForm::Scope pressed(form);
+                return place(*this);
+            }();
+            const std::optional<QString> told = runTask(std::move(pressing));
+            ASSERT_TRUE(told.has_value());
+            said.append(*told);
+        }
+        EXPECT_EQ(said[0], c.told);
+        EXPECT_EQ(said[1], kDone);
+        QStringList keys;
+        for (qsizetype i = from; i < server().captured().size(); ++i)
+            if (server().captured()[i].method == u"POST" && server().captured()[i].path.startsWith(u"/api/v1/orders"))
+                keys.append(server().captured()[i].header(QStringLiteral("idempotency-key")));
+        ASSERT_EQ(keys.size(), 2);
+        EXPECT_EQ(keys[0] == keys[1], c.sameKey) << keys.join(u' ').toStdString();
+        if (c.sameKey) {
+            EXPECT_EQ(engine->orders().size(), ordersBefore + 1) << "the second press placed a second order";
+        }
+    }
+
+    // The sign-in is open to anyone: the server keeps nothing of it to ask about, and a gateway's
+    // page to it is told by its status, as any other answer.
+    proxy->clearDrops();
+    proxy->gatewayAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/"), 502, "", "");
+    struct FixedPlatform final : DevicePlatform {
+        QString machineId() const override { return QStringLiteral("machine-1"); }
+        QString productName() const override { return QStringLiteral("Box"); }
+        QString hostName() const override { return QStringLiteral("host-1"); }
+        QList<NetworkInterfaceAddresses> ipv4Interfaces() const override { return {}; }
+    };
+    auto& device = keep<DeviceIdentity>(nullptr, std::make_unique<FixedPlatform>());
+    auto& auth = keep<AuthRemoteDataSourceImpl>(api(), endpoints(), device);
+    const std::optional<QString> signedIn =
+        runTask(toldOf(auth.login(QStringLiteral("Secret#12"), 1, QStringLiteral("client"))));
+    ASSERT_TRUE(signedIn.has_value());
+    EXPECT_EQ(*signedIn, QStringLiteral("Login failed (HTTP 502)."));
 }
 
 // Where a form's scope opens in the client's sources ("file:line"), when a `co_await` follows it

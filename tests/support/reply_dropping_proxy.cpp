@@ -14,7 +14,8 @@ struct ReplyDroppingProxy::Link {
     QByteArray fromClient; // bytes of the request being read
     QByteArray toUpstream; // held until the upstream connection is up
     Fate answer = Fate::passed;
-    QByteArray heldAnswer; // a cut answer's bytes until its head is whole
+    QByteArray heldAnswer;  // a cut answer's bytes until its head is whole
+    QByteArray replacement; // what a replaced answer's client is given
 };
 
 ReplyDroppingProxy::ReplyDroppingProxy(quint16 upstreamPort, QObject* parent)
@@ -52,6 +53,15 @@ void ReplyDroppingProxy::holdAnswers(const QString& method, const QString& pathP
     m_drops.append(Drop{method, pathPrefix, times, Fate::answerHeld});
 }
 
+void ReplyDroppingProxy::gatewayAnswers(const QString& method, const QString& pathPrefix, int status,
+                                        const QByteArray& contentType, const QByteArray& body, int times) {
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " Gateway\r\n";
+    if (!contentType.isEmpty())
+        reply += "Content-Type: " + contentType + "\r\n";
+    reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    m_drops.append(Drop{method, pathPrefix, times, Fate::answerReplaced, reply});
+}
+
 void ReplyDroppingProxy::passRequests(const QString& method, const QString& pathPrefix, int times) {
     m_drops.append(Drop{method, pathPrefix, times, Fate::passed});
 }
@@ -68,14 +78,14 @@ int ReplyDroppingProxy::requestsTo(const QString& method, const QString& pathPre
     return count;
 }
 
-ReplyDroppingProxy::Fate ReplyDroppingProxy::take(const QString& method, const QString& path) {
+const ReplyDroppingProxy::Drop* ReplyDroppingProxy::take(const QString& method, const QString& path) {
     for (Drop& drop : m_drops) {
         if (drop.remaining > 0 && drop.method == method && path.startsWith(drop.pathPrefix)) {
             --drop.remaining;
-            return drop.fate;
+            return &drop;
         }
     }
-    return Fate::passed;
+    return nullptr;
 }
 
 void ReplyDroppingProxy::accept() {
@@ -104,6 +114,11 @@ void ReplyDroppingProxy::accept() {
                 link->upstream->abort();
                 return;
             case Fate::answerHeld: // nor does this one, and the client is left waiting for it
+                link->upstream->abort();
+                return;
+            case Fate::answerReplaced: // the request was carried out; a gateway's reply comes instead
+                link->client->write(link->replacement);
+                link->client->disconnectFromHost(); // once the bytes written are sent
                 link->upstream->abort();
                 return;
             case Fate::answerCut: {
@@ -154,15 +169,18 @@ void ReplyDroppingProxy::readClient(Link& link) {
         const QString method = QString::fromLatin1(first.value(0));
         const QString path = QString::fromLatin1(first.value(1));
         m_requests.append(method + u' ' + path);
-        const Fate fate = take(method, path);
+        const Drop* drop = take(method, path);
+        const Fate fate = drop ? drop->fate : Fate::passed;
         if (fate == Fate::requestLost) {
             link.client->abort();
             if (link.upstream)
                 link.upstream->abort();
             return;
         }
-        if (fate != Fate::passed)
+        if (fate != Fate::passed) {
             link.answer = fate;
+            link.replacement = drop->replacement;
+        }
         if (link.upstream && link.upstream->state() == QAbstractSocket::ConnectedState)
             link.upstream->write(request);
         else

@@ -30,6 +30,11 @@ public:
     void cutAnswers(const QString& method, const QString& pathPrefix, int times = 1);
     // The answers to such requests never come: the client's connection stays open and silent.
     void holdAnswers(const QString& method, const QString& pathPrefix, int times = 1);
+    // Such requests reach the server and are carried out, and once the server answers, the client
+    // is given the proxy's own reply of `status` with `body` in its place, as a gateway that gave
+    // up on the server answers (an empty body, a line of text, an HTML page).
+    void gatewayAnswers(const QString& method, const QString& pathPrefix, int status, const QByteArray& contentType,
+                        const QByteArray& body, int times = 1);
     // The next `times` such requests never reach the server: the client's connection is closed
     // once the proxy has read them.
     void loseRequests(const QString& method, const QString& pathPrefix, int times = 1);
@@ -45,7 +50,7 @@ public:
     void clearRequests() { m_requests.clear(); }
 
     // What becomes of a request or of its answer.
-    enum class Fate { passed, requestLost, answerLost, answerCut, answerHeld };
+    enum class Fate { passed, requestLost, answerLost, answerCut, answerHeld, answerReplaced };
 
 private:
     struct Link;
@@ -54,11 +59,12 @@ private:
         QString pathPrefix;
         int remaining;
         Fate fate;
+        QByteArray replacement{}; // the whole reply given in the server's place
     };
 
     void accept();
     void readClient(Link& link);
-    Fate take(const QString& method, const QString& path);
+    const Drop* take(const QString& method, const QString& path);
 
     quint16 m_upstreamPort;
     QTcpServer m_listener;

@@ -103,6 +103,18 @@ QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, Ap
     if (mode != ApiTransport::BodyMode::bytes)
         attempt.overallTimeout = call.requestTimeout.value_or(m_transport.config().overallTimeout);
     TransportOutcome outcome = co_await m_transport.send(std::move(attempt));
+    if (gatewayGaveUp(outcome, headers)) {
+        // A proxy or load balancer in front of the server answers 502, 503 or 504 with a page of
+        // its own when it gives up on the server, which may have acted by then: no answer came
+        // from the server, and what the request did is asked as a lost answer's is.
+        outcome.end = TransportEnd::transport;
+        outcome.label = ApiFailureLabel::connectionError;
+        outcome.errorText = QStringLiteral("HTTP %1 from a gateway").arg(outcome.response.status());
+        outcome.response.statusCode = 0;
+        outcome.response.statusMessage.clear();
+        outcome.response.headers = ApiHeaders();
+        outcome.response.data = QJsonObject{{QStringLiteral("error"), kOutcomeUnknownMessage}};
+    }
     if (outcome.answered())
         outcome.response.replayed = outcome.response.headers.value(kReplayedHeader)
                                         .value_or(QString())
@@ -127,6 +139,16 @@ QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, Ap
                                                       : outcome.response.request);
     }
     co_return outcome;
+}
+
+bool ApiType::gatewayGaveUp(const TransportOutcome& outcome, const ApiHeaders& sent) {
+    // The server keeps a key's outcome under the account it came from: a request sent under none
+    // (the sign-in family) has nothing kept to ask about, and is told by its status.
+    if (!outcome.answered() || !sent.contains(kIdempotencyKeyHeader) || !sent.contains(QStringLiteral("authorization")))
+        return false;
+    const int status = outcome.response.status();
+    // The server's own replies are JSON objects, whatever their status.
+    return (status == 502 || status == 503 || status == 504) && !outcome.response.data.isObject();
 }
 
 QCoro::Task<TransportOutcome> ApiType::settleLostAnswer(Call call, ApiHeaders sent, TransportOutcome lost) {

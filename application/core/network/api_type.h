@@ -122,6 +122,9 @@ private:
     // What makes two acting calls the same request: method, URL and body.
     static QByteArray requestIdentity(const Call& call);
     QCoro::Task<TransportOutcome> attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode);
+    // Whether the answer to a request keyed under the account is a gateway's own 502, 503 or 504
+    // (a body that is no JSON object of the server's) rather than the server's.
+    static bool gatewayGaveUp(const TransportOutcome& outcome, const ApiHeaders& sent);
     QCoro::Task<TransportOutcome> settleLostAnswer(Call call, ApiHeaders sent, TransportOutcome lost);
     QCoro::Task<> unauthorizedEnd(bool skip);
     bool endedSince(const SessionCallTicket& ticket, quint64 tokenSession) const;
