@@ -9,6 +9,7 @@
 
 #include "core/router/navigator.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "sandbox/market_stream.h"
 
@@ -373,6 +374,47 @@ const JourneyRole kChoosers[] = {{"admin", true}, {"superadmin", true}, {"master
 INSTANTIATE_TEST_SUITE_P(Choosers, RouteUserChoiceJourney,
                          ::testing::Combine(::testing::ValuesIn(kChoosers), ::testing::Range(0, kRouteParts)),
                          routePartName);
+
+} // namespace
+} // namespace brakenvale::test
+
+namespace brakenvale::test {
+namespace {
+
+// Login History's two tabs read one user: the one applied on either tab.
+class LoginTabsJourney : public RoleJourney {};
+
+TEST_P(LoginTabsJourney, TheSessionsTabReadsTheUserChosenOnTheHistoryTab) {
+    ASSERT_TRUE(signIn(account()));
+    auto* nav = window().findChild<Navigator*>();
+    ASSERT_NE(nav, nullptr);
+    nav->pushNamedAndRemoveAll(QStringLiteral("/login-history"));
+    settle();
+    waitForStill();
+    auto* box = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_user")));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(chooseFromDropdown(box, kClient));
+    waitForStill();
+    const QString client = QString::number(sandbox::SandboxAccounts::byUserName(kClient)->id);
+
+    const qsizetype from = sandbox().captured().size();
+    auto* tabs = qobject_cast<AppTabBar*>(visibleNamed(QStringLiteral("login_history_tabs")));
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(clickAt(tabs, tabs->tabRect(1).center().toPoint()));
+    waitForStill();
+    QStringList read;
+    const QList<sandbox::SandboxRequest>& sent = sandbox().captured();
+    for (qsizetype i = from; i < sent.size(); ++i)
+        if (sent[i].rawPath.endsWith(QLatin1String("/auth/active-sessions")))
+            read << sent[i].query.queryItemValue(QStringLiteral("user_id"));
+    EXPECT_EQ(read, QStringList{client}) << "the sessions are read for the client chosen on the history tab";
+    if (auto* own = visibleNamedAs<AppDropdown>(QStringLiteral("filter_user"))) {
+        EXPECT_EQ(own->displayText(), kClient) << "the sessions tab's box shows whom it reads";
+    }
+}
+
+const JourneyRole kLoginTabRoles[] = {{"admin", true}, {"master", false}};
+INSTANTIATE_TEST_SUITE_P(Roles, LoginTabsJourney, ::testing::ValuesIn(kLoginTabRoles), journeyRoleName);
 
 } // namespace
 } // namespace brakenvale::test

@@ -128,7 +128,11 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
     sessions.frame.title = QStringLiteral("Active Sessions");
     sessions.frame.table.emptyMessage = QStringLiteral("No active sessions found");
     sessions.frame.loadOnStart = false;
-    sessions.source = [source, self](ScreenFilters filters, int) {
+    const QPointer<LoginHistoryPage> owner(this);
+    sessions.source = [source, self, owner](ScreenFilters filters, int) {
+        // Without a Username box of its own the tab reads the user applied on the history tab.
+        if (owner && owner->m_sessions && !owner->m_sessions->filterBar())
+            filters.set(QString::fromLatin1(book_filter::kUser), owner->m_appliedUser);
         return fetchSessions(source, profileFor(*self, filters));
     };
     sessions.rows.rowKey = [](const ActiveSessionEntry& r) { return r.id; };
@@ -172,8 +176,17 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
             continue;
         if (m_context.filterOptions)
             m_context.filterOptions->attach(bar);
+        // One user is applied to both tabs, whichever tab's box applied them.
+        const auto apply = [this, bar] {
+            m_appliedUser = bar->filters().value(QString::fromLatin1(book_filter::kUser)).trimmed();
+        };
+        connect(bar, &ScreenFilterBar::viewRequested, this, apply);
+        connect(bar, &ScreenFilterBar::resetRequested, this, [this] { m_appliedUser.clear(); });
         // A user picked (by mouse, or Down and Enter) applies at once, as "View" does.
-        connect(bar, &ScreenFilterBar::edited, screen, [screen] { screen->view(); });
+        connect(bar, &ScreenFilterBar::edited, screen, [screen, apply] {
+            apply();
+            screen->view();
+        });
     }
 
     // The tab header: the two tabs and, on the sessions tab, "Logout All".
@@ -226,8 +239,11 @@ QCoro::Task<ScreenExportOutcome> LoginHistoryPage::exportHistory(TableExportServ
 void LoginHistoryPage::showTab(SessionTab tab) {
     m_bloc->switchTab(tab);
     // The sessions are read each time their tab is chosen, unless a read of them runs.
-    if (tab == SessionTab::activeSessions && !m_sessions->loadStatus().loading)
+    if (tab == SessionTab::activeSessions && !m_sessions->loadStatus().loading) {
+        if (ScreenFilterBar* bar = m_sessions->filterBar())
+            bar->setValue(QString::fromLatin1(book_filter::kUser), m_appliedUser);
         m_sessions->view();
+    }
 }
 
 void LoginHistoryPage::stateChanged() {

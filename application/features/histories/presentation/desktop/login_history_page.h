@@ -72,6 +72,9 @@ private:
     ListScreen<LoginHistoryEntry>* m_history = nullptr;
     ListScreen<ActiveSessionEntry>* m_sessions = nullptr;
     bool m_sessionsRead = false;
+    // The user last applied on either tab (empty: the signed-in user's own scope): the sessions
+    // are read for them, as the history was.
+    QString m_appliedUser;
 };
 
 // Opens the "Login History" dialog (720 × 520, no export) over `context`.
