@@ -451,6 +451,16 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
                                         {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
 }
 
+// The users the caller reaches by the one reach rule: its tree and, for a broker, its own clients
+// wherever they sit.
+QSet<int> pnlReachedUsers(const UserDirectory& directory, const SandboxAccount& caller) {
+    QSet<int> out;
+    for (const DirectoryUser& user : directory.users())
+        if (accessReaches(directory, caller, user.id))
+            out.insert(user.id);
+    return out;
+}
+
 SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest& request) {
     const auto caller = SandboxAccounts::fromRequest(request);
     UserDirectory* directory = userDirectory(server);
@@ -467,7 +477,7 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
     } else if (caller->role == u"CLIENT") {
         scope.insert(caller->id);
     } else {
-        scope = directory->scopeOf(caller->id);
+        scope = pnlReachedUsers(*directory, *caller);
     }
     const qint64 exchangeId = request.query.queryItemValue(QStringLiteral("exchange_id")).toLongLong();
     QString exchangeName;

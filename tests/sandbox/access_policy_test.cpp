@@ -1829,5 +1829,41 @@ TEST_F(AccessPolicyTest, TheVolumeToolsWeekIsTheDashboardsByTheEnginesClock) {
     }
 }
 
+// A broker's script position tracking lists the open positions of the clients it introduced
+// wherever they sit in the tree, and none of a client it did not introduce.
+TEST_F(AccessPolicyTest, ABrokersScriptPositionTrackingListsItsOwnClientsUnderOtherMasters) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    struct Case {
+        const char* client;
+        int id;
+        const char* quantity;
+    };
+    const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
+    for (const Case& c : fills) {
+        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
+                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"track-%1"})")
+                           .arg(c.id)
+                           .toUtf8())
+                      .status,
+                  200);
+        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
+                       QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
+                           .arg(QLatin1String(c.quantity))
+                           .toUtf8())
+                      .status,
+                  200);
+    }
+    const Answer answer = call("GET", "/api/v1/admin/script-position-tracking", "broker");
+    ASSERT_EQ(answer.status, 200);
+    const QJsonArray records = answer.body.value("data")["records"].toArray();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.at(0)["profile_id"].toInt(), 9);
+    EXPECT_EQ(records.at(0)["username"].toString(), QStringLiteral("newhire"));
+    EXPECT_EQ(records.at(0)["position"].toString(), QStringLiteral("BUY"));
+    EXPECT_EQ(records.at(0)["open_a_price"].toVariant().toString(), QStringLiteral("11"));
+}
+
 } // namespace
 } // namespace brakenvale::test
