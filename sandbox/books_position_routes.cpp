@@ -198,13 +198,21 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
     return out;
 }
 
-// The profiles a read of one profile's figures sums: the profile and everyone below it, so a
-// master's day is its clients' day (a client's tree is itself); none asked, none narrowed.
+// The profiles a read of one profile's figures sums: the profile and the users it reaches by the
+// one reach rule, so a master's day is its clients' day and a broker's its own clients' wherever
+// they sit (a client's tree is itself); none asked, none narrowed.
 std::optional<QSet<int>> booksTreeOf(SandboxServer& server, const std::optional<int>& profile) {
     if (!profile)
         return std::nullopt;
-    const UserDirectory* directory = userDirectory(server);
-    QSet<int> tree = directory ? directory->scopeOf(*profile) : QSet<int>();
+    QSet<int> tree;
+    if (const UserDirectory* directory = userDirectory(server)) {
+        if (const DirectoryUser* asked = directory->byId(*profile)) {
+            const SandboxAccount account{asked->id, asked->userName, QString(), asked->role};
+            for (const DirectoryUser& user : directory->users())
+                if (accessReaches(*directory, account, user.id))
+                    tree.insert(user.id);
+        }
+    }
     tree.insert(*profile);
     return tree;
 }
@@ -451,42 +459,42 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 {QStringLiteral("extras"), QJsonObject{{QStringLiteral("summary"),
                                                         QJsonObject{{QStringLiteral("m2m_amt"), ledgerMoney(m2m)}}}}}});
         });
-    server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/positions/close"),
-        idempotent(server, [srv](const SandboxRequest& request) {
-            TradingEngine* engine = TradingEngine::of(*srv);
-            if (!engine)
-                return booksNoEngine();
-            const QJsonObject body = request.json();
-            const OrderCaller caller = orderCallerOf(request, *srv);
-            QList<qint64> ids = booksIdsOf(body.value(QStringLiteral("position_ids")));
-            const QString filter = body.value(QStringLiteral("square_off_filter")).toString().trimmed().toUpper();
-            if (ids.isEmpty() && !filter.isEmpty()) {
-                const BooksScope own = booksScopeOf(request, *srv);
-                for (const EnginePosition& p : booksOpenPositions(*engine, own)) {
-                    const DecimalAmount pnl = booksUnrealised(*engine, p);
-                    if (filter == u"ALL" || (filter == u"PROFIT" && pnl > DecimalAmount()) ||
-                        (filter == u"LOSS" && pnl.isNegative()))
-                        ids << p.id;
-                }
-            }
-            if (ids.isEmpty() && filter.isEmpty())
-                return SandboxReply::error(422, QStringLiteral("No positions selected to square off."));
-            int closed = 0;
-            int failed = 0;
-            QJsonArray results;
-            for (qint64 id : ids)
-                results.append(booksClosePosition(*engine, caller, id, closed, failed));
-            const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
-                                      {QStringLiteral("closed"), closed},
-                                      {QStringLiteral("failed"), failed},
-                                      {QStringLiteral("pending"), 0},
-                                      {QStringLiteral("skipped"), 0},
-                                      {QStringLiteral("square_off_filter"), filter}};
-            return SandboxReply::ok(
-                QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
-                QStringLiteral("%1 of %2 positions closed").arg(closed).arg(ids.size()));
-        }));
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/positions/close"),
+                    idempotent(server, [srv](const SandboxRequest& request) {
+                        TradingEngine* engine = TradingEngine::of(*srv);
+                        if (!engine)
+                            return booksNoEngine();
+                        const QJsonObject body = request.json();
+                        const OrderCaller caller = orderCallerOf(request, *srv);
+                        QList<qint64> ids = booksIdsOf(body.value(QStringLiteral("position_ids")));
+                        const QString filter =
+                            body.value(QStringLiteral("square_off_filter")).toString().trimmed().toUpper();
+                        if (ids.isEmpty() && !filter.isEmpty()) {
+                            const BooksScope own = booksScopeOf(request, *srv);
+                            for (const EnginePosition& p : booksOpenPositions(*engine, own)) {
+                                const DecimalAmount pnl = booksUnrealised(*engine, p);
+                                if (filter == u"ALL" || (filter == u"PROFIT" && pnl > DecimalAmount()) ||
+                                    (filter == u"LOSS" && pnl.isNegative()))
+                                    ids << p.id;
+                            }
+                        }
+                        if (ids.isEmpty() && filter.isEmpty())
+                            return SandboxReply::error(422, QStringLiteral("No positions selected to square off."));
+                        int closed = 0;
+                        int failed = 0;
+                        QJsonArray results;
+                        for (qint64 id : ids)
+                            results.append(booksClosePosition(*engine, caller, id, closed, failed));
+                        const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
+                                                  {QStringLiteral("closed"), closed},
+                                                  {QStringLiteral("failed"), failed},
+                                                  {QStringLiteral("pending"), 0},
+                                                  {QStringLiteral("skipped"), 0},
+                                                  {QStringLiteral("square_off_filter"), filter}};
+                        return SandboxReply::ok(
+                            QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
+                            QStringLiteral("%1 of %2 positions closed").arg(closed).arg(ids.size()));
+                    }));
     server.addRoute(
         QStringLiteral("POST"), QStringLiteral("/api/v1/positions/rollover"), [srv](const SandboxRequest& request) {
             TradingEngine* engine = TradingEngine::of(*srv);

@@ -29,6 +29,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -1863,6 +1864,53 @@ TEST_F(AccessPolicyTest, ABrokersScriptPositionTrackingListsItsOwnClientsUnderOt
     EXPECT_EQ(records.at(0)["username"].toString(), QStringLiteral("newhire"));
     EXPECT_EQ(records.at(0)["position"].toString(), QStringLiteral("BUY"));
     EXPECT_EQ(records.at(0)["open_a_price"].toVariant().toString(), QStringLiteral("11"));
+}
+
+// A broker named as the profile of a books read sums the clients it introduced wherever they sit
+// in the tree, and none it did not introduce.
+TEST_F(AccessPolicyTest, ABooksReadOfABrokersProfileSumsItsOwnClientsUnderOtherMasters) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    struct Case {
+        const char* client;
+        int id;
+        const char* quantity;
+    };
+    const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
+    for (const Case& c : fills) {
+        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
+                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"books-%1"})")
+                           .arg(c.id)
+                           .toUtf8())
+                      .status,
+                  200);
+        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
+                       QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
+                           .arg(QLatin1String(c.quantity))
+                           .toUtf8())
+                      .status,
+                  200);
+    }
+    // newhire's 300 GOLD bought at 11, marked at the bid of 10: -300.00 unrealised, brokerage 90.
+    struct Read {
+        const char* path;
+        const char* caller;
+        const char* field;
+        QString expected;
+    };
+    const Read reads[] = {
+        {"/api/v1/positions/summary?profile_id=4", "broker", "open_positions_count", QStringLiteral("1")},
+        {"/api/v1/positions/summary?profile_id=4", "broker", "total_unrealized_pnl", QStringLiteral("-300.00")},
+        {"/api/v1/positions/summary?profile_id=4", "admin", "total_unrealized_pnl", QStringLiteral("-300.00")},
+        {"/api/v1/positions?profile_id=4", "broker", "total_brokerage", QStringLiteral("90")},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(std::string(r.path) + " " + r.caller + " " + r.field);
+        const Answer answer = call("GET", QLatin1String(r.path), QLatin1String(r.caller));
+        ASSERT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body.value("data")[QLatin1String(r.field)].toVariant().toString(), r.expected);
+    }
 }
 
 } // namespace
