@@ -248,6 +248,16 @@ int pnlExchangeId(const QString& exchange) {
     return 0;
 }
 
+// The users the caller reaches by the one reach rule: its tree and, for a broker, its own clients
+// wherever they sit.
+QSet<int> pnlReachedUsers(const UserDirectory& directory, const SandboxAccount& caller) {
+    QSet<int> out;
+    for (const DirectoryUser& user : directory.users())
+        if (accessReaches(directory, caller, user.id))
+            out.insert(user.id);
+    return out;
+}
+
 } // namespace
 
 SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxRequest& request) {
@@ -270,7 +280,7 @@ SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxReques
     };
     QList<Row> rows;
     QHash<QString, qsizetype> index;
-    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(server, directory->scopeOf(caller->id));
+    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(server, pnlReachedUsers(*directory, *caller));
     QList<int> ids = ledger.keys();
     std::sort(ids.begin(), ids.end());
     for (int id : std::as_const(ids)) {
@@ -449,16 +459,6 @@ SandboxReply pnlWeeklySummaryReply(SandboxServer& server, const SandboxRequest& 
                                         {"totalRecordCount", all.size()},
                                         {"pageNumber", page},
                                         {"hasNextPage", sandboxHasNextPage(all.size(), page, size)}});
-}
-
-// The users the caller reaches by the one reach rule: its tree and, for a broker, its own clients
-// wherever they sit.
-QSet<int> pnlReachedUsers(const UserDirectory& directory, const SandboxAccount& caller) {
-    QSet<int> out;
-    for (const DirectoryUser& user : directory.users())
-        if (accessReaches(directory, caller, user.id))
-            out.insert(user.id);
-    return out;
 }
 
 SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest& request) {

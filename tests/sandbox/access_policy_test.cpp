@@ -1913,5 +1913,57 @@ TEST_F(AccessPolicyTest, ABooksReadOfABrokersProfileSumsItsOwnClientsUnderOtherM
     }
 }
 
+// A broker's symbol-wise and exchange-wise P&L sum the trades of the clients it introduced
+// wherever they sit in the tree, and none of a client it did not introduce.
+TEST_F(AccessPolicyTest, ABrokersPositionsSummaryCountsItsOwnClientsUnderOtherMasters) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    struct Case {
+        const char* client;
+        int id;
+        const char* quantity;
+    };
+    const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
+    for (const Case& c : fills) {
+        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
+                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"sums-%1"})")
+                           .arg(c.id)
+                           .toUtf8())
+                      .status,
+                  200);
+        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
+                       QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
+                           .arg(QLatin1String(c.quantity))
+                           .toUtf8())
+                      .status,
+                  200);
+    }
+    struct Read {
+        const char* path;
+        const char* key;
+        const char* value;
+    };
+    const Read reads[] = {
+        {"/api/v1/reports/positions/summary?groupBy=symbol", "symbol", "GOLD"},
+        {"/api/v1/reports/positions/summary?groupBy=exchange", "exchange_name", "MCX"},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.path);
+        const Answer answer = call("GET", QLatin1String(r.path), "broker");
+        ASSERT_EQ(answer.status, 200);
+        const QJsonArray records = answer.body.value("data")["records"].toArray();
+        ASSERT_EQ(records.size(), 1);
+        const QJsonObject row = records.at(0).toObject();
+        EXPECT_EQ(row.value(QLatin1String(r.key)).toString(), QLatin1String(r.value));
+        // newhire's 300 GOLD bought at 11, marked at the bid of 10, brokerage 90.
+        EXPECT_DOUBLE_EQ(row.value("release_pl").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(row.value("m2m").toDouble(), -300);
+        EXPECT_DOUBLE_EQ(row.value("brk").toDouble(), 90);
+        EXPECT_DOUBLE_EQ(row.value("net_pl").toDouble(), -390);
+        EXPECT_EQ(row.value("open_positions").toArray().size(), 1);
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test
