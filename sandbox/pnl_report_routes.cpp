@@ -563,7 +563,7 @@ std::optional<SandboxReply> pnlUsersClients(SandboxServer& server, const Sandbox
             return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
         ids.append(asked);
     } else {
-        QSet<int> scope = directory->scopeOf(caller->id);
+        QSet<int> scope = pnlReachedUsers(*directory, *caller);
         for (const LedgerSettledPeriod* week : pnlUsersSettledWeeks(server, request)) {
             const LedgerTree tree(*directory, &week->sharing, &week->brokers);
             for (const LedgerBill& bill : week->bills)

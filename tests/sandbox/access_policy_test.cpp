@@ -1965,5 +1965,55 @@ TEST_F(AccessPolicyTest, ABrokersPositionsSummaryCountsItsOwnClientsUnderOtherMa
     }
 }
 
+// A broker's User Wise P&L lists the clients it introduced wherever they sit in the tree, with
+// their figures from the trades, and none it did not introduce.
+TEST_F(AccessPolicyTest, ABrokersUserWisePnlListsItsOwnClientsUnderOtherMasters) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    struct Case {
+        const char* client;
+        int id;
+        const char* quantity;
+    };
+    const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
+    for (const Case& c : fills) {
+        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
+                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"users-%1"})")
+                           .arg(c.id)
+                           .toUtf8())
+                      .status,
+                  200);
+        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
+                       QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
+                           .arg(QLatin1String(c.quantity))
+                           .toUtf8())
+                      .status,
+                  200);
+    }
+    const Answer answer = call("GET", "/api/v1/reports/users/pnl", "broker");
+    ASSERT_EQ(answer.status, 200);
+    // The broker introduced otpclient (6) and newhire (9), not client (5). newhire's 300 GOLD
+    // bought at 11, marked at the bid of 10: M2M -300, brokerage 90, net -390.
+    struct Row {
+        int id;
+        double mtm;
+        double brk;
+        double net;
+    };
+    const Row expected[] = {{6, 0, 0, 0}, {9, -300, 90, -390}};
+    const QJsonArray records = answer.body.value("data")["records"].toArray();
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Row& row = expected[i];
+        SCOPED_TRACE(row.id);
+        const QJsonObject record = records.at(i).toObject();
+        EXPECT_EQ(record.value("profile_id").toInt(), row.id);
+        EXPECT_DOUBLE_EQ(record.value("mtm").toDouble(), row.mtm);
+        EXPECT_DOUBLE_EQ(record.value("brk").toDouble(), row.brk);
+        EXPECT_DOUBLE_EQ(record.value("net_pnl").toDouble(), row.net);
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test
