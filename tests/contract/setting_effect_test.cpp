@@ -266,7 +266,7 @@ public:
     void saveTradeMargin(qint64 exchangeId, const QString& mode, std::optional<double> pct,
                          std::optional<double> amount) {
         as(kMaster);
-        const auto symbols = [this](qint64 id, QString) {
+        const auto symbols = [this](qint64 id, QString, std::function<bool()>) {
             return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), id);
         };
         auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
@@ -340,7 +340,7 @@ public:
     // opens it (a user of a report that is no master opens as a client).
     std::optional<double> tabMarginPctShown(int userId, const QString& userType, const QString& by, qint64 exchangeId) {
         as(by);
-        const auto symbols = [this](qint64 id, QString) {
+        const auto symbols = [this](qint64 id, QString, std::function<bool()>) {
             return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), id);
         };
         auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
@@ -2034,7 +2034,7 @@ TEST_F(SettingEffectTest, AnAdministratorsBrkTabSavesNoBrokerageItIsNotCharged) 
 // and the next NIFTY lot holds the margin the tab shows, as before.
 TEST_F(SettingEffectTest, AnAdministratorsTradeMarginTabSavesNoMarginsItIsNotHeldTo) {
     as(QStringLiteral("superadmin"));
-    const auto symbols = [this](qint64 id, QString) {
+    const auto symbols = [this](qint64 id, QString, std::function<bool()>) {
         return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), id);
     };
     auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
@@ -2452,7 +2452,7 @@ TEST_F(CreatedCreditTest, AMasterWithoutMarginsOfItsOwnLeavesItsClientsTheAdmini
     ASSERT_EQ(ids.size(), 1);
     const int client = ids[0].toInt();
 
-    const auto symbols = [this](qint64 id, QString) {
+    const auto symbols = [this](qint64 id, QString, std::function<bool()>) {
         return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), id);
     };
     auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);

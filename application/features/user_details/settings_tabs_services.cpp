@@ -65,11 +65,9 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         });
     sl.registerLazySingleton<UserTradeMarginRepository>([&sl]() -> std::shared_ptr<UserTradeMarginRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(
-            sl.get<UserDetailsRepository>(), sl.get<trade_settings::GetTradeSettings>(),
-            [read = settingsExchangeSymbols(layer)](qint64 exchangeId, QString name) {
-                return read(exchangeId, std::move(name), {});
-            });
+        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(sl.get<UserDetailsRepository>(),
+                                                                          sl.get<trade_settings::GetTradeSettings>(),
+                                                                          settingsExchangeSymbols(layer));
         return heldWithLayer<UserTradeMarginRepository>(std::move(repository), std::move(layer));
     });
 

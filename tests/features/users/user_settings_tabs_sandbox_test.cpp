@@ -792,5 +792,64 @@ TEST_F(UserSettingsTabsSandboxTest, AnExchangeOpenNoLongerWantedReadsNoFurtherSy
     }
 }
 
+// A trade margin tab's exchange opened over the module's wiring reads no further page of its
+// symbols once the tab is closed or has opened the exchange again.
+TEST_F(UserSettingsTabsSandboxTest, ATradeMarginExchangeOpenNoLongerWantedReadsNoFurtherSymbolPage) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> users =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    users->registerServices(sl);
+    std::unique_ptr<FeatureModule> tradeSettings =
+        makeTradeSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    tradeSettings->registerServices(sl);
+    const auto open = [&sl] {
+        std::shared_ptr<UserTradeMarginBloc> tab = sl.get<UserTradeMarginBloc>();
+        tab->add(LoadUserTradeMargin{QStringLiteral("6"), QStringLiteral("Master")});
+        EXPECT_TRUE(waitUntil([&] { return tab->loaded() != nullptr; }));
+        return tab;
+    };
+    // Three full pages of symbols and a short one.
+    const QString path = QStringLiteral("/api/v1/admin/symbol");
+    server().addRoute(QStringLiteral("GET"), path, [](const sandbox::SandboxRequest& request) {
+        const int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt();
+        QJsonArray records;
+        for (int i = 1; i <= (page < 4 ? UserSettingsExchangeSymbolReaders::kPageSize : 10); ++i)
+            records.append(QJsonObject{{"symbol_id", page * 1000 + i}, {"symbol", QStringLiteral("S%1").arg(i)}});
+        return sandbox::SandboxReply::ok(QJsonObject{{"records", records}});
+    });
+    server().setManualReplyClock(true);
+    server().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 1000 : 0; });
+    const OpenUserTradeMarginExchangeDetail mcx{2, QStringLiteral("MCX")};
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "opened again");
+        std::shared_ptr<UserTradeMarginBloc> first = open();
+        server().clearCaptured();
+        first->add(mcx);
+        ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << "the first page of the first open";
+        std::shared_ptr<UserTradeMarginBloc> later;
+        if (closed) {
+            first.reset();
+            later = open();
+        }
+        UserTradeMarginBloc& reading = later ? *later : *first;
+        reading.add(mcx);
+        ASSERT_TRUE(waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return reading.loaded() && !reading.loaded()->isLoadingDetail;
+        }));
+        EXPECT_FALSE(reading.loaded()->errorMessage) << reading.loaded()->errorMessage.value_or("").toStdString();
+        EXPECT_FALSE(reading.loaded()->margins.isEmpty());
+        // The first open's first page and the four of the one that stayed.
+        EXPECT_EQ(server().captured(path).size(), 5);
+        const int left = server().heldReplies();
+        EXPECT_EQ(left, 0);
+        server().advanceReplyClock(1000 * (left + 1));
+    }
+}
+
 } // namespace
 } // namespace brakenvale

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace brakenvale {
 namespace {
 
@@ -77,7 +79,8 @@ protected:
         };
         repository = std::make_shared<UserTradeMarginRepositoryImpl>(
             details, std::make_shared<trade_settings::GetTradeSettings>(admin),
-            [this](qint64 exchangeId, QString name) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+            [this](qint64 exchangeId, QString name,
+                   std::function<bool()>) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
                 symbolReads.append(QString::number(exchangeId) + u':' + name);
                 co_return Result<QList<UserSettingsCatalogSymbol>>(symbols); // a copy: the list answers again
             });

@@ -63,6 +63,12 @@ UserTradeMarginRepositoryImpl::readSources(QString userId, bool withParent) {
 
 QCoro::Task<Result<QList<UserTradeMargin>>>
 UserTradeMarginRepositoryImpl::getUserTradeMargins(GetUserTradeMarginParams params) {
+    return readUserTradeMargins(std::move(params), {});
+}
+
+QCoro::Task<Result<QList<UserTradeMargin>>>
+UserTradeMarginRepositoryImpl::readUserTradeMargins(GetUserTradeMarginParams params,
+                                                    std::function<bool()> stillWanted) {
     auto reading = readSources(params.userId, true);
     const Result<Sources> read = co_await reading;
     if (read.isFailure())
@@ -85,7 +91,7 @@ UserTradeMarginRepositoryImpl::getUserTradeMargins(GetUserTradeMarginParams para
     const QString name = stored.isEmpty() ? QString::number(params.exchangeId) : stored;
     if (!m_symbols)
         co_return Failure(FailureKind::server, QStringLiteral("Failed to fetch symbols for ") + name + u'.');
-    auto readingSymbols = m_symbols(params.exchangeId, name);
+    auto readingSymbols = m_symbols(params.exchangeId, name, std::move(stillWanted));
     const Result<QList<UserSettingsCatalogSymbol>> symbols = co_await readingSymbols;
     if (symbols.isFailure()) {
         const QString message = symbols.failure().message().trimmed();

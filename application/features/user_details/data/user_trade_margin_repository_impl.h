@@ -10,9 +10,10 @@ namespace brakenvale {
 
 class UserDetailsRepository;
 
-// An exchange's symbols from the symbol catalogue (all of them, open or not).
-using TradeMarginExchangeSymbols =
-    std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(qint64 exchangeId, QString exchangeName)>;
+// An exchange's symbols from the symbol catalogue (all of them, open or not), read page by page
+// while the caller's `stillWanted` (asked after every page) answers true.
+using TradeMarginExchangeSymbols = std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(
+    qint64 exchangeId, QString exchangeName, std::function<bool()> stillWanted)>;
 
 // The trade margin rows of one user from the user's and the parent's details (through the one
 // details reader, so one load costs at most one read per user), every administrator exchange
@@ -27,6 +28,8 @@ public:
         : m_details(std::move(details)), m_tradeSettings(std::move(tradeSettings)), m_symbols(std::move(symbols)) {}
 
     QCoro::Task<Result<QList<UserTradeMargin>>> getUserTradeMargins(GetUserTradeMarginParams params) override;
+    QCoro::Task<Result<QList<UserTradeMargin>>> readUserTradeMargins(GetUserTradeMarginParams params,
+                                                                     std::function<bool()> stillWanted) override;
     QCoro::Task<Result<UserTradeMarginMetadata>> getTradeMarginMetadata(QString userId) override;
     QCoro::Task<Result<Unit>> updateUserTradeMargins(UpdateUserTradeMarginParams params) override;
 

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace brakenvale {
@@ -22,12 +23,20 @@ class UserTradeMarginRepository {
 public:
     virtual ~UserTradeMarginRepository() = default;
     virtual QCoro::Task<Result<QList<UserTradeMargin>>> getUserTradeMargins(GetUserTradeMarginParams params) = 0;
+    // As above, an exchange's symbol rows read page by page while `stillWanted` (asked after every
+    // page) answers true; once it answers false the read ends with the cancelled failure and asks
+    // for no further page.
+    virtual QCoro::Task<Result<QList<UserTradeMargin>>> readUserTradeMargins(GetUserTradeMarginParams params,
+                                                                             std::function<bool()>) {
+        return getUserTradeMargins(std::move(params));
+    }
     virtual QCoro::Task<Result<UserTradeMarginMetadata>> getTradeMarginMetadata(QString userId) = 0;
     virtual QCoro::Task<Result<Unit>> updateUserTradeMargins(UpdateUserTradeMarginParams params) = 0;
 };
 
-using GetUserTradeMargin = RepositoryUseCase<UserTradeMarginRepository, QList<UserTradeMargin>,
-                                             GetUserTradeMarginParams, &UserTradeMarginRepository::getUserTradeMargins>;
+using GetUserTradeMargin =
+    RepositoryReadUseCase<UserTradeMarginRepository, QList<UserTradeMargin>, GetUserTradeMarginParams,
+                          &UserTradeMarginRepository::readUserTradeMargins>;
 
 using GetUserTradeMarginMetadata = RepositoryUseCase<UserTradeMarginRepository, UserTradeMarginMetadata, QString,
                                                      &UserTradeMarginRepository::getTradeMarginMetadata>;

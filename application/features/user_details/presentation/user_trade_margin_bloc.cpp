@@ -217,7 +217,10 @@ QCoro::Task<> UserTradeMarginBloc::onOpen(OpenUserTradeMarginExchangeDetail even
         l.errorMessage.reset();
         l.successMessage.reset();
     });
-    auto reading = (*m_getMargins)(GetUserTradeMarginParams{userId, event.exchangeId});
+    // The symbols go on page by page only while this open is still the tab's.
+    auto reading = m_getMargins->read(GetUserTradeMarginParams{userId, event.exchangeId}, [emit, ticket, load] {
+        return emit.isActive() && ticket.isCurrent() && load.isCurrent();
+    });
     const Result<QList<UserTradeMargin>> rows = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent() || !load.isCurrent() || !loaded())
         co_return;
@@ -359,7 +362,9 @@ QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<
     // the success, so the operator knows the table may not show what the server holds.
     std::optional<Result<QList<UserTradeMargin>>> symbols;
     if (detailId) {
-        auto readingSymbols = (*m_getMargins)(GetUserTradeMarginParams{userId, *detailId});
+        // Read back page by page only while the tab and this save's load are still there.
+        auto readingSymbols = m_getMargins->read(GetUserTradeMarginParams{userId, *detailId},
+                                                 [emit, load] { return emit.isActive() && load.isCurrent(); });
         symbols = co_await readingSymbols;
         if (!emit.isActive() || !load.isCurrent() || !loaded())
             co_return;
