@@ -211,7 +211,7 @@ TEST_F(UsersContract, DraftsBrokersIntroducersAndPayments) {
          [](ContractFixture& f) {
              return contractCall<Result<settings_views::BrokerListPage>>(
                  [s = std::make_shared<settings_views::BrokerRepositoryImpl>(
-                      f.requests().apiType(), f.requests().api())] { return s->getBrokers(QString()); });
+                      f.requests().apiType(), f.requests().api())] { return s->getBrokers(QString(), {}); });
          },
          {},
          {test::kReadMessage,
@@ -223,8 +223,10 @@ TEST_F(UsersContract, DraftsBrokersIntroducersAndPayments) {
          QStringLiteral("/api/v1/brokers/4/clients"),
          [](ContractFixture& f) {
              return contractCall<Result<settings_views::BrokerClientsPage>>(
-                 [s = std::make_shared<settings_views::BrokerRepositoryImpl>(
-                      f.requests().apiType(), f.requests().api())] { return s->getBrokerClients(4, std::nullopt); });
+                 [s = std::make_shared<settings_views::BrokerRepositoryImpl>(f.requests().apiType(),
+                                                                             f.requests().api())] {
+                     return s->getBrokerClients(4, std::nullopt, {});
+                 });
          },
          {},
          {test::kReadMessage,

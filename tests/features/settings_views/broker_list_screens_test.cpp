@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace brakenvale::settings_views {
 namespace {
 
@@ -25,14 +27,15 @@ void blsSettle() {
 
 class ScreenBrokers final : public BrokerRepository {
 public:
-    QCoro::Task<Result<BrokerListPage>> getBrokers(QString) override {
+    QCoro::Task<Result<BrokerListPage>> getBrokers(QString, std::function<bool()>) override {
         BrokerListPage page;
         page.brokers = {Broker{.id = 5, .serialNumber = 1, .name = "Five", .clientsCount = 2},
                         Broker{.id = 6, .serialNumber = 2, .name = "Six", .clientsCount = 0}};
         page.totalRecordCount = 2;
         co_return page;
     }
-    QCoro::Task<Result<BrokerClientsPage>> getBrokerClients(qint64 brokerId, std::optional<qint64>) override {
+    QCoro::Task<Result<BrokerClientsPage>> getBrokerClients(qint64 brokerId, std::optional<qint64>,
+                                                            std::function<bool()>) override {
         BrokerClientsPage page;
         page.brokerProfileId = brokerId;
         page.clients = {BrokerClient{.id = 1, .clientName = "Asha", .fee = 1500},

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 namespace brakenvale::settings_views {
 namespace {
 
@@ -112,7 +116,7 @@ protected:
 };
 
 TEST_F(BrokerLoadTest, joinsEveryPageRenumberedWithinABound) {
-    const Result<BrokerListPage> all = await(repository->getBrokers(QString()));
+    const Result<BrokerListPage> all = await(repository->getBrokers(QString(), {}));
     ASSERT_FALSE(all.isFailure());
     ASSERT_EQ(all.value().brokers.size(), 107);
     EXPECT_EQ(all.value().brokers.first().serialNumber, 1);
@@ -139,7 +143,7 @@ TEST_F(BrokerLoadTest, joinsEveryPageRenumberedWithinABound) {
         SCOPED_TRACE(c.name);
         server().clearCaptured();
         brokersPage = c.page;
-        const Result<BrokerListPage> read = await(repository->getBrokers(QStringLiteral("x")));
+        const Result<BrokerListPage> read = await(repository->getBrokers(QStringLiteral("x"), {}));
         EXPECT_EQ(read.isFailure() ? read.failure().message() : QString(), QString::fromLatin1(c.failure));
         EXPECT_EQ(server().captured(kBrokersRoute).size(), c.requests);
     }
@@ -148,7 +152,7 @@ TEST_F(BrokerLoadTest, joinsEveryPageRenumberedWithinABound) {
 TEST_F(BrokerLoadTest, clientsNameTheirPeriodOnlyWhenPositiveAndNeverEndlessly) {
     for (std::optional<qint64> period : {std::optional<qint64>(), std::optional<qint64>(0), std::optional<qint64>(4)}) {
         server().clearCaptured();
-        const Result<BrokerClientsPage> page = await(repository->getBrokerClients(7, period));
+        const Result<BrokerClientsPage> page = await(repository->getBrokerClients(7, period, {}));
         ASSERT_FALSE(page.isFailure());
         EXPECT_EQ(page.value().brokerProfileId, 7);
         const QUrlQuery query = server().captured(QStringLiteral("/api/v1/brokers/7/clients")).first().query;
@@ -160,24 +164,81 @@ TEST_F(BrokerLoadTest, clientsNameTheirPeriodOnlyWhenPositiveAndNeverEndlessly) 
             QJsonObject{{"records", QJsonArray{QJsonObject{{"id", 1}}}}, {"hasNextPage", true}});
     };
     server().clearCaptured();
-    const Result<BrokerClientsPage> endless = await(repository->getBrokerClients(7, std::nullopt));
+    const Result<BrokerClientsPage> endless = await(repository->getBrokerClients(7, std::nullopt, {}));
     ASSERT_TRUE(endless.isFailure()) << "a list still going on at the bound is not shown as whole";
     EXPECT_EQ(endless.failure().message(),
               QStringLiteral("The list holds more than 200 clients; only those could be read."));
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/brokers/7/clients")).size(), 200);
 }
 
+// A load of the brokers or of one broker's clients reads no further page once its page is closed
+// or has asked again.
+TEST_F(BrokerLoadTest, aLoadNoLongerWantedReadsNoFurtherPage) {
+    clientsPage = [](int p) {
+        QJsonArray records;
+        for (int i = 0; i < (p < 3 ? 50 : 7); ++i)
+            records.append(QJsonObject{{"client_profile_id", p * 100 + i}});
+        return sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"hasNextPage", p < 3}});
+    };
+    const QString clientsPath = QStringLiteral("/api/v1/brokers/7/clients");
+    server().setManualReplyClock(true);
+    server().setReplyDelay([](const sandbox::SandboxRequest&) { return 1000; });
+    struct Case {
+        const char* name;
+        QString path;
+        std::function<void(BrokerListBloc&)> load;
+        std::function<bool(const BrokerListState&)> landed;
+    };
+    const Case cases[] = {
+        {"brokers", kBrokersRoute, [](BrokerListBloc& bloc) { bloc.add(LoadBrokersEvent{}); },
+         [](const BrokerListState& s) { return s.status == LoadStatus::loaded && s.list.brokers.size() == 107; }},
+        {"clients", clientsPath,
+         [](BrokerListBloc& bloc) {
+             bloc.add(LoadBrokerClientsEvent{7, QStringLiteral("Seven"), std::nullopt});
+         },
+         [](const BrokerListState& s) {
+             return s.clientsPart && s.clientsPart->status == LoadStatus::loaded &&
+                    s.clientsPart->clients.size() == 107;
+         }},
+    };
+    for (const Case& c : cases)
+        for (const bool closed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (closed ? ", closed" : ", asked again"));
+            auto first = std::make_unique<BrokerListBloc>(repository, BrokerListBloc::PeriodsSource{});
+            server().clearCaptured();
+            c.load(*first);
+            ASSERT_TRUE(test::waitUntil([&] { return server().heldReplies() == 1; })) << "the first page";
+            std::unique_ptr<BrokerListBloc> later;
+            if (closed) {
+                first.reset();
+                later = std::make_unique<BrokerListBloc>(repository, BrokerListBloc::PeriodsSource{});
+            }
+            BrokerListBloc& reading = later ? *later : *first;
+            c.load(reading);
+            ASSERT_TRUE(test::waitUntil([&] {
+                server().advanceReplyClock(1000);
+                return c.landed(reading.state());
+            }));
+            // The first load's first page and the three of the one that stayed.
+            EXPECT_EQ(server().captured(c.path).size(), 4);
+            const int left = server().heldReplies();
+            EXPECT_EQ(left, 0);
+            server().advanceReplyClock(1000 * (left + 1));
+        }
+}
+
 // Brokers and clients as the test words them, at once.
 class ListedBrokers final : public BrokerRepository {
 public:
     QList<std::optional<qint64>> clientPeriods;
-    QCoro::Task<Result<BrokerListPage>> getBrokers(QString search) override {
+    QCoro::Task<Result<BrokerListPage>> getBrokers(QString search, std::function<bool()>) override {
         BrokerListPage page;
         page.brokers = {Broker{.id = 5, .serialNumber = 1, .name = "Five", .clientsCount = 2}};
         page.totalRecordCount = search.isEmpty() ? 1 : 0;
         co_return page;
     }
-    QCoro::Task<Result<BrokerClientsPage>> getBrokerClients(qint64 brokerId, std::optional<qint64> period) override {
+    QCoro::Task<Result<BrokerClientsPage>> getBrokerClients(qint64 brokerId, std::optional<qint64> period,
+                                                            std::function<bool()>) override {
         clientPeriods.append(period);
         BrokerClientsPage page;
         page.brokerProfileId = brokerId;

@@ -9,11 +9,15 @@ namespace brakenvale::settings_views {
 
 BrokerRepositoryImpl::BrokerRepositoryImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
 
-QCoro::Task<Result<BrokerListPage>> BrokerRepositoryImpl::getBrokers(QString search) {
+QCoro::Task<Result<BrokerListPage>> BrokerRepositoryImpl::getBrokers(QString search,
+                                                                     std::function<bool()> stillWanted) {
     BrokerListPage all;
     for (int page = 1; page <= kPageCeiling; ++page) {
         auto request = m_api.getApi(UserTreeEndpoints(m_endpoints).brokersList(page, search));
         const ApiResponse reply = co_await request;
+        // A closed page's read, or one its page has asked again since, ends here.
+        if (stillWanted && !stillWanted())
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
         const Result<BrokerListPage> read =
             readBrokerListReply(reply.status(), reply.data, QDateTime::currentDateTime());
         if (read.isFailure())
@@ -33,8 +37,9 @@ QCoro::Task<Result<BrokerListPage>> BrokerRepositoryImpl::getBrokers(QString sea
     co_return all;
 }
 
-QCoro::Task<Result<BrokerClientsPage>>
-BrokerRepositoryImpl::getBrokerClients(qint64 brokerId, std::optional<qint64> settlementPeriodId) {
+QCoro::Task<Result<BrokerClientsPage>> BrokerRepositoryImpl::getBrokerClients(qint64 brokerId,
+                                                                              std::optional<qint64> settlementPeriodId,
+                                                                              std::function<bool()> stillWanted) {
     BrokerClientsPage all;
     all.brokerProfileId = brokerId;
     const OptionalId period =
@@ -42,6 +47,9 @@ BrokerRepositoryImpl::getBrokerClients(qint64 brokerId, std::optional<qint64> se
     for (int page = 1; page <= kPageCeiling; ++page) {
         auto request = m_api.getApi(SettingsViewsEndpoints(m_endpoints).brokerClients(brokerId, page, period));
         const ApiResponse reply = co_await request;
+        // A closed page's read, or one its page has asked again since, ends here.
+        if (stillWanted && !stillWanted())
+            co_return ServerFailure(QStringLiteral("Request was cancelled."));
         const Result<BrokerClientsPage> read = readBrokerClientsReply(reply.status(), reply.data, brokerId);
         if (read.isFailure())
             co_return read.failure();

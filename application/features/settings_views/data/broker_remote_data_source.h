@@ -18,9 +18,9 @@ public:
 
     BrokerRepositoryImpl(ApiType& api, const Api& endpoints);
 
-    QCoro::Task<Result<BrokerListPage>> getBrokers(QString search) override;
-    QCoro::Task<Result<BrokerClientsPage>> getBrokerClients(qint64 brokerId,
-                                                            std::optional<qint64> settlementPeriodId) override;
+    QCoro::Task<Result<BrokerListPage>> getBrokers(QString search, std::function<bool()> stillWanted) override;
+    QCoro::Task<Result<BrokerClientsPage>> getBrokerClients(qint64 brokerId, std::optional<qint64> settlementPeriodId,
+                                                            std::function<bool()> stillWanted) override;
 
 private:
     ApiType& m_api;

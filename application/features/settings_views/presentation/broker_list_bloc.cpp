@@ -33,7 +33,8 @@ QCoro::Task<> BrokerListBloc::onLoadBrokers(LoadBrokersEvent event, Emit emit) {
     emit(BrokerListState{.status = LoadStatus::loading});
     const QString search = event.search.trimmed();
     std::shared_ptr<BrokerRepository> repository = m_repository;
-    auto reading = repository->getBrokers(search);
+    // The brokers go on page by page only while this load is still the page's.
+    auto reading = repository->getBrokers(search, [emit, ticket] { return emit.isActive() && ticket.isCurrent(); });
     const Result<BrokerListPage> page = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
@@ -59,7 +60,9 @@ QCoro::Task<> BrokerListBloc::onLoadClients(LoadBrokerClientsEvent event, Emit e
     const BrokerClientsContext context{event.brokerId, event.brokerName, m_periodCache, event.settlementPeriodId};
     emit(withClients(list, BrokerClientsPart{.status = LoadStatus::loading, .context = context}));
     std::shared_ptr<BrokerRepository> repository = m_repository;
-    auto reading = repository->getBrokerClients(event.brokerId, event.settlementPeriodId);
+    // The clients go on page by page only while this load is still the page's.
+    auto reading = repository->getBrokerClients(event.brokerId, event.settlementPeriodId,
+                                                [emit, ticket] { return emit.isActive() && ticket.isCurrent(); });
     const Result<BrokerClientsPage> page = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
