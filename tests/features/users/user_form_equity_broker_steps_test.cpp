@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace brakenvale {
 namespace {
@@ -116,7 +117,8 @@ protected:
                                                   {QStringLiteral("9"), QStringLiteral("Beta")}};
         };
         UserFormTradingServices trading;
-        trading.getAllTradeSettingsSymbols = [](int exchangeId) -> QCoro::Task<Result<QList<TradeSetting>>> {
+        trading.getAllTradeSettingsSymbols = [](int exchangeId,
+                                                std::function<bool()>) -> QCoro::Task<Result<QList<TradeSetting>>> {
             co_return fixtureSymbols(exchangeId);
         };
         bloc = std::make_unique<UserFormBloc>(std::move(services),

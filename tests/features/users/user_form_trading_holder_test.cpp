@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace brakenvale {
 namespace {
 
@@ -205,7 +207,8 @@ TEST(UserFormTradingHolderTest, AmountsTypedDuringASlowBrokerageSaveAreKept) {
 
 TEST(UserFormTradingHolderTest, AFailedSymbolReadStopsAMastersBrokerageSave) {
     TradingHarness h(tradingBrokerageState(), [](TradingHarness& t) {
-        t.trading.getAllTradeSettingsSymbols = [](int) -> QCoro::Task<Result<QList<TradeSetting>>> {
+        t.trading.getAllTradeSettingsSymbols = [](int,
+                                                  std::function<bool()>) -> QCoro::Task<Result<QList<TradeSetting>>> {
             co_return Failure(ServerFailure(QStringLiteral("Symbols page 3 failed")));
         };
     });
@@ -239,7 +242,8 @@ TEST(UserFormTradingHolderTest, EverySectionAStepWritesAfterAWaitIsAPressOfItsFo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TradingHarness h(c.start, [&](TradingHarness& t) {
-            t.trading.getAllTradeSettingsSymbols = [](int) -> QCoro::Task<Result<QList<TradeSetting>>> {
+            t.trading.getAllTradeSettingsSymbols =
+                [](int, std::function<bool()>) -> QCoro::Task<Result<QList<TradeSetting>>> {
                 co_await UserFormFakes::pause(5);
                 TradeSetting symbol;
                 symbol.exchange = QStringLiteral("NSE");

@@ -4,12 +4,16 @@
 #include "core/network/acting_form.h"
 #include "core/network/api_root.h"
 #include "core/utils/env_file.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/support/reply_dropping_proxy.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace brakenvale {
 namespace {
@@ -594,6 +598,94 @@ TEST_F(UserFormTradingSandboxTest, AFailedSymbolPageStopsAMastersBrokerageSaveWi
     EXPECT_EQ(pages, GetAllTradeSettingsSymbols::kPageCeiling);
     EXPECT_TRUE(server().captured(path).isEmpty());
     ASSERT_EQ(tradeControl(QJsonObject{}), 200);
+}
+
+// An exchange's symbols opened on the brokerage step read no further page once the wizard is
+// closed or has opened an exchange again.
+TEST_F(UserFormTradingSandboxTest, AnExchangesSymbolsNoLongerWantedReadNoFurtherPage) {
+    const auto isSymbolPage = [](const sandbox::SandboxRequest& request) {
+        return request.path.startsWith(QStringLiteral("/api/v1/admin/trade-settings/exchanges/")) &&
+               request.path.endsWith(QStringLiteral("/symbols"));
+    };
+    // Three full pages of symbols and a short one.
+    int pagesAsked = 0;
+    server().addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trade-settings/exchanges/{id}/symbols"),
+        [&pagesAsked](const sandbox::SandboxRequest& request) {
+            ++pagesAsked;
+            const int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt();
+            QJsonArray records;
+            for (int i = 1; i <= (page < 4 ? GetAllTradeSettingsSymbols::kPageSize : 10); ++i)
+                records.append(QJsonObject{{"symbol_id", page * 1000 + i}, {"symbol", QStringLiteral("S%1").arg(i)}});
+            return sandbox::SandboxReply::ok(QJsonObject{{"records", records}});
+        });
+    const QString mcx = QStringLiteral("MCX");
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "opened again");
+        server().setManualReplyClock(false);
+        server().setReplyDelay([](const sandbox::SandboxRequest&) { return 0; });
+        std::shared_ptr<UserFormBloc> first = registry.get<UserFormBloc>();
+        ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(*first, {QStringLiteral("NSE"), mcx}));
+        std::shared_ptr<UserFormBloc> later;
+        if (closed) {
+            later = registry.get<UserFormBloc>();
+            ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(*later, {QStringLiteral("NSE"), mcx}));
+        }
+        server().setManualReplyClock(true);
+        server().setReplyDelay(
+            [isSymbolPage](const sandbox::SandboxRequest& request) { return isSymbolPage(request) ? 1000 : 0; });
+        pagesAsked = 0;
+        first->add(SelectBrokerageExchangeEvent{mcx});
+        ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << "the first page of the first open";
+        if (closed)
+            first.reset();
+        UserFormBloc& reading = later ? *later : *first;
+        reading.add(SelectBrokerageExchangeEvent{mcx});
+        ASSERT_TRUE(waitUntil([&] {
+            server().advanceReplyClock(1000);
+            return !reading.state().isLoadingBrokerageSymbols &&
+                   reading.state().brokerageSymbolOptions.value(mcx).size() == 310;
+        }));
+        // The first open's first page and the four of the one that stayed.
+        EXPECT_EQ(pagesAsked, 5);
+        const int left = server().heldReplies();
+        EXPECT_EQ(left, 0);
+        server().advanceReplyClock(1000 * (left + 1));
+    }
+}
+
+// The save of a Master's brokerage reads an applied exchange's symbols it has not loaded; a wizard
+// closed meanwhile reads no further page of them.
+TEST_F(UserFormTradingSandboxTest, ASaveOfAClosedWizardReadsNoFurtherSymbolPage) {
+    int pagesAsked = 0;
+    server().addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trade-settings/exchanges/{id}/symbols"),
+                      [&pagesAsked](const sandbox::SandboxRequest& request) {
+                          ++pagesAsked;
+                          const int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt();
+                          QJsonArray records;
+                          for (int i = 1; i <= GetAllTradeSettingsSymbols::kPageSize; ++i)
+                              records.append(QJsonObject{{"symbol_id", page * 1000 + i}});
+                          return sandbox::SandboxReply::ok(QJsonObject{{"records", records}});
+                      });
+    std::shared_ptr<UserFormBloc> bloc = registry.get<UserFormBloc>();
+    ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(*bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(*bloc, "25"));
+    server().setManualReplyClock(true);
+    server().setReplyDelay([](const sandbox::SandboxRequest& request) {
+        return request.path.endsWith(QStringLiteral("/symbols")) ? 1000 : 0;
+    });
+    pagesAsked = 0;
+    bloc->add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << "the save's first page";
+    bloc.reset();
+    // Each page let through, then a request of its own over the same server: a read still going on
+    // has asked for its next page by the time that one is answered.
+    for (int i = 0; i < 5; ++i) {
+        server().advanceReplyClock(1000);
+        ASSERT_TRUE(runTask(api().getApi(url(QStringLiteral("/api/v1/admin/exchanges")))));
+    }
+    EXPECT_EQ(pagesAsked, 1);
+    EXPECT_EQ(server().heldReplies(), 0);
 }
 
 } // namespace

@@ -221,7 +221,11 @@ QCoro::Task<> UserFormTradingSteps::loadBrokerageSymbols(UserFormBloc&, UserForm
         co_return;
     const quint64 load = ++m_symbolLoad;
     emitChange(emit, [](UserFormState& n) { n.isLoadingBrokerageSymbols = true; });
-    Result<QList<TradeSetting>> symbols = co_await m_services.getAllTradeSettingsSymbols(int(*id));
+    // The symbols go on page by page only while the wizard is open and this exchange is still the
+    // last one asked for.
+    auto reading = m_services.getAllTradeSettingsSymbols(
+        int(*id), [this, emit, load] { return emit.isActive() && load == m_symbolLoad; });
+    Result<QList<TradeSetting>> symbols = co_await reading;
     if (!emit.isActive() || load != m_symbolLoad)
         co_return;
     if (symbols.isFailure()) {
@@ -360,7 +364,9 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
                     const std::optional<qint64> id = BrkExchanges::exchangeIdForName(now, name);
                     if (!id || !m_services.getAllTradeSettingsSymbols)
                         continue;
-                    Result<QList<TradeSetting>> symbols = co_await m_services.getAllTradeSettingsSymbols(int(*id));
+                    // Read page by page only while the wizard that saves is open.
+                    auto reading = m_services.getAllTradeSettingsSymbols(int(*id), [emit] { return emit.isActive(); });
+                    Result<QList<TradeSetting>> symbols = co_await reading;
                     if (!emit.isActive())
                         co_return;
                     if (symbols.isFailure()) {

@@ -13,8 +13,11 @@ namespace brakenvale {
 // What the trading steps need beyond the holder's own collaborators. A member left empty
 // behaves as a failed call (the reads) or as nothing stored (the cache).
 struct UserFormTradingServices {
-    // Every symbol-level trade setting of one exchange; a failed page fails the whole read.
-    std::function<QCoro::Task<Result<QList<TradeSetting>>>(int exchangeId)> getAllTradeSettingsSymbols;
+    // Every symbol-level trade setting of one exchange; a failed page fails the whole read. The
+    // pages go on while `stillWanted` (asked after every page) answers true; once it answers false
+    // the read ends with what it has, which its caller no longer uses.
+    std::function<QCoro::Task<Result<QList<TradeSetting>>>(int exchangeId, std::function<bool()> stillWanted)>
+        getAllTradeSettingsSymbols;
     // A spread CSV imported into a draft for one exchange.
     std::function<QCoro::Task<Result<SpreadSettingsImportResult>>(QString draftId, QString exchange, QString path)>
         importDraftSpreadCsv;

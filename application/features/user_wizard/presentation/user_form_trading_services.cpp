@@ -10,6 +10,8 @@
 
 #include <QCborValue>
 
+#include <functional>
+
 namespace brakenvale {
 
 namespace {
@@ -126,8 +128,9 @@ void addUserFormTradingServices(UserFormServices& s, ServiceRegistry& sl) {
 UserFormTradingServices makeUserFormTradingServices(ServiceRegistry& sl) {
     UserFormTradingServices t;
     if (auto all = registeredOrNone<GetAllTradeSettingsSymbols>(sl)) {
-        t.getAllTradeSettingsSymbols = [all](int exchangeId) -> QCoro::Task<Result<QList<TradeSetting>>> {
-            return (*all)(exchangeId);
+        t.getAllTradeSettingsSymbols =
+            [all](int exchangeId, std::function<bool()> stillWanted) -> QCoro::Task<Result<QList<TradeSetting>>> {
+            return all->read(exchangeId, std::move(stillWanted));
         };
     }
     if (auto draftImport = registeredOrNone<ImportUserCreateDraftSpreadSettings>(sl)) {
