@@ -47,16 +47,22 @@ double ledgerNumber(const QJsonValue& value) {
 }
 
 // A symbol's own entry as it is charged under its exchange's: of its exchange's type when it names
-// none, as the brokerage tab writes it, and of its exchange's per-crore and per-lot amounts where
-// it gives none of at least 1, as the brokerage tab shows its symbols.
+// none, as the brokerage tab writes it, and, of the amounts its type charges (per crore, per lot or
+// both), of its exchange's where it gives none of at least 1, as the brokerage tab shows its symbols.
+// An amount its type does not charge is left as the entry has it.
 QJsonObject ledgerSymbolRateOf(const QJsonObject& exchange, QJsonObject own) {
     if (own.value(QLatin1String("brokerage_type")).toString().trimmed().isEmpty())
         own.insert(QStringLiteral("brokerage_type"), exchange.value(QLatin1String("brokerage_type")));
-    for (const QLatin1String key : {QLatin1String("brokerage_per_cr"), QLatin1String("brokerage_per_lot")}) {
+    const LedgerBrokerageKinds kinds = ledgerBrokerageKinds(own.value(QLatin1String("brokerage_type")).toString());
+    const auto inherit = [&own, &exchange](const QLatin1String key) {
         const QJsonValue inherited = exchange.value(key);
         if (ledgerNumber(own.value(key)) < 1 && (inherited.isDouble() || inherited.isString()))
             own.insert(key, inherited);
-    }
+    };
+    if (kinds.perCrore)
+        inherit(QLatin1String("brokerage_per_cr"));
+    if (kinds.perLot)
+        inherit(QLatin1String("brokerage_per_lot"));
     return own;
 }
 
