@@ -77,7 +77,8 @@ BENCHMARK(BM_ScriptMasterSort)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisec
 class BenchRepository final : public ScriptMasterRepository {
 public:
     explicit BenchRepository(QList<ScriptMaster> rows) : m_rows(std::move(rows)) {}
-    QCoro::Task<Result<QList<ScriptMaster>>> getScriptMastersWithFilters(QString, std::optional<QString>) override {
+    QCoro::Task<Result<QList<ScriptMaster>>> getScriptMastersWithFilters(QString, std::optional<QString>,
+                                                                         std::function<bool()>) override {
         auto rows = m_rows;
         co_return rows;
     }

@@ -57,7 +57,7 @@ struct BrokerageTabBench {
         auto bloc = std::make_shared<UserBrokerageBloc>(
             std::make_shared<GetUserBrokerageSettings>(repository),
             std::make_shared<UpdateBrokerageSettings>(repository),
-            [symbols](qint64, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+            [symbols](qint64, QString, std::function<bool()>) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
                 QList<UserSettingsCatalogSymbol> list;
                 list.reserve(symbols);
                 for (int i = 1; i <= symbols; ++i)
