@@ -93,6 +93,34 @@ protected:
             body = "{}";
         return runTask(accessSend(nam, method, QUrl(baseUrl().toString() + path), body, token)).value_or(Answer{});
     }
+    // GOLD quoted 10 / 11: the master funds client (5), under it and no broker's, and newhire (9),
+    // under it and introduced by the broker (4); client buys 100 and newhire 300 at the market.
+    void fillAClientAndABrokersClient(const QString& keyPrefix) {
+        auto* engine = sandbox::TradingEngine::of(server());
+        ASSERT_NE(engine, nullptr);
+        engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+        struct Case {
+            const char* client;
+            int id;
+            const char* quantity;
+        };
+        const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
+        for (const Case& c : fills) {
+            ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
+                           QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"%2-%1"})")
+                               .arg(c.id)
+                               .arg(keyPrefix)
+                               .toUtf8())
+                          .status,
+                      200);
+            ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
+                           QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
+                               .arg(QLatin1String(c.quantity))
+                               .toUtf8())
+                          .status,
+                      200);
+        }
+    }
     QNetworkAccessManager nam;
 };
 
@@ -1833,29 +1861,7 @@ TEST_F(AccessPolicyTest, TheVolumeToolsWeekIsTheDashboardsByTheEnginesClock) {
 // A broker's script position tracking lists the open positions of the clients it introduced
 // wherever they sit in the tree, and none of a client it did not introduce.
 TEST_F(AccessPolicyTest, ABrokersScriptPositionTrackingListsItsOwnClientsUnderOtherMasters) {
-    auto* engine = sandbox::TradingEngine::of(server());
-    ASSERT_NE(engine, nullptr);
-    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
-    struct Case {
-        const char* client;
-        int id;
-        const char* quantity;
-    };
-    const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
-    for (const Case& c : fills) {
-        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
-                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"track-%1"})")
-                           .arg(c.id)
-                           .toUtf8())
-                      .status,
-                  200);
-        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
-                       QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
-                           .arg(QLatin1String(c.quantity))
-                           .toUtf8())
-                      .status,
-                  200);
-    }
+    ASSERT_NO_FATAL_FAILURE(fillAClientAndABrokersClient(QStringLiteral("track")));
     const Answer answer = call("GET", "/api/v1/admin/script-position-tracking", "broker");
     ASSERT_EQ(answer.status, 200);
     const QJsonArray records = answer.body.value("data")["records"].toArray();
@@ -1869,29 +1875,7 @@ TEST_F(AccessPolicyTest, ABrokersScriptPositionTrackingListsItsOwnClientsUnderOt
 // A broker named as the profile of a books read sums the clients it introduced wherever they sit
 // in the tree, and none it did not introduce.
 TEST_F(AccessPolicyTest, ABooksReadOfABrokersProfileSumsItsOwnClientsUnderOtherMasters) {
-    auto* engine = sandbox::TradingEngine::of(server());
-    ASSERT_NE(engine, nullptr);
-    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
-    struct Case {
-        const char* client;
-        int id;
-        const char* quantity;
-    };
-    const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
-    for (const Case& c : fills) {
-        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
-                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"books-%1"})")
-                           .arg(c.id)
-                           .toUtf8())
-                      .status,
-                  200);
-        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
-                       QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
-                           .arg(QLatin1String(c.quantity))
-                           .toUtf8())
-                      .status,
-                  200);
-    }
+    ASSERT_NO_FATAL_FAILURE(fillAClientAndABrokersClient(QStringLiteral("books")));
     // newhire's 300 GOLD bought at 11, marked at the bid of 10: -300.00 unrealised, brokerage 90.
     struct Read {
         const char* path;
@@ -1916,29 +1900,7 @@ TEST_F(AccessPolicyTest, ABooksReadOfABrokersProfileSumsItsOwnClientsUnderOtherM
 // A broker's symbol-wise and exchange-wise P&L sum the trades of the clients it introduced
 // wherever they sit in the tree, and none of a client it did not introduce.
 TEST_F(AccessPolicyTest, ABrokersPositionsSummaryCountsItsOwnClientsUnderOtherMasters) {
-    auto* engine = sandbox::TradingEngine::of(server());
-    ASSERT_NE(engine, nullptr);
-    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
-    struct Case {
-        const char* client;
-        int id;
-        const char* quantity;
-    };
-    const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
-    for (const Case& c : fills) {
-        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
-                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"sums-%1"})")
-                           .arg(c.id)
-                           .toUtf8())
-                      .status,
-                  200);
-        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
-                       QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
-                           .arg(QLatin1String(c.quantity))
-                           .toUtf8())
-                      .status,
-                  200);
-    }
+    ASSERT_NO_FATAL_FAILURE(fillAClientAndABrokersClient(QStringLiteral("sums")));
     struct Read {
         const char* path;
         const char* key;
@@ -1968,29 +1930,7 @@ TEST_F(AccessPolicyTest, ABrokersPositionsSummaryCountsItsOwnClientsUnderOtherMa
 // A broker's User Wise P&L lists the clients it introduced wherever they sit in the tree, with
 // their figures from the trades, and none it did not introduce.
 TEST_F(AccessPolicyTest, ABrokersUserWisePnlListsItsOwnClientsUnderOtherMasters) {
-    auto* engine = sandbox::TradingEngine::of(server());
-    ASSERT_NE(engine, nullptr);
-    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
-    struct Case {
-        const char* client;
-        int id;
-        const char* quantity;
-    };
-    const Case fills[] = {{"client", 5, "100"}, {"newhire", 9, "300"}};
-    for (const Case& c : fills) {
-        ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "master",
-                       QStringLiteral(R"({"to_profile_id":%1,"amount":"100000","idempotency_key":"users-%1"})")
-                           .arg(c.id)
-                           .toUtf8())
-                      .status,
-                  200);
-        ASSERT_EQ(call("POST", "/api/v1/orders", QLatin1String(c.client),
-                       QStringLiteral(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"%1"})")
-                           .arg(QLatin1String(c.quantity))
-                           .toUtf8())
-                      .status,
-                  200);
-    }
+    ASSERT_NO_FATAL_FAILURE(fillAClientAndABrokersClient(QStringLiteral("users")));
     const Answer answer = call("GET", "/api/v1/reports/users/pnl", "broker");
     ASSERT_EQ(answer.status, 200);
     // The broker introduced otpclient (6) and newhire (9), not client (5). newhire's 300 GOLD
