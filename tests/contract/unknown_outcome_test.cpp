@@ -832,7 +832,8 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAsksAgainUnder
         EXPECT_TRUE(sources.contains(row)) << "a row for no call site: " << row.toStdString();
 
     // How the answer and the look-up of the outcome are lost: the connection closes before a byte
-    // of them, or a gateway in front of the server gives up on it and answers with its own page.
+    // of them, a gateway in front of the server gives up on it and answers with its own page, or
+    // the reply comes cut short, its body no longer readable.
     struct Loss {
         const char* name;
         std::function<void(ReplyDroppingProxy&, const QString& method, const QString& path)> arm;
@@ -843,6 +844,10 @@ TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAsksAgainUnder
         {"a gateway's 502 page",
          [](ReplyDroppingProxy& p, const QString& method, const QString& path) {
              p.gatewayAnswers(method, path, 502, "text/html", "<html><body>502 Bad Gateway</body></html>");
+         }},
+        {"a reply cut short",
+         [](ReplyDroppingProxy& p, const QString& method, const QString& path) {
+             p.gatewayAnswers(method, path, 200, "application/json", R"({"status":true,"da)");
          }},
     };
     std::vector<std::pair<const Loss*, const Site*>> runs;
@@ -975,6 +980,76 @@ TEST_F(UnknownOutcomeTest, AGatewaysOwnReplyToAnOrderIsAnOutcomeNotKnownAndASeco
         runTask(toldOf(auth.login(QStringLiteral("Secret#12"), 1, QStringLiteral("client"))));
     ASSERT_TRUE(signedIn.has_value());
     EXPECT_EQ(*signedIn, QStringLiteral("Login failed (HTTP 502)."));
+}
+
+// A reply to an order whose body starts as the server's JSON but cannot be read (cut short or
+// garbled on its way) came after the server acted: whatever its status, the press is told the
+// outcome is not known (or, when the server can be asked, what the server kept), a second press
+// in the same form asks again under its key and the order is placed once.
+TEST_F(UnknownOutcomeTest, AnUnreadableReplyToAnOrderIsAnOutcomeNotKnownAndASecondPressPlacesNoSecondOrder) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource([](const QString&) {
+        return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{71000, 71010});
+    });
+    const auto place = [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+        auto& source = t.keep<TradeOrderRemoteDataSourceImpl>(
+            t.api(), t.endpoints(), []() -> QCoro::Task<LoginDeviceDetails> { co_return LoginDeviceDetails{}; });
+        PlaceOrderParams p;
+        p.symbol = QStringLiteral("GOLD");
+        p.orderType = QStringLiteral("MARKET");
+        p.volume = 100;
+        auto pending = toldOf(source.placeOrder(p));
+        co_return co_await pending;
+    };
+    const QString unknown(ApiType::kOutcomeUnknownMessage);
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool askedToo; // the look-up of the outcome meets such a reply as well
+        QString told;  // what the first press says
+        bool sameKey;  // the second press goes under the first one's key
+    };
+    const Case cases[] = {
+        {"200, cut short", 200, R"({"status":true,"da)", true, unknown, true},
+        {"201, garbled", 201, R"({"success": true, "data": {"id": 1,,}})", true, unknown, true},
+        {"500, cut short", 500, R"({"success": false, "mess)", true, unknown, true},
+        {"200, cut short, the server then asked", 200, R"({"status":true,"da)", false, kDone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn(QStringLiteral("client"));
+        const qsizetype ordersBefore = engine->orders().size();
+        const qsizetype from = server().captured().size();
+        ActingForm form;
+        QStringList said;
+        for (int press = 0; press < 2; ++press) {
+            proxy->clearDrops();
+            if (press == 0) {
+                proxy->gatewayAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/"), c.status, "application/json",
+                                      c.body);
+                if (c.askedToo)
+                    proxy->gatewayAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 200,
+                                          "application/json", c.body);
+            }
+            QCoro::Task<QString> pressing = [&] {
+                const ActingForm::Scope pressed(form);
+                return place(*this);
+            }();
+            const std::optional<QString> told = runTask(std::move(pressing));
+            ASSERT_TRUE(told.has_value());
+            said.append(*told);
+        }
+        EXPECT_EQ(said[0], c.told);
+        EXPECT_EQ(said[1], kDone);
+        QStringList keys;
+        for (qsizetype i = from; i < server().captured().size(); ++i)
+            if (server().captured()[i].method == u"POST" && server().captured()[i].path.startsWith(u"/api/v1/orders"))
+                keys.append(server().captured()[i].header(QStringLiteral("idempotency-key")));
+        ASSERT_EQ(keys.size(), 2);
+        EXPECT_EQ(keys[0] == keys[1], c.sameKey) << keys.join(u' ').toStdString();
+        EXPECT_EQ(engine->orders().size(), ordersBefore + (c.sameKey ? 1 : 2));
+    }
 }
 
 // Where a form's scope opens in the client's sources ("file:line"), when a `co_await` follows it

@@ -182,6 +182,11 @@ QCoro::Task<TransportOutcome> ApiType::settleLostAnswer(Call call, ApiHeaders se
     const bool neverArrived = asked.answered() && asked.response.status() == 404;
     lost.response.data =
         QJsonObject{{QStringLiteral("error"), neverArrived ? kNothingDoneMessage : kOutcomeUnknownMessage}};
+    // A reply under the account whose body could not be read (cut short or garbled on its way,
+    // whatever its status) came after the server had the request: it is no answer, and is told as
+    // a lost one is, so the form keeps its key for a second press.
+    if (lost.end == TransportEnd::format && sent.contains(QStringLiteral("authorization")))
+        lost.response.statusCode = 0;
     co_return lost;
 }
 
