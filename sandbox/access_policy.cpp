@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <limits>
@@ -93,15 +95,20 @@ constexpr const char* kBodyUserKeys[] = {"profile_id", "to_profile_id", "from_pr
 // The users a request names: "profile_id" of the query and of its JSON body or form, the client
 // whose broker fees the query asks for (its broker is the route's own to judge), the credit
 // routes' receiving or giving profile, a settlement payment's root master, the user whose
-// password or sessions a request names ("user_id") and the parent a new user goes below. The body
+// password or sessions a request names ("user_id") and the parent a new user goes below; a user
+// the query names by its "username" instead, found as the books and deals find it. The body
 // is read as the routes read it (`SandboxRequest::json`, `multipartParts`), so that no form of it
 // a route takes for JSON (one led by a byte order mark, say) is passed over here.
-QList<qint64> namedUsers(const SandboxRequest& request) {
+QList<qint64> namedUsers(SandboxServer& server, const SandboxRequest& request) {
     QList<qint64> out;
     for (const char* key : {"profile_id", "parent_profile_id", "user_id", "client_profile_id"}) {
         if (const std::optional<qint64> id = idOf(request.query.queryItemValue(QLatin1String(key))))
             out.append(*id);
     }
+    const QString userName = request.query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).trimmed();
+    if (!userName.isEmpty())
+        if (const std::optional<int> id = directoryUserIdNamed(server, userName))
+            out.append(*id);
     const QJsonObject body = request.json();
     for (const char* key : kBodyUserKeys) {
         if (const std::optional<qint64> id = idOf(body.value(QLatin1String(key))))
@@ -468,7 +475,7 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
     const UserDirectory* directory = userDirectory(server);
     if (!directory)
         directory = &UserDirectory::standard();
-    QList<qint64> targets = namedUsers(request);
+    QList<qint64> targets = namedUsers(server, request);
     if (rule->pathUser) {
         if (const std::optional<qint64> id = idOf(request.params.value(QStringLiteral("id"))))
             targets.prepend(*id);

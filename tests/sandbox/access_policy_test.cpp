@@ -1115,6 +1115,78 @@ TEST_F(AccessPolicyTest, EveryRouteKeepsEachCallerToTheTreeItReaches) {
     }
 }
 
+// A user named by its user name in the query, as the books and the deals take one, is held to the
+// tree rule on every route as one named by its id: a caller outside its tree is refused whatever
+// the route, and a square-off by filter closes, counts and lists nothing of it; its own
+// administrator and the super administrator are let through.
+TEST_F(AccessPolicyTest, AUserNamedByItsUserNameIsHeldToTheTreeRuleOnEveryRoute) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                   R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"by-name-credit"})")
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "cl001",
+                   R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})")
+                  .status,
+              200);
+    const auto held = [&] {
+        QJsonObject out;
+        for (const char* read : {"/api/v1/orders?profile_id=2000", "/api/v1/positions?profile_id=2000"})
+            out.insert(QLatin1String(read), call("GET", QLatin1String(read), "superadmin").body.value("data"));
+        return out;
+    };
+
+    QList<sandbox::SandboxRouteKey> routes;
+    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+        if (route.pattern.startsWith(u"/api/v1/test/"))
+            continue;
+        const AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+        EXPECT_NE(rule, nullptr) << "no row for " << route.method.toStdString() << ' ' << route.pattern.toStdString();
+        if (rule && rule->audience != Audience::anyone && route.pattern != u"/api/v1/users/me/lock")
+            routes.append(route);
+    }
+    ASSERT_FALSE(routes.isEmpty());
+    int calls = 0;
+    // The path names nobody, so that for a caller outside the tree the user name alone names the
+    // client; a caller that reaches it names it as the credit routes take it too.
+    const auto request = [&](const sandbox::SandboxRouteKey& route, const char* caller, bool reaching = false) {
+        QJsonObject body{{"square_off_filter", "ALL"}, {"idempotency_key", QStringLiteral("by-name-%1").arg(++calls)}};
+        if (reaching) {
+            body.insert("to_profile_id", 2000);
+            body.insert("from_profile_id", 2000);
+            body.insert("amount", "1");
+        }
+        return call(route.method, sandboxSamplePath(route.pattern, QStringLiteral("987654")) + "?username=cl001",
+                    QLatin1String(caller), QJsonDocument(body).toJson(QJsonDocument::Compact));
+    };
+
+    const QJsonObject before = held();
+    for (const char* caller : {"client", "rm2", "admin", "bkbroker2"}) {
+        for (const sandbox::SandboxRouteKey& route : routes) {
+            SCOPED_TRACE(QString(route.method + u' ' + route.pattern + QStringLiteral(" as ") + QLatin1String(caller))
+                             .toStdString());
+            const Answer answer = request(route, caller);
+            EXPECT_EQ(answer.status, 403) << QJsonDocument(answer.body).toJson(QJsonDocument::Compact).toStdString();
+            EXPECT_FALSE(answer.body.value("success").toBool(true));
+        }
+    }
+    EXPECT_EQ(held(), before);
+
+    for (const char* caller : {"bookadmin1", "superadmin"}) {
+        for (const sandbox::SandboxRouteKey& route : routes) {
+            if (route.pattern == u"/api/v1/auth/logout")
+                continue;
+            SCOPED_TRACE(QString(route.method + u' ' + route.pattern + QStringLiteral(" as ") + QLatin1String(caller))
+                             .toStdString());
+            const Answer answer = request(route, caller, true);
+            EXPECT_TRUE(isLetThrough(answer) && !isOutsideTheTree(answer))
+                << answer.status << ' ' << answer.message().toStdString();
+        }
+    }
+}
+
 // A filled trade is taken back (rejected or deleted) only by an administrator whose tree holds its
 // client: one of another tree is refused as the order ticket words it and the trade stays filled.
 TEST_F(AccessPolicyTest, AFilledTradeIsTakenBackOnlyWithinTheAdministratorsTree) {
