@@ -630,6 +630,7 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
     // it: a client moved under the caller since brings none of the weeks before.
     QHash<int, LedgerBill> settledBills;
     QHash<const LedgerSettledPeriod*, QSet<int>> countedBills; // by week, the profiles whose bill their row counts
+    QHash<int, const LedgerSettledPeriod*> latestCounted;      // by profile, the latest week its row counts
     if (caller) {
         for (const LedgerSettledPeriod* week : pnlUsersSettledWeeks(server, request)) {
             const LedgerTree tree(*directory, &week->sharing, &week->brokers);
@@ -637,6 +638,7 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
                 if (!scope.contains(bill.profileId) || !accessReachedIn(tree, *caller, bill.profileId))
                     continue;
                 countedBills[week].insert(bill.profileId);
+                latestCounted.insert(bill.profileId, week); // the desk lists its weeks oldest first
                 LedgerBill& sum = settledBills[bill.profileId];
                 sum.pnl += bill.pnl;
                 sum.brokerage += bill.brokerage + bill.interest;
@@ -674,11 +676,18 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
         const DecimalAmount credit = given + uncountedNets.value(id).rounded(2);
         const DecimalAmount equity = credit + net;
         const DecimalAmount used = ledgerAmount(wallet.usedMargin).rounded(2);
+        // The row's parent is the one that held it in the latest week the row counts: the open
+        // period's, the user's parent now, when the days reach it and the caller reaches the user
+        // now; else that of the latest settled week whose bill the row counts, as its run found it.
+        const LedgerSettledPeriod* heldIn =
+            reachedNow.contains(id) && !beforeOpenPeriod ? nullptr : latestCounted.value(id);
+        const DirectoryUser* heldBy =
+            directory->byId(heldIn ? ledgerParentAt(*user, &heldIn->sharing) : user->parentId);
         const DirectoryUser* parent = directory->byId(user->parentId);
         records.append(
             QJsonObject{{"profile_id", user->id},
                         {"username", user->userName},
-                        {"parent_username", parent ? parent->userName : QString()},
+                        {"parent_username", heldBy ? heldBy->userName : QString()},
                         {"mtm", ledgerMoney(figures.m2m)},
                         {"released_pl", ledgerMoney(figures.realised)},
                         {"brk", ledgerMoney(figures.brokerage)},

@@ -642,6 +642,39 @@ TEST_F(PnlReportsJourney, UserWiseShowsASettledWeeksInterestAndCountsTheWeekOnce
     }
 }
 
+// User Wise P&L over a settled week, read by the master that held the client in it after the
+// client has moved under rm1: the row names the master as its parent, as it stood that week.
+TEST_F(PnlReportsJourney, UserWiseOverASettledWeekNamesTheParentOfThatWeek) {
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    sandbox::SettlementDeskPeriod week;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
+        if (period.status == u"CLOSED")
+            week = period;
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSeedSettledPeriod(sandbox(), week.id, {clientId});
+    ASSERT_EQ(bills.size(), 1);
+    const std::optional<int> rm1 = sandbox::directoryUserIdNamed(sandbox(), QStringLiteral("rm1"));
+    ASSERT_TRUE(rm1);
+    ASSERT_TRUE(sandbox::userDirectory(sandbox())->moveUnder(clientId, *rm1));
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
+    ASSERT_TRUE(showFilters());
+    QWidget* dates = waitForNamed(QStringLiteral("filter_dates"));
+    ASSERT_TRUE(dates);
+    click(dates);
+    ASSERT_TRUE(tapCalendarDay(QStringLiteral("date_range"), QDate::fromString(week.start, Qt::ISODate)));
+    ASSERT_TRUE(tapCalendarDay(QStringLiteral("date_range"), QDate::fromString(week.end, Qt::ISODate)));
+    ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("date_range_calendar_popup")); }));
+    settle();
+    QWidget* view = waitForNamed(QStringLiteral("viewButton"));
+    ASSERT_TRUE(view);
+    click(view);
+    const int row = waitForRow({QStringLiteral("client"), bills.first().pnl.toFixed(2)});
+    ASSERT_GE(row, 0) << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    EXPECT_EQ(tableRows(pageTable()).value(row).value(columnOf(pageTable(), QStringLiteral("P.USER"))),
+              QStringLiteral("master"));
+}
+
 // The server's User Wise P&L export of a long week takes a while: its download shows its progress
 // beside the record count with a Cancel, which stops it and saves nothing, asks for no file and
 // says nothing; the next export runs whole and is saved.

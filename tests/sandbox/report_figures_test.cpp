@@ -1010,7 +1010,9 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekCountsItOnlyForWhoHeld
 // User Wise P&L lists a settled week's row for whoever held the client in it, after the client has
 // moved: the client lost 5,100 and paid 60 in the week, moved under rm1, of bookadmin1, and lost
 // 5,100 and paid 60 again in the open week. Its old master and administrator list the week as they
-// held it, with none of the open week, which is rm1's; asked by its id too.
+// held it, with none of the open week, which is rm1's; asked by its id too. The row names the parent
+// of the latest week it counts: the master that held it in the settled week, rm1 once the days reach
+// the open week for a reader who holds the client now.
 TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekListsTheRowForItsOldParents) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
     const QDateTime noon(QDateTime::currentDateTimeUtc().date(), QTime(6, 30), Qt::UTC); // noon in India
@@ -1036,12 +1038,13 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekListsTheRowForItsOldPa
         bool byId;
         double released;
         double brokerage;
+        const char* parent;
     };
     const Read reads[] = {
-        {"master", week.end, false, -5'100, 60},      {"master", week.end, true, -5'100, 60},
-        {"master", next.end, false, -5'100, 60},      {"admin", week.end, false, -5'100, 60},
-        {"admin", next.end, true, -5'100, 60},        {"rm1", next.end, false, -5'100, 60},
-        {"superadmin", next.end, true, -10'200, 120},
+        {"master", week.end, false, -5'100, 60, "master"},    {"master", week.end, true, -5'100, 60, "master"},
+        {"master", next.end, false, -5'100, 60, "master"},    {"admin", week.end, false, -5'100, 60, "master"},
+        {"admin", next.end, true, -5'100, 60, "master"},      {"rm1", next.end, false, -5'100, 60, "rm1"},
+        {"superadmin", week.end, true, -5'100, 60, "master"}, {"superadmin", next.end, true, -10'200, 120, "rm1"},
     };
     for (const Read& read : reads) {
         SCOPED_TRACE(std::string(read.reader) + " to " + read.to.toStdString() + (read.byId ? " by id" : ""));
@@ -1060,6 +1063,7 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekListsTheRowForItsOldPa
         EXPECT_EQ(sharingAmount(row.value("released_pl")), read.released);
         EXPECT_EQ(sharingAmount(row.value("brk")), read.brokerage);
         EXPECT_EQ(sharingAmount(row.value("net_pnl")), read.released - read.brokerage);
+        EXPECT_EQ(row.value("parent_username").toString(), QLatin1String(read.parent));
     }
     // The administrator's staff export of the week's row opens as its screen does.
     EXPECT_EQ(
