@@ -55,8 +55,12 @@ void pnlAdd(PnlRowFigures& row, const LedgerPosition& p, const UserDirectory& di
     row.trades += p.trades;
     if (!p.isOpen())
         return;
-    const std::optional<EngineQuote> quote = engine ? engine->quoteFor(p.profileId, p.symbol) : std::nullopt;
-    const DecimalAmount m2m = ledgerLiveM2m(engine, p);
+    // The spread the position's user trades under, read once for its quote and its record, so that
+    // a report prices the leg live as its user's close would fill.
+    const EngineSpread spread = engine ? engine->spreadOf(p.profileId, p.symbolId) : EngineSpread{};
+    const std::optional<EngineQuote> quote = engine ? engine->quoteUnder(p.symbol, spread) : std::nullopt;
+    const DecimalAmount m2m = ledgerM2m(p, quote ? std::optional<double>(quote->bid) : std::nullopt,
+                                        quote ? std::optional<double>(quote->ask) : std::nullopt);
     row.m2m += m2m;
     const DirectoryUser* user = directory.byId(p.profileId);
     const DirectoryUser* parent = user ? directory.byId(user->parentId) : nullptr;
@@ -64,18 +68,20 @@ void pnlAdd(PnlRowFigures& row, const LedgerPosition& p, const UserDirectory& di
     const int lotSize = held ? std::max(1, held->lotSize) : 1;
     const qint64 units = std::abs(p.netQuantity);
     const double current = !quote ? 0 : p.netQuantity > 0 ? quote->bid : quote->ask;
-    row.open.append(QJsonObject{{"position_id", held ? held->id : 0},
-                                {"username", user ? user->userName : QString::number(p.profileId)},
-                                {"parent_username", parent ? parent->userName : QString()},
-                                {"profile_id", p.profileId},
-                                {"symbol", p.symbol},
-                                {"side", p.netQuantity > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
-                                {"quantity", double(units)},
-                                {"lots", std::round(double(units) / lotSize * 100) / 100},
-                                {"entry_price", p.averagePrice().rounded(4).toDouble()},
-                                {"current_price", current},
-                                {"unrealized_pnl", ledgerMoney(m2m)},
-                                {"pnl_sharing_pct", 0}});
+    row.open.append(TradingEngine::withSpread(
+        QJsonObject{{"position_id", held ? held->id : 0},
+                    {"username", user ? user->userName : QString::number(p.profileId)},
+                    {"parent_username", parent ? parent->userName : QString()},
+                    {"profile_id", p.profileId},
+                    {"symbol", p.symbol},
+                    {"side", p.netQuantity > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
+                    {"quantity", double(units)},
+                    {"lots", std::round(double(units) / lotSize * 100) / 100},
+                    {"entry_price", p.averagePrice().rounded(4).toDouble()},
+                    {"current_price", current},
+                    {"unrealized_pnl", ledgerMoney(m2m)},
+                    {"pnl_sharing_pct", 0}},
+        spread, QStringLiteral("use_floor_ceiling")));
 }
 
 // The open period's positions of `scope`, by profile.

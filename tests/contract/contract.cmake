@@ -59,7 +59,7 @@ brakenvale_add_test(setting_effect_test
         core/request/request_test_support.cpp
         contract/setting_effect_test.cpp
     DEPENDS feature_users_settings_tabs feature_users feature_trade_settings feature_symbol_settings
-            feature_order_entry feature_settings_views core_storage sandbox
+            feature_order_entry feature_settings_views feature_pnl_reports core_storage sandbox
 )
 
 # The lookups of QJsonObject and QJsonValue by key are taken over in these binaries alone, beside

@@ -6,6 +6,8 @@
 #include "core/utils/decimal_amount.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "features/pnl_reports/data/pnl_report_remote_data_source.h"
+#include "features/pnl_reports/domain/pnl_live_figures.h"
 #include "features/settings_views/data/brokerage_margin_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/symbol_settings_types.h"
@@ -2639,6 +2641,94 @@ TEST_F(CreatedCreditTest, ASymbolRowWithoutAnAmountIsChargedItsExchangesAsEveryV
         ASSERT_TRUE(opened);
         EXPECT_EQ(chargeOf(*opened, tab.loaded()->brokerageTypeLabelForRow(*opened), buy.price()), buy.brokerage())
             << "the opened exchange's symbol rows, charged " << buy.brokerage().toText().toStdString();
+    }
+}
+
+// An administrator's Profit & Loss report prices each open position live at what its own user
+// closes it at: a short at the feed's ask under that user's sell spread (the catalogue's, seeded
+// or saved on the user), a long at the bid, in whole rupees where the spread is. The report's
+// live M2M, from the administrator's own watch quote, is the M2M the server gives the position
+// and what its user's close would book, to the paisa.
+struct OpenSpreadCase {
+    const char* name;
+    const char* user;
+    const char* symbol;
+    const char* side;
+    double bid;      // the stream's bid, held
+    double savedPct; // a spread saved on the user for the symbol; 0: none saved
+};
+
+TEST_F(SettingEffectTest, TheAdministratorsReportPricesAnOpenPositionAtItsUsersClose) {
+    const OpenSpreadCase cases[] = {
+        {"a short under the catalogue's 0.25 % in whole rupees", "otpclient", "GOLD", "SELL", 71'000.76, 0},
+        {"a long under the catalogue's spread, at the bid in whole rupees", "client", "GOLD", "BUY", 71'000.76, 0},
+        {"a short under the seeded own 0.05 %", "otpclient", "NIFTY", "SELL", 205.35, 0},
+        {"a short under an own 1.5 % saved on the user", "otpclient", "SILVER", "SELL", 500.4, 1.5},
+    };
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    // The stream's own quotes, held still: the catalogue's spreads apply to them as they come.
+    engine->setPriceSource({});
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+    ASSERT_TRUE(stream);
+    stream->setTicking(false);
+    const int adminId = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))->id;
+    for (const OpenSpreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.symbol);
+        const sandbox::CatalogueSymbol* symbol = sandbox::catalogueSymbolByName(name);
+        ASSERT_TRUE(symbol);
+        const int userId = sandbox::SandboxAccounts::byUserName(QLatin1String(c.user))->id;
+        stream->hold(name, c.bid);
+        if (c.savedPct > 0)
+            saveSection(userId, QStringLiteral("spread_settings"),
+                        QJsonObject{{"symbols", QJsonArray{QJsonObject{{"exchange_id", symbol->exchangeId},
+                                                                       {"symbol_id", symbol->id},
+                                                                       {"spread_pct", c.savedPct}}}}});
+        const Placed opened = place(QLatin1String(c.user), c.symbol, 1, c.side);
+        ASSERT_TRUE(opened.filled()) << opened.message.toStdString();
+        const std::optional<sandbox::EnginePosition> held = engine->position(userId, symbol->id);
+        ASSERT_TRUE(held && held->isOpen());
+        // What the user's close would book now: its own quote, on the side that closes.
+        const std::optional<sandbox::EngineQuote> close = engine->quoteFor(userId, name);
+        ASSERT_TRUE(close);
+        const bool isShort = held->netQuantity < 0;
+        const qint64 units = std::llabs(held->netQuantity);
+        const DecimalAmount value = exact(isShort ? close->ask : close->bid).times(units).value_or(DecimalAmount());
+        const DecimalAmount cost = opened.price().times(units).value_or(DecimalAmount());
+        const DecimalAmount expected = (isShort ? cost - value : value - cost).rounded(2);
+
+        // The administrator's own watch quote of the symbol: the feed under its own spread.
+        const sandbox::EngineSpread own = engine->spreadOf(adminId, symbol->id);
+        const std::optional<sandbox::EngineQuote> watched = engine->quoteFor(adminId, name);
+        ASSERT_TRUE(watched);
+        PositionQuoteBook book;
+        book.quotes.insert(PositionQuoteBook::normalizeSymbol(name),
+                           PositionQuote{.bid = watched->bid,
+                                         .ask = watched->ask,
+                                         .last = watched->bid,
+                                         .spreadPct = own.active ? own.pct : 0,
+                                         .spreadActive = own.active,
+                                         .useFloorCeiling = own.wholeRupees,
+                                         .spreadIncluded = own.active,
+                                         .feedAsk = sandbox::MarketStream::askOf(c.bid)});
+
+        as(QStringLiteral("admin"));
+        ProfitAndLossReportRemoteDataSource source(layer().apiType(), layer().api());
+        const Result<ProfitAndLossReportResult> report = *runTask(source.getProfitAndLossReport(std::nullopt));
+        ASSERT_TRUE(report.isOk()) << report.failure().message().toStdString();
+        // The report's row of the position alone, as the report prices its legs.
+        std::optional<ProfitAndLossReport> row;
+        for (const ProfitAndLossReport& r : report.value().records)
+            for (const ProfitAndLossOpenPosition& leg : r.openPositions)
+                if (leg.symbol == name && leg.profileId == std::optional<qint64>(userId)) {
+                    row = r;
+                    row->openPositions = {leg};
+                }
+        ASSERT_TRUE(row) << "the report lists the position";
+        EXPECT_EQ(exact(row->openPositions.first().unrealizedPnl), expected) << "the server's M2M of the position";
+        const ProfitAndLossFigures live = ProfitAndLossLivePnl::figures(*row, book, true);
+        EXPECT_EQ(exact(live.m2m), expected)
+            << "the report's live M2M " << live.m2m << ", the close books " << expected.toText().toStdString();
     }
 }
 
