@@ -13,11 +13,14 @@
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace brakenvale::sandbox {
@@ -565,28 +568,47 @@ std::optional<LedgerNamedBrokerFee> ledgerNamedBrokerFee(SandboxServer& server, 
 
 namespace {
 
-// Whether an exchange's trading day is over at `at`: it has active session slots today (India
-// time) and the last of them has ended. A slot that ends before it starts runs past midnight:
-// the day it starts is not over once it has begun, and it ends on the day after.
-bool chargeDayOver(const ExchangeAdminDesk& desk, qint64 exchangeId, const QDateTime& india) {
+// The trading day of an exchange that is over at `at`, if one is: every active session slot of
+// the day has ended and none of them is still to come. The day is today's once one of today's slots (India
+// time) has begun; before that, yesterday's where one of its slots runs past midnight (a slot that
+// ends before it starts ends on the day after it starts), so that a night session closes its day
+// when it ends, and a later session of the same day keeps the day open until it has ended too.
+std::optional<QDate> chargeDayOver(const ExchangeAdminDesk& desk, qint64 exchangeId, const QDateTime& india) {
     const int minute = india.time().hour() * 60 + india.time().minute();
-    int lastEnd = -1;
+    const QDate today = india.date();
+    struct Span {
+        int start; // minutes after the day's midnight
+        int end;   // the same, past 1,440 on the day after
+    };
+    QList<Span> todays;
+    QList<Span> yesterdays;
+    bool yesterdayRunsPastMidnight = false;
     for (const ExchangeAdminDesk::Slot& slot : desk.slots) {
         if (slot.exchangeId != exchangeId || !slot.active)
             continue;
         const int start = ledgerSlotMinuteOf(slot.startTime);
         const int end = ledgerSlotMinuteOf(slot.endTime);
-        if (ledgerSlotRunsPastMidnight(start, end)) {
-            if (ledgerSlotOpensOn(slot.openDays, india.date()) && minute >= start)
-                return false;
-            if (ledgerSlotOpensOn(slot.openDays, india.date().addDays(-1)))
-                lastEnd = std::max(lastEnd, end);
+        if (start < 0 || end < 0)
             continue;
+        const Span span{start, ledgerSlotRunsPastMidnight(start, end) ? end + 24 * 60 : end};
+        if (ledgerSlotOpensOn(slot.openDays, today))
+            todays.append(span);
+        if (ledgerSlotOpensOn(slot.openDays, today.addDays(-1))) {
+            yesterdays.append(span);
+            yesterdayRunsPastMidnight = yesterdayRunsPastMidnight || span.end >= 24 * 60;
         }
-        if (ledgerSlotOpensOn(slot.openDays, india.date()) && end >= 0)
-            lastEnd = std::max(lastEnd, end);
     }
-    return lastEnd >= 0 && minute > lastEnd;
+    // The day the slots are read for, and the minute now on its clock.
+    const bool todayBegun =
+        std::any_of(todays.begin(), todays.end(), [minute](const Span& s) { return s.start <= minute; });
+    const QList<Span>& day = todayBegun ? todays : yesterdays;
+    if (!todayBegun && !yesterdayRunsPastMidnight)
+        return std::nullopt;
+    const int now = todayBegun ? minute : minute + 24 * 60;
+    // Over once every slot of the day has begun and ended (its end minute included).
+    if (!std::all_of(day.begin(), day.end(), [now](const Span& s) { return s.start <= now && now > s.end; }))
+        return std::nullopt;
+    return todayBegun ? today : today.addDays(-1);
 }
 
 } // namespace
@@ -601,11 +623,12 @@ int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed) {
     const QDateTime india = now.toOffsetFromUtc(19'800);
     // Only a position on an exchange whose day is over is squared off, so those exchanges are
     // found first (each once a round), and the other positions are not read at all.
-    QHash<qint64, bool> dayOver;
-    const auto overOn = [&](qint64 exchangeId) {
+    QHash<qint64, std::optional<QDate>> dayOver;
+    const auto dayOverOn = [&](qint64 exchangeId) {
         const auto it = dayOver.constFind(exchangeId);
         return it != dayOver.constEnd() ? *it : *dayOver.insert(exchangeId, chargeDayOver(*desk, exchangeId, india));
     };
+    const auto overOn = [&](qint64 exchangeId) { return dayOverOn(exchangeId).has_value(); };
     bool anyOver = false;
     for (const ExchangeAdminDesk::Slot& slot : desk->slots)
         anyOver = overOn(slot.exchangeId) || anyOver;
@@ -624,8 +647,11 @@ int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed) {
                           "exchange_id", symbol->exchangeId);
         if (!entry || !entry->value(QLatin1String("enabled")).toBool())
             continue;
-        const QString key =
-            QStringLiteral("%1:%2:%3").arg(p.profileId).arg(p.symbolId).arg(india.date().toString(Qt::ISODate));
+        // Once for the trading day that is over (a night's day is the one its session began on).
+        const QString key = QStringLiteral("%1:%2:%3")
+                                .arg(p.profileId)
+                                .arg(p.symbolId)
+                                .arg(dayOverOn(symbol->exchangeId)->toString(Qt::ISODate));
         const std::optional<EngineQuote> quote = engine->quoteFor(p.profileId, p.symbol);
         if (closed.contains(key) || !quote)
             continue;

@@ -735,6 +735,67 @@ TEST_F(SandboxLedgerTest, ASessionEndingBeforeItStartsRunsPastMidnight) {
     EXPECT_EQ(sandbox::ledgerNextMarketEdge(server(), india(17, 0, 0)).value_or(QDateTime()), india(17, 2, 1));
 }
 
+// An exchange with a day session on Wednesdays and Thursdays (09:00 to 17:00 India time) and a
+// night session on Wednesdays (18:00 to 02:00), saved on its Market Timing, trades Wednesday from
+// the morning to the night's end: the client's intraday square-off on MCX leaves its position
+// open between the two sessions and through the night, and closes it once the night is over;
+// Thursday's position, of a day without a night, closes when Thursday's session ends.
+TEST_F(SandboxLedgerTest, TheIntradaySquareOffWaitsForTheDaysLastSession) {
+    const QJsonArray seeded =
+        call("GET", "/api/v1/admin/exchanges/2/session-slots", "admin").body.value("data").toArray();
+    ASSERT_EQ(seeded.size(), 1);
+    const auto slot = [](const char* days, const char* start, const char* end, int sequence) {
+        return QJsonObject{{"open_days", days},         {"start_time", start},  {"end_time", end},
+                           {"trade_start_time", start}, {"sequence", sequence}, {"is_active", true}};
+    };
+    ASSERT_EQ(call("PUT", QStringLiteral("/api/v1/admin/exchanges/session-slots/%1").arg(seeded[0]["id"].toInteger()),
+                   "admin", slot("WED,THU", "09:00", "17:00", 1))
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/admin/exchanges/2/session-slots", "admin", slot("WED", "18:00", "02:00", 2)).status,
+              201);
+    ASSERT_EQ(call("PUT", "/api/v1/users/5/exchange-intraday-square-off", "master",
+                   {{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2}, {"enabled", true}}}}})
+                  .status,
+              200);
+    const auto india = [](int day, int hour, int minute) { // 16 December 2026 is a Wednesday
+        return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 19'800).toUTC();
+    };
+    QDateTime now;
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setClock([&now] { return now; });
+    const auto heldNow = [engine] {
+        const std::optional<sandbox::EnginePosition> held = engine->position(5, 1);
+        return held ? held->netQuantity : 0;
+    };
+    QSet<QString> closed;
+    qint64 bought = 0;
+    const struct {
+        QDateTime at;
+        bool buy; // a lot bought at this time, before the round
+        bool held;
+    } rounds[] = {
+        {india(16, 12, 0), true, true},   {india(16, 16, 59), false, true},
+        {india(16, 17, 30), false, true}, // between Wednesday's two sessions
+        {india(16, 18, 30), false, true}, {india(17, 1, 59), false, true},
+        {india(17, 2, 0), false, true},  // the night's last minute
+        {india(17, 2, 1), false, false}, // Wednesday is over
+        {india(17, 10, 0), true, true},   {india(17, 16, 59), false, true},
+        {india(17, 17, 1), false, false}, // Thursday is over
+    };
+    for (const auto& round : rounds) {
+        now = round.at;
+        SCOPED_TRACE(round.at.toOffsetFromUtc(19'800).toString(Qt::ISODate).toStdString());
+        if (round.buy) {
+            ASSERT_EQ(trade("BUY").status, 200);
+            bought = heldNow();
+            ASSERT_GT(bought, 0);
+        }
+        sandbox::ledgerIntradaySquareOff(server(), closed);
+        EXPECT_EQ(heldNow(), round.held ? bought : 0);
+    }
+}
+
 // An exchange renamed on the exchange settings page is still the one its symbols trade on: MCX
 // renamed "MCX Futures" and then switched off, or saved as closed, takes no GOLD order and is not
 // among the exchanges open now; switched on and open again, it takes orders as before.
