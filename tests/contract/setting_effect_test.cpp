@@ -2644,11 +2644,11 @@ TEST_F(CreatedCreditTest, ASymbolRowWithoutAnAmountIsChargedItsExchangesAsEveryV
     }
 }
 
-// An administrator's Profit & Loss report prices each open position live at what its own user
-// closes it at: a short at the feed's ask under that user's sell spread (the catalogue's, seeded
-// or saved on the user), a long at the bid, in whole rupees where the spread is. The report's
-// live M2M, from the administrator's own watch quote, is the M2M the server gives the position
-// and what its user's close would book, to the paisa.
+// Staff's Profit & Loss report prices each open position live at what its own user closes it
+// at: a short at the feed's ask under that user's sell spread (the catalogue's, seeded or saved on
+// the user), a long at the bid, in whole rupees where the spread is. The report's live M2M, from
+// the viewer's own watch quote, is the M2M the server gives the position and what its user's
+// close would book, to the paisa, for the administrator and for the user's master alike.
 struct OpenSpreadCase {
     const char* name;
     const char* user;
@@ -2658,7 +2658,7 @@ struct OpenSpreadCase {
     double savedPct; // a spread saved on the user for the symbol; 0: none saved
 };
 
-TEST_F(SettingEffectTest, TheAdministratorsReportPricesAnOpenPositionAtItsUsersClose) {
+TEST_F(SettingEffectTest, StaffsReportPricesAnOpenPositionAtItsUsersClose) {
     const OpenSpreadCase cases[] = {
         {"a short under the catalogue's 0.25 % in whole rupees", "otpclient", "GOLD", "SELL", 71'000.76, 0},
         {"a long under the catalogue's spread, at the bid in whole rupees", "client", "GOLD", "BUY", 71'000.76, 0},
@@ -2671,7 +2671,6 @@ TEST_F(SettingEffectTest, TheAdministratorsReportPricesAnOpenPositionAtItsUsersC
     sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
     ASSERT_TRUE(stream);
     stream->setTicking(false);
-    const int adminId = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))->id;
     for (const OpenSpreadCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QLatin1String(c.symbol);
@@ -2697,38 +2696,43 @@ TEST_F(SettingEffectTest, TheAdministratorsReportPricesAnOpenPositionAtItsUsersC
         const DecimalAmount cost = opened.price().times(units).value_or(DecimalAmount());
         const DecimalAmount expected = (isShort ? cost - value : value - cost).rounded(2);
 
-        // The administrator's own watch quote of the symbol: the feed under its own spread.
-        const sandbox::EngineSpread own = engine->spreadOf(adminId, symbol->id);
-        const std::optional<sandbox::EngineQuote> watched = engine->quoteFor(adminId, name);
-        ASSERT_TRUE(watched);
-        PositionQuoteBook book;
-        book.quotes.insert(PositionQuoteBook::normalizeSymbol(name),
-                           PositionQuote{.bid = watched->bid,
-                                         .ask = watched->ask,
-                                         .last = watched->bid,
-                                         .spreadPct = own.active ? own.pct : 0,
-                                         .spreadActive = own.active,
-                                         .useFloorCeiling = own.wholeRupees,
-                                         .spreadIncluded = own.active,
-                                         .feedAsk = sandbox::MarketStream::askOf(c.bid)});
+        // Each viewer's report, priced from its own watch quote (the feed under its own spread):
+        // the administrator's, which prices its open positions by their spreads, and the master's.
+        for (const auto& [viewer, spreadAware] : {std::pair{"admin", true}, std::pair{"master", false}}) {
+            SCOPED_TRACE(viewer);
+            const int viewerId = sandbox::SandboxAccounts::byUserName(QLatin1String(viewer))->id;
+            const sandbox::EngineSpread own = engine->spreadOf(viewerId, symbol->id);
+            const std::optional<sandbox::EngineQuote> watched = engine->quoteFor(viewerId, name);
+            ASSERT_TRUE(watched);
+            PositionQuoteBook book;
+            book.quotes.insert(PositionQuoteBook::normalizeSymbol(name),
+                               PositionQuote{.bid = watched->bid,
+                                             .ask = watched->ask,
+                                             .last = watched->bid,
+                                             .spreadPct = own.active ? own.pct : 0,
+                                             .spreadActive = own.active,
+                                             .useFloorCeiling = own.wholeRupees,
+                                             .spreadIncluded = own.active,
+                                             .feedAsk = sandbox::MarketStream::askOf(c.bid)});
 
-        as(QStringLiteral("admin"));
-        ProfitAndLossReportRemoteDataSource source(layer().apiType(), layer().api());
-        const Result<ProfitAndLossReportResult> report = *runTask(source.getProfitAndLossReport(std::nullopt));
-        ASSERT_TRUE(report.isOk()) << report.failure().message().toStdString();
-        // The report's row of the position alone, as the report prices its legs.
-        std::optional<ProfitAndLossReport> row;
-        for (const ProfitAndLossReport& r : report.value().records)
-            for (const ProfitAndLossOpenPosition& leg : r.openPositions)
-                if (leg.symbol == name && leg.profileId == std::optional<qint64>(userId)) {
-                    row = r;
-                    row->openPositions = {leg};
-                }
-        ASSERT_TRUE(row) << "the report lists the position";
-        EXPECT_EQ(exact(row->openPositions.first().unrealizedPnl), expected) << "the server's M2M of the position";
-        const ProfitAndLossFigures live = ProfitAndLossLivePnl::figures(*row, book, true);
-        EXPECT_EQ(exact(live.m2m), expected)
-            << "the report's live M2M " << live.m2m << ", the close books " << expected.toText().toStdString();
+            as(QLatin1String(viewer));
+            ProfitAndLossReportRemoteDataSource source(layer().apiType(), layer().api());
+            const Result<ProfitAndLossReportResult> report = *runTask(source.getProfitAndLossReport(std::nullopt));
+            ASSERT_TRUE(report.isOk()) << report.failure().message().toStdString();
+            // The report's row of the position alone, as the report prices its legs.
+            std::optional<ProfitAndLossReport> row;
+            for (const ProfitAndLossReport& r : report.value().records)
+                for (const ProfitAndLossOpenPosition& leg : r.openPositions)
+                    if (leg.symbol == name && leg.profileId == std::optional<qint64>(userId)) {
+                        row = r;
+                        row->openPositions = {leg};
+                    }
+            ASSERT_TRUE(row) << "the report lists the position";
+            EXPECT_EQ(exact(row->openPositions.first().unrealizedPnl), expected) << "the server's M2M of the position";
+            const ProfitAndLossFigures live = ProfitAndLossLivePnl::figures(*row, book, spreadAware);
+            EXPECT_EQ(exact(live.m2m), expected)
+                << "the report's live M2M " << live.m2m << ", the close books " << expected.toText().toStdString();
+        }
     }
 }
 

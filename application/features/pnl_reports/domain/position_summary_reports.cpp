@@ -111,7 +111,9 @@ SymbolWisePLSummary SymbolWisePLSummary::fromApi(const QJsonValue& value) {
 
 double PositionSummaryFigureRules::legM2m(const ProfitAndLossOpenPosition& leg, const PositionQuoteBook& book,
                                           bool spread) {
-    if (spread)
+    // A leg that names the spread its user's fills take is marked at its user's close, as staff's
+    // Net Position marks it: a client's short reads the client's buy-back whoever views it.
+    if (spread || leg.spreadCarried)
         return OpenPositionSpreadPnl::m2m(leg, book);
     const bool isShort = leg.isSell();
     std::optional<PositionQuote> quote = book.quoteForSymbol(leg.symbol);

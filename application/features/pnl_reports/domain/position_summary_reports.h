@@ -89,8 +89,9 @@ struct PositionSummaryFigures {
 class PositionSummaryFigureRules {
 public:
     // The live M2M of one open position from its numbers (no text round trip): with the spread
-    // flag its own spread; otherwise the usable quote of its symbol, else its stored current
-    // price, else its own unrealised P&L. A side other than "SELL" (trimmed, any case) is a buy.
+    // flag, or when the record names its user's spread, its own spread; otherwise the usable
+    // quote of its symbol, else its stored current price, else its own unrealised P&L. A side
+    // other than "SELL" (trimmed, any case) is a buy.
     static double legM2m(const ProfitAndLossOpenPosition& leg, const PositionQuoteBook& book, bool spread);
     static PositionSummaryFigures figures(const PositionSummaryPLRow& row, const PositionQuoteBook& book, bool spread);
     // The live sums over every row (exact decimals).
