@@ -108,8 +108,10 @@ std::function<EngineSpread(qint64 symbolId)> TradingEngine::spreadsOf(int profil
         const CatalogueSymbol* s = catalogueSymbolById(symbolId);
         if (!s)
             return EngineSpread{};
+        // A user's own spread of 0 % is no spread (nor whole rupees), as every screen reads a
+        // spread of 0: it replaces the catalogue's all the same.
         if (const auto found = own.constFind(symbolId); found != own.cend())
-            return EngineSpread{true, *found, s->floorCeiling, true};
+            return EngineSpread{*found > 0, *found, *found > 0 && s->floorCeiling, true};
         return EngineSpread{s->spreadActive, s->spreadActive ? s->spreadPct : 0.0, s->spreadActive && s->floorCeiling};
     };
 }

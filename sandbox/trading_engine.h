@@ -297,9 +297,10 @@ public:
     // The quote of a symbol under a spread `spreadOf` gave (read once for a record and its quote).
     std::optional<EngineQuote> quoteUnder(const QString& symbol, const EngineSpread& spread) const;
     // The one answer to which sell spread a profile trades a symbol under: its own settings'
-    // (seeded or saved) where they give one, else the catalogue's. Every record the sandbox
-    // answers for a profile (symbol records, positions, orders) carries this, so that a screen
-    // prices as the fill does. Profile 0 is nobody's: the catalogue's.
+    // (seeded or saved) where they give one (a 0 % of its own: none at all), else the
+    // catalogue's. Every record the sandbox answers for a profile (symbol records, positions,
+    // orders) carries this, so that a screen prices as the fill does. Profile 0 is nobody's: the
+    // catalogue's.
     EngineSpread spreadOf(int profileId, qint64 symbolId) const;
     // The same answer for every symbol of one profile, its settings read once: for a list.
     std::function<EngineSpread(qint64 symbolId)> spreadsOf(int profileId) const;

@@ -2654,16 +2654,18 @@ struct OpenSpreadCase {
     const char* user;
     const char* symbol;
     const char* side;
-    double bid;      // the stream's bid, held
-    double savedPct; // a spread saved on the user for the symbol; 0: none saved
+    double bid;                     // the stream's bid, held
+    std::optional<double> savedPct; // a spread saved on the user for the symbol; none: as seeded
 };
 
 TEST_F(SettingEffectTest, StaffsReportPricesAnOpenPositionAtItsUsersClose) {
     const OpenSpreadCase cases[] = {
-        {"a short under the catalogue's 0.25 % in whole rupees", "otpclient", "GOLD", "SELL", 71'000.76, 0},
-        {"a long under the catalogue's spread, at the bid in whole rupees", "client", "GOLD", "BUY", 71'000.76, 0},
-        {"a short under the seeded own 0.05 %", "otpclient", "NIFTY", "SELL", 205.35, 0},
+        {"a short under the catalogue's 0.25 % in whole rupees", "otpclient", "GOLD", "SELL", 71'000.76, std::nullopt},
+        {"a long under the catalogue's spread, at the bid in whole rupees", "client", "GOLD", "BUY", 71'000.76,
+         std::nullopt},
+        {"a short under the seeded own 0.05 %", "otpclient", "NIFTY", "SELL", 205.35, std::nullopt},
         {"a short under an own 1.5 % saved on the user", "otpclient", "SILVER", "SELL", 500.4, 1.5},
+        {"a short under an own 0 % saved on the user: no spread, to the paisa", "demo", "GOLD", "SELL", 71'000.76, 0},
     };
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
     // The stream's own quotes, held still: the catalogue's spreads apply to them as they come.
@@ -2678,11 +2680,11 @@ TEST_F(SettingEffectTest, StaffsReportPricesAnOpenPositionAtItsUsersClose) {
         ASSERT_TRUE(symbol);
         const int userId = sandbox::SandboxAccounts::byUserName(QLatin1String(c.user))->id;
         stream->hold(name, c.bid);
-        if (c.savedPct > 0)
+        if (c.savedPct)
             saveSection(userId, QStringLiteral("spread_settings"),
                         QJsonObject{{"symbols", QJsonArray{QJsonObject{{"exchange_id", symbol->exchangeId},
                                                                        {"symbol_id", symbol->id},
-                                                                       {"spread_pct", c.savedPct}}}}});
+                                                                       {"spread_pct", *c.savedPct}}}}});
         const Placed opened = place(QLatin1String(c.user), c.symbol, 1, c.side);
         ASSERT_TRUE(opened.filled()) << opened.message.toStdString();
         const std::optional<sandbox::EnginePosition> held = engine->position(userId, symbol->id);
