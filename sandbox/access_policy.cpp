@@ -415,6 +415,10 @@ bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller,
     return accessReachedIn(LedgerTree(directory, nullptr), caller, target);
 }
 
+bool accessChanges(const UserDirectory& directory, const SandboxAccount& caller, int target) {
+    return accessReachesAll(caller) || directory.isWithin(caller.id, target);
+}
+
 bool accessHearsPosted(const UserDirectory& directory, const SandboxAccount& listener, int posterId,
                        const QString& audienceType) {
     SandboxAccount poster{1, QStringLiteral("superadmin"), QString(), QStringLiteral("SUPER_ADMIN")};
@@ -521,7 +525,7 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
             continue;
         if (rule->notSelf && target == caller->id)
             return SandboxReply::error(403, QStringLiteral("You cannot change your own account."));
-        if (!reaches(target))
+        if (!reaches(target) || (rule->notSelf && !accessChanges(*directory, *caller, target)))
             return SandboxReply::error(403, outsideTreeMessage(pattern));
     }
     return std::nullopt;

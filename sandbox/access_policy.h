@@ -26,8 +26,9 @@ enum class Audience {
 
 // The rights of one route. The tree rule holds for every route: a user named by the request
 // (the path's "{id}" when `pathUser`, a "profile_id" of the query or of the JSON body) must be
-// one the caller reaches (`accessReaches`); with `notSelf` it must not be the caller: nobody
-// changes its own limits, brokerage, margins, sharing, exchanges, status, credit or rental quota.
+// one the caller reaches (`accessReaches`); with `notSelf` the route changes that user: it must
+// not be the caller (nobody changes its own limits, brokerage, margins, sharing, exchanges,
+// status, credit or rental quota) and must be one the caller may change (`accessChanges`).
 struct AccessRule {
     QString method;
     QString pattern;
@@ -51,6 +52,11 @@ bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller,
 // The same rule in a period's tree: a settled period's by the users, parents and brokers its run
 // found (`LedgerTree`), so that a report of a settled week lists whom the caller reached in it.
 bool accessReachedIn(const LedgerTree& tree, const SandboxAccount& caller, int target);
+// Whether `caller` may change what user `target` holds (its settings, lock, status, quota,
+// settlement cash or credit): the super administrator any user, anyone else a user of its own
+// tree. A broker reads the clients it introduced under other masters but changes none of them:
+// they are their own hierarchy's to change.
+bool accessChanges(const UserDirectory& directory, const SandboxAccount& caller, int target);
 // The same over the server's directory (the standard one on a server without user routes).
 bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int target);
 // Whether `caller` reaches every user (the super administrator), so that no list of them is made.

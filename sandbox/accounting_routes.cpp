@@ -252,10 +252,12 @@ void registerAccountingRoutes(SandboxServer& server) {
                                    [&](const SettlementPaymentEntry& entry) { return entry.id == id; });
             if (it == ledger->payments.end())
                 return SandboxReply::error(404, QStringLiteral("Settlement payment not found."));
-            if (!accountingMayReach(userDirectory(*owner), *caller, it->rootMasterProfileId))
+            // The payment names its root master, not the request: the policy's rules for a user
+            // a route changes are applied here.
+            const UserDirectory* directory = userDirectory(*owner);
+            if (!accessChanges(directory ? *directory : UserDirectory::standard(), *caller,
+                               int(it->rootMasterProfileId)))
                 return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
-            // The payment names its root master, not the request: the policy's own-account rule
-            // is applied here.
             if (it->rootMasterProfileId == caller->id)
                 return SandboxReply::error(403, QStringLiteral("You cannot change your own account."));
             const QJsonObject body = request.json();

@@ -278,7 +278,9 @@ void registerWalletRoutes(SandboxServer& server) {
             }
             const qint64 client = body.value(QLatin1String(transfer ? "to_profile_id" : "from_profile_id")).toInteger();
             // Credit moves between the caller and a user of its own tree, never to or from itself.
-            if (client == caller->id || !accessReaches(*owner, *caller, int(client)))
+            const UserDirectory* directory = userDirectory(*owner);
+            if (client == caller->id ||
+                !accessChanges(directory ? *directory : UserDirectory::standard(), *caller, int(client)))
                 return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
             bool ok = false;
             const qint64 amount = body.value(QLatin1String("amount")).toString().toLongLong(&ok);

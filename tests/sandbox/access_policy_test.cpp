@@ -14,11 +14,13 @@
 #include "tests/support/sandbox_fixture.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QWebSocket>
 
 #include <QCoroNetworkReply>
@@ -393,6 +395,107 @@ TEST_F(AccessPolicyTest, ABrokerReadsItsOwnClientsAsTheirStaffDoAndChangesNone) 
         const Answer answer = call(QString::fromLatin1(change.method), QString::fromLatin1(change.path),
                                    QStringLiteral("bkbroker1"), change.body);
         EXPECT_EQ(answer.status, 403) << answer.message().toStdString();
+    }
+}
+
+// A broker reads the clients it introduced under other masters, but every route that changes a
+// user (its settings, lock, status, quota, spreads, sharing, settlement cash or credit) is for the
+// staff of the user's own tree: the broker is refused on each, with the tree's words, and no credit
+// moves in or out of its client. Each such route of the table has its row here.
+TEST_F(AccessPolicyTest, ABrokerChangesNothingOfAClientItIntroducedUnderAnotherMaster) {
+    // How each route that changes a user refuses the broker: as a user outside its tree, or as a
+    // route its role may not call at all.
+    enum Refusal { outside, role };
+    const QHash<QString, Refusal> rows{
+        {"POST /api/v1/accounting/settlement-payments", outside},
+        // A payment is corrected by the root master it names, whatever the request's body says.
+        {"PATCH /api/v1/accounting/settlement-payments/{id}", outside},
+        {"POST /api/v1/admin/user-spreads/{id}/import-csv", outside},
+        {"PUT /api/v1/admin/users/{id}/status", outside},
+        {"PATCH /api/v1/root-masters/{id}/introducer", role},
+        {"PUT /api/v1/root-masters/{id}/introducer", role},
+        {"PUT /api/v1/users/{id}/exchange-intraday-square-off", outside},
+        {"PUT /api/v1/users/{id}/exchange-position-limits", outside},
+        {"PUT /api/v1/users/{id}/group-symbol-settings", outside},
+        {"PUT /api/v1/users/{id}/lock", outside},
+        {"PUT /api/v1/users/{id}/rental-quota", outside},
+        {"PATCH /api/v1/users/{id}/sections/{key}", outside},
+        {"PUT /api/v1/users/{id}/unlock", outside},
+        {"POST /api/v1/wallet/transfer-credit", outside},
+        {"POST /api/v1/wallet/withdraw-client-credit", outside},
+    };
+    // bkbroker1 introduced client 2000, which sits under a root master of bookadmin1; the demo
+    // broker introduced newhire (9), under the demo master.
+    const std::pair<const char*, int> brokers[] = {{"bkbroker1", 2000}, {"broker", 9}};
+    const auto balanceOf = [&](int profile) {
+        return call("GET", QStringLiteral("/api/v1/wallet/balance?profile_id=%1").arg(profile), "superadmin").body;
+    };
+    for (const auto& [broker, client] : brokers) {
+        const int self = sandbox::SandboxAccounts::byUserName(QLatin1String(broker))->id;
+        // A payment the super administrator booked to the client, for the correction route.
+        const Answer booked = call("POST", "/api/v1/accounting/settlement-payments", "superadmin",
+                                   QJsonDocument(QJsonObject{{"root_master_profile_id", client},
+                                                             {"amount", "100.00"},
+                                                             {"note", "cash"},
+                                                             {"remark", "cash"}})
+                                       .toJson(QJsonDocument::Compact));
+        ASSERT_EQ(booked.status, 200) << booked.message().toStdString();
+        const QString payment = QString::number(booked.body.value("data").toObject().value("id").toInteger());
+        const auto payments = [&] {
+            return call("GET", QStringLiteral("/api/v1/accounting/settlement-payments?profile_id=%1").arg(client),
+                        "superadmin")
+                .body;
+        };
+        const QJsonObject paymentsBefore = payments();
+        const QJsonObject clientBefore = balanceOf(client);
+        const QJsonObject brokerBefore = balanceOf(self);
+        const QByteArray body = QJsonDocument(QJsonObject{{"profile_id", client},
+                                                          {"to_profile_id", client},
+                                                          {"from_profile_id", client},
+                                                          {"root_master_profile_id", client},
+                                                          {"amount", "100"},
+                                                          {"note", "moved"},
+                                                          {"reason", "moved"},
+                                                          {"action", "modify"},
+                                                          {"is_active", false},
+                                                          {"idempotency_key", "moved"}})
+                                    .toJson(QJsonDocument::Compact);
+        QSet<QString> walked;
+        for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+            const AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+            if (!rule || !sandbox::isKeyedActingRule(*rule) || !rule->notSelf)
+                continue;
+            const QString key = route.method + u' ' + route.pattern;
+            SCOPED_TRACE(QString(key + QStringLiteral(" as ") + QLatin1String(broker)).toStdString());
+            const auto row = rows.constFind(key);
+            if (row == rows.cend()) {
+                ADD_FAILURE() << "no row for a route that changes a user";
+                continue;
+            }
+            walked.insert(key);
+            const bool byPayment = route.pattern.startsWith(u"/api/v1/accounting/settlement-payments/");
+            const Answer answer = call(
+                route.method, sandboxSamplePath(route.pattern, byPayment ? payment : QString::number(client)),
+                QLatin1String(broker), byPayment ? R"({"action":"modify","amount":"100","reason":"moved"})" : body);
+            if (*row == outside)
+                EXPECT_TRUE(isOutsideTheTree(answer)) << answer.status << ' ' << answer.message().toStdString();
+            else
+                EXPECT_TRUE(answer.status == 403 && answer.message() == u"Only administrators may do this.")
+                    << answer.status << ' ' << answer.message().toStdString();
+        }
+        EXPECT_EQ(walked.size(), rows.size());
+        EXPECT_EQ(payments(), paymentsBefore);
+        EXPECT_EQ(balanceOf(client), clientBefore);
+        EXPECT_EQ(balanceOf(self), brokerBefore);
+    }
+    // The staff of the client's own tree move its credit both ways.
+    for (const char* path : {"/api/v1/wallet/transfer-credit", "/api/v1/wallet/withdraw-client-credit"}) {
+        const Answer answer = call("POST", QLatin1String(path), "bookadmin1",
+                                   QStringLiteral(R"({"to_profile_id":2000,"from_profile_id":2000,"amount":"100",)"
+                                                  R"("idempotency_key":"staff-%1"})")
+                                       .arg(QString::fromLatin1(path).section(u'/', -1))
+                                       .toUtf8());
+        EXPECT_EQ(answer.status, 200) << path << ' ' << answer.message().toStdString();
     }
 }
 
