@@ -80,8 +80,11 @@ public:
     qint64 nextRunId = 1;
     QHash<qint64, QList<QString>> missing;
     int runAsyncDelayMs = 0;
-    // Books recognized, as "period:root master" (0 for all root masters).
+    // Books recognized, as "period:root master".
     QSet<QString> recognizedBooks;
+    // Per period, who recognized the books of all the root masters it reaches (the super
+    // administrator: every root master).
+    QHash<qint64, QList<SandboxAccount>> recognizedForAllBy;
     int queuedMs = 1000;
     int runningMs = 2000;
     int queuedCount = 0;
@@ -493,28 +496,48 @@ void registerSettlementRoutes(SandboxServer& server) {
                                                 {"pageSize", size},
                                                 {"hasNextPage", sandboxHasNextPage(bills.size(), page, size)}});
         });
-    // Recognizing a closed period's settlement books, once per period and root master (or once for
-    // all of them): a repeat, or one root master of a period recognized for all, answers 409.
-    server.addRoute("POST", QStringLiteral("/api/v1/accounting/settlement-books/recognize"),
-                    [owner](const SandboxRequest& request) {
-                        SettlementDesk& desk = settlementDesk(*owner);
-                        const QJsonObject body = request.json();
-                        const qint64 id = body.value("settlement_period_id").toInteger();
-                        const SettlementDesk::Period* p = desk.period(id);
-                        if (!p || p->status != QLatin1String("CLOSED"))
-                            return SandboxReply::error(409, QStringLiteral("Only a closed period can be recognized."));
-                        if (body.value("remark").toString().trimmed().isEmpty())
-                            return SandboxReply::error(400, QStringLiteral("remark is required."));
-                        const qint64 rootMaster = body.value("root_master_profile_id").toInteger();
-                        const QString all = QStringLiteral("%1:0").arg(id);
-                        const QString key = QStringLiteral("%1:%2").arg(id).arg(rootMaster);
-                        if (desk.recognizedBooks.contains(all) || desk.recognizedBooks.contains(key))
-                            return SandboxReply::error(
-                                409, QStringLiteral("Settlement books already recognized for this period."));
-                        desk.recognizedBooks.insert(key);
-                        return SandboxReply::ok(QJsonObject{{"settlement_period_id", id}},
-                                                QStringLiteral("Settlement cash books recognized."));
-                    });
+    // Recognizing a closed period's settlement books, once per period and root master, or once for
+    // all the root masters the caller reaches (an administrator's own, the super administrator's
+    // every one): a repeat, or one root master of a period recognized for all of a caller who
+    // reaches it, answers 409.
+    server.addRoute(
+        "POST", QStringLiteral("/api/v1/accounting/settlement-books/recognize"),
+        [owner](const SandboxRequest& request) {
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            if (!caller)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            SettlementDesk& desk = settlementDesk(*owner);
+            const QJsonObject body = request.json();
+            const qint64 id = body.value("settlement_period_id").toInteger();
+            const SettlementDesk::Period* p = desk.period(id);
+            if (!p || p->status != QLatin1String("CLOSED"))
+                return SandboxReply::error(409, QStringLiteral("Only a closed period can be recognized."));
+            if (body.value("remark").toString().trimmed().isEmpty())
+                return SandboxReply::error(400, QStringLiteral("remark is required."));
+            const qint64 rootMaster = body.value("root_master_profile_id").toInteger();
+            // A root master the directory does not hold (one of the accounting seed's) is the super
+            // administrator's, as its summary is.
+            if (rootMaster > 0 && !accessReaches(*owner, *caller, int(rootMaster)))
+                return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+            const QString key = QStringLiteral("%1:%2").arg(id).arg(rootMaster);
+            QList<SandboxAccount>& forAll = desk.recognizedForAllBy[id];
+            const bool recognized = std::any_of(forAll.cbegin(), forAll.cend(),
+                                                [&](const SandboxAccount& by) {
+                                                    if (accessReachesAll(by))
+                                                        return true;
+                                                    return rootMaster > 0 ? accessReaches(*owner, by, int(rootMaster))
+                                                                          : by.id == caller->id;
+                                                }) ||
+                                    (rootMaster > 0 && desk.recognizedBooks.contains(key));
+            if (recognized)
+                return SandboxReply::error(409, QStringLiteral("Settlement books already recognized for this period."));
+            if (rootMaster > 0)
+                desk.recognizedBooks.insert(key);
+            else
+                forAll.append(*caller);
+            return SandboxReply::ok(QJsonObject{{"settlement_period_id", id}},
+                                    QStringLiteral("Settlement cash books recognized."));
+        });
     server.addRoute(
         "POST", root + "/period-open",
         publishingMarketStatusChanges(server, QStringLiteral("MARKET_START"), [owner](const SandboxRequest& request) {

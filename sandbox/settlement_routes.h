@@ -16,7 +16,7 @@ class SandboxServer;
 // "market_status.updated" on the account stream. The run settles no positions: it only moves the periods on. Also
 // "/api/v1/reports/settlement/bill-comparison": 250 users of any period, one brokerage mismatch
 // and one difference sent as unreadable text. "/api/v1/accounting/settlement-books/recognize"
-// recognizes a closed period's books once per root master (or once for all).
+// recognizes a closed period's books once per root master (or once for all the caller reaches).
 void registerSettlementRoutes(SandboxServer& server);
 
 // Controls for tests.

@@ -499,6 +499,52 @@ TEST_F(AccessPolicyTest, ABrokerChangesNothingOfAClientItIntroducedUnderAnotherM
     }
 }
 
+// An administrator recognizing a closed period's settlement books for all root masters recognizes
+// those of its own tree; another administrator's stay open to it, and only the super administrator's
+// recognition covers every root master. None recognizes a root master outside its tree.
+// bookadmin1 heads rm1 (110), bookadmin2 rm2 (111).
+TEST_F(AccessPolicyTest, SettlementBooksRecognizedForAllAreTheCallersRootMasters) {
+    qint64 period = 0;
+    for (const QJsonValue& item :
+         call("GET", "/api/v1/admin/settlement/periods", "admin").body.value("data")["items"].toArray())
+        if (item.toObject().value("status").toString() == u"CLOSED")
+            period = item.toObject().value("settlement_period_id").toInteger();
+    ASSERT_GT(period, 0);
+    struct Step {
+        const char* caller;
+        int rootMaster; // 0 for all the caller's root masters
+        int status;
+    };
+    const Step steps[] = {
+        {"bookadmin1", 0, 200},
+        {"bookadmin1", 0, 409},
+        {"bookadmin1", 110, 409},
+        {"bookadmin2", 111, 200},
+        {"bookadmin2", 111, 409},
+        {"bookadmin2", 0, 200},
+        {"bookadmin2", 0, 409},
+        {"superadmin", 0, 200},
+        {"superadmin", 0, 409},
+        {"admin", 3, 409},
+        {"admin", 0, 409},
+        // Another administrator's root master, and one only the super administrator reaches.
+        {"bookadmin1", 111, 403},
+        {"admin", 7001, 403},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 for %2").arg(QLatin1String(step.caller)).arg(step.rootMaster).toStdString());
+        QJsonObject body{{"settlement_period_id", period}, {"remark", "books"}};
+        if (step.rootMaster > 0)
+            body.insert("root_master_profile_id", step.rootMaster);
+        const Answer answer = call("POST", "/api/v1/accounting/settlement-books/recognize", QLatin1String(step.caller),
+                                   QJsonDocument(body).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(answer.status, step.status) << answer.message().toStdString();
+        if (step.status == 409) {
+            EXPECT_EQ(answer.message(), u"Settlement books already recognized for this period.");
+        }
+    }
+}
+
 // What the Broker List shows of a broker (its clients, their count) is what the broker reaches:
 // each client listed opens to it, and no client it reaches is left off the list. The demo broker
 // introduced clients of its own too.

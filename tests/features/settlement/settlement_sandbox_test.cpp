@@ -460,7 +460,7 @@ TEST_F(SettlementSandboxTest, BooksAreRecognizedOncePerPeriodAndRootMaster) {
     const RecognizeSettlementBooksParams all{closed, QStringLiteral("all"), std::nullopt};
     EXPECT_TRUE(sharingRun((*recognize)(all)).isOk());
     const RecognizeSettlementBooksParams another{closed, QStringLiteral("again"), 7001};
-    EXPECT_FALSE(sharingRun((*recognize)(another)).isOk()) << "all of the period are recognized";
+    EXPECT_FALSE(sharingRun((*recognize)(another)).isOk()) << "a root master outside the administrator's tree";
 }
 
 // Every root master's figures, paged as asked, with totals; a filter gives one root master.
