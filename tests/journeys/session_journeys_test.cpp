@@ -116,6 +116,38 @@ TEST_F(SessionJourney, ASessionEndedByStaffLeavesItsOpenWindowAtOnceWithTheReaso
     }
 }
 
+// An announcement card open over the window when staff end the session goes with it: the
+// sign-in page and the next person's session show nothing of it.
+TEST_F(SessionJourney, AnAnnouncementOpenWhenTheSessionEndsGoesWithIt) {
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    const QString status = baseUrl().toString() + QStringLiteral("/api/v1/admin/users/%1/status").arg(clientId);
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !server().sockets(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath)).isEmpty(); }));
+    QNetworkAccessManager nam;
+    const std::optional<int> told = runTask(
+        actAsAdministrator(nam, "POST", QUrl(baseUrl().toString() + QStringLiteral("/api/v1/test/feed/announcement")),
+                           QJsonObject{{"id", "for-clients"},
+                                       {"title", "Client margin notice"},
+                                       {"body", "Read before trading"},
+                                       {"audience_type", "client"}}));
+    ASSERT_EQ(told, std::optional<int>(200));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("announcementCard")));
+
+    ASSERT_EQ(runTask(actAsAdministrator(nam, "PUT", QUrl(status), QJsonObject{{"is_active", false}})),
+              std::optional<int>(200));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("username_input"))) << "the window returns to sign-in";
+    settle();
+    EXPECT_FALSE(visibleNamed(QStringLiteral("announcementCard"))) << "the card is gone from the sign-in page";
+    EXPECT_FALSE(showsText(QStringLiteral("Client margin notice")));
+    ASSERT_EQ(runTask(actAsAdministrator(nam, "PUT", QUrl(status), QJsonObject{{"is_active", true}})),
+              std::optional<int>(200));
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    settle();
+    EXPECT_FALSE(showsText(QStringLiteral("Client margin notice"))) << "nor shows in the next session";
+}
+
 TEST_F(SessionJourney, ASessionLoggedOutByAnAdministratorIsRefusedAndItsWindowReturnsToSignIn) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));

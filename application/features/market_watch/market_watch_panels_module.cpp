@@ -66,6 +66,12 @@ public:
                     depth->add(CloseMarketDepthEvent{});
             }
         });
+        // The announcements the session heard go with it, open or still to show.
+        hub.onSigningOut(&m_owner, SignOutStep::notices, [this] {
+            if (m_listener)
+                m_listener->endSession();
+            MarketWatchAnnouncementPopup::closeAnnouncements();
+        });
     }
 
     void start() override {

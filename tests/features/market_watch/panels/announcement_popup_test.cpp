@@ -146,6 +146,28 @@ TEST_F(AnnouncementListenerTest, ABlankAnnouncementIsDroppedNotRetried) {
         MarketWatchAnnouncementPopup::show(window.get(), feedItem(QStringLiteral("b1"), QString(), QString())));
 }
 
+// What a session heard and had not shown yet goes with it: the announcements waiting for a
+// window and those delivered but not yet presented; an update notice still shows.
+TEST_F(AnnouncementListenerTest, TheAnnouncementsOfAnEndedSessionNeverShow) {
+    windowReady = false;
+    listener.deliver(feedItem(QStringLiteral("waiting"), QStringLiteral("Holiday")));
+    runSteps(1);
+    ASSERT_EQ(listener.pendingCount(), 1);
+    listener.deliver(feedItem(QStringLiteral("heard"), QStringLiteral("Expiry")));
+    listener.deliver(feedItem(QStringLiteral("update"), QStringLiteral("Update available"), {},
+                              AccountStreamChannel::notifications));
+    listener.endSession();
+    windowReady = true;
+    presented.clear();
+    runSteps();
+    EXPECT_EQ(presented, (QStringList{QStringLiteral("update")}));
+    EXPECT_EQ(listener.pendingCount(), 0);
+    // The next session's announcements show as ever.
+    listener.deliver(feedItem(QStringLiteral("next"), QStringLiteral("Holiday")));
+    runSteps();
+    EXPECT_TRUE(listener.wasShown(QStringLiteral("next")));
+}
+
 TEST(AnnouncementPopup, AnnouncementsCloseWhileTheUpdateCardStays) {
     auto window = panelWindow();
     Navigator navigator(window.get());
@@ -178,6 +200,13 @@ TEST(AnnouncementPopup, AnnouncementsCloseWhileTheUpdateCardStays) {
     QTest::mouseClick(action, Qt::LeftButton);
     EXPECT_EQ(action->text(), QStringLiteral("Restarting..."));
     EXPECT_FALSE(action->isEnabled());
+    // The close at a session's end takes the announcements and leaves the update card.
+    ASSERT_TRUE(
+        MarketWatchAnnouncementPopup::show(window.get(), feedItem(QStringLiteral("p2"), QStringLiteral("Expiry"))));
+    MarketWatchAnnouncementPopup::closeAnnouncements();
+    settle();
+    EXPECT_FALSE(MarketWatchAnnouncementPopup::isOpen(QStringLiteral("p2")));
+    EXPECT_TRUE(MarketWatchAnnouncementPopup::isOpen(QStringLiteral("u1")));
     delete card;
 }
 

@@ -143,6 +143,7 @@ public:
     ~AnnouncementPopupEntry() override { forget(); }
 
     bool isRestarting() const { return m_restarting; }
+    bool isDismissible() const { return m_presentation.dismissible; }
 
     void dismiss() {
         if (!m_presentation.dismissible)
@@ -354,6 +355,14 @@ QWidget* MarketWatchAnnouncementPopup::popupFor(const QString& id) {
     return openAnnouncementPopups().value(keyFor(id));
 }
 
+void MarketWatchAnnouncementPopup::closeAnnouncements() {
+    const QList<QPointer<QWidget>> open = openAnnouncementPopups().values();
+    for (const QPointer<QWidget>& popup : open) {
+        if (auto* entry = dynamic_cast<AnnouncementPopupEntry*>(popup.data()); entry && entry->isDismissible())
+            entry->dismiss();
+    }
+}
+
 bool MarketWatchAnnouncementPopup::show(QWidget* window, const AccountStreamFeedItem& item,
                                         std::function<void()> restart) {
     if (item.title.trimmed().isEmpty() && item.body.trimmed().isEmpty())
@@ -415,10 +424,25 @@ void MarketWatchAnnouncementPopupListener::deliver(const AccountStreamFeedItem& 
     // Neither title nor body: it can never show, so it is dropped here instead of retried.
     if (item.title.trimmed().isEmpty() && item.body.trimmed().isEmpty())
         return;
+    presentLater(item);
+}
+
+void MarketWatchAnnouncementPopupListener::endSession() {
+    ++m_session;
+    m_pending.removeIf([](const AccountStreamFeedItem& item) {
+        return !AnnouncementPopupPresentation::matchesUpdateAvailableTitle(item.title);
+    });
+}
+
+void MarketWatchAnnouncementPopupListener::presentLater(const AccountStreamFeedItem& item) {
     std::weak_ptr<bool> alive = m_alive;
-    m_scheduler(0, [this, alive, item] {
-        if (alive.lock() && *alive.lock())
-            present(item);
+    const quint64 session = m_session;
+    m_scheduler(0, [this, alive, item, session] {
+        if (!alive.lock() || !*alive.lock())
+            return;
+        if (session != m_session && !AnnouncementPopupPresentation::matchesUpdateAvailableTitle(item.title))
+            return; // heard by a session that has ended
+        present(item);
     });
 }
 
@@ -451,13 +475,8 @@ void MarketWatchAnnouncementPopupListener::enqueue(const AccountStreamFeedItem& 
 
 void MarketWatchAnnouncementPopupListener::retryPending() {
     const QList<AccountStreamFeedItem> items = std::exchange(m_pending, {});
-    for (const AccountStreamFeedItem& item : items) {
-        std::weak_ptr<bool> alive = m_alive;
-        m_scheduler(0, [this, alive, item] {
-            if (alive.lock() && *alive.lock())
-                present(item);
-        });
-    }
+    for (const AccountStreamFeedItem& item : items)
+        presentLater(item);
 }
 
 } // namespace brakenvale

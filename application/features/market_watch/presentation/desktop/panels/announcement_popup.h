@@ -62,6 +62,8 @@ public:
     static bool isOpen(const QString& id);
     // The open popup of an id (tests), nullptr when none.
     static QWidget* popupFor(const QString& id);
+    // Closes every open announcement of the process; the update card stays.
+    static void closeAnnouncements();
 };
 
 // Decides which feed items pop up and retries those that cannot be shown yet. Each id pops up
@@ -88,6 +90,9 @@ public:
 
     // One item of the account stream's feed (connect the stream's feed signal here).
     void deliver(const AccountStreamFeedItem& item);
+    // The session that heard the items has ended: its announcements waiting to show are
+    // dropped, also those delivered and not yet presented; an update notice still shows.
+    void endSession();
 
     // Whether an item pops up at all: announcements, and update notices on any channel.
     static bool popsUp(const AccountStreamFeedItem& item);
@@ -101,6 +106,8 @@ public:
 
 private:
     void present(const AccountStreamFeedItem& item);
+    // Presents `item` later unless its session has ended by then (an update notice always).
+    void presentLater(const AccountStreamFeedItem& item);
     void enqueue(const AccountStreamFeedItem& item);
     void retryPending();
 
@@ -111,6 +118,7 @@ private:
     QSet<QString> m_shown;
     QList<AccountStreamFeedItem> m_pending;
     int m_retryCount = 0;
+    quint64 m_session = 0; // moves at every session end
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
