@@ -37,11 +37,13 @@ QCoro::Task<int> endSessionAsAdministrator(QNetworkAccessManager& nam, QUrl url,
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-// A request staff send about another user, with an administrator's token; its status.
-QCoro::Task<int> actAsAdministrator(QNetworkAccessManager& nam, QByteArray method, QUrl url, QJsonObject body) {
+// A request staff send about another user, with an administrator's token (by default the
+// administrator's); its status.
+QCoro::Task<int> actAsAdministrator(QNetworkAccessManager& nam, QByteArray method, QUrl url, QJsonObject body,
+                                    QString who = QStringLiteral("admin")) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const auto admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"));
+    const auto admin = sandbox::SandboxAccounts::byUserName(who);
     request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*admin).toUtf8());
     std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method, QJsonDocument(body).toJson()));
     co_await reply.get();
@@ -146,6 +148,34 @@ TEST_F(SessionJourney, AnAnnouncementOpenWhenTheSessionEndsGoesWithIt) {
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     settle();
     EXPECT_FALSE(showsText(QStringLiteral("Client margin notice"))) << "nor shows in the next session";
+}
+
+// A calendar open on a page when the session ends goes with the page: the sign-in page is not
+// left under it.
+TEST_F(SessionJourney, ADateRangeCalendarOpenWhenTheSessionEndsGoesWithItsPage) {
+    const int adminId = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))->id;
+    const QString status = baseUrl().toString() + QStringLiteral("/api/v1/admin/users/%1/status").arg(adminId);
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !server().sockets(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath)).isEmpty(); }));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement With % Sharing")}));
+    QWidget* page = waitForNamed(QStringLiteral("settlement_sharing_page"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("sharing_period"), page) != nullptr; }));
+    ASSERT_TRUE(
+        chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Custom Period")));
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("custom_date_range_box")) != nullptr; }));
+
+    QNetworkAccessManager nam;
+    const QString superadmin = QStringLiteral("superadmin");
+    ASSERT_EQ(runTask(actAsAdministrator(nam, "PUT", QUrl(status), QJsonObject{{"is_active", false}}, superadmin)),
+              std::optional<int>(200));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("username_input"))) << "the window returns to sign-in";
+    settle();
+    EXPECT_FALSE(visibleNamed(QStringLiteral("custom_date_range_box"))) << "the calendar is gone";
+    ASSERT_EQ(runTask(actAsAdministrator(nam, "PUT", QUrl(status), QJsonObject{{"is_active", true}}, superadmin)),
+              std::optional<int>(200));
+    EXPECT_TRUE(signIn(QStringLiteral("client"))) << "the sign-in page is free to use";
 }
 
 TEST_F(SessionJourney, ASessionLoggedOutByAnAdministratorIsRefusedAndItsWindowReturnsToSignIn) {

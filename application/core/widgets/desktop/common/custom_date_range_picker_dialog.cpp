@@ -49,6 +49,14 @@ CustomDateRangePickerDialog* CustomDateRangePickerDialog::open(QWidget* context,
     auto* dialog =
         new CustomDateRangePickerDialog(options.today.isValid() ? options.today : localToday(), options.closeDelay);
     WindowContext::of(context)->overlay()->insert(dialog, true);
+    // The calendar goes with the screen that opened it (its page closed under it, or its session
+    // ended); it answers none once it is gone, when nothing of that screen is left to hear it.
+    QObject::connect(context, &QObject::destroyed, dialog, [dialog] {
+        if (OverlayHost* host = WindowContext::of(dialog)->overlay(); host && host->isMounted(dialog))
+            host->remove(dialog);
+        else
+            dialog->deleteLater();
+    });
     dialog->resizeEvent(nullptr);
     dialog->setFocus();
     return dialog;

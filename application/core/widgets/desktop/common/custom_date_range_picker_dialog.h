@@ -21,7 +21,7 @@ struct CustomDateRangePickerDialogOptions {
 // A modal calendar over the whole window in which the user picks any range, without limits.
 // The second tap completes the range and, after a short pause, closes the dialog; a click on
 // the dimmed background closes it with nothing. `finished` fires exactly once, also when the
-// window goes away first.
+// window goes away first. It closes with the screen that opened it.
 class CustomDateRangePickerDialog : public QWidget {
     Q_OBJECT
 
