@@ -48,11 +48,13 @@ protected:
 CustomDateRangePickerDialog* CustomDateRangePickerDialog::open(QWidget* context, Options options) {
     auto* dialog =
         new CustomDateRangePickerDialog(options.today.isValid() ? options.today : localToday(), options.closeDelay);
-    WindowContext::of(context)->overlay()->insert(dialog, true);
+    OverlayHost* overlay = WindowContext::of(context)->overlay();
+    overlay->insert(dialog, true);
     // The calendar goes with the screen that opened it (its page closed under it, or its session
     // ended); it answers none once it is gone, when nothing of that screen is left to hear it.
-    QObject::connect(context, &QObject::destroyed, dialog, [dialog] {
-        if (OverlayHost* host = WindowContext::of(dialog)->overlay(); host && host->isMounted(dialog))
+    // The host is held from here: while its window is taken down no context is looked up again.
+    QObject::connect(context, &QObject::destroyed, dialog, [dialog, host = QPointer<OverlayHost>(overlay)] {
+        if (host && host->isMounted(dialog))
             host->remove(dialog);
         else
             dialog->deleteLater();
