@@ -7,9 +7,11 @@
 #include "core/widgets/desktop/screens/list_screen_core.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/tools/presentation/market_timing_bloc.h"
 #include "features/users/domain/user_create_draft_repository.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +345,39 @@ TEST_F(ListsFollowSavesTest, TheMarketWatchSymbolsFollowTheSymbolWrites) {
             EXPECT_FALSE(now.contains(step.gone)) << now.join(u',').toStdString();
         }
     }
+}
+
+// The market timing holder of a page left open shows an exchange's month as it is after a
+// holiday is added and removed on the exchange settings page, without being opened again.
+TEST_F(ListsFollowSavesTest, TheMarketTimingsHolidaysFollowTheHolidayWrites) {
+    ASSERT_TRUE(signIn("superadmin"));
+    std::shared_ptr<tools::MarketTimingBloc> timing = engine.registry().get<tools::MarketTimingBloc>();
+    // A day well ahead, whatever today is: an India day runs from 18:30 UTC of the day before.
+    const QDate ahead = QDateTime::currentDateTimeUtc().date().addMonths(2);
+    const QDate shown(ahead.year(), ahead.month(), 15);
+    const QString iso = shown.toString(Qt::ISODate);
+    const QDateTime start(shown.addDays(-1), QTime(18, 30), Qt::UTC);
+    const QDateTime end(shown, QTime(18, 29, 59), Qt::UTC);
+    timing->add(tools::LoadHolidaysEvent{1, shown.month(), shown.year()});
+    ASSERT_TRUE(
+        waitUntil([&] { return !timing->state().holidaysLoading && !timing->state().holidaysMonth.isEmpty(); }));
+    ASSERT_FALSE(timing->state().holidaysByDate.contains(iso));
+
+    std::shared_ptr<ExchangeSettingsRepository> exchanges = engine.registry().get<ExchangeSettingsRepository>();
+    const auto created = runTask(exchanges->createExchangeHoliday(1, QStringLiteral("Foundation Day"), start, end));
+    ASSERT_TRUE(created && created->data) << (created && created->message ? created->message->toStdString() : "");
+    EXPECT_TRUE(waitUntil([&] { return timing->state().holidaysByDate.contains(iso); })) << iso.toStdString();
+
+    const auto listed = runTask(exchanges->getExchangeHolidays(1, QStringLiteral("NSE")));
+    ASSERT_TRUE(listed && listed->data);
+    qint64 id = 0;
+    for (const ExchangeHoliday& holiday : *listed->data)
+        if (holiday.name == u"Foundation Day")
+            id = holiday.id;
+    ASSERT_GT(id, 0);
+    const auto deleted = runTask(exchanges->deleteExchangeHoliday(id));
+    ASSERT_TRUE(deleted && deleted->data);
+    EXPECT_TRUE(waitUntil([&] { return !timing->state().holidaysByDate.contains(iso); })) << iso.toStdString();
 }
 
 } // namespace

@@ -11,12 +11,15 @@
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/tools/data/market_timing_repository_impl.h"
 #include "features/tools/data/total_volume_repository_impl.h"
 #include "features/tools/presentation/desktop/market_timing_screen.h"
 #include "features/tools/presentation/desktop/tools_dialogs.h"
 #include "features/tools/presentation/market_timing_bloc.h"
 #include "features/tools/presentation/tools_blocs.h"
+
+#include <QPointer>
 
 namespace brakenvale {
 
@@ -48,11 +51,24 @@ public:
         sl.registerLazySingleton<MarketTimingRepository>([&sl]() -> std::shared_ptr<MarketTimingRepository> {
             return makeOverLayer<MarketTimingRepository, MarketTimingRepositoryImpl>(sl.get<RequestLayer>());
         });
-        // A new holder for each owner; all of them follow the account stream's market status.
+        // A new holder for each owner; all of them follow the account stream's market status, and
+        // read what they show again after a save of the exchanges, their sessions or holidays in
+        // this window.
         sl.registerFactory<MarketTimingBloc>([&sl] {
             AccountStreamBroadcasts* broadcasts =
                 sl.isRegistered<AccountStreamBroadcasts>() ? sl.get<AccountStreamBroadcasts>().get() : nullptr;
-            return std::make_shared<MarketTimingBloc>(sl.get<MarketTimingRepository>(), broadcasts);
+            auto bloc = std::make_shared<MarketTimingBloc>(sl.get<MarketTimingRepository>(), broadcasts);
+            if (sl.isRegistered<exchange_settings::ExchangeSettingsRepository>()) {
+                std::shared_ptr<exchange_settings::ExchangeSettingsRepository> exchanges =
+                    sl.get<exchange_settings::ExchangeSettingsRepository>();
+                const auto readAgain = [held = QPointer<MarketTimingBloc>(bloc.get())] {
+                    if (held)
+                        held->readShownAgain();
+                };
+                exchanges->watchWrites(bloc.get(), readAgain);
+                exchanges->watchScheduleWrites(bloc.get(), readAgain);
+            }
+            return bloc;
         });
         sl.registerLazySingleton<SessionMarketTiming>(
             [&sl] { return std::make_shared<SessionMarketTiming>(SessionMarketTiming{sl.get<MarketTimingBloc>()}); });

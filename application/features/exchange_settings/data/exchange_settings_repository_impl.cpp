@@ -48,6 +48,10 @@ void ExchangeSettingsRepositoryImpl::watchWrites(QObject* receiver, std::functio
     m_watchers->watch(receiver, std::move(written));
 }
 
+void ExchangeSettingsRepositoryImpl::watchScheduleWrites(QObject* receiver, std::function<void()> written) {
+    m_scheduleWatchers->watch(receiver, std::move(written));
+}
+
 QCoro::Task<ApiParser<ExchangeSettingsListResponse>>
 ExchangeSettingsRepositoryImpl::getExchangeSettings(int pageNumber, int pageSize, QString search) {
     ExchangeSettingsListOptions options;
@@ -147,9 +151,11 @@ QCoro::Task<ApiParser<ExchangeSessionSlot>>
 ExchangeSettingsRepositoryImpl::createExchangeSessionSlot(qint64 exchangeId, ExchangeSessionSlotInput input) {
     if (auto invalid = input.validate())
         co_return exchangeCheckFailed<ExchangeSessionSlot>(*invalid);
+    std::shared_ptr<WriteWatchers> watchers = m_scheduleWatchers;
     auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).exchangeSessionSlots(exchangeId),
                                  QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
+    watchers->tell();
     co_return readSessionSlot(
         reply.status(), reply.data,
         {{200, 201}, QStringLiteral("Failed to create session slot."), QStringLiteral("Failed to create session slot")},
@@ -160,9 +166,11 @@ QCoro::Task<ApiParser<ExchangeSessionSlot>>
 ExchangeSettingsRepositoryImpl::updateExchangeSessionSlot(ExchangeSessionSlotInput input, qint64 slotId) {
     if (auto invalid = input.validate())
         co_return exchangeCheckFailed<ExchangeSessionSlot>(*invalid);
+    std::shared_ptr<WriteWatchers> watchers = m_scheduleWatchers;
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSessionSlotById(slotId),
                                 QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
+    watchers->tell();
     co_return readSessionSlot(
         reply.status(), reply.data,
         {{200}, QStringLiteral("Failed to update session slot."), QStringLiteral("Failed to update session slot")},
@@ -170,8 +178,10 @@ ExchangeSettingsRepositoryImpl::updateExchangeSessionSlot(ExchangeSessionSlotInp
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeSessionSlot(qint64 slotId) {
+    std::shared_ptr<WriteWatchers> watchers = m_scheduleWatchers;
     auto request = m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSessionSlotById(slotId));
     const ApiResponse reply = co_await request;
+    watchers->tell();
     co_return readConfirmation(reply.status(), reply.data,
                                {{200}, QStringLiteral("Failed to delete session slot."), QString()},
                                QStringLiteral("Session slot deleted."));
@@ -186,9 +196,11 @@ ExchangeSettingsRepositoryImpl::getExchangeHolidays(qint64 exchangeId, QString e
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchangeHoliday(qint64 exchangeId, QString name,
                                                                                       QDateTime start, QDateTime end) {
+    std::shared_ptr<WriteWatchers> watchers = m_scheduleWatchers;
     auto request = m_api.postApi(MarketSetupEndpoints(m_endpoints).exchangeHolidays(exchangeId),
                                  QJsonValue(holidayCreateOrUpdateBody(name, start, end)));
     const ApiResponse reply = co_await request;
+    watchers->tell();
     co_return readConfirmation(reply.status(), reply.data,
                                {{200, 201}, QStringLiteral("Failed to create holiday."), QString()},
                                QStringLiteral("Holiday created."));
@@ -196,17 +208,21 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchangeHo
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::updateExchangeHoliday(qint64 holidayId, QString name,
                                                                                       QDateTime start, QDateTime end) {
+    std::shared_ptr<WriteWatchers> watchers = m_scheduleWatchers;
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeHolidayById(holidayId),
                                 QJsonValue(holidayCreateOrUpdateBody(name, start, end)));
     const ApiResponse reply = co_await request;
+    watchers->tell();
     co_return readConfirmation(reply.status(), reply.data,
                                {{200}, QStringLiteral("Failed to update holiday."), QString()},
                                QStringLiteral("Holiday updated."));
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeHoliday(qint64 holidayId) {
+    std::shared_ptr<WriteWatchers> watchers = m_scheduleWatchers;
     auto request = m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeHolidayById(holidayId));
     const ApiResponse reply = co_await request;
+    watchers->tell();
     co_return readConfirmation(reply.status(), reply.data,
                                {{200}, QStringLiteral("Failed to delete holiday."), QString()},
                                QStringLiteral("Holiday deleted."));

@@ -59,6 +59,7 @@ public:
     updateDefaultSymbolWatchlist(QString exchange, qint64 exchangeId, int sequence, bool showInWatchlist,
                                  qint64 symbolId) override;
     void watchWrites(QObject* receiver, std::function<void()> written) override;
+    void watchScheduleWrites(QObject* receiver, std::function<void()> written) override;
 
 private:
     ApiType& m_api;
@@ -66,6 +67,7 @@ private:
     // Held by every write while it runs, so that one ending after the repository went still
     // tells the watchers left.
     std::shared_ptr<WriteWatchers> m_watchers = std::make_shared<WriteWatchers>();
+    std::shared_ptr<WriteWatchers> m_scheduleWatchers = std::make_shared<WriteWatchers>();
 };
 
 } // namespace brakenvale::exchange_settings

@@ -70,6 +70,14 @@ public:
     // created or deleted), refused or not known ones too: whoever keeps a copy of those lists
     // reads them again.
     virtual void watchWrites(QObject* receiver, std::function<void()> written) = 0;
+    // Runs `written`, while `receiver` lives, each time a write of an exchange's trading days and
+    // hours ended (a session slot or a holiday created, edited or deleted), refused or not known
+    // ones too: whoever shows an exchange's calendar reads it again. A repository that writes
+    // none never runs it.
+    virtual void watchScheduleWrites(QObject* receiver, std::function<void()> written) {
+        (void)receiver;
+        (void)written;
+    }
 };
 
 } // namespace brakenvale::exchange_settings

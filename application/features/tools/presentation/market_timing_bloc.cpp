@@ -40,6 +40,7 @@ MarketTimingBloc::MarketTimingBloc(std::shared_ptr<MarketTimingRepository> repos
     : Bloc(MarketTimingState{}, parent), m_repository(std::move(repository)) {
     on<LoadMarketTimingExchangesEvent>(
         [this](LoadMarketTimingExchangesEvent, Emitter<MarketTimingState>) -> QCoro::Task<> {
+            m_exchangesAsked = true;
             const RequestTicket ticket = m_exchangeRequests.begin();
             updateState([](MarketTimingState s) {
                 s.exchangesLoading = true;
@@ -112,6 +113,7 @@ MarketTimingBloc::MarketTimingBloc(std::shared_ptr<MarketTimingRepository> repos
         });
     });
     on<GetMarketTimingEvent>([this](GetMarketTimingEvent event, Emitter<MarketTimingState>) -> QCoro::Task<> {
+        m_timingAsked = event;
         const RequestTicket ticket = m_timingRequests.begin();
         updateState([](MarketTimingState s) {
             s.timingLoading = true;
@@ -156,6 +158,7 @@ MarketTimingBloc::MarketTimingBloc(std::shared_ptr<MarketTimingRepository> repos
             });
         });
     on<LoadHolidaysEvent>([this](LoadHolidaysEvent event, Emitter<MarketTimingState>) -> QCoro::Task<> {
+        m_holidaysAsked = event;
         const RequestTicket ticket = m_holidayRequests.begin();
         const QString month = holidayMonthKey(event.exchangeId, event.year, event.month);
         updateState([&month](MarketTimingState s) {
@@ -195,6 +198,15 @@ MarketTimingBloc::MarketTimingBloc(std::shared_ptr<MarketTimingRepository> repos
         QObject::connect(
             broadcasts, &AccountStreamBroadcasts::marketStatusMessages, this,
             [this](const MarketStatusStreamMessage& message) { add(MarketStatusUpdatedFromStreamEvent{message}); });
+}
+
+void MarketTimingBloc::readShownAgain() {
+    if (m_exchangesAsked)
+        add(LoadMarketTimingExchangesEvent{});
+    if (m_timingAsked)
+        add(*m_timingAsked);
+    if (m_holidaysAsked)
+        add(*m_holidaysAsked);
 }
 
 } // namespace brakenvale::tools

@@ -65,8 +65,15 @@ public:
     MarketTimingBloc(std::shared_ptr<MarketTimingRepository> repository, AccountStreamBroadcasts* broadcasts,
                      QObject* parent = nullptr);
 
+    // Reads again the exchanges, the day's timing and the month's holidays last asked, as they
+    // are after a save of them elsewhere.
+    void readShownAgain();
+
 private:
     std::shared_ptr<MarketTimingRepository> m_repository;
+    bool m_exchangesAsked = false;
+    std::optional<GetMarketTimingEvent> m_timingAsked{};
+    std::optional<LoadHolidaysEvent> m_holidaysAsked{};
     RequestGeneration m_exchangeRequests{this};
     RequestGeneration m_openRequests{this};
     RequestGeneration m_timingRequests{this};
