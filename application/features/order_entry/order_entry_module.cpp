@@ -22,6 +22,7 @@
 #include "features/positions/domain/net_position_source.h"
 #include "features/positions/domain/position_reads.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/users/domain/user_details_read_cache.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -208,6 +209,15 @@ public:
                                                                                std::function<void()> written) {
                     settings->watchWrites(receiver, std::move(written));
                 };
+            // The details reader of the users, when the engine has it: the ticket's margins
+            // follow a save of a user's sections.
+            if (sl.isRegistered<UserDetailsReadCache>()) {
+                std::weak_ptr<UserDetailsReadCache> details = sl.get<UserDetailsReadCache>();
+                services.watchUserSaves = [details](QObject* receiver, std::function<void()> saved) {
+                    if (std::shared_ptr<UserDetailsReadCache> held = details.lock())
+                        held->watchSaves(receiver, [saved = std::move(saved)](const QString&) { saved(); });
+                };
+            }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
             return heldWith<OrderTicketLauncher>(std::move(launcher), std::move(dialog), std::move(placement),
                                                  std::move(orders), std::move(wallet), std::move(market),

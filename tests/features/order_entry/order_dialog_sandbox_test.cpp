@@ -21,6 +21,8 @@
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 #include "features/trade_settings/trade_settings_module.h"
+#include "features/users/domain/user_details_repository.h"
+#include "features/users/users_module.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
@@ -31,6 +33,8 @@
 #include "tests/support/run_task.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -199,6 +203,59 @@ TEST_F(OrderDialogSandboxTest, AnOpenTicketsMarginsFollowATradeSettingsSave) {
     payload.marginAmt = before.marginAmt + 1234;
     ASSERT_TRUE(test::runTask(page->update({}, {int(gold)}, payload)));
     ASSERT_FALSE(page->state().errorFeedback.has_value());
+    const SymbolTradeMarginSettings after = serverMargins();
+    ASSERT_NE(after, before) << "the server holds the saved margin";
+
+    EXPECT_TRUE(test::waitUntil([&] {
+        return CommonOrderDialog::current(window.get()) == dialog && dialog->tradeContext()->marginSettings == after;
+    })) << "the open ticket shows the saved margin";
+    CommonDialog::closeAll(window.get());
+    QApplication::processEvents();
+}
+
+// The administrator saves, in the client's own details, the margin of the symbol of a ticket open
+// for that client: the ticket's margin figures follow the save without a reopen.
+TEST_F(OrderDialogSandboxTest, AnOpenTicketsMarginsFollowASaveOfTheClientsMargins) {
+    test::ScopedModules mounted(layer(), {makeTradeSettingsModule, makeUsersModule, makeOrderEntryModule});
+    ServiceRegistry& sl = mounted.registry;
+    signIn(QStringLiteral("superadmin"));
+    sl.openSessionScope();
+    const qint64 gold = 1;   // MCX's GOLD
+    const qint64 client = 5; // no margins of its own on MCX
+    std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
+    const auto serverMargins = [&] {
+        const std::optional<Result<SymbolTradeContext>> read =
+            test::runTask(wallet->getSymbolTradeContext(gold, client));
+        EXPECT_TRUE(read && read->isOk());
+        return read && read->isOk() ? read->value().marginSettings : SymbolTradeMarginSettings{};
+    };
+    const SymbolTradeMarginSettings before = serverMargins();
+
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    (new ThemeController(false))->attachTo(window.get());
+    window->show();
+    OrderTicketTarget target;
+    target.exchange = QStringLiteral("MCX");
+    target.symbol = QStringLiteral("GOLD");
+    target.symbolId = gold;
+    sl.get<OrderTicketLauncher>()->showBuyOrder(window.get(), target);
+    CommonOrderDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = CommonOrderDialog::current(window.get());
+        return dialog && dialog->tradeContext().has_value();
+    }));
+    sl.get<OrderDialogBloc>()->add(UpdateClientNameEvent{QStringLiteral("client"), client});
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->tradeContext()->marginSettings == before; }));
+
+    const QJsonObject margins{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2},
+                                                                   {"margin_type", "AMOUNT"},
+                                                                   {"margin_amt", before.marginAmt + 1234},
+                                                                   {"cf_margin_amt", 2 * (before.marginAmt + 1234)}}}}};
+    const std::optional<Result<Unit>> saved = test::runTask((*sl.get<UpdateUserDetailsSection>())(
+        UpdateUserDetailsSectionParams{QString::number(client), UserSectionUpdate{QStringLiteral("trade_settings"),
+                                                                                  margins, UserSectionCheck::plain}}));
+    ASSERT_TRUE(saved && saved->isOk()) << (saved ? saved->failure().message().toStdString() : "");
     const SymbolTradeMarginSettings after = serverMargins();
     ASSERT_NE(after, before) << "the server holds the saved margin";
 

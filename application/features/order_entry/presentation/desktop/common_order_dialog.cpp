@@ -62,16 +62,19 @@ CommonOrderDialog::CommonOrderDialog(OrderEntryServices services, std::optional<
             syncLiveQuotePrice();
             render();
         });
-    // The margins the ticket shows are the trade settings': a change of them, made while the
-    // ticket is open or on its way before it opened, is read again quietly.
-    if (m_services.watchTradeSettings) {
-        QPointer<CommonOrderDialog> self = this;
-        m_services.watchTradeSettings(this, [self] {
-            if (self && self->m_contextLoaded && self->m_contextSymbol > 0 && self->m_services.dialog &&
-                self->m_services.dialog->dialogShown)
-                fetchTradeContext(self, self->m_services.wallet, self->m_contextSymbol, true, self->m_contextProfile);
-        });
-    }
+    // The margins the ticket shows are the trade settings' and, for a client, its own sections'
+    // and its upline's: a change of them, made while the ticket is open or on its way before it
+    // opened, is read again quietly.
+    QPointer<CommonOrderDialog> self = this;
+    const auto readContextAgain = [self] {
+        if (self && self->m_contextLoaded && self->m_contextSymbol > 0 && self->m_services.dialog &&
+            self->m_services.dialog->dialogShown)
+            fetchTradeContext(self, self->m_services.wallet, self->m_contextSymbol, true, self->m_contextProfile);
+    };
+    if (m_services.watchTradeSettings)
+        m_services.watchTradeSettings(this, readContextAgain);
+    if (m_services.watchUserSaves)
+        m_services.watchUserSaves(this, readContextAgain);
     render();
     QTimer::singleShot(0, this, &CommonOrderDialog::afterFirstFrame);
 }
