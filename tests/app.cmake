@@ -16,5 +16,6 @@ brakenvale_add_test(app_test
         app/lists_follow_saves_test.cpp
         support/program_stores.h
         support/run_task_test.cpp
+        app/ticket_follows_saves_test.cpp
     DEPENDS app
 )

@@ -6,6 +6,8 @@
 #include "core/session/session_hub.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/account_stream_messages.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
@@ -216,6 +218,17 @@ public:
                 services.watchUserSaves = [details](QObject* receiver, std::function<void()> saved) {
                     if (std::shared_ptr<UserDetailsReadCache> held = details.lock())
                         held->watchSaves(receiver, [saved = std::move(saved)](const QString&) { saved(); });
+                };
+            }
+            // The account stream, when the engine has it: the ticket's limits follow the server's
+            // announcements of a change of them, whichever session saved it.
+            if (sl.isRegistered<AccountStreamBroadcasts>()) {
+                std::weak_ptr<AccountStreamBroadcasts> stream = sl.get<AccountStreamBroadcasts>();
+                services.watchAnnouncedLimits = [stream](QObject* receiver, std::function<void()> changed) {
+                    if (std::shared_ptr<AccountStreamBroadcasts> broadcasts = stream.lock(); broadcasts && receiver)
+                        QObject::connect(
+                            broadcasts.get(), &AccountStreamBroadcasts::scriptQuantityMessages, receiver,
+                            [changed = std::move(changed)](const ScriptQuantityStreamMessage&) { changed(); });
                 };
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);

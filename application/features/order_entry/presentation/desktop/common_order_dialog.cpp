@@ -62,9 +62,9 @@ CommonOrderDialog::CommonOrderDialog(OrderEntryServices services, std::optional<
             syncLiveQuotePrice();
             render();
         });
-    // The margins the ticket shows are the trade settings' and, for a client, its own sections'
-    // and its upline's: a change of them, made while the ticket is open or on its way before it
-    // opened, is read again quietly.
+    // The margins and limits the ticket shows are the trade settings' and, for a client, its own
+    // sections' and its upline's: a change of them, made while the ticket is open or on its way
+    // before it opened, is read again quietly.
     QPointer<CommonOrderDialog> self = this;
     const auto readContextAgain = [self] {
         if (self && self->m_contextLoaded && self->m_contextSymbol > 0 && self->m_services.dialog &&
@@ -75,6 +75,8 @@ CommonOrderDialog::CommonOrderDialog(OrderEntryServices services, std::optional<
         m_services.watchTradeSettings(this, readContextAgain);
     if (m_services.watchUserSaves)
         m_services.watchUserSaves(this, readContextAgain);
+    if (m_services.watchAnnouncedLimits)
+        m_services.watchAnnouncedLimits(this, readContextAgain);
     render();
     QTimer::singleShot(0, this, &CommonOrderDialog::afterFirstFrame);
 }

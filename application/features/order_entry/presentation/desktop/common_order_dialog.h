@@ -61,6 +61,9 @@ struct OrderEntryServices {
     // limits, or those of an upline it takes them from) was saved, from whichever screen; may be
     // empty.
     std::function<void(QObject* receiver, std::function<void()> saved)> watchUserSaves{};
+    // Runs `changed`, while `receiver` lives, each time the server announces a change of a user's
+    // script quantity limits (saved in this window or in another session); may be empty.
+    std::function<void(QObject* receiver, std::function<void()> changed)> watchAnnouncedLimits{};
 };
 
 struct ShowOrderOptions {
