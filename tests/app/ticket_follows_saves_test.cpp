@@ -99,5 +99,42 @@ TEST_F(TicketFollowsSavesTest, AClientsOpenTicketShowsALimitSavedInAnotherSessio
     QApplication::processEvents();
 }
 
+// A client's ticket is open while an administrator, signed in elsewhere, gives the client credit:
+// the ticket's free margin is the one the server now checks its next order against.
+TEST_F(TicketFollowsSavesTest, AClientsOpenTicketShowsCreditGivenInAnotherSession) {
+    ASSERT_TRUE(signIn("client"));
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    OrderTicketTarget target;
+    target.exchange = QStringLiteral("NSE");
+    target.symbol = QStringLiteral("NIFTY");
+    target.symbolId = 4;
+    engine.registry().get<OrderTicketLauncher>()->showBuyOrder(&window, target);
+    CommonOrderDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = CommonOrderDialog::current(&window);
+        return dialog && dialog->tradeContext().has_value();
+    }));
+    const double before = dialog->tradeContext()->marginSummary.freeMargin;
+
+    QUrl url = baseUrl();
+    url.setPath(QStringLiteral("/api/v1/wallet/transfer-credit"));
+    const std::optional<int> status = runTask(sendAsSuperadmin(
+        url, "POST",
+        QJsonObject{{"to_profile_id", clientId}, {"amount", "250000"}, {"idempotency_key", "ticket-credit"}}));
+    ASSERT_TRUE(status && *status >= 200 && *status < 300) << (status ? *status : 0);
+    const std::optional<Result<SymbolTradeContext>> held =
+        runTask(engine.registry().get<TradeWalletRepository>()->getSymbolTradeContext(4));
+    ASSERT_TRUE(held && held->isOk());
+    const double after = held->value().marginSummary.freeMargin;
+    ASSERT_GT(after, before) << "the server counts the credit";
+
+    EXPECT_TRUE(waitUntil([&] {
+        return CommonOrderDialog::current(&window) == dialog &&
+               dialog->tradeContext()->marginSummary.freeMargin == after;
+    })) << "the open ticket shows the free margin with the credit";
+    CommonDialog::closeAll(&window);
+    QApplication::processEvents();
+}
+
 } // namespace
 } // namespace brakenvale::test

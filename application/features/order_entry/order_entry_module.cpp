@@ -191,6 +191,10 @@ public:
                     std::shared_ptr<SessionUserScope> held = scope.lock();
                     return held && tradeClientIsSessionUser(*held, node);
                 };
+                services.isSignedInProfile = [scope](qint64 profileId) {
+                    std::shared_ptr<SessionUserScope> held = scope.lock();
+                    return !held || held->sessionIdentifierSet().contains(QString::number(profileId));
+                };
                 // The session read once, as a plain value a worker may match a whole tree against.
                 services.signedInUserSnapshot = [scope]() -> std::function<bool(const TradeClientNode&)> {
                     std::shared_ptr<SessionUserScope> held = scope.lock();
@@ -220,15 +224,27 @@ public:
                         held->watchSaves(receiver, [saved = std::move(saved)](const QString&) { saved(); });
                 };
             }
-            // The account stream, when the engine has it: the ticket's limits follow the server's
-            // announcements of a change of them, whichever session saved it.
+            // The account stream, when the engine has it: the ticket's limits and free margin follow
+            // the server's announcements of a change of them, whichever session made it.
             if (sl.isRegistered<AccountStreamBroadcasts>()) {
                 std::weak_ptr<AccountStreamBroadcasts> stream = sl.get<AccountStreamBroadcasts>();
-                services.watchAnnouncedLimits = [stream](QObject* receiver, std::function<void()> changed) {
-                    if (std::shared_ptr<AccountStreamBroadcasts> broadcasts = stream.lock(); broadcasts && receiver)
-                        QObject::connect(
-                            broadcasts.get(), &AccountStreamBroadcasts::scriptQuantityMessages, receiver,
-                            [changed = std::move(changed)](const ScriptQuantityStreamMessage&) { changed(); });
+                services.watchAnnouncements = [stream](QObject* receiver,
+                                                       std::function<void(qint64 profileId)> changed) {
+                    const std::shared_ptr<AccountStreamBroadcasts> broadcasts = stream.lock();
+                    if (!broadcasts || !receiver)
+                        return;
+                    QObject::connect(
+                        broadcasts.get(), &AccountStreamBroadcasts::scriptQuantityMessages, receiver,
+                        [changed](const ScriptQuantityStreamMessage& message) { changed(message.profileId); });
+                    QObject::connect(broadcasts.get(), &AccountStreamBroadcasts::walletCreditMessages, receiver,
+                                     [changed](const WalletCreditStreamMessage& message) {
+                                         changed(message.toProfileId);
+                                         if (message.fromProfileId != message.toProfileId)
+                                             changed(message.fromProfileId);
+                                     });
+                    QObject::connect(
+                        broadcasts.get(), &AccountStreamBroadcasts::walletUpdatedMessages, receiver,
+                        [changed](const WalletUpdatedStreamMessage& message) { changed(message.profileId); });
                 };
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);

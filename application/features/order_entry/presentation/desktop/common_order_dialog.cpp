@@ -63,8 +63,8 @@ CommonOrderDialog::CommonOrderDialog(OrderEntryServices services, std::optional<
             render();
         });
     // The margins and limits the ticket shows are the trade settings' and, for a client, its own
-    // sections' and its upline's: a change of them, made while the ticket is open or on its way
-    // before it opened, is read again quietly.
+    // sections' and its upline's, and its free margin the wallet's: a change of them, made while
+    // the ticket is open or on its way before it opened, is read again quietly.
     QPointer<CommonOrderDialog> self = this;
     const auto readContextAgain = [self] {
         if (self && self->m_contextLoaded && self->m_contextSymbol > 0 && self->m_services.dialog &&
@@ -75,8 +75,19 @@ CommonOrderDialog::CommonOrderDialog(OrderEntryServices services, std::optional<
         m_services.watchTradeSettings(this, readContextAgain);
     if (m_services.watchUserSaves)
         m_services.watchUserSaves(this, readContextAgain);
-    if (m_services.watchAnnouncedLimits)
-        m_services.watchAnnouncedLimits(this, readContextAgain);
+    // An announcement concerns the ticket when it names the client it is for, else the signed-in
+    // user (an administrator hears of its whole tree).
+    if (m_services.watchAnnouncements)
+        m_services.watchAnnouncements(this, [self, readContextAgain](qint64 profileId) {
+            if (!self || profileId <= 0)
+                return;
+            const bool concerned =
+                self->m_contextProfile && *self->m_contextProfile > 0
+                    ? *self->m_contextProfile == profileId
+                    : !self->m_services.isSignedInProfile || self->m_services.isSignedInProfile(profileId);
+            if (concerned)
+                readContextAgain();
+        });
     render();
     QTimer::singleShot(0, this, &CommonOrderDialog::afterFirstFrame);
 }

@@ -61,9 +61,12 @@ struct OrderEntryServices {
     // limits, or those of an upline it takes them from) was saved, from whichever screen; may be
     // empty.
     std::function<void(QObject* receiver, std::function<void()> saved)> watchUserSaves{};
-    // Runs `changed`, while `receiver` lives, each time the server announces a change of a user's
-    // script quantity limits (saved in this window or in another session); may be empty.
-    std::function<void(QObject* receiver, std::function<void()> changed)> watchAnnouncedLimits{};
+    // Runs `changed` with the profile concerned, while `receiver` lives, each time the server
+    // announces a change of a user's script quantity limits or of a wallet (made in this window or
+    // in another session); may be empty.
+    std::function<void(QObject* receiver, std::function<void(qint64 profileId)> changed)> watchAnnouncements{};
+    // Whether a profile id is the signed-in user's; may be empty (every profile may be).
+    std::function<bool(qint64 profileId)> isSignedInProfile{};
 };
 
 struct ShowOrderOptions {
