@@ -23,6 +23,7 @@
 #include "features/order_entry/presentation/place_order_bloc.h"
 #include "features/positions/domain/net_position_source.h"
 #include "features/positions/domain/position_reads.h"
+#include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/users/domain/user_details_read_cache.h"
 
@@ -205,15 +206,21 @@ public:
                     };
                 };
             }
-            // The administrator's trade settings, when the engine has them: the ticket's margins
-            // follow a save of them.
+            // The administrator's trade settings and groups, when the engine has them: the ticket's
+            // margins and limits follow a save of them.
             std::shared_ptr<trade_settings::TradeSettingsRepository> tradeSettings;
             if (sl.isRegistered<trade_settings::TradeSettingsRepository>())
                 tradeSettings = sl.get<trade_settings::TradeSettingsRepository>();
-            if (tradeSettings)
-                services.watchTradeSettings = [settings = tradeSettings.get()](QObject* receiver,
-                                                                               std::function<void()> written) {
-                    settings->watchWrites(receiver, std::move(written));
+            std::weak_ptr<trade_settings::GroupRepository> groups;
+            if (sl.isRegistered<trade_settings::GroupRepository>())
+                groups = sl.get<trade_settings::GroupRepository>();
+            if (tradeSettings || !groups.expired())
+                services.watchTradeSettings = [settings = tradeSettings.get(), groups](QObject* receiver,
+                                                                                       std::function<void()> written) {
+                    if (settings)
+                        settings->watchWrites(receiver, written);
+                    if (std::shared_ptr<trade_settings::GroupRepository> held = groups.lock())
+                        held->watchWrites(receiver, std::move(written));
                 };
             // The details reader of the users, when the engine has it: the ticket's margins
             // follow a save of a user's sections.

@@ -18,11 +18,13 @@
 #include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/session_net_position_source.h"
+#include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/users_module.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
@@ -262,6 +264,74 @@ TEST_F(OrderDialogSandboxTest, AnOpenTicketsMarginsFollowASaveOfTheClientsMargin
     EXPECT_TRUE(test::waitUntil([&] {
         return CommonOrderDialog::current(window.get()) == dialog && dialog->tradeContext()->marginSettings == after;
     })) << "the open ticket shows the saved margin";
+    CommonDialog::closeAll(window.get());
+    QApplication::processEvents();
+}
+
+// The administrator saves, on the groups page, the limit of the symbol of a ticket open for a
+// client of that group: the ticket's limit follows the save without a reopen.
+TEST_F(OrderDialogSandboxTest, AnOpenTicketsLimitFollowsASaveOfItsClientsGroup) {
+    test::ScopedModules mounted(layer(), {makeTradeSettingsModule, makeOrderEntryModule});
+    ServiceRegistry& sl = mounted.registry;
+    signIn(QStringLiteral("superadmin"));
+    sl.openSessionScope();
+    const qint64 nifty = 4;  // NSE's NIFTY
+    const qint64 client = 5; // its own limits saved nowhere: its group's bind it
+    std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
+    const auto serverLimit = [&] {
+        const std::optional<Result<SymbolTradeContext>> read =
+            test::runTask(wallet->getSymbolTradeContext(nifty, client));
+        EXPECT_TRUE(read && read->isOk());
+        return read && read->isOk() ? read->value().groupSymbol.quantityMax : -1.0;
+    };
+    QString group;
+    for (const QJsonValue& item : sandbox::effectiveSection(server(), int(client), QStringLiteral("exchange_allow"))
+                                      .value(QLatin1String("exchanges"))
+                                      .toArray())
+        if (item.toObject().value(QLatin1String("exchange_id")).toInt() == 1)
+            for (const QJsonValue& allowed : item.toObject().value(QLatin1String("groups")).toArray())
+                if (group.isEmpty() && allowed.toObject().value(QLatin1String("is_allowed")).toBool(true))
+                    group = QString::number(allowed.toObject().value(QLatin1String("group_id")).toInt());
+    ASSERT_FALSE(group.isEmpty());
+    std::shared_ptr<trade_settings::GroupRepository> groups = sl.get<trade_settings::GroupRepository>();
+    const std::optional<Result<QList<trade_settings::GroupSymbol>>> symbols =
+        test::runTask(groups->getGroupSymbols(QStringLiteral("1"), group));
+    ASSERT_TRUE(symbols && symbols->isOk());
+    std::optional<trade_settings::GroupSymbol> row;
+    for (const trade_settings::GroupSymbol& symbol : symbols->value())
+        if (symbol.symbolName == u"NIFTY")
+            row = symbol;
+    ASSERT_TRUE(row);
+
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    (new ThemeController(false))->attachTo(window.get());
+    window->show();
+    OrderTicketTarget target;
+    target.exchange = QStringLiteral("NSE");
+    target.symbol = QStringLiteral("NIFTY");
+    target.symbolId = nifty;
+    sl.get<OrderTicketLauncher>()->showBuyOrder(window.get(), target);
+    CommonOrderDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = CommonOrderDialog::current(window.get());
+        return dialog && dialog->tradeContext().has_value();
+    }));
+    sl.get<OrderDialogBloc>()->add(UpdateClientNameEvent{QStringLiteral("client"), client});
+    const double before = serverLimit();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->tradeContext()->groupSymbol.quantityMax == before; }));
+
+    row->type = QStringLiteral("QUANTITY");
+    row->quantityMax = qint64(before) + 77;
+    const std::optional<Result<QString>> saved = test::runTask(groups->updateGroupSymbol(*row));
+    ASSERT_TRUE(saved && saved->isOk()) << (saved ? saved->failure().message().toStdString() : "");
+    const double after = serverLimit();
+    ASSERT_EQ(after, before + 77) << "the server holds the saved limit";
+
+    EXPECT_TRUE(test::waitUntil([&] {
+        return CommonOrderDialog::current(window.get()) == dialog &&
+               dialog->tradeContext()->groupSymbol.quantityMax == after;
+    })) << "the open ticket shows the saved limit";
     CommonDialog::closeAll(window.get());
     QApplication::processEvents();
 }

@@ -145,15 +145,21 @@ QCoro::Task<Result<bool>> GroupRepositoryImpl::addGroup(QString exchangeId, QStr
 QCoro::Task<Result<QString>> GroupRepositoryImpl::updateGroup(QString exchangeId, QString groupId, QString name,
                                                               bool isDefault, bool isHidden) {
     std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto updating =
         remote->updateGroup(std::move(exchangeId), std::move(groupId), std::move(name), isDefault, isHidden);
-    co_return groupPlain(co_await updating);
+    auto updated = co_await updating;
+    watchers->tell();
+    co_return groupPlain(std::move(updated));
 }
 
 QCoro::Task<Result<QString>> GroupRepositoryImpl::deleteGroup(QString exchangeId, QString groupId) {
     std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto deleting = remote->deleteGroup(std::move(exchangeId), std::move(groupId));
-    co_return groupWithReason(co_await deleting);
+    auto deleted = co_await deleting;
+    watchers->tell();
+    co_return groupWithReason(std::move(deleted));
 }
 
 QCoro::Task<Result<QList<GroupSymbol>>> GroupRepositoryImpl::getGroupSymbols(QString exchangeId, QString groupId) {
@@ -164,17 +170,27 @@ QCoro::Task<Result<QList<GroupSymbol>>> GroupRepositoryImpl::getGroupSymbols(QSt
 
 QCoro::Task<Result<QString>> GroupRepositoryImpl::updateGroupSymbol(GroupSymbol symbol) {
     std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto updating = remote->updateGroupSymbol(std::move(symbol));
-    co_return groupPlain(co_await updating);
+    auto updated = co_await updating;
+    watchers->tell();
+    co_return groupPlain(std::move(updated));
 }
 
 QCoro::Task<Result<QString>> GroupRepositoryImpl::importGroupSymbolsCsv(QString exchangeId, QString groupId,
                                                                         QString fileName, QString filePath,
                                                                         QByteArray fileBytes) {
     std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_watchers;
     auto importing = remote->importGroupSymbolsCsv(std::move(exchangeId), std::move(groupId), std::move(fileName),
                                                    std::move(filePath), std::move(fileBytes));
-    co_return groupWithReason(co_await importing);
+    auto imported = co_await importing;
+    watchers->tell();
+    co_return groupWithReason(std::move(imported));
+}
+
+void GroupRepositoryImpl::watchWrites(QObject* receiver, std::function<void()> written) {
+    m_watchers->watch(receiver, std::move(written));
 }
 
 QCoro::Task<Result<QList<ExchangeModel>>>

@@ -55,9 +55,13 @@ public:
     QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol symbol) override;
     QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString exchangeId, QString groupId, QString fileName,
                                                        QString filePath, QByteArray fileBytes) override;
+    void watchWrites(QObject* receiver, std::function<void()> written) override;
 
 private:
     std::shared_ptr<GroupRemoteDataSourceImpl> m_remote;
+    // Held by every write while it runs, so that one ending after the repository went still
+    // tells the watchers left.
+    std::shared_ptr<WriteWatchers> m_watchers = std::make_shared<WriteWatchers>();
 };
 
 class ExchangeSettingsRepositoryImpl final : public ExchangeSettingsRepository {

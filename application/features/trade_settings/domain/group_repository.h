@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 
+class QObject;
+
+#include <functional>
 #include <memory>
 
 namespace brakenvale::trade_settings {
@@ -37,6 +40,14 @@ public:
     // `fileBytes` when not empty, else the file at `filePath`.
     virtual QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString exchangeId, QString groupId, QString fileName,
                                                                QString filePath, QByteArray fileBytes) = 0;
+    // Runs `written`, while `receiver` lives, each time a write of a group or of its symbols'
+    // limits ended (an update, a deletion, a symbol saved or imported), refused or not known ones
+    // too: whoever shows a user's limits reads them again. A repository that writes none never
+    // runs it.
+    virtual void watchWrites(QObject* receiver, std::function<void()> written) {
+        (void)receiver;
+        (void)written;
+    }
 };
 
 struct ExchangeGroupsParams {

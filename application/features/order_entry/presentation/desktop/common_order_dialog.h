@@ -55,7 +55,7 @@ struct OrderEntryServices {
     TradeNetPositionSummary::ClientPositions clientPositions{};
     OrderTicketChart* chart = nullptr; // may be null: the symbol's caption takes its place
     // Runs `written`, while `receiver` lives, each time a change of the administrator's trade
-    // settings ended, from whichever screen; may be empty.
+    // settings or groups ended, from whichever screen; may be empty.
     std::function<void(QObject* receiver, std::function<void()> written)> watchTradeSettings{};
     // Runs `saved`, while `receiver` lives, each time a section of a user (a client's margins or
     // limits, or those of an upline it takes them from) was saved, from whichever screen; may be
