@@ -14,13 +14,15 @@
 namespace brakenvale {
 
 // One value of a slot, as versions from `version` on see it (until a newer node of the slot).
+// What a write or a look-up walks (the version, the link and the flags) lies at the node's start,
+// in the line a walk past the node reads alone.
 struct LiveQuoteMap::Node {
     quint64 version = 0;
+    Node* older = nullptr;
     bool present = false;  // false: the key was removed at `version`
     bool embedded = false; // one of its slot's own two nodes, else taken from the heap
     bool inUse = false;    // an embedded node: in its slot's list of values
     MarketQuoteTick quote;
-    Node* older = nullptr;
 };
 
 struct LiveQuoteMap::Store {
@@ -28,12 +30,15 @@ struct LiveQuoteMap::Store {
     // newest and the one the previous state still sees) lie in the slot itself, so that a write
     // and a read of one quote touch one small stretch of memory, not nodes strewn over the heap;
     // a third value a held version still sees is taken from the heap.
-    struct Slot {
+    // A slot starts a cache line and its own values start the next, so that each value lies on
+    // whole lines of its own and a write or a read of one reaches no line of the other but its
+    // first.
+    struct alignas(64) Slot {
         QString key;
         Node* newest = nullptr;
         quint32 keyHash = 0; // StringSlotIndex::hashOf(key)
         int writtenAt = -1;  // the slot's place in the store's written slots; -1: never written
-        std::array<Node, 2> own{};
+        alignas(64) std::array<Node, 2> own{};
 
         Slot() {
             for (Node& node : own)
@@ -498,6 +503,35 @@ void LiveQuoteMap::prefetchSlot(int slot) const {
         __builtin_prefetch(begin + size - 1, 1);
     };
     lines(&at, sizeof(Store::Slot));
+}
+
+void LiveQuoteMap::prefetchForWrite(const Place& place) const {
+    if (!m_store || place.store != m_store->id || place.slot < 0 || std::size_t(place.slot) >= m_store->slots.size())
+        return;
+    // The head, and of each own value its first line (version, link, flags) and its last (the
+    // spread fields a writer reads of the seen quote); a value lies on three whole lines.
+    const Store::Slot& at = m_store->slots[std::size_t(place.slot)];
+    __builtin_prefetch(&at, 1);
+    for (const Node& node : at.own) {
+        const char* begin = reinterpret_cast<const char*>(&node);
+        __builtin_prefetch(begin, 1);
+        __builtin_prefetch(begin + sizeof(Node) - 1, 1);
+    }
+}
+
+void LiveQuoteMap::prefetchWriteRest(const Place& place) const {
+    if (!m_store || place.store != m_store->id || place.slot < 0 || std::size_t(place.slot) >= m_store->slots.size())
+        return;
+    // The write takes an own value the newest is not (the one behind it, which no held version
+    // sees once the newest is written over); its middle line is the rest.
+    const Store::Slot& at = m_store->slots[std::size_t(place.slot)];
+    for (const Node& node : at.own) {
+        if (&node == at.newest)
+            continue;
+        const char* begin = reinterpret_cast<const char*>(&node);
+        for (std::size_t offset = 64; offset + 64 < sizeof(Node); offset += 64)
+            __builtin_prefetch(begin + offset, 1);
+    }
 }
 
 bool LiveQuoteMap::remove(const QString& key) {

@@ -101,6 +101,12 @@ public:
     void prefetchSlot(int slot) const;
     // The same for the look-up of a key whose place is not known yet (its text in the cache).
     void prefetchPlaceOf(const QString& key) const;
+    // For a writer replacing the quote of `place` (a find of the quote seen now, then an insert),
+    // in two steps a few keys apart: the lines that a find, the write's walk and any write read
+    // (`prefetchForWrite`), then, with the slot's head at hand, the rest of the value the write
+    // will fill (`prefetchWriteRest`). The seen value's other lines are not asked for.
+    void prefetchForWrite(const Place& place) const;
+    void prefetchWriteRest(const Place& place) const;
 
     void insert(const QString& key, MarketQuoteTick quote);
     // As operator[], find and insert, through `place` when it names this map's store (and

@@ -290,7 +290,7 @@ int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
         key, int(m_tickSlots.size()), [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; },
         &added);
     if (added) {
-        m_tickSlots.add() = TickSlot{std::move(key), {}, {}};
+        m_tickSlots.add().key = std::move(key); // a slot is made as TickSlot() makes it
         m_slotSymbols.push_back(symbol);
         m_pendingAt.push_back(-1);
         m_soleIdOf.push_back(quint32(id)); // a slot made by a text alone has no sole number
@@ -473,16 +473,18 @@ void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window,
     // the entry of the quotes' key index its look-up starts at.
     constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8, kPlaceAhead = 4;
     if (i + kSlotAhead < window.size()) {
+        // The key's line is asked for below, with the key's text, only for a key without a place.
+        static_assert(alignof(TickSlot) == 64 &&
+                      sizeof(LiveQuoteMap::Place) + sizeof(MarketWatchSpreadLookup::TickMemo) <= kTickSlotReadBytes);
         const char* ahead = reinterpret_cast<const char*>(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
-        for (std::size_t offset = 0; offset < sizeof(TickSlot); offset += 64)
+        for (std::size_t offset = 0; offset < kTickSlotReadBytes; offset += 64)
             __builtin_prefetch(ahead + offset);
-        __builtin_prefetch(ahead + sizeof(TickSlot) - 1);
     }
     if (i + kQuoteAhead < window.size()) {
         const PendingTick& pending = window[i + kQuoteAhead];
         const TickSlot& ahead = m_tickSlots[std::size_t(pending.slot)];
         if (ahead.quote.store == quotes.storeId())
-            quotes.prefetch(ahead.quote);
+            quotes.prefetchForWrite(ahead.quote);
         else
             __builtin_prefetch(ahead.key.constData());
         m_spread.prefetchForTick(context, pending.symbolId, ahead.memo, 0);
@@ -492,6 +494,8 @@ void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window,
         const TickSlot& ahead = m_tickSlots[std::size_t(pending.slot)];
         if (ahead.quote.store != quotes.storeId())
             quotes.prefetchPlaceOf(ahead.key);
+        else
+            quotes.prefetchWriteRest(ahead.quote);
         // A tick whose symbol's row is not in its memo yet has the row asked for in two steps.
         m_spread.prefetchForTick(context, pending.symbolId, ahead.memo, 1);
     }

@@ -331,11 +331,15 @@ private:
     // next flush and what the spread lookup found for it. A tick costs one look-up by key, at
     // intake; the window's ticks lie apart, in the order their keys first entered the window, so
     // the flush walks them alone, whatever the number of slots. The slots never move as they grow.
-    struct TickSlot {
-        QString key{};
+    // What the flush reads of a slot for a key quoted before (its quote's place and the memo) fills
+    // the slot's first two cache lines; the key, read only to find its place in a new store, lies
+    // after them.
+    struct alignas(64) TickSlot {
         LiveQuoteMap::Place quote{}; // where the key's quote lies in the state's quotes
         MarketWatchSpreadLookup::TickMemo memo{};
+        QString key{};
     };
+    static constexpr std::size_t kTickSlotReadBytes = 128;
     // A tick waiting for the flush: what the flush makes its quote of, as plain numbers (some
     // 150 bytes, written once per key and window and overwritten in place by the key's later
     // ticks), apart from the texts a tick read from a whole frame carries. The book and the day's

@@ -587,22 +587,31 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
         memo.exchange = tick.exchange;
         memo.segment = tick.segment;
         memo.row = rowForTick(context, tick, symbol);
-        memo.rowSpread = memo.row
-                             ? SpreadParams{memo.row->spreadIsActive, memo.row->spreadPct, memo.row->useFloorCeiling}
-                             : SpreadParams{};
-        memo.rowSymbolId = memo.row ? memo.row->symbolId.value_or(0) : 0;
-        memo.setting.reset();
+        memo.rowActive = memo.row && memo.row->spreadIsActive;
+        memo.rowPercent = memo.row ? memo.row->spreadPct : 0;
+        memo.rowRounding = memo.row && memo.row->useFloorCeiling;
+        memo.rowHasSymbolId = memo.row && memo.row->symbolId.value_or(0) > 0;
+        memo.hasSetting = false;
     }
     // A setting found stays the symbol's while the indexes stand: whatever changes the settings
     // (a fetch's answer, a clear) moves the revision on and so makes new indexes. A symbol
     // without one is asked again, as it may be fetched meanwhile; one that has neither a symbol
     // id nor a candidate setting to match can find none.
-    const bool mayFind = !spreadIndex.candidates.isEmpty() || (memo.row && memo.rowSymbolId > 0);
-    if (!memo.setting && mayFind) {
-        if (const std::optional<SymbolSetting> found = findSetting(context, memo.row, symbol))
-            memo.setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
+    const bool mayFind = !spreadIndex.candidates.isEmpty() || memo.rowHasSymbolId;
+    if (!memo.hasSetting && mayFind) {
+        if (const std::optional<SymbolSetting> found = findSetting(context, memo.row, symbol)) {
+            memo.hasSetting = true;
+            memo.settingActive = found->spreadIsActive;
+            memo.settingPercent = found->spreadPct;
+            memo.settingRounding = found->useFloorCeiling;
+        }
     }
-    return paramsFor(context, symbol, memo.row ? &memo.rowSpread : nullptr, memo.setting, &stored);
+    const SpreadParams rowSpread{memo.rowActive, memo.rowPercent, memo.rowRounding};
+    const std::optional<SpreadParams> setting =
+        memo.hasSetting
+            ? std::optional<SpreadParams>(SpreadParams{memo.settingActive, memo.settingPercent, memo.settingRounding})
+            : std::nullopt;
+    return paramsFor(context, symbol, memo.row ? &rowSpread : nullptr, setting, &stored);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsForSymbol(const MarketWatchData& state, const QString& symbol,

@@ -49,14 +49,21 @@ public:
     // pending tick, so that a flush finds a tick's row and setting without a look-up by key:
     // valid while the flush indexes, the selected exchange and the tick's exchange and segment
     // are those it was found under.
+    // The spread fields are kept as their parts, packed, so that a memo fits beside its holder's
+    // place of the quote in two cache lines.
     struct TickMemo {
         quint64 index = 0; // the serial of the indexes it was found in; 0: nothing found yet
         QString selected, exchange, segment;
         const MarketItem* row = nullptr;
         // What the flush reads of the row, kept here so that a tick does not reach the row.
-        SpreadParams rowSpread{};
-        qint64 rowSymbolId = 0;
-        std::optional<SpreadParams> setting{}; // the symbol's setting, when one was found
+        double rowPercent = 0;
+        double settingPercent = 0;
+        bool rowActive = false;
+        bool rowRounding = false;
+        bool rowHasSymbolId = false; // the row names a symbol id above 0
+        bool hasSetting = false;     // the symbol's setting was found: the three below
+        bool settingActive = false;
+        bool settingRounding = false;
     };
 
     // What the lookup reads of a tick besides its symbol's text: the price connection's number of
