@@ -133,10 +133,9 @@ WsFrameDecoder::WsFrameDecoder(QString name, WsFrameReader::Mode mode, Deliver d
 
 WsFrameDecoder::~WsFrameDecoder() {
     {
-        // A thread waiting for the turn of a batch that will never be read gives up.
+        // A thread delivering a batch hands on no batch read ahead after it.
         const QMutexLocker lock(&m_turnLock);
         m_stopping = true;
-        m_turnTaken.wakeAll();
     }
     for (const auto& lane : m_lanes)
         lane->thread.quit();
@@ -157,24 +156,39 @@ void WsFrameDecoder::post(WsTextBatch texts) {
             WsFrameBatch frames = readBatch(lane->reader, texts);
             keepRoom(std::move(texts));
             deliverInTurn(sequence, std::move(frames));
-            m_room.release();
         },
         Qt::QueuedConnection);
 }
 
 void WsFrameDecoder::deliverInTurn(quint64 sequence, WsFrameBatch frames) {
     {
-        QMutexLocker lock(&m_turnLock);
-        while (m_delivered != sequence && !m_stopping)
-            m_turnTaken.wait(&m_turnLock);
-        if (m_delivered != sequence)
-            return; // taken down before the batches ahead of this one were delivered
+        const QMutexLocker lock(&m_turnLock);
+        if (m_delivered != sequence) {
+            if (m_stopping) {
+                m_room.release();
+                return; // taken down before the batches ahead of this one were delivered
+            }
+            // A batch before it is still being read: whoever delivers that one delivers this one
+            // after it. Waiting here for the turn, this thread would read nothing meanwhile, and
+            // on a busy machine it would wait for a core again once the turn came.
+            m_readAhead.emplace(sequence, std::move(frames));
+            return;
+        }
     }
-    // Only this thread may deliver now: the next batch waits until the count moves on.
-    m_deliver(std::move(frames));
-    const QMutexLocker lock(&m_turnLock);
-    ++m_delivered;
-    m_turnTaken.wakeAll();
+    // Only this thread may deliver now: a batch read meanwhile is left in m_readAhead until the
+    // count moves on.
+    for (;;) {
+        m_deliver(std::move(frames));
+        // Its place is free once it was delivered: drain waits for every place.
+        m_room.release();
+        const QMutexLocker lock(&m_turnLock);
+        ++m_delivered;
+        const auto next = m_readAhead.find(m_delivered);
+        if (m_stopping || next == m_readAhead.end())
+            return;
+        frames = std::move(next->second);
+        m_readAhead.erase(next);
+    }
 }
 
 void WsFrameDecoder::keepRoom(WsTextBatch texts) {

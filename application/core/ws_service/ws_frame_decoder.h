@@ -11,9 +11,9 @@
 #include <QString>
 #include <QStringView>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -86,9 +86,11 @@ private:
 //
 // The worker hands over its texts in batches (post). With one decoding thread each batch is read
 // and reported in turn; with two, the batches are read by the threads in alternation, and each
-// is reported whole through `deliver`, called on the thread that read it, only once the batch
-// posted before it was: so the frames keep the socket's order (per symbol and across symbols),
-// the newest tick comes last and a report after the frames follows all of them.
+// is reported whole through `deliver` only once the batch posted before it was: so the frames
+// keep the socket's order (per symbol and across symbols), the newest tick comes last and a
+// report after the frames follows all of them. `deliver` is called on a decoding thread: the one
+// that read the batch, or, for a batch read before its turn, the one that delivered the batch
+// before it (the thread that read it goes on to its next batch meanwhile).
 // At most kBatchesInFlight batches wait at a time: post blocks the worker while they do, so a
 // reader that falls behind holds the socket back instead of growing a queue without bound.
 //
@@ -133,8 +135,11 @@ private:
     };
 
     WsFrameBatch readBatch(WsFrameReader& reader, const WsTextBatch& texts);
-    // Delivers the batch posted as number `sequence` once every batch before it was; drops it
-    // when the decoder is taken down before its turn.
+    // Delivers the batch posted as number `sequence` once every batch before it was, and after it
+    // the batches read ahead of their turn that follow it. A batch read before its turn is left
+    // for the thread that delivers the one before it, and this thread goes on to its next batch.
+    // Once the decoder is being taken down, a batch not yet in turn is dropped and none read
+    // ahead is handed on.
     void deliverInTurn(quint64 sequence, WsFrameBatch frames);
     // Keeps a read batch's room for emptyBatch: a few of them, none larger than kSpareBytes.
     void keepRoom(WsTextBatch texts);
@@ -150,9 +155,9 @@ private:
     QList<WsTextBatch> m_spare; // read batches, their texts still in them; under m_spareLock
     quint64 m_posted = 0;       // on the worker's thread only
     QMutex m_turnLock;
-    QWaitCondition m_turnTaken;
-    quint64 m_delivered = 0; // batches delivered so far; under m_turnLock
-    bool m_stopping = false; // under m_turnLock
+    quint64 m_delivered = 0;                       // batches delivered so far; under m_turnLock
+    bool m_stopping = false;                       // under m_turnLock
+    std::map<quint64, WsFrameBatch> m_readAhead{}; // read before their turn, by number; under m_turnLock
     std::vector<std::unique_ptr<Lane>> m_lanes{};
 };
 

@@ -373,6 +373,51 @@ TEST(WsFrameDecoder, TwoThreadsDeliverBatchesInTheOrderPosted) {
     EXPECT_EQ(newest, expectedNewest);
 }
 
+// Two decoding threads, the first held inside the delivery of the first batch: the second reads
+// the batch after it, which must wait for its turn, and goes on to its own next batch meanwhile
+// instead of waiting with it; once the first delivery ends, every batch arrives in the order
+// posted, the ones read ahead included.
+TEST(WsFrameDecoder, AThreadWhoseBatchWaitsForItsTurnReadsItsNextBatchMeanwhile) {
+    constexpr int kTicks = 8;
+    constexpr qsizetype kMarkedRoom = qsizetype(1) << 20;
+    QSemaphore held;
+    QSemaphore entered;
+    Delivered delivered;
+    const WsFrameDecoder::Deliver sink = delivered.sink();
+    WsFrameDecoder decoder(
+        QStringLiteral("market"), WsFrameReader::Mode::priceTicks,
+        [&](WsFrameBatch frames) {
+            const bool first = frames.first().tick.bid == 0;
+            sink(std::move(frames));
+            if (first) {
+                entered.release();
+                held.acquire();
+            }
+        },
+        nullptr, WsFrameDecoder::kMaxThreads);
+    decoder.post(tickBatch(0, kTicks, 3));
+    entered.acquire();
+    decoder.post(tickBatch(1, kTicks, 3));        // the second thread's, behind the held one
+    decoder.post(tickBatch(2, kTicks, 3));        // the first thread's, which stays held
+    WsTextBatch marked = tickBatch(3, kTicks, 3); // the second thread's next, told by its room
+    marked.bytes.reserve(kMarkedRoom);
+    decoder.post(std::move(marked));
+    // Its room comes back once it was read, while the first batch is still being delivered.
+    while (decoder.emptyBatch().bytes.capacity() < kMarkedRoom)
+        QThread::yieldCurrentThread();
+    held.release();
+    decoder.drain();
+
+    const QMutexLocker locked(&delivered.lock);
+    ASSERT_EQ(delivered.batches.size(), 4);
+    for (int b = 0; b < 4; ++b) {
+        SCOPED_TRACE(b);
+        ASSERT_EQ(delivered.batches[b].size(), kTicks);
+        for (int i = 0; i < kTicks; ++i)
+            EXPECT_EQ(delivered.batches[b][i].tick.bid, double(b * 1000 + i)) << "in the order posted";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OneAndTwo, WsFrameDecoderThreads, ::testing::Values(1, WsFrameDecoder::kMaxThreads));
 
 } // namespace
