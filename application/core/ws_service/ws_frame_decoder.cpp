@@ -149,15 +149,28 @@ WsFrameDecoder::~WsFrameDecoder() {
 void WsFrameDecoder::post(WsTextBatch texts) {
     m_room.acquire();
     const quint64 sequence = m_posted++;
-    Lane* const lane = m_lanes[size_t(sequence % m_lanes.size())].get();
+    Lane* const lane = laneFor(sequence);
+    lane->unread.fetch_add(1, std::memory_order_relaxed);
     QMetaObject::invokeMethod(
         lane->inbox.get(),
         [this, lane, sequence, texts = std::move(texts)]() mutable {
             WsFrameBatch frames = readBatch(lane->reader, texts);
+            lane->unread.fetch_sub(1, std::memory_order_relaxed);
             keepRoom(std::move(texts));
             deliverInTurn(sequence, std::move(frames));
         },
         Qt::QueuedConnection);
+}
+
+WsFrameDecoder::Lane* WsFrameDecoder::laneFor(quint64 sequence) const {
+    // A thread preempted with batches still queued to it would hold them all until it has a
+    // core again; the other thread reads the next one meanwhile, and read ahead of its turn it
+    // waits for the ones before it (deliverInTurn). Either way the order of delivery is the
+    // order posted.
+    Lane* const inTurn = m_lanes[size_t(sequence % m_lanes.size())].get();
+    Lane* const other = m_lanes[size_t((sequence + 1) % m_lanes.size())].get();
+    const int otherUnread = other->unread.load(std::memory_order_relaxed);
+    return otherUnread < inTurn->unread.load(std::memory_order_relaxed) ? other : inTurn;
 }
 
 void WsFrameDecoder::deliverInTurn(quint64 sequence, WsFrameBatch frames) {

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,12 +86,14 @@ private:
 // as the socket itself, and one thread doing both fell well behind what the socket delivers.
 //
 // The worker hands over its texts in batches (post). With one decoding thread each batch is read
-// and reported in turn; with two, the batches are read by the threads in alternation, and each
-// is reported whole through `deliver` only once the batch posted before it was: so the frames
-// keep the socket's order (per symbol and across symbols), the newest tick comes last and a
-// report after the frames follows all of them. `deliver` is called on a decoding thread: the one
-// that read the batch, or, for a batch read before its turn, the one that delivered the batch
-// before it (the thread that read it goes on to its next batch meanwhile).
+// and reported in turn; with two, the batches are read by the threads in alternation (a batch
+// goes to the other thread when the one in turn has more batches left to read: one preempted on
+// a busy machine does not hold the ones posted after it), and each is reported whole through
+// `deliver` only once the batch posted before it was: so the frames keep the socket's order (per
+// symbol and across symbols), the newest tick comes last and a report after the frames follows
+// all of them. `deliver` is called on a decoding thread: the one that read the batch, or, for a
+// batch read before its turn, the one that delivered the batch before it (the thread that read
+// it goes on to its next batch meanwhile).
 // At most kBatchesInFlight batches wait at a time: post blocks the worker while they do, so a
 // reader that falls behind holds the socket back instead of growing a queue without bound.
 //
@@ -132,7 +135,12 @@ private:
         WsFrameReader reader{};
         QThread thread{};
         std::unique_ptr<QObject> inbox{}; // lives on `thread`; the batches are queued calls to it
+        std::atomic<int> unread{0};       // batches posted to it that it has not read yet
     };
+
+    // The lane the batch numbered `sequence` goes to: the one with fewer batches left to read,
+    // else the next in turn.
+    Lane* laneFor(quint64 sequence) const;
 
     WsFrameBatch readBatch(WsFrameReader& reader, const WsTextBatch& texts);
     // Delivers the batch posted as number `sequence` once every batch before it was, and after it

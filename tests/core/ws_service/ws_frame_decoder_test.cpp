@@ -418,6 +418,59 @@ TEST(WsFrameDecoder, AThreadWhoseBatchWaitsForItsTurnReadsItsNextBatchMeanwhile)
     }
 }
 
+// Two decoding threads, the first held inside the delivery of the first batch with its next
+// batch still unread: a batch posted then goes to the second thread, which reads it meanwhile,
+// instead of queueing behind the held one; every batch still arrives in the order posted.
+TEST(WsFrameDecoder, ABatchPostedWhileOneThreadIsHeldGoesToTheOther) {
+    constexpr int kTicks = 8;
+    constexpr qsizetype kFirstMark = qsizetype(1) << 20;
+    constexpr qsizetype kSecondMark = qsizetype(3) << 19;
+    QSemaphore held;
+    QSemaphore entered;
+    Delivered delivered;
+    const WsFrameDecoder::Deliver sink = delivered.sink();
+    WsFrameDecoder decoder(
+        QStringLiteral("market"), WsFrameReader::Mode::priceTicks,
+        [&](WsFrameBatch frames) {
+            const bool first = frames.first().tick.bid == 0;
+            sink(std::move(frames));
+            if (first) {
+                entered.release();
+                held.acquire();
+            }
+        },
+        nullptr, WsFrameDecoder::kMaxThreads);
+    // Returns once a batch with at least `room` was read: its room comes back.
+    const auto awaitRead = [&decoder](qsizetype room) {
+        while (decoder.emptyBatch().bytes.capacity() < room)
+            QThread::yieldCurrentThread();
+    };
+    const auto marked = [](int batch, qsizetype room) {
+        WsTextBatch texts = tickBatch(batch, kTicks, 3);
+        texts.bytes.reserve(room);
+        return texts;
+    };
+    decoder.post(tickBatch(0, kTicks, 3));
+    entered.acquire();
+    decoder.post(tickBatch(1, kTicks, 3)); // the second thread's
+    decoder.post(tickBatch(2, kTicks, 3)); // the first thread's, left unread while it is held
+    decoder.post(marked(3, kFirstMark));   // the second thread's
+    awaitRead(kFirstMark);
+    decoder.post(marked(4, kSecondMark)); // the first thread's turn, but it has one unread
+    awaitRead(kSecondMark);
+    held.release();
+    decoder.drain();
+
+    const QMutexLocker locked(&delivered.lock);
+    ASSERT_EQ(delivered.batches.size(), 5);
+    for (int b = 0; b < 5; ++b) {
+        SCOPED_TRACE(b);
+        ASSERT_EQ(delivered.batches[b].size(), kTicks);
+        for (int i = 0; i < kTicks; ++i)
+            EXPECT_EQ(delivered.batches[b][i].tick.bid, double(b * 1000 + i)) << "in the order posted";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OneAndTwo, WsFrameDecoderThreads, ::testing::Values(1, WsFrameDecoder::kMaxThreads));
 
 } // namespace
