@@ -18,6 +18,16 @@ QString spreadCodeKey(const QString& code) {
     return out;
 }
 
+// The catalogue's name of an exchange (the code given when none is listed under its id).
+QString spreadExchangeName(qint64 id, const QString& code) {
+    QList<CatalogueExchange> exchanges = catalogueExchanges();
+    exchanges.append(catalogueWizardExchanges());
+    for (const CatalogueExchange& exchange : std::as_const(exchanges))
+        if (exchange.id == id)
+            return exchange.name;
+    return code;
+}
+
 } // namespace
 
 std::optional<qint64> spreadExchangeOfCode(const QString& code) {
@@ -47,14 +57,25 @@ std::variant<QJsonArray, SandboxReply> spreadCsvRows(const MultipartForm& parts)
     if (!exchange)
         return SandboxReply::error(422, QStringLiteral("Unknown exchange %1.").arg(code));
     QJsonArray symbols;
+    int lineNumber = 0;
     for (const QByteArray& line : parts.value(QStringLiteral("file")).content.split('\n')) {
+        ++lineNumber;
         const QList<QByteArray> cells = line.trimmed().split(',');
         bool idOk = false;
         bool pctOk = false;
         const int symbol = cells.value(0).trimmed().toInt(&idOk);
         const double pct = cells.value(1).trimmed().toDouble(&pctOk);
-        if (idOk && pctOk)
-            symbols.append(QJsonObject{{"exchange_id", *exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
+        if (!idOk || !pctOk)
+            continue;
+        // A symbol of another exchange takes no spread from this exchange's file: the whole
+        // file is refused, naming the row, so no part of it is applied.
+        const CatalogueSymbol* known = catalogueSymbolById(symbol);
+        if (known && known->exchangeId != *exchange)
+            return SandboxReply::error(422, QStringLiteral("Symbol %2 in row %1 is not on %3.")
+                                                .arg(lineNumber)
+                                                .arg(symbol)
+                                                .arg(spreadExchangeName(*exchange, code)));
+        symbols.append(QJsonObject{{"exchange_id", *exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
     }
     if (symbols.isEmpty())
         return SandboxReply::error(422, QStringLiteral("The CSV holds no spread rows."));

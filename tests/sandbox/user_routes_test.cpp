@@ -509,6 +509,12 @@ TEST_F(SandboxUserRoutesTest, ASpreadFileChangesOnlyTheSpreadsItNames) {
     EXPECT_EQ(unknown.body.value("message").toString(), u"Unknown exchange COMEX_SPOT.");
     EXPECT_EQ(spreads(), expected);
 
+    // NIFTY (4) is NSE's: MCX's file may not set its spread, and none of the file is applied.
+    const UsersAnswer foreign = import("MCX", "symbol_id,spread_pct\r\n2,0.9\r\n4,5\r\n");
+    EXPECT_EQ(foreign.status, 422);
+    EXPECT_EQ(foreign.body.value("message").toString(), u"Symbol 4 in row 3 is not on MCX.");
+    EXPECT_EQ(spreads(), expected);
+
     // A draft's spread files alike: NSE's after MCX's keeps MCX's row.
     const UsersAnswer created = call("POST", "/api/v1/user-create-drafts", "master", {{"role", "CLIENT"}});
     ASSERT_LT(created.status, 300);

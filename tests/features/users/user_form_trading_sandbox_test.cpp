@@ -266,6 +266,49 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     EXPECT_EQ(editedTrade[0].toObject().value(u"interest_start_day").toInt(), 3) << "what was not typed stays";
 }
 
+// NSE's spread file naming GOLD, an MCX symbol, is refused by its row; none of its rows reach the
+// draft, and the file put right imports its own rows only.
+TEST_F(UserFormTradingSandboxTest, ASpreadFileNamingAnotherExchangesSymbolIsRefusedWhole) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(bloc, "25"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+    bloc.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    bloc.add(ApplyEquitySettingsEvent{
+        EquitySettingValues{QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("12"), QStringLiteral("3")}});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedEquityExchanges.contains(QStringLiteral("NSE")); }));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Spread Setting"));
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("nse-spread.csv"));
+    const auto importFile = [&](const QByteArray& content) {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        bloc.add(UpdateSpreadFileEvent{QStringLiteral("NSE"), csv});
+        bloc.add(ImportSpreadSettingsEvent{QStringLiteral("NSE")});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().importedSpreadExchanges.isEmpty() || bloc.state().error; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(importFile("symbol_id,spread_pct\n4,0.5\n1,3\n"));
+    EXPECT_EQ(bloc.state().error, QStringLiteral("Symbol 1 in row 3 is not on NSE."));
+    EXPECT_TRUE(bloc.state().importedSpreadExchanges.isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(importFile("symbol_id,spread_pct\n4,0.5\n"));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    EXPECT_EQ(bloc.state().spreadImportSuccessMessage, QStringLiteral("Imported 1 symbol for NSE."));
+    ASSERT_TRUE(bloc.state().draftPreview);
+    const QJsonArray rows = bloc.state()
+                                .draftPreview->sectionPayload(QStringLiteral("spread_settings"))
+                                .value_or(QJsonObject())
+                                .value(u"symbols")
+                                .toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value(u"symbol_id").toInt(), 4);
+    EXPECT_EQ(rows[0].toObject().value(u"exchange_id").toInt(), 1);
+}
+
 // A new user's spread import and its final create, each with its answer, and the look-up of its
 // outcome, lost after the server acted: pressed again in the same wizard each asks under the same
 // key, and each is told as what the earlier press did.
