@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cmath>
+
 namespace brakenvale::sandbox {
 
 namespace {
@@ -75,6 +77,10 @@ std::variant<QJsonArray, SandboxReply> spreadCsvRows(const MultipartForm& parts)
                                                 .arg(lineNumber)
                                                 .arg(symbol)
                                                 .arg(spreadExchangeName(*exchange, code)));
+        // A spread below 0 (or not finite) is none a trade could take: refused as well.
+        if (!std::isfinite(pct) || pct < 0)
+            return SandboxReply::error(
+                422, QStringLiteral("The spread in row %1 is not a number of at least 0.").arg(lineNumber));
         symbols.append(QJsonObject{{"exchange_id", *exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
     }
     if (symbols.isEmpty())

@@ -21,8 +21,8 @@ std::optional<qint64> spreadExchangeOfCode(const QString& code);
 // A spread CSV upload's rows: the "file" part's "symbol_id,spread_pct" lines (a header allowed)
 // for the exchange named by the "exchange_code" part, as {"exchange_id", "symbol_id",
 // "spread_pct"} objects; or the refusal (no file, no exchange code, an exchange code of no
-// exchange, named in the words, a row of a symbol listed on another exchange, named by its line,
-// no row read).
+// exchange, named in the words, a row of a symbol listed on another exchange or of a spread
+// below 0, named by its line, no row read).
 std::variant<QJsonArray, SandboxReply> spreadCsvRows(const MultipartForm& parts);
 
 // The spread rows after an import: the rows already held, each symbol the import names taking

@@ -514,6 +514,13 @@ TEST_F(SandboxUserRoutesTest, ASpreadFileChangesOnlyTheSpreadsItNames) {
     EXPECT_EQ(foreign.status, 422);
     EXPECT_EQ(foreign.body.value("message").toString(), u"Symbol 4 in row 3 is not on MCX.");
     EXPECT_EQ(spreads(), expected);
+    // A spread no trade could take is refused by its row in the same way.
+    for (const char* csv : {"2,0.9\n1,-5\n", "2,0.9\n1,inf\n"}) {
+        const UsersAnswer below = import("MCX", csv);
+        EXPECT_EQ(below.status, 422) << csv;
+        EXPECT_EQ(below.body.value("message").toString(), u"The spread in row 2 is not a number of at least 0.") << csv;
+        EXPECT_EQ(spreads(), expected) << csv;
+    }
 
     // A draft's spread files alike: NSE's after MCX's keeps MCX's row.
     const UsersAnswer created = call("POST", "/api/v1/user-create-drafts", "master", {{"role", "CLIENT"}});
