@@ -4,7 +4,9 @@
 // show every order the server holds, the master's among them, as Cancel All Orders offers them.
 // Then every page of the route table, each with its row below, for the staff and a master: the
 // pages with a Username box start on nobody chosen after the client was chosen on the page before,
-// and ask for no one user; and so they do for another role signed in after a sign-out.
+// and ask for no one user; and so they do for another role signed in after a sign-out. A name
+// picked in a book's Username box counts once viewed: until then the book's live rows, and a
+// pop-up opened after another was viewed, read the user viewed.
 #include "tests/journeys/role_journey.h"
 
 #include "core/router/navigator.h"
@@ -415,6 +417,110 @@ TEST_P(LoginTabsJourney, TheSessionsTabReadsTheUserChosenOnTheHistoryTab) {
 
 const JourneyRole kLoginTabRoles[] = {{"admin", true}, {"master", false}};
 INSTANTIATE_TEST_SUITE_P(Roles, LoginTabsJourney, ::testing::ValuesIn(kLoginTabRoles), journeyRoleName);
+
+} // namespace
+} // namespace brakenvale::test
+
+namespace brakenvale::test {
+namespace {
+
+// A book's user is the one it was viewed for: a name picked in its Username box and not viewed
+// yet changes neither its live rows nor what a pop-up opened later reads.
+class ViewedUserJourney : public RoleJourney {
+protected:
+    int dialogCount(const QString& title) const { return int(dialogTitles().count(title)); }
+    // The requests sent since `from` with a profile parameter of `profile`.
+    QStringList askedForProfile(qsizetype from, qint64 profile) {
+        QStringList asked;
+        const QList<sandbox::SandboxRequest>& sent = sandbox().captured();
+        for (qsizetype i = from; i < sent.size(); ++i)
+            for (const auto& [key, value] : sent[i].query.queryItems(QUrl::FullyDecoded))
+                if (key.contains(QLatin1String("profile")) && value == QString::number(profile))
+                    asked << sent[i].method + u' ' + sent[i].rawPath + u'?' + sent[i].query.toString();
+        return asked;
+    }
+    // A filled market order of `user`'s own in GOLD, as that user's session would have placed it.
+    void fillFor(const QString& user) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = sandbox::SandboxAccounts::byUserName(user)->id;
+        request.symbol = kGold;
+        request.side = sandbox::EngineOrderSide::buy;
+        request.type = sandbox::EngineOrderType::market;
+        request.lots = 1;
+        const sandbox::EngineResult result = trading().place(request);
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    }
+    qint64 clientId() const { return sandbox::SandboxAccounts::byUserName(kClient)->id; }
+};
+
+TEST_P(ViewedUserJourney, ALiveTradeJoinsTheTradesOfTheUserViewedNotOfOnePickedSince) {
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+    fillFor(QStringLiteral("master"));
+    fillFor(kClient);
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    auto* box = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_user")));
+    ASSERT_TRUE(box);
+    const auto shown = [&] { return tableRows(pageTable()).size(); };
+    ASSERT_TRUE(waitUntil([&] { return shown() == 2; })) << "shown " << shown();
+
+    // The client picked and not viewed: the list is still everyone's, and the master's next fill
+    // joins it.
+    ASSERT_TRUE(chooseFromDropdown(box, kClient));
+    waitForStill();
+    const qsizetype picked = sandbox().captured().size();
+    fillFor(QStringLiteral("master"));
+    waitForStill();
+    EXPECT_TRUE(waitUntil([&] { return shown() == 3; })) << "the list of All shows " << shown() << " trades of 3";
+    EXPECT_EQ(askedForProfile(picked, clientId()), QStringList()) << "read for the client before View";
+
+    // Viewed, the list is the client's: read for the client, and the master's next fill stays off.
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
+    waitForStill();
+    EXPECT_FALSE(askedForProfile(picked, clientId()).isEmpty()) << "View reads the client's trades";
+    EXPECT_TRUE(waitUntil([&] { return shown() == 1; })) << "the client's list shows " << shown() << " trades of 1";
+    fillFor(QStringLiteral("master"));
+    waitForStill();
+    EXPECT_EQ(shown(), 1) << "the master's fill joins the client's list";
+}
+
+// The "M2M" pop-up of a report's row holds a net positions book with a Username box of its own:
+// the next pop-up starts on All and reads everyone's.
+TEST_P(ViewedUserJourney, AUserViewedInOnePopUpLeavesTheNextOnAll) {
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+    fillFor(QStringLiteral("master"));
+    fillFor(kClient);
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_EQ(openRoute(QStringLiteral("/exchange-wise-report")), QStringLiteral("/exchange-wise-report"));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    const auto openPopUp = [&] {
+        return clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("M2M"),
+                             [&] { return dialogCount(QStringLiteral("M2M")) == 1; });
+    };
+    ASSERT_TRUE(openPopUp());
+    waitForStill();
+    QWidget* dialog = dialogTitled(QStringLiteral("M2M"));
+    auto* box = visibleNamedAs<AppDropdown>(QStringLiteral("filter_user"), dialog);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(chooseFromDropdown(box, kClient));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), dialog));
+    waitForStill();
+    ASSERT_FALSE(askedForProfile(0, clientId()).isEmpty()) << "the pop-up reads the client's";
+    ASSERT_TRUE(closeTopDialog());
+    EXPECT_TRUE(waitUntil([&] { return dialogCount(QStringLiteral("M2M")) == 0; }));
+    waitForStill();
+
+    const qsizetype from = sandbox().captured().size();
+    ASSERT_TRUE(openPopUp());
+    waitForStill();
+    box = visibleNamedAs<AppDropdown>(QStringLiteral("filter_user"), dialogTitled(QStringLiteral("M2M")));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->displayText(), QStringLiteral("All"));
+    EXPECT_EQ(askedForProfile(from, clientId()), QStringList()) << "the next pop-up reads the client's";
+}
+
+const JourneyRole kViewers[] = {{"admin", true}};
+INSTANTIATE_TEST_SUITE_P(Staff, ViewedUserJourney, ::testing::ValuesIn(kViewers), journeyRoleName);
 
 } // namespace
 } // namespace brakenvale::test

@@ -26,7 +26,8 @@ public:
 };
 
 // Whether a bar's "Username" list follows the shared user filter (the user names it lists,
-// and a chosen name becoming its selection), or is left to the book.
+// and a chosen name becoming its selection; on a list screen's bar once the screen applies it),
+// or is left to the book.
 enum class BookFilterUsers { shared, own };
 
 // A user of the shared user filter's list: the name and its profile.

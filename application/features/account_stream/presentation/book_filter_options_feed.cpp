@@ -257,12 +257,16 @@ BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOpt
     m_user = bookOptionsFieldValue(bar, book_filter::kUser);
     m_userType = bookOptionsFieldValue(bar, book_filter::kUserType);
     m_userStatus = bookOptionsFieldValue(bar, book_filter::kUserStatus);
-    connect(bar, &ScreenFilterBar::edited, this, &BookFilterOptionsFeed::edited);
+    connect(bar, &ScreenFilterBar::edited, this, [this] { edited(true); });
     // Kept filters restored as a page opens again (and a preset) are set after the bar was
     // built: the lists follow them as they follow a choice.
-    connect(bar, &ScreenFilterBar::filtersSet, this, &BookFilterOptionsFeed::edited);
-    connect(bar, &ScreenFilterBar::resetRequested, this, &BookFilterOptionsFeed::edited);
+    connect(bar, &ScreenFilterBar::filtersSet, this, [this] { edited(); });
+    connect(bar, &ScreenFilterBar::resetRequested, this, [this] { edited(); });
     connect(bar, &ScreenFilterBar::viewRequested, this, &BookFilterOptionsFeed::holdChosenUser);
+    connect(bar, &ScreenFilterBar::applying, this, [this] {
+        m_user = bookOptionsFieldValue(m_bar, book_filter::kUser);
+        holdChosenUser();
+    });
     if (m_sources.users) {
         connect(m_sources.users, &StateHolder::stateChanged, this, &BookFilterOptionsFeed::showUsers);
         connect(m_sources.users, &StateHolder::stateChanged, this, [this] { keepTreeUsers(false); });
@@ -426,7 +430,7 @@ void BookFilterOptionsFeed::holdChosenUser() {
     }
 }
 
-void BookFilterOptionsFeed::edited() {
+void BookFilterOptionsFeed::edited(bool byPerson) {
     if (!m_bar)
         return;
     const QString userType = bookOptionsFieldValue(m_bar, book_filter::kUserType);
@@ -436,7 +440,10 @@ void BookFilterOptionsFeed::edited() {
     m_userType = userType;
     m_userStatus = userStatus;
     m_user = bookOptionsFieldValue(m_bar, book_filter::kUser);
-    holdChosenUser();
+    // A list screen's rows stay those of the user it applied until it applies the one chosen
+    // now: its live rows and next pages follow the shared filter's choice.
+    if (!byPerson || !m_bar->appliedByScreen())
+        holdChosenUser();
     if (typeChanged)
         userTypeChosen();
     const QString exchange = bookOptionsFieldValue(m_bar, book_filter::kExchange);

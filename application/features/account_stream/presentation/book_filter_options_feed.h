@@ -65,7 +65,8 @@ public:
 
 private:
     void showUsers();
-    void edited();
+    // The bar's values changed: by a person (`byPerson`), or given whole.
+    void edited(bool byPerson = false);
     // A new "User Type": the shared user filter lists that type's users (the latest choice
     // wins); the chosen user stays only while that list still holds it.
     void userTypeChosen();

@@ -63,6 +63,7 @@ ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
         ScreenFilterBarOptions bar = *m_config.filterBar;
         bar.defaults = m_config.defaults;
         m_bar = new ScreenFilterBar(std::move(bar), this);
+        m_bar->setAppliedByScreen(true);
         connect(m_bar, &ScreenFilterBar::viewRequested, this, [this] { view(); });
         connect(m_bar, &ScreenFilterBar::resetRequested, this, [this] { reset(); });
         column->addWidget(new HeaderFilterPanel(m_bar, this));
@@ -223,6 +224,10 @@ QCoro::Task<bool> ListScreenCore::view() {
     if (m_closed || !m_typed)
         co_return false;
     m_applied = m_bar ? m_bar->filters() : m_config.defaults;
+    // The first load is of what the page opened with; what is applied later is told to those
+    // that follow the bar (the shared user filter's choice) before anything is read for it.
+    if (m_bar && m_started)
+        m_bar->announceApplying();
     keepApplied();
     auto load = runLoad(true);
     const bool ok = co_await load;

@@ -128,7 +128,8 @@ public:
     // the route and its title: built again on the page in the same session, it shows them in its
     // bar and loads them once, as it starts (also a screen that loads nothing on start by itself).
     // The user chosen in "Username" is not kept: that is the shared user filter, which every new
-    // page starts without. What is chosen and not applied is not kept either.
+    // page starts without. What is chosen and not applied is not kept either. Every load but
+    // the first is announced on the bar (`ScreenFilterBar::applying`) before anything is read.
     QCoro::Task<bool> view();
     // The bar back to its defaults, then `view`.
     QCoro::Task<bool> reset();
@@ -279,8 +280,8 @@ private:
     quint64 m_generation = 0;
     QHash<QString, QString> m_totals;
     QString m_lastExportPath;
-    std::shared_ptr<std::atomic<bool>> m_exportCancel; // of the local export that runs
-    std::weak_ptr<ExportWake> m_exportWake;            // ... and what its waits listen to
+    std::shared_ptr<std::atomic<bool>> m_exportCancel;  // of the local export that runs
+    std::weak_ptr<ExportWake> m_exportWake;             // ... and what its waits listen to
     std::shared_ptr<ByteDownloadCancel> m_serverCancel; // of the server export's download that runs
     QTimer m_figures;
 

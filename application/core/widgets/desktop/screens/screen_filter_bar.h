@@ -51,6 +51,12 @@ public:
     void setLoading(bool loading);
     // Places `widget` at the right end of the bar, after the buttons (taken over).
     void addTrailing(QWidget* widget);
+    // Set by the list screen that holds the bar: a person's edit is only shown until that screen
+    // applies the values, which it tells by `applying`.
+    void setAppliedByScreen(bool on) { m_appliedByScreen = on; }
+    bool appliedByScreen() const { return m_appliedByScreen; }
+    // The screen that holds the bar is about to load what the bar shows.
+    void announceApplying() { Q_EMIT applying(); }
 
     AppDropdown* field(const QString& id) const { return m_fields.value(id); }
     DateRangePickerButton* dates() const { return m_dates; }
@@ -66,6 +72,8 @@ Q_SIGNALS:
     void filtersSet();
     void viewRequested();
     void resetRequested();
+    // What the bar shows now is what the screen's next reads are for (`announceApplying`).
+    void applying();
 
 private:
     void showValue(const ScreenFilterField& field);
@@ -75,6 +83,7 @@ private:
     DateRangePickerButton* m_dates = nullptr;
     QHash<QString, AppDropdown*> m_fields;
     ViewResetButtons* m_buttons = nullptr;
+    bool m_appliedByScreen = false;
 };
 
 // What a book's filter bar offers. The lists can change later through the bar's `setItems`.
