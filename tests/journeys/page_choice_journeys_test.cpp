@@ -8,6 +8,7 @@
 // picked in a book's Username box counts once viewed: until then the book's live rows, and a
 // pop-up opened after another was viewed, read the user viewed.
 #include "tests/journeys/role_journey.h"
+#include "tests/journeys/user_details_journey.h"
 
 #include "core/router/navigator.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -517,6 +518,40 @@ TEST_P(ViewedUserJourney, AUserViewedInOnePopUpLeavesTheNextOnAll) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->displayText(), QStringLiteral("All"));
     EXPECT_EQ(askedForProfile(from, clientId()), QStringList()) << "the next pop-up reads the client's";
+}
+
+// A master's details list its tree's positions: a row's open positions are the master's tree's,
+// whatever user the page under the dialog was viewed for.
+TEST_P(ViewedUserJourney, AMastersOpenPositionsAreOfItsTreeNotOfThePagesUser) {
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+    fillFor(QStringLiteral("master"));
+    fillFor(kClient);
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    auto* box = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_user")));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(chooseFromDropdown(box, kClient));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
+    waitForStill();
+
+    ASSERT_TRUE(openUserDetailsFromSearch(*this, QStringLiteral("master")));
+    const auto positions = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> tables = visibleTables(dialogTitled(QStringLiteral("User Details")));
+        return tables.isEmpty() ? nullptr : tables.first();
+    };
+    ASSERT_GE(waitForRowIn(positions, {kGold}), 0);
+    const qsizetype from = sandbox().captured().size();
+    ASSERT_TRUE(clickLinkCell(positions(), findRow(positions(), {kGold}), QStringLiteral("NET QTY"), [&] {
+        return dialogTitles().contains(QStringLiteral("Open Position - GOLD"));
+    })) << dialogTitles().join(u',').toStdString();
+    waitForStill();
+    const qint64 master = sandbox::SandboxAccounts::byUserName(QStringLiteral("master"))->id;
+    QStringList read;
+    const QList<sandbox::SandboxRequest>& sent = sandbox().captured();
+    for (qsizetype i = from; i < sent.size(); ++i)
+        if (sent[i].rawPath.endsWith(QLatin1String("/positions/net-summary")))
+            read << sent[i].query.queryItemValue(QStringLiteral("profile_id"));
+    EXPECT_EQ(read, QStringList{QString::number(master)}) << "the open positions are read for the master";
 }
 
 const JourneyRole kViewers[] = {{"admin", true}};

@@ -171,7 +171,8 @@ class PositionsOpenPositionOpener final : public OpenPositionDialogOpener {
 public:
     explicit PositionsOpenPositionOpener(ServiceRegistry& sl) : m_sl(sl) {}
 
-    void open(QWidget* context, const QString& exchange, const QString& symbol, qint64 symbolId) override {
+    void open(QWidget* context, const QString& exchange, const QString& symbol, qint64 symbolId,
+              std::optional<qint64> profileId) override {
         if (!context || symbolId < 1)
             return;
         auto host = std::make_shared<OpenPositionHost>();
@@ -187,7 +188,8 @@ public:
         row.exchange = exchange.trimmed();
         row.symbol = symbol.trimmed();
         row.symbolId = symbolId;
-        CommonDialog* dialog = OpenPositionDialog::show(context, host, row);
+        CommonDialog* dialog =
+            OpenPositionDialog::show(context, host, row, false, profileId && *profileId > 0 ? profileId : std::nullopt);
         if (!dialog)
             return;
         const QStringList held = netPositionQuoteSymbols({row});

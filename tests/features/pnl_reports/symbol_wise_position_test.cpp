@@ -95,7 +95,8 @@ TEST(SymbolWisePositionRecords, LiveFiguresOfRowsWithAndWithoutOpenPositions) {
 
 class SwpFakePositions final : public OpenPositionDialogOpener {
 public:
-    void open(QWidget*, const QString& exchange, const QString& symbol, qint64 symbolId) override {
+    void open(QWidget*, const QString& exchange, const QString& symbol, qint64 symbolId,
+              std::optional<qint64>) override {
         calls.push_back({exchange, symbol, symbolId});
     }
     struct Call {

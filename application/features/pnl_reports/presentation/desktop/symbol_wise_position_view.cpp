@@ -52,7 +52,7 @@ SymbolWisePositionCells swpCells(std::weak_ptr<SwpState> weak) {
                     std::shared_ptr<SwpState> s = weak.lock();
                     if (!s || !s->view || !s->services.positions || !(row.symbolId && *row.symbolId > 0))
                         return;
-                    s->services.positions->open(s->view, row.exchange, row.symbol, *row.symbolId);
+                    s->services.positions->open(s->view, row.exchange, row.symbol, *row.symbolId, std::nullopt);
                 }};
 }
 

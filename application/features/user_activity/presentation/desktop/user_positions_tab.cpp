@@ -129,9 +129,13 @@ private:
             const QString exchange = open.exchange;
             const QString symbol = open.displaySymbol();
             const qint64 symbolId = open.symbolId.value_or(0);
-            return [self, opener, exchange, symbol, symbolId] {
+            // The open positions are of the viewed user's tree, not of a user chosen elsewhere.
+            bool known = false;
+            const qint64 viewed = self->m_user.userId.trimmed().toLongLong(&known);
+            const std::optional<qint64> profile = known && viewed > 0 ? std::optional<qint64>(viewed) : std::nullopt;
+            return [self, opener, exchange, symbol, symbolId, profile] {
                 if (self)
-                    opener->open(self.data(), exchange, symbol, symbolId);
+                    opener->open(self.data(), exchange, symbol, symbolId, profile);
             };
         };
         return userPositionsColumns(std::move(inputs));
@@ -347,7 +351,7 @@ private:
     ActivityQuoteHolds m_holds;
     NetPositionFooterRow* m_footer = nullptr;
     PositionQuoteBook m_book;
-    QList<NetPosition> m_netRows; // the shown rows as net positions, for the footer
+    QList<NetPosition> m_netRows;     // the shown rows as net positions, for the footer
     QList<NetPosition> m_accountRows; // every row of the account, for its equity and margins
     UserDetailsStreamUser m_user;
     std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> m_readPendingOrders;
