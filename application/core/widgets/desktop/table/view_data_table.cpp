@@ -140,6 +140,10 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setFocusPolicy(Qt::NoFocus);
+    // The table's own keys move its row (`keyPressEvent`); Tab from a widget placed in a cell (a
+    // tick box, an amount field) goes on to the next control, never round the view's cells with
+    // the keyboard held in that widget.
+    m_view->setTabKeyNavigation(false);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -17,9 +17,12 @@
 #include "tests/support/table_columns.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -592,6 +595,49 @@ TEST(ViewDataTableTest, CellEditorsStandOverTheRowsInViewOfTheColumnsThatHaveOne
         }
     }
     EXPECT_EQ(refreshed, editors.count());
+}
+
+// Tab from a field placed in a cell goes on to the control after the table, and Shift+Tab back to
+// it: the keyboard is never held in the field while the view's current cell goes round.
+TEST(ViewDataTableTest, TabFromACellsEditorLeavesTheTable) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    ViewDataTableOptions o;
+    ViewTableColumn qty{.id = "qty", .label = "QTY", .width = 120};
+    qty.editor = {.make =
+                      [](const QString& rowKey, QWidget* parent) {
+                          auto* field = new QLineEdit(parent);
+                          field->setObjectName("qty_" + rowKey);
+                          return field;
+                      },
+                  .refresh = {}};
+    o.columns = {ViewTableColumn{.id = "id", .label = "ID", .width = 80}, qty};
+    auto* table = new ViewDataTable(o, &window);
+    table->setRows(tradeRows(1), 1);
+    new TableCellEditors(*table); // the table's child
+    column->addWidget(table);
+    auto* after = new QPushButton(QStringLiteral("Apply"), &window);
+    column->addWidget(after);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    auto* field = table->findChild<QLineEdit*>("qty_" + table->model().rowKey(0));
+    ASSERT_NE(field, nullptr);
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, field) << "Tab keeps the keyboard in the cell's field";
+    EXPECT_FALSE(table->view().isAncestorOf(next));
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    // Tab goes on round the window to the control after the table.
+    for (int press = 0; press < 4 && QApplication::focusWidget() != after; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "Tab never reaches the control after the table";
 }
 
 // A live change of a row's neighbouring cells, reported as one span, repaints those cells and no
