@@ -374,5 +374,28 @@ TEST(ToolsFeedDialogContent, LiveItemsStandInForLoadingAndErrorsAndCopyingActsOn
     EXPECT_EQ(QApplication::clipboard()->text(), u"other");
 }
 
+// The feed's first Tab stop is its first card's Copy, the keyboard never resting on the list
+// itself, where nothing shows it; Tab goes on from card to card.
+TEST(ToolsFeedDialogContent, TheFirstTabStopIsACardsCopyNotTheList) {
+    auto window = test::makeWindow();
+    const QDateTime now(QDate(2026, 5, 10), QTime(12, 0));
+    auto bloc = std::make_shared<ToolsFeedBloc>([now]() -> QCoro::Task<Result<QList<MessageEntity>>> {
+        co_return QList<MessageEntity>{feedEntity("1", "First", now.addSecs(-60)),
+                                       feedEntity("2", "Second", now.addSecs(-120))};
+    });
+    auto* content = new ToolsFeedContent(
+        ToolsFeedKind::messages, bloc, nullptr, [now] { return now; }, window.get());
+    content->resize(400, 600);
+    content->show();
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::loaded; }));
+    // The window, once active, gives its first Tab stop the focus.
+    QApplication::setActiveWindow(window.get());
+    const QList<QToolButton*> copies = content->findChildren<QToolButton*>(QStringLiteral("toolsFeedCopy"));
+    ASSERT_EQ(copies.size(), 2);
+    ASSERT_EQ(QApplication::focusWidget(), copies.at(0));
+    QTest::keyClick(copies.at(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), copies.at(1));
+}
+
 } // namespace
 } // namespace brakenvale::operations

@@ -33,6 +33,9 @@ ToolsFeedContent::ToolsFeedContent(ToolsFeedKind kind, std::shared_ptr<ToolsFeed
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own, where the keyboard would rest unseen: Tab goes from card to card
+    // by their Copy, and the list scrolls to the one that takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_body = new QWidget(scroll);
     m_list = new QVBoxLayout(m_body);
     m_list->setContentsMargins(16, 16, 16, 16);
