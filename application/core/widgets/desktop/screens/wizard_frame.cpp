@@ -179,6 +179,9 @@ void WizardFrame::build() {
     // The bar keeps its place whether the page fits or not: a page that grows past the frame (a
     // row ticked in) would otherwise narrow by the bar's width, and everything on it would move.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Not a Tab stop of its own, where the keyboard would rest unseen: Tab goes to the page's
+    // controls, and the body scrolls to whichever takes the focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     content->addWidget(m_scroll, 1);
 
     auto* strip = new WizardRefusalStrip(m_content);

@@ -318,3 +318,28 @@ TEST(WizardFrameTest, ARefusalPushesThePageUpAndFitsItsWordsAtEveryWidth) {
         EXPECT_LE(strip->geometry().bottom(), wizard->nextButton()->geometry().top()) << "over Next at " << width;
     }
 }
+
+// Tab goes round the page's fields and the frame's buttons, never resting on the body that scrolls
+// the page, where nothing would show the keyboard.
+TEST(WizardFrameTest, TabNeverRestsOnTheBody) {
+    ThreeStepWizard w;
+    QApplication::setActiveWindow(w.window.get());
+    w.name->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w.name);
+    const QWidget* body = w.wizard->findChild<QWidget*>(QStringLiteral("wizard_body"));
+    ASSERT_NE(body, nullptr);
+    for (const bool forward : {true, false}) {
+        for (int press = 0; press < 20; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (forward)
+                QTest::keyClick(focused, Qt::Key_Tab);
+            else
+                QTest::keyClick(focused, Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_NE(QApplication::focusWidget(), body) << (forward ? "Tab" : "Shift+Tab") << " after " << press;
+            if (QApplication::focusWidget() == w.name)
+                break;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), w.name) << "the keys come round to the page's field";
+    }
+}
