@@ -6,14 +6,18 @@
 // without a row here fails.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/di/service_registry.h"
+#include "core/platform/multi_window.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "sandbox/activity_log_routes.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/journeys/journey_harness_support.h"
@@ -26,10 +30,15 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSize>
+#include <QStringList>
 #include <QTime>
 
 #include <gtest/gtest.h>
@@ -813,6 +822,177 @@ Step buttonAfterChoice(const char* route, const char* box, const char* button) {
     };
 }
 
+// Empty when `widget` shows in its window: a button whole, anything larger (a table, a list, a
+// chart) a part a person can see and act on; else how it is cut, and by what.
+QString cutShort(const QWidget* widget) {
+    const QWidget* top = widget->window();
+    const QRect whole(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    QRect seen = whole;
+    const QWidget* cutter = nullptr;
+    for (const QWidget* at = widget->parentWidget(); at; at = at->parentWidget()) {
+        const QRect box(at->mapTo(top, QPoint(0, 0)), at->size());
+        if (!cutter && !box.contains(seen))
+            cutter = at;
+        seen &= box;
+    }
+    const bool button = qobject_cast<const QAbstractButton*>(widget) != nullptr;
+    const int wantedWidth = button ? whole.width() : std::min(whole.width(), 60);
+    const int wantedHeight = button ? whole.height() : std::min(whole.height(), 20);
+    if (seen.width() >= wantedWidth - 1 && seen.height() >= wantedHeight - 1)
+        return {};
+    return QStringLiteral("%1 shows %2x%3 of its %4x%5, cut by %6")
+        .arg(journeyDescribe(widget))
+        .arg(seen.width())
+        .arg(seen.height())
+        .arg(whole.width())
+        .arg(whole.height())
+        .arg(journeyDescribe(cutter));
+}
+
+// Tab from where the keyboard is to the control of object name `name` (or a control inside it),
+// which the window then shows.
+Step tabToNamed(const char* name) {
+    return [name](JourneyTest& journey) -> ::testing::AssertionResult {
+        const QString wanted = QLatin1String(name);
+        if (!journey.waitForNamed(wanted))
+            return ::testing::AssertionFailure() << "no " << name << " on show";
+        journey.waitForStill();
+        if (auto reached = tabUntil(
+                [&](QWidget* focused) {
+                    for (QWidget* at = focused; at; at = at->parentWidget())
+                        if (at->objectName() == wanted)
+                            return at->isVisible();
+                    return false;
+                },
+                wanted);
+            !reached)
+            return reached;
+        if (const QString cut = cutShort(QApplication::focusWidget()); !cut.isEmpty())
+            return ::testing::AssertionFailure() << "Tab comes to " << cut.toStdString();
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// Enter on the focused list box, `typed` typed into its search, the arrow down to its first match
+// and Enter there.
+Step typedChoice(const char* typed) {
+    return [typed](JourneyTest& journey) -> ::testing::AssertionResult {
+        JourneyTest::pressKey(Qt::Key_Return);
+        JourneyTest::settle();
+        JourneyTest::typeKeys(QLatin1String(typed));
+        journey.waitForStill();
+        JourneyTest::pressKey(Qt::Key_Down);
+        JourneyTest::pressKey(Qt::Key_Return);
+        journey.waitForStill();
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// `steps` one after the other, each from where the one before left the keyboard.
+Step inTurn(QList<Step> steps) {
+    return [steps](JourneyTest& journey) -> ::testing::AssertionResult {
+        for (const Step& step : steps) {
+            if (auto done = step(journey); !done)
+                return done;
+            journey.waitForStill();
+        }
+        return ::testing::AssertionSuccess();
+    };
+}
+
+// A lock of the client's, as a staff member left it, then the Activity Report opened from the
+// rail's menu by its arrows, its filters shown by the corner button and filled by the keys (the
+// user type Client, the user typed and taken from its list) and read by View, with the client's
+// categories' table holding the keyboard on its first row.
+::testing::AssertionResult clientsActivityCategories(JourneyTest& journey) {
+    sandbox::recordProfileChange(journey.sandbox(), sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id,
+                                 QStringLiteral("lock_user"), QStringLiteral("false"), QStringLiteral("true"),
+                                 sandbox::SandboxRequest{});
+    const Step filled =
+        inTurn({railTab("nav_tab_report"), menuEntry("Activity Report"), tabToNamed("FilterCornerButton"), enter(),
+                tabToNamed("filter_userType"), typedChoice("Client"), tabToNamed("filter_user"), typedChoice("client"),
+                tabToNamed("viewButton"), enter()});
+    if (auto done = filled(journey); !done)
+        return done;
+    QWidget* page = journey.waitForNamed(QStringLiteral("profile_activity_report"));
+    const auto shown = [&]() -> ViewDataTable* {
+        for (QWidget* widget : page ? journeyVisibleWidgets(page) : QList<QWidget*>{})
+            if (auto* table = qobject_cast<ViewDataTable*>(widget); table && table->model().rowCount() > 0)
+                return table;
+        return nullptr;
+    };
+    if (!waitUntil([&] { return shown() != nullptr; }))
+        return ::testing::AssertionFailure() << "View shows no category of the client's";
+    journey.waitForStill();
+    if (auto found = tabUntil([&](QWidget* focused) { return focused == shown(); }, QStringLiteral("the categories"));
+        !found)
+        return found;
+    JourneyTest::pressKey(Qt::Key_Down);
+    return ::testing::AssertionSuccess();
+}
+
+// The create-user wizard opened on a Client by the keys, its personal details typed, its pages
+// gone through by Enter on Next (the equity of NSE ticked by Space and applied by Enter on the
+// way), with the keyboard brought by Tab to its Submit.
+::testing::AssertionResult clientWizardSubmit(JourneyTest& journey) {
+    static int runs = 0;
+    const QString username = QStringLiteral("keysclient%1").arg(++runs);
+    if (auto reached = createUserButton(journey); !reached)
+        return reached;
+    if (auto opened = createdKind("Client")(journey); !opened)
+        return opened;
+    if (!journey.waitForNamed(QStringLiteral("personalDetailsStep")))
+        return ::testing::AssertionFailure() << "the wizard shows no personal details";
+    for (const auto& [field, text] :
+         {std::pair{"name_input", QStringLiteral("Keys Client")}, std::pair{"username_input", username},
+          std::pair{"password_input", QStringLiteral("Pass#123")},
+          std::pair{"confirmPassword_input", QStringLiteral("Pass#123")}}) {
+        if (auto onField = tabToNamed(field)(journey); !onField)
+            return onField;
+        JourneyTest::typeKeys(text);
+    }
+    const auto next = [&]() -> QAbstractButton* {
+        return qobject_cast<QAbstractButton*>(JourneyTest::visibleNamed(QStringLiteral("wizard_next")));
+    };
+    const auto pressable = [&] { return next() && next()->property("pressable").toBool(); };
+    bool equityApplied = false;
+    for (int page = 0; page < 12; ++page) {
+        if (!waitUntil(pressable))
+            return ::testing::AssertionFailure() << "Next cannot be pressed on page " << page;
+        journey.waitForStill();
+        if (next()->text() == QLatin1String("Submit"))
+            return tabUntil([&](QWidget* focused) { return focused == next(); }, QStringLiteral("Submit"));
+        if (!equityApplied && JourneyTest::visibleNamed(QStringLiteral("equitySettingStep"))) {
+            equityApplied = true;
+            if (auto onTick = tabToNamed("equityTick_NSE")(journey); !onTick)
+                return onTick;
+            JourneyTest::pressKey(Qt::Key_Space);
+            if (auto onApply = tabToNamed("equityApply")(journey); !onApply)
+                return onApply;
+            JourneyTest::pressKey(Qt::Key_Return);
+            journey.waitForStill();
+            continue;
+        }
+        if (auto onNext = tabUntil([&](QWidget* focused) { return focused == next(); }, QStringLiteral("Next"));
+            !onNext)
+            return onNext;
+        if (const QString cut = cutShort(next()); !cut.isEmpty())
+            return ::testing::AssertionFailure() << "Tab comes to " << cut.toStdString();
+        JourneyTest::pressKey(Qt::Key_Return);
+        journey.waitForStill();
+    }
+    return ::testing::AssertionFailure() << "Next never turns to Submit";
+}
+
+// The client's Login History, which a client reaches only by its route (a link, a page remembered
+// from before): the route sends him to the market watch, where it opens as a dialog.
+Step loginHistoryRoute() {
+    return [](JourneyTest& journey) -> ::testing::AssertionResult {
+        journey.openRoute(QStringLiteral("/login-history"));
+        return ::testing::AssertionSuccess();
+    };
+}
+
 const QList<DialogKeysRow>& dialogKeysRows() {
     static const QList<DialogKeysRow> rows{
         // The rail's menus.
@@ -987,6 +1167,15 @@ const QList<DialogKeysRow>& dialogKeysRows() {
          rowMenuEntry("market_watch_menu_set_symbol_font")},
         {"SymbolInfoDialog::show", "", "client", "Symbol Info", marketWatchTable,
          rowMenuEntry("market_watch_menu_symbol_info")},
+        {"ViewChartOpener::showChartDialog", "", "client", "Gold", marketWatchTable,
+         rowMenuEntry("market_watch_menu_view_chart")},
+        // The reports' cells.
+        {"showActivityDetailDialog", "", "admin", "Lock User", clientsActivityCategories,
+         cellByKeys("activityName", 0, Qt::Key_Return)},
+        // The create-user wizard's end.
+        {"UserCreateSuccessDialog::show", "", "master", "Success", clientWizardSubmit, enter()},
+        // A route with no menu entry of the client's.
+        {"showLoginHistoryDialog", "", "client", "Login History", marketWatchTable, loginHistoryRoute()},
     };
     return rows;
 }
@@ -994,11 +1183,9 @@ const QList<DialogKeysRow>& dialogKeysRows() {
 // The functions that show a dialog whose keyboard no row walks yet. A function that shows a dialog
 // and is in neither list fails the check of the sources below.
 const QSet<QString>& sitesWithoutARowYet() {
-    static const QSet<QString> sites{
-        QStringLiteral("RegisterMobilePage::submit"),       QStringLiteral("UserCreateSuccessDialog::show"),
-        QStringLiteral("ViewChartOpener::showChartDialog"), QStringLiteral("showActivityDetailDialog"),
-        QStringLiteral("showLoginHistoryDialog"),
-    };
+    // The compact registration page belongs to the compact sign-in page, which the desktop shell
+    // never shows: no person reaches its notice.
+    static const QSet<QString> sites{QStringLiteral("RegisterMobilePage::submit")};
     return sites;
 }
 
@@ -1021,14 +1208,33 @@ TEST(DialogKeysSites, EveryDialogInTheSourcesHasARow) {
             << site.toStdString() << " shows no dialog or has a row: take it off the list";
 }
 
+// The dialogs that do not give the keyboard back to the control the journey stood on: the wizard's
+// end closes the wizard, its Submit with it; the route's dialog opens once the route has brought
+// the keyboard to the market watch's page, where it goes back.
+bool closesItsOpener(const DialogKeysRow& row) {
+    return QLatin1String(row.site) == QLatin1String("UserCreateSuccessDialog::show") ||
+           QLatin1String(row.site) == QLatin1String("showLoginHistoryDialog");
+}
+
 class DialogKeysJourney : public JourneyTest, public ::testing::WithParamInterface<DialogKeysRow> {
 protected:
+    // The chart's dialog stands in for a chart window that cannot open: the program runs without
+    // the window facility, as on a machine that offers none.
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        if (QLatin1String(GetParam().site) == QLatin1String("ViewChartOpener::showChartDialog"))
+            sl.unregister<MultiWindow>();
+    }
+
     CommonDialog* shownDialog(const QString& title) {
         for (CommonDialog* dialog : CommonDialog::openDialogs(&window()))
             if (dialog->title() == title && dialog->isVisible())
                 return dialog;
         return nullptr;
     }
+
+    // The row's dialog opened, gone round and left by the keys; with `inSight`, every control the
+    // keyboard stops on in it, and the one it opens from, also shows in the window.
+    void walkByKeys(bool inSight);
 };
 
 // The controls of `dialog` a person stops on with Tab: each shown, enabled Tab stop that no other
@@ -1054,13 +1260,17 @@ QList<QWidget*> tabStopsOf(const CommonDialog* dialog) {
     return stops;
 }
 
-TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
+void DialogKeysJourney::walkByKeys(bool inSight) {
     const DialogKeysRow& row = GetParam();
     const QString title = QString::fromUtf8(row.title);
     ASSERT_TRUE(signIn(QLatin1String(row.account)));
     ASSERT_TRUE(row.reach(*this));
     const QPointer<QWidget> opener = QApplication::focusWidget();
     ASSERT_TRUE(opener) << "nothing holds the keyboard before the dialog opens";
+    if (inSight) {
+        const QString cut = cutShort(opener);
+        EXPECT_TRUE(cut.isEmpty()) << "the dialog opens from " << cut.toStdString();
+    }
     ASSERT_TRUE(row.open(*this));
     ASSERT_TRUE(waitUntil([&] { return shownDialog(title) != nullptr; }))
         << "\"" << row.title << "\" does not open from " << journeyDescribe(opener).toStdString()
@@ -1068,6 +1278,14 @@ TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
     waitForStill();
     const QPointer<CommonDialog> dialog = shownDialog(title);
     ASSERT_TRUE(dialog);
+    if (inSight) {
+        const QRect card =
+            dialog->frameRect().toAlignedRect().translated(dialog->parentWidget()->mapTo(&window(), QPoint(0, 0)));
+        EXPECT_TRUE(window().rect().contains(card))
+            << "the dialog is drawn at " << card.x() << ',' << card.y() << ' ' << card.width() << 'x' << card.height()
+            << ", past the " << window().width() << 'x' << window().height() << " window";
+    }
+    QStringList cutStops;
 
     // The keyboard starts inside the dialog, on a control of its own; a dialog with nothing but its
     // header's controls holds it on its frame, from which Tab comes to them.
@@ -1080,7 +1298,50 @@ TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
     ASSERT_TRUE(first && (dialog->isAncestorOf(first) || (first == dialog && onlyHeader)))
         << "the dialog opens with the keyboard on " << journeyDescribe(first).toStdString();
     EXPECT_NE(first->objectName(), QStringLiteral("dialog_close")) << "the dialog starts on its close cross";
-    EXPECT_FALSE(showsButton(first, QStringLiteral("Reset"))) << "the dialog starts on its Reset";
+    // Nor on a button that undoes or ends something, but for the answer of a question the person
+    // asked by the press that opened it.
+    if (!first->property(CommonDialog::kAnswerButton).toBool()) {
+        for (const char* undoing : {"Reset", "Delete", "Reject", "Logout", "Logout All"})
+            EXPECT_FALSE(showsButton(first, QLatin1String(undoing))) << "the dialog starts on its " << undoing;
+    }
+
+    // The keyboard's place shows once the person moves by the keys: the control it starts on, come
+    // back to by Tab and Shift+Tab, is drawn otherwise than once Tab has taken the keyboard on (its
+    // ring, its accent border); a text field's blinking caret is kept out of the pictures.
+    if (first != dialog.data()) {
+        const QPointer<QWidget> start = first;
+        const auto backToStart = [&] {
+            pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+            if (QApplication::activePopupWidget())
+                pressKey(Qt::Key_Escape);
+            waitForStill();
+            return start && QApplication::focusWidget() == start.data();
+        };
+        const auto onwards = [&] {
+            pressKey(Qt::Key_Tab);
+            if (QApplication::activePopupWidget())
+                pressKey(Qt::Key_Escape);
+            waitForStill();
+        };
+        onwards();
+        ASSERT_TRUE(backToStart()) << "Shift+Tab brings the keyboard to "
+                                   << journeyDescribe(QApplication::focusWidget()).toStdString()
+                                   << ", not back to where the dialog started";
+        const int blink = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const QImage focused = start->grab().toImage();
+        onwards();
+        const bool moved = start && QApplication::focusWidget() != start.data();
+        const QImage unfocused = start ? start->grab().toImage() : QImage();
+        QApplication::setCursorFlashTime(blink);
+        EXPECT_TRUE(!moved || focused != unfocused) << "the dialog starts on " << journeyDescribe(start).toStdString()
+                                                    << ", which looks the same with the keyboard on it as without";
+        if (moved) {
+            ASSERT_TRUE(backToStart()) << "Shift+Tab brings the keyboard to "
+                                       << journeyDescribe(QApplication::focusWidget()).toStdString()
+                                       << ", not back to where the dialog started";
+        }
+    }
 
     // Tab goes round the dialog's own controls, each of them, and Shift+Tab round the same ones the
     // other way, the keyboard never leaving the dialog.
@@ -1110,6 +1371,9 @@ TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
                 << "the keyboard left the dialog for " << journeyDescribe(focused).toStdString();
             round = wasReached(focused);
             reachedSoFar << focused;
+            if (inSight)
+                if (const QString cut = cutShort(focused); !cut.isEmpty() && !cutStops.contains(cut))
+                    cutStops << cut;
         }
         EXPECT_TRUE(round) << "the keys never come round";
         // A stop drawn again since the dialog opened is judged by its new self, which the round met.
@@ -1120,18 +1384,57 @@ TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
         }
     }
 
+    EXPECT_TRUE(cutStops.isEmpty()) << "the keyboard stops where the window does not show it: "
+                                    << cutStops.join(QStringLiteral("; ")).toStdString();
+
     // Escape closes it, and the keyboard is back on the control it was opened from.
     pressKey(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return shownDialog(title) == nullptr; }))
         << "Escape leaves \"" << row.title << "\" open";
     settle();
+    if (closesItsOpener(row)) {
+        waitForStill();
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused && focused->isVisible() && focused->window() == &window())
+            << "after Escape the keyboard is on " << journeyDescribe(focused).toStdString();
+        return;
+    }
     ASSERT_TRUE(opener) << "the control the dialog opened from is gone";
     EXPECT_EQ(QApplication::focusWidget(), opener.data())
         << "after Escape the keyboard is on " << journeyDescribe(QApplication::focusWidget()).toStdString()
         << ", not on " << journeyDescribe(opener).toStdString();
 }
 
+TEST_P(DialogKeysJourney, OpensLeavesAndGoesRoundByKeys) {
+    walkByKeys(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogKeysJourney, ::testing::ValuesIn(dialogKeysRows()), dialogKeysRowName);
+
+// The same in a half-screen window (960 x 1000), for the dialogs a person reaches deep in a page or
+// a wizard, and the pages they start from.
+using HalfScreenDialogKeysJourney = DialogKeysJourney;
+
+TEST_P(HalfScreenDialogKeysJourney, OpensLeavesAndGoesRoundByKeysInAHalfScreenWindow) {
+    window().resize(960, 1000);
+    settle();
+    ASSERT_EQ(window().size(), QSize(960, 1000)) << "the window cannot be made as small as half a screen";
+    walkByKeys(true);
+}
+
+QList<DialogKeysRow> halfScreenRows() {
+    const QSet<QString> sites{
+        QStringLiteral("ViewChartOpener::showChartDialog"), QStringLiteral("showActivityDetailDialog"),
+        QStringLiteral("UserCreateSuccessDialog::show"), QStringLiteral("showLoginHistoryDialog")};
+    QList<DialogKeysRow> rows;
+    for (const DialogKeysRow& row : dialogKeysRows())
+        if (sites.contains(QLatin1String(row.site)))
+            rows << row;
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(DeepDialogs, HalfScreenDialogKeysJourney, ::testing::ValuesIn(halfScreenRows()),
+                         dialogKeysRowName);
 
 } // namespace
 } // namespace brakenvale::test
