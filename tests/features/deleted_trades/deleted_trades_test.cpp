@@ -342,6 +342,10 @@ TEST_F(DeletedTradesBookTest, AUserTypeClearsTheChosenUserAndReloadsTheUsersOfTh
     EXPECT_TRUE(bar->filters().value(QString::fromLatin1(book_filter::kUser)).isEmpty());
     EXPECT_FALSE(chosen.profileId().has_value());
     chooseRow(names, QStringLiteral("client"));
+    EXPECT_FALSE(chosen.profileId().has_value()) << "a name picked applies once the book is viewed";
+    auto* view = bar->findChild<QAbstractButton*>(QStringLiteral("viewButton"));
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton);
     EXPECT_EQ(chosen.profileId(), std::optional<qint64>(5));
 
     // Quick changes of type: the last one's users are listed, whichever answer comes last.
@@ -359,9 +363,11 @@ TEST_F(DeletedTradesBookTest, AUserTypeClearsTheChosenUserAndReloadsTheUsersOfTh
     EXPECT_FALSE(chosen.profileId().has_value());
 
     chooseRow(names, QStringLiteral("master"));
+    QTest::mouseClick(view, Qt::LeftButton);
     EXPECT_EQ(chosen.profileId(), std::optional<qint64>(3));
     auto* reset = bar->findChild<QAbstractButton*>(QStringLiteral("resetButton"));
     ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return reset->isEnabled() && view->isEnabled(); })) << "the viewed book has loaded";
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_TRUE(bar->filters().value(QString::fromLatin1(book_filter::kUserType)).isEmpty());
     EXPECT_TRUE(users.state().usernames.isEmpty());
