@@ -746,7 +746,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     for (const SrBillLine& line : std::as_const(bill.lines)) {
         if (line.kind != u"Trade")
             continue;
-        const QString day = line.at.toUTC().date().toString(Qt::ISODate);
+        const QString day = catalogueMarketDay(line.at).toString(Qt::ISODate);
         from = std::min(from, day);
         to = std::max(to, day);
     }
