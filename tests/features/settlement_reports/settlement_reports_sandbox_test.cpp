@@ -313,9 +313,9 @@ TEST_F(SettlementReportsSandboxTest, ABillsLinesAddUpToItsFigures) {
     EXPECT_EQ(sheet.rows[sheet.findRow({QStringLiteral("Brokerage")})].value(1), QStringLiteral("25"));
     EXPECT_EQ(bills.first().pnl, *DecimalAmount::fromText(QStringLiteral("215")));
     const QString period = sheet.rows[sheet.findRow({QStringLiteral("Period")})].value(1);
-    // The fills were booked after the week's end, and the printed period holds the day of the
-    // latest, half an hour ago (yesterday's, just after midnight).
-    const QString latestFillDay = now.addSecs(-1800).toUTC().date().toString(Qt::ISODate);
+    // The fills were booked after the week's end, and the printed period holds the market (India)
+    // day of the latest, half an hour ago (yesterday's, just after midnight).
+    const QString latestFillDay = now.addSecs(-1800).toOffsetFromUtc(19'800).date().toString(Qt::ISODate);
     EXPECT_EQ(period, weeks[closed].start + QStringLiteral(" to ") + std::max(weeks[closed].end, latestFillDay));
 }
 
