@@ -521,7 +521,10 @@ TEST_F(SettlementReportsJourney, AClientsBillIsRebuiltLineByLineFromItsPage) {
         const DecimalAmount move = *(*settle - *at).times(l[5].toLongLong());
         EXPECT_EQ(DecimalAmount::fromText(l[8]), l[4] == u"BUY" ? move : -move) << "the line's P&L from its own cells";
         if (l[2] == u"Trade") {
-            const QString day = l[0].left(10);
+            // The line's time is in UTC; the period's days are the market's (India).
+            const QDateTime shown = QDateTime::fromString(l[0].left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString day =
+                QDateTime(shown.date(), shown.time(), Qt::UTC).toOffsetFromUtc(19'800).date().toString(Qt::ISODate);
             EXPECT_TRUE(day >= from && day <= to)
                 << day.toStdString() << " outside " << from.toStdString() << " to " << to.toStdString();
         }
