@@ -223,16 +223,36 @@ TEST_F(UserListsSandboxTest, RolesStatusesOrderAndFailures) {
     ASSERT_EQ(bare.value().size(), 1);
     EXPECT_EQ(bare.value()[0].id, QStringLiteral("42"));
 
-    // The users of one server; none without a request for a server id below 1.
+    // The masters of one server; none without a request for a server id below 1.
     server().clearCaptured();
     EXPECT_TRUE(runTask(repository->getUsersByServerId(0))->value().isEmpty());
     EXPECT_TRUE(asked("/api/v1/users").isEmpty());
     signIn(QStringLiteral("superadmin"));
     const auto backup = runTask(repository->getUsersByServerId(2));
     ASSERT_TRUE(backup && backup->isOk());
-    EXPECT_EQ(backup->value().size(), 67); // a main master, its six sub masters and sixty clients
-    for (const User& user : backup->value())
+    EXPECT_EQ(backup->value().size(), 7); // a main master and its six sub masters, not their sixty clients
+    for (const User& user : backup->value()) {
         EXPECT_EQ(user.serverName, QStringLiteral("Sandbox Backup"));
+        EXPECT_EQ(user.type, QStringLiteral("Master"));
+    }
+}
+
+// A broker's server holds more users than the list reads in its page ceiling: its masters are
+// still all offered, in a few requests.
+TEST_F(UserListsSandboxTest, TheMastersOfAServerOfManyClientsAreReadWhole) {
+    remote = std::make_shared<UserRemoteDataSourceImpl>(layer().apiType(), layer().api(), 3);
+    repository = std::make_shared<UserRepositoryImpl>(remote);
+    signIn(QStringLiteral("superadmin"));
+    directory().seedClients(3, 300);
+    const int serverId = directory().byId(3)->serverId;
+    int masters = 0;
+    for (const sandbox::DirectoryUser& user : directory().users())
+        masters += user.serverId == serverId && user.role == u"MASTER" ? 1 : 0;
+    server().clearCaptured();
+    const auto read = runTask(repository->getUsersByServerId(serverId));
+    ASSERT_TRUE(read && read->isOk()) << (read ? read->failure().message().toStdString() : "timed out");
+    EXPECT_EQ(read->value().size(), masters);
+    EXPECT_LE(asked("/api/v1/users").size(), 3);
 }
 
 TEST_F(UserListsSandboxTest, LockAndActivationOnlyInsideTheCallersTree) {

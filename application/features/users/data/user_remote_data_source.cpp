@@ -166,9 +166,16 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersWithFilters(U
 QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersByServerId(qint64 serverId) {
     if (serverId < 1)
         co_return QList<User>();
+    // Only the server's masters are ever wanted (a master's client is created below one of them),
+    // so they are asked for by role: a broker's server of 100,000 users read 20 at a time took
+    // thousands of requests and stopped at the page ceiling, leaving the wizard no master to offer.
+    UsersListOptions options;
+    options.role = QStringLiteral("MASTER");
+    options.pageSize = 100;
     const Api* at = &m_endpoints;
     auto reading = fetchUserListPages(
-        &m_api, [at, serverId](int page) { return UsersEndpoints(*at).usersList(page, serverId); }, 20, m_pageCeiling);
+        &m_api, [at, serverId, options](int page) { return UsersEndpoints(*at).usersList(page, serverId, options); },
+        options.pageSize, m_pageCeiling);
     co_return co_await reading;
 }
 

@@ -46,7 +46,7 @@ public:
     // Every active user.
     virtual QCoro::Task<Result<QList<User>>> getUsers() = 0;
     virtual QCoro::Task<Result<QList<User>>> getUsersWithFilters(UserFilterParams params) = 0;
-    // A server id below 1 gives no users without a request.
+    // The masters of one server; a server id below 1 gives none without a request.
     virtual QCoro::Task<Result<QList<User>>> getUsersByServerId(qint64 serverId) = 0;
     virtual QCoro::Task<Result<QList<User>>> getNestedUsers(QString parentId, bool allMasters) = 0;
     virtual QCoro::Task<Result<Unit>> updateUserActiveStatus(QString userId, bool isActive) = 0;
