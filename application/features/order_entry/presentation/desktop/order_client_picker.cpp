@@ -105,37 +105,51 @@ QCoro::Task<> OrderDialogClientDropdown::load(QPointer<OrderDialogClientDropdown
         letGoOffThread(std::move(result));
         co_return;
     }
-    QList<TradeClientChoice> clients;
+    struct Offered {
+        QList<TradeClientChoice> clients;
+        QStringList names;
+    };
+    Offered offered;
     if (result.isOk() && self->m_signedInUserSnapshot) {
-        // The tree is flattened and sorted on a worker, and let go of there: at a broker's size
-        // the UI thread would otherwise hold the ticket for a second and more.
+        // The tree is flattened and sorted, and the names listed, on a worker, and the tree let go
+        // of there: at a broker's size the UI thread would otherwise hold the ticket for a second
+        // and more (the names of 50,000 clients alone took it 10 ms and more on a busy machine).
         auto flattening = QtConcurrent::run(
             workerPool(), [nodes = std::move(result), isSelf = self->m_signedInUserSnapshot()]() mutable {
-                QList<TradeClientChoice> flat = flattenTradeClients(nodes.value(), isSelf);
+                Offered flat;
+                flat.clients = flattenTradeClients(nodes.value(), isSelf);
+                flat.names = namesOf(flat.clients);
                 nodes = Result<QList<TradeClientNode>>(QList<TradeClientNode>{});
                 return flat;
             });
-        clients = co_await flattening;
-        // Taken out of the future, so that its last watcher does not free the list here later.
+        offered = co_await flattening;
+        // Taken out of the future, so that its last watcher does not free the lists here later.
         (void)flattening.takeResult();
         if (!self) {
-            letGoOffThread(std::move(clients));
+            letGoOffThread(std::move(offered.clients));
+            letGoOffThread(std::move(offered.names));
             co_return;
         }
     } else if (result.isOk()) {
-        clients = flattenTradeClients(result.value(), self->m_isSignedInUser);
+        offered.clients = flattenTradeClients(result.value(), self->m_isSignedInUser);
+        offered.names = namesOf(offered.clients);
     }
     letGoOffThreadIfLong(self->m_clients, std::size_t(self->m_clients.size()));
-    self->m_clients = std::move(clients);
+    self->m_clients = std::move(offered.clients);
     self->m_loading = false;
-    self->m_dropdown->setItems(self->names());
+    self->m_dropdown->setItems(std::move(offered.names));
+}
+
+QStringList OrderDialogClientDropdown::namesOf(const QList<TradeClientChoice>& clients) {
+    QStringList out;
+    out.reserve(clients.size());
+    for (const TradeClientChoice& c : clients)
+        out.append(c.userName);
+    return out;
 }
 
 QStringList OrderDialogClientDropdown::names() const {
-    QStringList out;
-    for (const TradeClientChoice& c : m_clients)
-        out.append(c.userName);
-    return out;
+    return namesOf(m_clients);
 }
 
 void OrderDialogClientDropdown::setSelectedName(const QString& name) {

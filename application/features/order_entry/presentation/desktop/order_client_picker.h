@@ -72,6 +72,7 @@ protected:
 
 private:
     static QCoro::Task<> load(QPointer<OrderDialogClientDropdown> self, Loader loader);
+    static QStringList namesOf(const QList<TradeClientChoice>& clients);
 
     Loader m_loader;
     SignedInUser m_isSignedInUser;
