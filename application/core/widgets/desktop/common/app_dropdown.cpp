@@ -3,6 +3,7 @@
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/desktop_filter_kind_icon.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/window_context.h"
@@ -77,6 +78,10 @@ AppDropdown::AppDropdown(Options options, QWidget* parent) : QWidget(parent), m_
 AppDropdown::~AppDropdown() {
     m_moveNextOnClose = m_movePreviousOnClose = m_refocusOnClose = false;
     removeCard();
+    // A broker's pickers offer 50,000 names and more: freeing them held the UI thread as their
+    // dialog closed.
+    letGoOffThreadIfLong(m_filtered, std::size_t(m_filtered.size()));
+    letGoOffThreadIfLong(m_options.items, std::size_t(m_options.items.size()));
 }
 
 ThemePalette AppDropdown::themePalette() const {
