@@ -274,7 +274,9 @@ void registerWalletRoutes(SandboxServer& server) {
             if (const auto answered = ledger->answeredKeys.constFind(scope); answered != ledger->answeredKeys.cend()) {
                 if (answered->request != bound)
                     return IdempotencyCache::otherRequestRefusal();
-                return SandboxReply::ok(QJsonObject{{"replayed", true}}, answered->message);
+                SandboxReply again = answered->reply;
+                again.replayed = true;
+                return again;
             }
             const qint64 client = body.value(QLatin1String(transfer ? "to_profile_id" : "from_profile_id")).toInteger();
             // Credit moves between the caller and a user of its own tree, never to or from itself.
@@ -299,8 +301,8 @@ void registerWalletRoutes(SandboxServer& server) {
             ledger->publishEntry(*owner, booked);
             const QString message =
                 transfer ? QStringLiteral("Credit transferred.") : QStringLiteral("Credit withdrawn.");
-            ledger->answeredKeys.insert(scope, WalletLedger::AnsweredKey{bound, message});
             SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", ledger->entries.last().id}}, message);
+            ledger->answeredKeys.insert(scope, WalletLedger::AnsweredKey{bound, reply});
             reply.delayMs = std::exchange(ledger->answerNextWriteAfterMs, 0);
             return reply;
         };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandbox/sandbox_server.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -27,8 +29,8 @@ struct WalletLedgerEntry {
 
 // The credit wallets: every profile's balance per book is its opening credit (in the futures book
 // only: the credit it was created with) plus what was moved to it less what was moved from it. A
-// repeated idempotency key answers the first result and books nothing; the key brought with another
-// credit is refused and books nothing.
+// repeated idempotency key answers the first reply again, marked as given again, and books nothing;
+// the key brought with another credit is refused and books nothing.
 class WalletLedger : public QObject {
     Q_OBJECT
 public:
@@ -39,10 +41,10 @@ public:
     // Test control: the next write is booked at once but answered this much later (0: at once),
     // past the client's time-out.
     int answerNextWriteAfterMs = 0;
-    // What a credit's idempotency key was first brought with, and the first reply's message.
+    // What a credit's idempotency key was first brought with, and the first reply.
     struct AnsweredKey {
         QByteArray request; // what the key is bound to (IdempotencyCache::fingerprint)
-        QString message;
+        SandboxReply reply;
     };
     // By caller and idempotency key: a key is its caller's own.
     QHash<QString, AnsweredKey> answeredKeys;

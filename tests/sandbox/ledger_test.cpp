@@ -180,7 +180,9 @@ TEST_F(SandboxLedgerTest, ACreditsKeyAnswersItsOwnCreditAgainAndRefusesAnother) 
     EXPECT_EQ(balance(), before + 1000);
     const LedgerAnswer again = call("POST", "/api/v1/wallet/transfer-credit", "master", credit);
     EXPECT_EQ(again.status, 200);
-    EXPECT_EQ(again.message(), first.message());
+    EXPECT_EQ(again.body, first.body) << "the first credit's answer, its entry's id with it";
+    EXPECT_FALSE(first.replayed);
+    EXPECT_TRUE(again.replayed) << "the answer given again says it is the first credit's";
     EXPECT_EQ(balance(), before + 1000);
 
     struct Case {

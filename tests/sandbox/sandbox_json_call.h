@@ -18,6 +18,7 @@ namespace brakenvale::test {
 struct SandboxJsonAnswer {
     int status = 0;
     QJsonObject body;
+    bool replayed = false; // the answer is an earlier request's given again ("Idempotent-Replayed: true")
     QJsonObject data() const { return body.value(QLatin1String("data")).toObject(); }
     QString message() const { return body.value(QLatin1String("message")).toString(); }
 };
@@ -31,7 +32,8 @@ inline QCoro::Task<SandboxJsonAnswer> sandboxJsonSend(QNetworkAccessManager& nam
     std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
     co_await reply.get();
     co_return SandboxJsonAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                QJsonDocument::fromJson(reply->readAll()).object()};
+                                QJsonDocument::fromJson(reply->readAll()).object(),
+                                reply->rawHeader("Idempotent-Replayed") == "true"};
 }
 
 } // namespace brakenvale::test
