@@ -17,6 +17,7 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "desktop_session.h"
 #include "features/auth/presentation/auth_bloc.h"
@@ -46,6 +47,7 @@
 #include "tests/host/program_window_entry.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/program_stores.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 #include "tests/support/text_contrast.h"
@@ -92,7 +94,7 @@ protected:
     void SetUp() override {
         SandboxFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        const QString env = programEnvText();
+        const QString env = programEnv();
         QFile file(dir.filePath(QStringLiteral(".env")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(env.toUtf8());
@@ -190,6 +192,9 @@ protected:
         *opened = window;
         return found ? workspace : nullptr;
     }
+
+    // The environment the program reads: the sandbox's own.
+    virtual QString programEnv() { return programEnvText(); }
 
     QTemporaryDir dir;
     // The host plays the program's own sound files (the tree's data folder stands beside the
@@ -507,6 +512,84 @@ TEST_F(ChartWindowsAppTest, TheChartRouteShowsTheDemoSymbolAndViewChartOpensAWin
     auto opener = hostFixture.host->mainEngine().registry().get<MarketWatchChartOpener>();
     opener->open(root, MarketWatchSymbolRef{QStringLiteral("NSE"), QStringLiteral("NIFTY"), QStringLiteral("Nifty")});
     EXPECT_TRUE(waitUntil([&] { return chartWindows().size() == 1; }));
+}
+
+// The windows over a link that loses what it is told to: the REST address is the lossy link's.
+class ChartWindowsOverALossyLink : public ChartWindowsAppTest {
+protected:
+    QString programEnv() override {
+        link = std::make_unique<ReplyDroppingProxy>(server().port());
+        EXPECT_TRUE(link->start());
+        QString env = programEnvText();
+        env.replace(QStringLiteral("Live_URL=") + baseUrl().toString(),
+                    QStringLiteral("Live_URL=") + link->baseUrl().toString());
+        return env;
+    }
+    void TearDown() override {
+        ChartWindowsAppTest::TearDown();
+        link.reset();
+    }
+
+    // The words of the toast shown over `widget`'s window now; empty when none shows.
+    static QString toastOver(QWidget* widget) {
+        QWidget* shown = AppToast::current(widget->window());
+        auto* card = qobject_cast<ModernToastCard*>(shown);
+        if (!card && shown)
+            card = shown->findChild<ModernToastCard*>();
+        return card ? card->options().title + u' ' + card->options().message : QString();
+    }
+
+    std::unique_ptr<ReplyDroppingProxy> link;
+};
+
+// UP pressed with the trade's answer and the look-up of its outcome lost: the window says the
+// outcome is not known. UP pressed again in the same ticket asks under the first press's key, so
+// the one trade is all that is booked; once that is answered, the next UP is a new trade.
+TEST_F(ChartWindowsOverALossyLink, UpPressedAgainAfterAnOutcomeNotKnownPlacesOneTradeAndTheNextIsNew) {
+    ASSERT_TRUE(signIn("client"));
+    sandbox::BinaryDesk* desk = sandbox::BinaryDesk::of(server());
+    ASSERT_NE(desk, nullptr);
+    desk->setClockDriven(false);
+    host::WindowController* window = nullptr;
+    binary::BinaryTradingWorkspace* workspace = openBinaryWindow(QStringLiteral("SYM4_001"), &window);
+    ASSERT_NE(workspace, nullptr);
+    auto* up = workspace->findChild<QPushButton*>(QStringLiteral("binary-ticket-up"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return up->isEnabled(); }, 10s));
+    const binary::BinaryTradingBloc& bloc = workspace->bloc();
+
+    link->dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/binary/trades"));
+    // Twice: the transport asks a look-up again once when its kept-alive connection closes.
+    link->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return toastOver(workspace).contains(QLatin1String("is not known")); }, 15s))
+        << "the window says: " << toastOver(workspace).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().placing; }, 10s));
+    ASSERT_EQ(desk->trades().size(), 1) << "the first trade was booked";
+    link->clearDrops();
+
+    ASSERT_TRUE(waitUntil([&] { return up->isEnabled(); }, 10s));
+    const auto placed = [&] {
+        return link->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/binary/trades"));
+    };
+    const int asked = placed();
+    QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return placed() > asked && !bloc.state().placing; }, 15s));
+    EXPECT_EQ(desk->trades().size(), 1) << "UP pressed again placed a second trade";
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().trades.size() == 1; }, 10s));
+
+    ASSERT_TRUE(waitUntil([&] { return up->isEnabled(); }, 10s));
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return desk->trades().size() == 2; }, 10s)) << "the next UP is a new trade";
+
+    QStringList keys;
+    for (const sandbox::SandboxRequest& request : server().captured())
+        if (request.method == u"POST" && request.path == u"/api/v1/binary/trades")
+            keys.append(request.header(QStringLiteral("idempotency-key")));
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[1], keys[0]) << "UP pressed again went as a new trade";
+    EXPECT_NE(keys[2], keys[0]) << "the trade after an answer went under the answered key";
 }
 
 } // namespace
