@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 
 namespace brakenvale {
@@ -273,6 +274,68 @@ TEST_F(UserAccountingSandboxTest, APaymentWhoseOutcomeIsNotKnownIsSaidSoAndSaved
     EXPECT_EQ(ledger().balanceOf(3), 200'000);
     ASSERT_EQ(keys().size(), 3);
     EXPECT_NE(keys()[2], keys()[0]);
+    endRequestsInFlight();
+}
+
+// Two root masters' Accounting tabs open at once over the session's one payments source: the first
+// tab's payment meets an outcome not known, the second tab records one of its own, and Save pressed
+// again on the first tab asks under its first press's key, so the first payment is booked once and
+// told as the earlier press's.
+TEST_F(UserAccountingSandboxTest, APaymentSavedAgainAfterAnotherTabsPaymentIsAskedUnderItsFirstKey) {
+    signIn(QStringLiteral("admin"));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    qint64 now = 1700000000;
+    auto payments = std::make_shared<UserAccountingRepositoryImpl>(std::make_shared<UserAccountingRemoteDataSourceImpl>(
+        layer().apiType(), layer().api(), [&now] { return now++; }));
+    struct Tab {
+        qint64 profile;
+        std::unique_ptr<UserAccountingBloc> bloc;
+        ActingForm form;
+    };
+    std::array<Tab, 2> tabs{Tab{3, nullptr, {}}, Tab{4, nullptr, {}}};
+    for (Tab& tab : tabs) {
+        tab.bloc = std::make_unique<UserAccountingBloc>(
+            std::make_shared<GetSettlementPayments>(payments), std::make_shared<SubmitSettlementPayment>(payments),
+            std::make_shared<ModifySettlementPayment>(payments),
+            std::make_shared<GetSettlementRootSummaries>(
+                std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+        tab.bloc->add(LoadUserAccounting{{tab.profile}});
+        ASSERT_TRUE(waitUntil([&] { return tab.bloc->state().status == LoadStatus::loaded; }));
+    }
+    // What the tab told of its Save, as the tab sees each state.
+    const auto save = [](Tab& tab) {
+        UserAccountingBloc& bloc = *tab.bloc;
+        bloc.add(ClearUserAccountingFeedback{});
+        std::optional<QString> told;
+        const QMetaObject::Connection watching = QObject::connect(&bloc, &StateHolder::stateChanged, [&] {
+            const UserAccountingState& s = bloc.state();
+            if (!told && s.status == LoadStatus::loaded && !s.isSubmitting && s.feedbackMessage)
+                told = s.feedbackMessage;
+        });
+        {
+            const ActingForm::Scope pressed(tab.form);
+            bloc.add(SubmitUserAccountingPayment{QStringLiteral("500"), SettlementPaymentEntryType::credit,
+                                                 QStringLiteral("cash")});
+        }
+        EXPECT_TRUE(waitUntil([&] { return told.has_value() && !bloc.state().isSubmitting; }));
+        QObject::disconnect(watching);
+        return told.value_or(QString());
+    };
+    const qint64 first = ledger().balanceOf(3);
+    const qint64 second = ledger().balanceOf(4);
+
+    proxy.dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/accounting/settlement-payments"));
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    EXPECT_EQ(save(tabs[0]), QString(ApiType::kOutcomeUnknownMessage));
+    ASSERT_EQ(ledger().balanceOf(3), first + 50'000) << "the server booked it";
+    proxy.clearDrops();
+    EXPECT_EQ(save(tabs[1]), QStringLiteral("Settlement payment recorded."));
+    EXPECT_EQ(ledger().balanceOf(4), second + 50'000);
+
+    EXPECT_EQ(save(tabs[0]), QStringLiteral("Your earlier press recorded this payment.")) << "told as a new payment";
+    EXPECT_EQ(ledger().balanceOf(3), first + 50'000) << "Save pressed again booked a second payment";
     endRequestsInFlight();
 }
 

@@ -57,14 +57,22 @@ QCoro::Task<Result<QString>>
 UserAccountingRemoteDataSourceImpl::submitSettlementPayment(SubmitSettlementPaymentParams params) {
     if (params.rootMasterProfileId < 1)
         co_return ServerFailure(invalidSettlementProfile());
-    const qint64 epochSeconds = m_unsettled && m_unsettled->params == params ? m_unsettled->epochSeconds : m_clock();
+    // The form the payment is saved from, taken as the request begins.
+    const ActingForm::Weak form = ActingForm::current();
+    m_unsettled.removeIf([](const Unsettled& kept) { return kept.form.expired(); });
+    const auto samePress = [&form, &params](const Unsettled& kept) {
+        return !kept.form.owner_before(form) && !form.owner_before(kept.form) && kept.params == params;
+    };
+    const auto kept = std::find_if(m_unsettled.cbegin(), m_unsettled.cend(), samePress);
+    const qint64 epochSeconds = kept != m_unsettled.cend() ? kept->epochSeconds : m_clock();
     const QJsonObject body = settlementPaymentSubmitBody(params, epochSeconds);
     auto request = m_api.postApi(UserActivityEndpoints(m_endpoints).accountingSettlementPayments(), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    if (reply.status() == 0 && ApiType::networkFailureMessageFromResponse(reply) == ApiType::kOutcomeUnknownMessage)
-        m_unsettled = Unsettled{params, epochSeconds};
-    else
-        m_unsettled.reset();
+    m_unsettled.removeIf(samePress);
+    // A payment from no form is a new one at every press, as the request layer keys it.
+    if (reply.status() == 0 && ApiType::networkFailureMessageFromResponse(reply) == ApiType::kOutcomeUnknownMessage &&
+        !form.expired())
+        m_unsettled.append(Unsettled{form, params, epochSeconds});
     co_return readSettlementPaymentMutation(reply.data, QStringLiteral("Settlement payment saved."),
                                             QStringLiteral("Failed to save settlement payment."));
 }

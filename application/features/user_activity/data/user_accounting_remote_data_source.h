@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/network/acting_form.h"
 #include "features/user_activity/domain/user_settlement_payments.h"
 
+#include <QList>
+
 #include <functional>
-#include <optional>
 
 namespace brakenvale {
 
@@ -31,14 +33,15 @@ private:
     ApiType& m_api;
     const Api& m_endpoints;
     Clock m_clock;
-    // The last new payment whose outcome is not known, with the time of its remark: the same
-    // payment saved again is the same request (so it goes under the same key) until an answer
-    // settles it.
+    // A new payment whose outcome is not known, with the form it was pressed in and the time of
+    // its remark: the same payment saved again from that form is the same request (so it goes
+    // under the same key) until an answer settles it, whatever other forms save meanwhile.
     struct Unsettled {
+        ActingForm::Weak form{};
         SubmitSettlementPaymentParams params{};
         qint64 epochSeconds = 0;
     };
-    std::optional<Unsettled> m_unsettled;
+    QList<Unsettled> m_unsettled;
 };
 
 class UserAccountingRepositoryImpl : public UserAccountingRepository {
