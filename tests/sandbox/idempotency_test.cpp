@@ -164,5 +164,35 @@ TEST_F(IdempotencyTest, ASecondArrivalOfTheSameRequestActsNoMore) {
     }
 }
 
+// A key is its caller's own: another account bringing the same key with the same request acts as
+// itself, is answered its own reply and not the first account's, and what the first account kept
+// under the key stays its own.
+TEST_F(IdempotencyTest, AKeyBroughtByAnotherAccountActsAsThatAccountsOwn) {
+    const QString path = QStringLiteral("/api/v1/users/me/watchlists");
+    const QByteArray body = R"({"name":"Metals"})";
+    const QString key = QStringLiteral("shared-key");
+    const QString first = token;
+    const QString other =
+        sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("client")));
+    const Sent mine = send(QStringLiteral("POST"), path, body, key);
+    ASSERT_EQ(mine.status, 200) << mine.body.toStdString();
+
+    token = other;
+    const int before = total(path);
+    const Sent theirs = send(QStringLiteral("POST"), path, body, key);
+    EXPECT_EQ(theirs.status, 200) << theirs.body.toStdString();
+    EXPECT_FALSE(theirs.replayed) << "answered with another account's reply";
+    EXPECT_EQ(total(path), before + 1) << "the other account's request was not carried out";
+    const Sent again = send(QStringLiteral("POST"), path, body, key);
+    EXPECT_TRUE(again.replayed);
+    EXPECT_EQ(again.body, theirs.body);
+    EXPECT_EQ(total(path), before + 1);
+
+    token = first;
+    const std::optional<QJsonObject> kept = outcome(key);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->value("body").toObject(), mine.json());
+}
+
 } // namespace
 } // namespace brakenvale::test
