@@ -358,10 +358,11 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
                 period.brokers.insert(user.id, user.brokerId);
         }
     TradingEngine* engine = TradingEngine::of(server);
+    period.settledAt = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
     // What carrying each position costs, into its user's bill of the period settled.
     QHash<LedgerKey, LedgerCarryCharge> carryCharges;
     if (carryOpen) {
-        const QDateTime at = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
+        const QDateTime at = period.settledAt;
         for (auto it = carryOut.begin(); it != carryOut.end(); ++it) {
             const LedgerCarryCharge charge =
                 ledgerCarryCharge(server, it.key().first, it.key().second, it->netQuantity, it->price, it->openedAt, at,

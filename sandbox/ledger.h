@@ -180,6 +180,9 @@ struct LedgerSettledPeriod {
     // run found it: the period's broker fees name the brokerage type of each line by these, so
     // that a client's brokerage saved again since changes the next period only.
     QHash<int, QJsonObject> brokerage;
+    // When the run settled it, by the engine's clock: a week run before its last day traded up to
+    // that day only (the fills since belong to the next period).
+    QDateTime settledAt;
 };
 struct LedgerSettlements {
     QSet<qint64> settledOrders;

@@ -533,7 +533,9 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
 }
 
 // The settled weeks a User Wise P&L request's days ("from" and "to", yyyy-MM-dd, either may be
-// left out, not both) cover whole, as the desk lists them: the weeks whose bills its rows count.
+// left out, not both) cover whole, as the desk lists them: the weeks whose bills its rows count. A
+// week run before its last day is whole from its first day to the day of its run, which its fills
+// end by.
 QList<const LedgerSettledPeriod*> pnlUsersSettledWeeks(SandboxServer& server, const SandboxRequest& request) {
     const QDate firstDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
     const QDate lastDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("to")), Qt::ISODate);
@@ -543,10 +545,13 @@ QList<const LedgerSettledPeriod*> pnlUsersSettledWeeks(SandboxServer& server, co
     const LedgerSettlements& settled = ledgerSettlements(server);
     for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
         const QDate start = QDate::fromString(period.start, Qt::ISODate);
-        const QDate end = QDate::fromString(period.end, Qt::ISODate);
         const auto found = settled.periods.constFind(period.id);
-        if (found == settled.periods.constEnd() || (firstDay.isValid() && start < firstDay) ||
-            (lastDay.isValid() && end > lastDay))
+        if (found == settled.periods.constEnd())
+            continue;
+        QDate end = QDate::fromString(period.end, Qt::ISODate);
+        if (found->settledAt.isValid())
+            end = std::clamp(catalogueMarketDay(found->settledAt), start, end);
+        if ((firstDay.isValid() && start < firstDay) || (lastDay.isValid() && end > lastDay))
             continue;
         weeks.append(&found.value());
     }

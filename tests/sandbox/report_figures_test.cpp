@@ -1148,6 +1148,57 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlOfASettledWeekHoldsNoneOfWhatItsRunC
         }
 }
 
+// A week's run may come before the week's last day: User Wise P&L over the week's days so far (its
+// first day to today, as the page opens) reads the same once the run has happened as before it, the
+// week's bill in place of its trades. The client lost 5,100 (100 GOLD bought at the ask 1001, sold at
+// the bid 950) and paid 60 at noon in India on the week's first day, and the run followed that day.
+TEST_F(SandboxReportFiguresTest, UserWisePnlOfAWeekSoFarReadsTheSameOnceItsRunHasHappened) {
+    const QDate first = QDate::fromString(
+        call("GET", "/api/v1/admin/settlement/period/current", "admin").data().value("period_start").toString(),
+        Qt::ISODate);
+    ASSERT_TRUE(first.isValid());
+    const QDateTime noon(first, QTime(6, 30), Qt::UTC); // noon in India
+    sandbox::TradingEngine::of(server())->setClock([noon] { return noon; });
+    clientLoses();
+    struct Range {
+        const char* name;
+        QDate from;
+        QDate to;
+        double released;
+        double brokerage;
+    };
+    const Range ranges[] = {
+        {"the first day", first, first, -5'100, 60},
+        {"the week so far", first, first.addDays(3), -5'100, 60},
+        {"the whole week", first, first.addDays(6), -5'100, 60},
+        {"the days after the trades", first.addDays(1), first.addDays(6), 0, 0},
+    };
+    for (const bool run : {false, true}) {
+        if (run) {
+            ASSERT_GT(settleOpenPeriod(), 0);
+        }
+        for (const char* viewer : {"admin", "master"})
+            for (const Range& range : ranges) {
+                SCOPED_TRACE(std::string(viewer) + ", " + range.name + (run ? ", after the run" : ", before the run"));
+                QJsonObject row;
+                for (const QJsonValue& r :
+                     call("GET",
+                          QStringLiteral("/api/v1/reports/users/pnl?from=%1&to=%2&profile_id=5")
+                              .arg(range.from.toString(Qt::ISODate), range.to.toString(Qt::ISODate)),
+                          QString::fromLatin1(viewer))
+                         .data()
+                         .value("records")
+                         .toArray())
+                    row = r.toObject();
+                ASSERT_EQ(row.value("username").toString(), u"client");
+                EXPECT_EQ(sharingAmount(row.value("mtm")), 0);
+                EXPECT_EQ(sharingAmount(row.value("released_pl")), range.released);
+                EXPECT_EQ(sharingAmount(row.value("brk")), range.brokerage);
+                EXPECT_EQ(sharingAmount(row.value("net_pnl")), range.released - range.brokerage);
+            }
+    }
+}
+
 // After a run the settled period is closed and the next one scheduled until it is opened: the
 // statement page opens on the newest period, which holds the trades since the run; the settled
 // period's statement shares its bills as the open period's did.
