@@ -86,11 +86,10 @@ void pnlAdd(PnlRowFigures& row, const LedgerPosition& p, const UserDirectory& di
 
 // The open period's positions of `scope`, by profile.
 QHash<int, QList<LedgerPosition>> pnlLedgerOf(SandboxServer& server, const QSet<int>& scope,
-                                              const std::function<bool(const EngineOrder&)>& fills = {},
-                                              bool withCarried = true) {
+                                              const std::function<bool(const EngineOrder&)>& fills = {}) {
     QHash<int, QList<LedgerPosition>> out;
     for (const LedgerPosition& p : ledgerOpenPeriod(
-             server, [&scope](int id) { return scope.contains(id); }, fills, withCarried))
+             server, [&scope](int id) { return scope.contains(id); }, fills))
         out[p.profileId].append(p);
     return out;
 }
@@ -606,8 +605,8 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
         return (!firstDay.isValid() || day >= firstDay) && (!lastDay.isValid() || day <= lastDay);
     };
     const QSet<int> scope(shown.cbegin(), shown.cend());
-    // The positions the last run carried were opened at the start of the period it opened: days
-    // that end before it hold none of them.
+    // The positions the last run carried belong to the period it opened: days that end before its
+    // start hold only those of them that a trade of the days (booked since the run) moved.
     bool beforeOpenPeriod = false;
     if (lastDay.isValid()) {
         std::optional<SettlementDeskPeriod> current;
@@ -628,10 +627,12 @@ QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& 
     for (int id : shown)
         if (!caller || accessReaches(*directory, *caller, id))
             reachedNow.insert(id);
-    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(
+    QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(
         server, reachedNow,
-        firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr,
-        !beforeOpenPeriod);
+        firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr);
+    if (beforeOpenPeriod)
+        for (QList<LedgerPosition>& positions : ledger)
+            positions.removeIf([](const LedgerPosition& p) { return p.trades == 0; });
     const LedgerSettlements& settled = ledgerSettlements(server);
     // A settled week's fills left the open period with its bills: a week the asked days cover
     // whole counts by its bills (what it realised and paid), as the statement and the bill show it.

@@ -1199,6 +1199,51 @@ TEST_F(SandboxReportFiguresTest, UserWisePnlOfAWeekSoFarReadsTheSameOnceItsRunHa
     }
 }
 
+// A position a run carries is held from the run on: a sale of it on the run's day, before the next
+// period starts, closes it at the price it was carried at. The client bought 100 GOLD at the ask 1001
+// at noon in India on the week's first day, the run that day carried it at the price file's 1,200
+// (19,900 in the week's bill, 30 of brokerage) and the client sold it at the bid 1,300 after the
+// run: 10,000 more and 30 more of brokerage, nothing left open, over any days that hold both.
+TEST_F(SandboxReportFiguresTest, UserWisePnlOfARunsDayClosesWhatItCarriedAtTheCarriedPrice) {
+    const QDate first = QDate::fromString(
+        call("GET", "/api/v1/admin/settlement/period/current", "admin").data().value("period_start").toString(),
+        Qt::ISODate);
+    ASSERT_TRUE(first.isValid());
+    const QDateTime noon(first, QTime(6, 30), Qt::UTC); // noon in India
+    sandbox::TradingEngine::of(server())->setClock([noon] { return noon; });
+    sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    ASSERT_GT(settleOpenPeriod(), 0);
+    bid = 1'300;
+    sandbox::MarketStream::of(server())->hold(QStringLiteral("GOLD"), 1'300);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    for (const int days : {0, 6, 13}) {
+        SCOPED_TRACE(QStringLiteral("%1 days on").arg(days).toStdString());
+        QJsonObject row;
+        for (const QJsonValue& r :
+             call("GET",
+                  QStringLiteral("/api/v1/reports/users/pnl?from=%1&to=%2&profile_id=5")
+                      .arg(first.toString(Qt::ISODate), first.addDays(days).toString(Qt::ISODate)),
+                  "master")
+                 .data()
+                 .value("records")
+                 .toArray())
+            row = r.toObject();
+        ASSERT_EQ(row.value("username").toString(), u"client");
+        EXPECT_EQ(sharingAmount(row.value("mtm")), 0);
+        EXPECT_EQ(sharingAmount(row.value("released_pl")), 29'900);
+        EXPECT_EQ(sharingAmount(row.value("brk")), 60);
+        EXPECT_EQ(sharingAmount(row.value("net_pnl")), 29'840);
+        EXPECT_TRUE(row.value("open_positions").toArray().isEmpty());
+    }
+}
+
 // After a run the settled period is closed and the next one scheduled until it is opened: the
 // statement page opens on the newest period, which holds the trades since the run; the settled
 // period's statement shares its bills as the open period's did.
