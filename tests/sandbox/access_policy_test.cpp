@@ -2176,5 +2176,90 @@ TEST_F(AccessPolicyTest, ABrokersUserWisePnlListsItsOwnClientsUnderOtherMasters)
     }
 }
 
+// The users a reply names, by the keys the records name them with (an id or a user name), found
+// anywhere in it.
+void collectNamedUsers(sandbox::SandboxServer& server, const QJsonValue& value, QSet<int>& out) {
+    if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray())
+            collectNamedUsers(server, item, out);
+        return;
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key();
+        const bool byId = key == u"profile_id" || key.endsWith(u"_profile_id") || key == u"user_id" ||
+                          key.endsWith(u"_user_id") || key == u"parent_id" || key == u"sender_id";
+        const bool byName = key == u"username" || key.endsWith(u"_username") || key == u"user_name";
+        if (byId && (it.value().isDouble() || it.value().isString())) {
+            if (const int id = it.value().toVariant().toInt(); id > 0)
+                out.insert(id);
+        } else if (byName && it.value().isString()) {
+            if (const std::optional<int> id = sandbox::directoryUserIdNamed(server, it.value().toString()))
+                out.insert(*id);
+        } else {
+            collectNamedUsers(server, it.value(), out);
+        }
+    }
+}
+
+// Every read of the table, as an administrator and a master of the other administrator's tree,
+// lists nothing of a client of bookadmin1's that has traded (a closed deal, a resting order, its
+// root master's settlement payment), whatever the query names it by: a list, a search or a
+// filter by another key answers only for the caller's own tree. A caller sees its upline's names
+// and brokers and, on the settings all administrators share, the administrator who last edited them.
+TEST_F(AccessPolicyTest, EveryReadListsNothingOfAnotherAdministratorsTree) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    ASSERT_EQ(call("POST", "/api/v1/wallet/transfer-credit", "rm1",
+                   R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"lists-credit"})")
+                  .status,
+              200);
+    for (const char* order : {R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})",
+                              R"({"symbol":"GOLD","side":"SELL","order_type":"MARKET","quantity":"100"})",
+                              R"({"symbol":"GOLD","side":"BUY","order_type":"LIMIT","quantity":"100","price":"5"})"})
+        ASSERT_EQ(call("POST", "/api/v1/orders", "cl001", order).status, 200) << order;
+    ASSERT_EQ(call("POST", "/api/v1/accounting/settlement-payments", "bookadmin1",
+                   R"({"root_master_profile_id":110,"amount":"250.00","note":"cash","remark":"cash"})")
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/support/messages", "cl001",
+                   R"({"message_type":"text","body":"my payout is late","peer_profile_id":0})")
+                  .status,
+              200);
+
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_NE(directory, nullptr);
+    const char* const queries[] = {"", "?parent_id=110&master_id=110&root_master_id=110&broker_id=102",
+                                   "?client_id=2000&account_id=2000&user_ids=2000&profile_ids=2000",
+                                   "?search=cl001&q=cl001&parent_username=rm1&client_username=cl001"};
+    for (const char* caller : {"bookadmin2", "rm2"}) {
+        const std::optional<sandbox::SandboxAccount> account =
+            sandbox::SandboxAccounts::byUserName(QLatin1String(caller));
+        ASSERT_TRUE(account);
+        for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+            if (route.method != u"GET" || route.pattern.startsWith(u"/api/v1/test/"))
+                continue;
+            for (const char* query : queries) {
+                const QString path = sandboxSamplePath(route.pattern) + QLatin1String(query);
+                SCOPED_TRACE(QString(path + QStringLiteral(" as ") + QLatin1String(caller)).toStdString());
+                const Answer answer = call("GET", path, QLatin1String(caller));
+                QSet<int> named;
+                collectNamedUsers(server(), answer.body.value("data"), named);
+                for (const int id : std::as_const(named)) {
+                    const sandbox::DirectoryUser* user = directory->byId(id);
+                    if (!user || directory->isWithin(id, account->id) || sandbox::isAdministratorRole(user->role))
+                        continue;
+                    // A master picks a client's broker among its upline's brokers.
+                    if (user->role == u"BROKER" && directory->isWithin(user->parentId, account->id))
+                        continue;
+                    EXPECT_TRUE(sandbox::accessReaches(*directory, *account, id))
+                        << "names " << user->userName.toStdString();
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test
