@@ -2261,5 +2261,108 @@ TEST_F(AccessPolicyTest, EveryReadListsNothingOfAnotherAdministratorsTree) {
     }
 }
 
+// The account stream tells another administrator nothing of a client of bookadmin1's as it trades
+// (a credit, fills that open and close a deal, a resting order, a refused one), has its brokerage
+// and script quantities saved and writes to support, on any channel, though its subscription
+// names the client; the client's own administrator hears each of them.
+TEST_F(AccessPolicyTest, AnotherAdministratorHearsNothingOfAClientOnTheAccountStream) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    QJsonArray channels;
+    for (const sandbox::StreamChannelRule& rule : sandbox::streamChannelRules())
+        channels.append(rule.channel);
+    struct Listener {
+        const char* user = nullptr;
+        std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
+        bool subscribed = false;
+        QList<QJsonObject> heard;
+        bool heardMarker() const {
+            return std::any_of(heard.begin(), heard.end(), [](const QJsonObject& frame) {
+                return frame.value("event").toString() == u"order.created" &&
+                       frame.value("data").toObject().value("id").toInt() == 1;
+            });
+        }
+    };
+    Listener listeners[2];
+    listeners[0].user = "bookadmin1";
+    listeners[1].user = "bookadmin2";
+    for (Listener& l : listeners) {
+        QUrl url = server().socketUrl();
+        url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+        QNetworkRequest request(url);
+        request.setRawHeader("Authorization", "Bearer " + tokenOf(QLatin1String(l.user)).toUtf8());
+        QObject::connect(l.socket.get(), &QWebSocket::textMessageReceived, [&l](const QString& text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value("event").toString() == u"subscribed")
+                l.subscribed = true;
+            else
+                l.heard.append(frame);
+        });
+        QObject::connect(l.socket.get(), &QWebSocket::connected, [&l, &channels] {
+            const QJsonObject subscription{
+                {"action", "subscribe"}, {"channels", channels}, {"profile_id", 2000}, {"user_id", 2000}};
+            l.socket->sendTextMessage(QString::fromUtf8(QJsonDocument(subscription).toJson(QJsonDocument::Compact)));
+        });
+        l.socket->open(request);
+    }
+    ASSERT_TRUE(waitUntil([&] { return listeners[0].subscribed && listeners[1].subscribed; }, 5s));
+
+    struct Step {
+        const char* user;
+        const char* method;
+        const char* path;
+        const char* body;
+        int status;
+    };
+    const Step steps[] = {
+        {"rm1", "POST", "/api/v1/wallet/transfer-credit",
+         R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"heard-credit"})", 200},
+        {"cl001", "POST", "/api/v1/orders", R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})",
+         200},
+        {"cl001", "POST", "/api/v1/orders", R"({"symbol":"GOLD","side":"SELL","order_type":"MARKET","quantity":"100"})",
+         200},
+        {"cl001", "POST", "/api/v1/orders",
+         R"({"symbol":"GOLD","side":"BUY","order_type":"LIMIT","quantity":"100","price":"5"})", 200},
+        {"cl001", "POST", "/api/v1/orders",
+         R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"99999999"})", 422},
+        {"bookadmin1", "PATCH", "/api/v1/users/2000/sections/brokerage_settings",
+         R"({"payload":{"exchanges":[{"exchange_id":1,"brokerage_type":"TURNOVER","turnover_wise":10}]}})", 200},
+        {"bookadmin1", "PUT", "/api/v1/users/2000/group-symbol-settings",
+         R"({"symbols":[{"exchange_id":1,"group_id":1,"symbol_id":1,"type":"QUANTITY","quantity_max":5,"lot_max":2,"break_quantity":50,"break_up_lot":1}]})",
+         200},
+        {"cl001", "POST", "/api/v1/support/messages", R"({"message_type":"text","body":"late","peer_profile_id":0})",
+         200},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path);
+        const Answer answer =
+            call(QLatin1String(step.method), QLatin1String(step.path), QLatin1String(step.user), QByteArray(step.body));
+        ASSERT_EQ(answer.status, step.status) << answer.message().toStdString();
+    }
+    sandbox::TradingEngine::publish(server(), QStringLiteral("orders"), QStringLiteral("order.created"),
+                                    QJsonObject{{"id", 1}}); // names nobody: the closing marker
+    ASSERT_TRUE(waitUntil([&] { return listeners[0].heardMarker() && listeners[1].heardMarker(); }, 5s));
+
+    QSet<QString> ownHeard;
+    for (const QJsonObject& frame : std::as_const(listeners[0].heard))
+        ownHeard.insert(frame.value("event").toString());
+    for (const char* event : {"wallet.credit", "wallet.updated", "order.created", "order.filled", "position.updated",
+                              "deal.closed", "order.rejected", "rejection.created", "brokerage.updated",
+                              "script_quantity.updated", "support_chat.message"})
+        EXPECT_TRUE(ownHeard.contains(QLatin1String(event))) << "the client's administrator hears " << event;
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    ASSERT_NE(directory, nullptr);
+    const std::optional<sandbox::SandboxAccount> outsider = sandbox::SandboxAccounts::byUserName("bookadmin2");
+    ASSERT_TRUE(outsider);
+    for (const QJsonObject& frame : std::as_const(listeners[1].heard)) {
+        QSet<int> named;
+        collectNamedUsers(server(), frame, named);
+        for (const int id : std::as_const(named))
+            EXPECT_TRUE(directory->isWithin(id, outsider->id) || sandbox::accessReaches(*directory, *outsider, id))
+                << QJsonDocument(frame).toJson(QJsonDocument::Compact).toStdString();
+    }
+}
+
 } // namespace
 } // namespace brakenvale::test
