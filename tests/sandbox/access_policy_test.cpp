@@ -2364,5 +2364,68 @@ TEST_F(AccessPolicyTest, AnotherAdministratorHearsNothingOfAClientOnTheAccountSt
     }
 }
 
+// What a client of bookadmin1's does (credit taken, fills that open and part-close a position, a
+// resting and a refused order, a support message) and what its staff save of it (its brokerage, its
+// root master's settlement cash) changes no read of the table for those of other trees: an
+// administrator, a master and a broker of other clients read every list, total and summary as
+// before. The call log is left out, as it lists the caller's own reads, and so are the inactivity
+// policies all administrators share, whose unsaved defaults are stamped with the time they are read.
+TEST_F(AccessPolicyTest, NothingAnotherTreeDoesChangesWhatACallerReads) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    QStringList reads;
+    for (const sandbox::SandboxRouteKey& route : server().routeTable())
+        if (route.method == u"GET" && !route.pattern.startsWith(u"/api/v1/test/") &&
+            route.pattern != u"/api/v1/admin/activity-logs" && route.pattern != u"/api/v1/admin/inactivity-policies")
+            reads << sandboxSamplePath(route.pattern);
+    const char* const callers[] = {"bookadmin2", "rm2", "admin", "bkbroker2"};
+    const auto answers = [&] {
+        QHash<QString, QJsonObject> out;
+        for (const char* caller : callers)
+            for (const QString& path : std::as_const(reads))
+                out.insert(path + QStringLiteral(" as ") + QLatin1String(caller),
+                           call("GET", path, QLatin1String(caller)).body);
+        return out;
+    };
+    const QHash<QString, QJsonObject> before = answers();
+
+    struct Step {
+        const char* user;
+        const char* method;
+        const char* path;
+        const char* body;
+        int status;
+    };
+    const Step steps[] = {
+        {"rm1", "POST", "/api/v1/wallet/transfer-credit",
+         R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"unchanged-credit"})", 200},
+        {"cl001", "POST", "/api/v1/orders", R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})",
+         200},
+        {"cl001", "POST", "/api/v1/orders", R"({"symbol":"GOLD","side":"SELL","order_type":"MARKET","quantity":"50"})",
+         200},
+        {"cl001", "POST", "/api/v1/orders",
+         R"({"symbol":"GOLD","side":"BUY","order_type":"LIMIT","quantity":"100","price":"5"})", 200},
+        {"cl001", "POST", "/api/v1/orders",
+         R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"99999999"})", 422},
+        {"cl001", "POST", "/api/v1/support/messages", R"({"message_type":"text","body":"late","peer_profile_id":0})",
+         200},
+        {"bookadmin1", "PATCH", "/api/v1/users/2000/sections/brokerage_settings",
+         R"({"payload":{"exchanges":[{"exchange_id":1,"brokerage_type":"TURNOVER","turnover_wise":10}]}})", 200},
+        {"bookadmin1", "POST", "/api/v1/accounting/settlement-payments",
+         R"({"root_master_profile_id":110,"amount":"250.00","note":"cash","remark":"cash"})", 200},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path);
+        const Answer answer =
+            call(QLatin1String(step.method), QLatin1String(step.path), QLatin1String(step.user), QByteArray(step.body));
+        ASSERT_EQ(answer.status, step.status) << answer.message().toStdString();
+    }
+
+    const QHash<QString, QJsonObject> after = answers();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+}
+
 } // namespace
 } // namespace brakenvale::test
