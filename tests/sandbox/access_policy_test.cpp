@@ -9,11 +9,14 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/surveillance_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/trading_export_routes.h"
 #include "sandbox/user_directory.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
+#include "tests/support/saved_export_reader.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +24,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <QCoroNetworkReply>
@@ -2367,9 +2371,9 @@ TEST_F(AccessPolicyTest, AnotherAdministratorHearsNothingOfAClientOnTheAccountSt
 // What a client of bookadmin1's does (credit taken, fills that open and part-close a position, a
 // resting and a refused order, a support message) and what its staff save of it (its brokerage, its
 // root master's settlement cash) changes no read of the table for those of other trees: an
-// administrator, a master and a broker of other clients read every list, total and summary as
-// before. The call log is left out, as it lists the caller's own reads, and so are the inactivity
-// policies all administrators share, whose unsaved defaults are stamped with the time they are read.
+// administrator, a master and a broker of other clients read every list, total and summary, and
+// export every staff sheet, as before. The call log is left out, as it lists the caller's own reads, and so are the
+// inactivity policies all administrators share, whose unsaved defaults are stamped with the time they are read.
 TEST_F(AccessPolicyTest, NothingAnotherTreeDoesChangesWhatACallerReads) {
     auto* engine = sandbox::TradingEngine::of(server());
     ASSERT_NE(engine, nullptr);
@@ -2380,12 +2384,33 @@ TEST_F(AccessPolicyTest, NothingAnotherTreeDoesChangesWhatACallerReads) {
             route.pattern != u"/api/v1/admin/activity-logs" && route.pattern != u"/api/v1/admin/inactivity-policies")
             reads << sandboxSamplePath(route.pattern);
     const char* const callers[] = {"bookadmin2", "rm2", "admin", "bkbroker2"};
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    // A staff export's sheet, read back as its rows.
+    const auto exported = [&](const QString& type, const char* caller) {
+        QNetworkRequest request(
+            QUrl(baseUrl().toString() + QStringLiteral("/api/v1/admin/trading/export?format=xlsx&type=") + type));
+        request.setRawHeader("Authorization", "Bearer " + tokenOf(QLatin1String(caller)).toUtf8());
+        std::unique_ptr<QNetworkReply> reply(nam.get(request));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5s));
+        QFile file(files.filePath(type + QStringLiteral(".xlsx")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reply->readAll());
+        file.close();
+        QJsonArray rows;
+        for (const QStringList& row : readSavedSheet(file.fileName()).rows)
+            rows.append(QJsonArray::fromStringList(row));
+        return QJsonObject{{"rows", rows}};
+    };
     const auto answers = [&] {
         QHash<QString, QJsonObject> out;
-        for (const char* caller : callers)
+        for (const char* caller : callers) {
             for (const QString& path : std::as_const(reads))
                 out.insert(path + QStringLiteral(" as ") + QLatin1String(caller),
                            call("GET", path, QLatin1String(caller)).body);
+            for (const QString& type : sandbox::tradingExportTypes())
+                out.insert(type + QStringLiteral(" exported by ") + QLatin1String(caller), exported(type, caller));
+        }
         return out;
     };
     const QHash<QString, QJsonObject> before = answers();
