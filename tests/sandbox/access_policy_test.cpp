@@ -2452,5 +2452,126 @@ TEST_F(AccessPolicyTest, NothingAnotherTreeDoesChangesWhatACallerReads) {
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
 
+// Every acting route, sent by an administrator, a master and a broker of other trees and a client
+// of another master, with a body that names a client of bookadmin1's and what it holds every way a
+// body names them (its id in a list, a row or a filter; its resting order, open position, session,
+// its root master's settlement payment, its support message and conversation, in the path and the
+// body) changes nothing its own administrator reads of its tree. The settings all administrators
+// share (exchanges, their trade settings, servers, spot index and VPN switches) are left out: an
+// administrator changes them for everyone.
+TEST_F(AccessPolicyTest, NoActingRouteChangesAnotherTreeWhateverItsBodyNames) {
+    auto* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{10, 11}; });
+    const auto acted = [&](const char* user, const char* path, const char* body) {
+        const Answer answer = call("POST", QLatin1String(path), QLatin1String(user), QByteArray(body));
+        EXPECT_EQ(answer.status, 200) << path << ' ' << answer.message().toStdString();
+        return answer.body.value("data").toObject();
+    };
+    acted("rm1", "/api/v1/wallet/transfer-credit",
+          R"({"to_profile_id":2000,"amount":"100000","idempotency_key":"untouched-credit"})");
+    acted("cl001", "/api/v1/orders", R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})");
+    const qint64 order = acted("cl001", "/api/v1/orders",
+                               R"({"symbol":"GOLD","side":"BUY","order_type":"LIMIT","quantity":"100","price":"5"})")
+                             .value("id")
+                             .toInteger();
+    qint64 positionId = 0;
+    for (const sandbox::EnginePosition& p : engine->positions())
+        if (p.profileId == 2000 && p.isOpen())
+            positionId = p.id;
+    ASSERT_GT(positionId, 0);
+    const qint64 payment = acted("bookadmin1", "/api/v1/accounting/settlement-payments",
+                                 R"({"root_master_profile_id":110,"amount":"250.00","note":"cash","remark":"cash"})")
+                               .value("id")
+                               .toInteger();
+    const QJsonObject message =
+        acted("cl001", "/api/v1/support/messages", R"({"message_type":"text","body":"late","peer_profile_id":0})");
+    const QString messageId = message.value("id").toString();
+    const QString conversation = message.value("conversation_id").toString();
+    const QString sessionToken =
+        acted({}, "/api/v1/auth/login", R"({"username":"cl001","password":"cl001123","server_id":1})")
+            .value("access_token")
+            .toString();
+    const qint64 session = sandbox::SandboxAccounts::sessionOfToken(sessionToken);
+    ASSERT_GT(session, 0);
+
+    const QStringList shared{"/api/v1/admin/exchanges",
+                             "/api/v1/admin/external-settings",
+                             "/api/v1/admin/trade-settings",
+                             "/api/v1/servers",
+                             "/api/v1/market/",
+                             "/api/v1/admin/backoffice-activity/categories",
+                             "/api/v1/admin/activity-logs",
+                             "/api/v1/admin/inactivity-policies"};
+    QStringList reads{QStringLiteral("/api/v1/auth/active-sessions?user_id=2000")};
+    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+        if (route.method != u"GET" || route.pattern.startsWith(u"/api/v1/test/") ||
+            std::any_of(shared.begin(), shared.end(), [&](const QString& s) { return route.pattern.startsWith(s); }))
+            continue;
+        reads << sandboxSamplePath(route.pattern)
+              << sandboxSamplePath(route.pattern) + QStringLiteral("?profile_id=2000");
+        if (route.pattern.contains(u"{id}"))
+            reads << sandboxSamplePath(route.pattern, QStringLiteral("2000"))
+                  << sandboxSamplePath(route.pattern, QString::number(order));
+    }
+    const auto held = [&] {
+        QHash<QString, QJsonObject> out;
+        for (const QString& path : std::as_const(reads))
+            out.insert(path, call("GET", path, "bookadmin1").body);
+        return out;
+    };
+    const QHash<QString, QJsonObject> before = held();
+
+    const QStringList ids{QString::number(order), QString::number(positionId), QString::number(payment), messageId,
+                          conversation,           QStringLiteral("2000"),      QStringLiteral("110")};
+    int calls = 0;
+    for (const char* caller : {"bookadmin2", "rm2", "bkbroker2", "client"}) {
+        for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+            if (route.method == u"GET" || route.pattern.startsWith(u"/api/v1/test/") ||
+                route.pattern.startsWith(u"/api/v1/auth/logout") || route.pattern == u"/api/v1/users/me/lock")
+                continue;
+            for (const QString& id : ids) {
+                const QJsonObject named{{"profile_id", 2000},
+                                        {"user_id", 2000},
+                                        {"id", id.toLongLong()},
+                                        {"order_id", order},
+                                        {"position_id", positionId}};
+                const QJsonObject body{{"user_ids", QJsonArray{2000}},
+                                       {"profile_ids", QJsonArray{2000}},
+                                       {"ids", QJsonArray{id.toLongLong()}},
+                                       {"order_ids", QJsonArray{order}},
+                                       {"position_ids", QJsonArray{positionId}},
+                                       {"session_ids", QJsonArray{session}},
+                                       {"rows", QJsonArray{named}},
+                                       {"items", QJsonArray{named}},
+                                       {"filters", named},
+                                       {"payload", named},
+                                       {"conversation_id", conversation},
+                                       {"message_ids", QJsonArray{messageId}},
+                                       {"up_to_message_id", messageId},
+                                       {"square_off_filter", "ALL"},
+                                       {"amount", "1"},
+                                       {"action", "modify"},
+                                       {"reason", "moved"},
+                                       {"note", "moved"},
+                                       {"is_active", false},
+                                       {"quantity", "1"},
+                                       {"price", "6"},
+                                       {"body", "moved"},
+                                       {"message_type", "text"},
+                                       {"idempotency_key", QStringLiteral("untouched-%1").arg(++calls)}};
+                call(route.method, sandboxSamplePath(route.pattern, id), QLatin1String(caller),
+                     QJsonDocument(body).toJson(QJsonDocument::Compact));
+            }
+        }
+    }
+
+    const QHash<QString, QJsonObject> after = held();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(callWithToken("GET", "/api/v1/users/me/details", sessionToken).status, 200)
+        << "the client's session lives on";
+}
+
 } // namespace
 } // namespace brakenvale::test
