@@ -12,7 +12,9 @@
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/tools/presentation/market_timing_bloc.h"
+#include "features/user_directory/presentation/desktop/user_search_dialog.h"
 #include "features/users/domain/user_create_draft_repository.h"
+#include "features/users/domain/user_details_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +95,54 @@ protected:
         });
         return out;
     }
+
+    // A client made through the create-user calls, as the wizard's submit makes it.
+    void createClient(const QString& userName, const QString& name) {
+        ServiceRegistry& sl = engine.registry();
+        const Result<UserCreateDraft> draft = *runTask((*sl.get<CreateUserCreateDraft>())({QStringLiteral("CLIENT")}));
+        ASSERT_TRUE(draft.isOk());
+        const QString id = draft.value().id;
+        ClientPersonalDetailsSectionRequest details;
+        details.allowDevice = 1;
+        details.masterId = 110;
+        details.password = QStringLiteral("pw");
+        details.name = name;
+        details.username = userName;
+        ASSERT_TRUE(runTask((*sl.get<SaveClientUserCreateDraftPersonalDetails>())({id, details}))->isOk());
+        ASSERT_TRUE(
+            runTask((*sl.get<SaveUserCreateDraftExchangeAllow>())({id, ExchangeAllowSectionRequest{{{"1", true, {}}}}}))
+                ->isOk());
+        ASSERT_TRUE(runTask((*sl.get<SaveUserCreateDraftBrokerageSettings>())({id, BrokerageSettingsSectionRequest{}}))
+                        ->isOk());
+        ASSERT_TRUE(runTask((*sl.get<SaveAdminUserCreateDraftTriggerSettings>())(
+                                {id, AdminTriggerSettingsSectionRequest{{{101, QStringLiteral("status"), true}}}}))
+                        ->isOk());
+        const Result<UserCreateDraft> submitted = *runTask((*sl.get<SubmitUserCreateDraft>())({id}));
+        ASSERT_TRUE(submitted.isOk()) << submitted.failure().message().toStdString();
+    }
+
+    // The Search User dialog opened from the menu, once its tree is loaded.
+    UserSearchContent* openSearchUser() {
+        pickFromMenu(QStringLiteral("User"), QStringLiteral("Search User"));
+        UserSearchContent* content = nullptr;
+        waitUntil([&] {
+            content = window.findChild<UserSearchContent*>();
+            return content && content->bloc().state().status == LoadStatus::loaded;
+        });
+        return content;
+    }
 };
+
+// The user of the tree `nodes` whose user name is `userName`, at any depth.
+std::optional<User> treeUser(const QList<UserHierarchyNode>& nodes, const QString& userName) {
+    for (const UserHierarchyNode& node : nodes) {
+        if (node.user.userName.compare(userName, Qt::CaseInsensitive) == 0)
+            return node.user;
+        if (std::optional<User> found = treeUser(node.children, userName))
+            return found;
+    }
+    return std::nullopt;
+}
 
 // An exchange created, renamed and deleted on the exchange settings page: after each write the
 // Trades page's exchange filter offers the exchanges as they now are.
@@ -228,30 +277,35 @@ TEST_F(ListsFollowSavesTest, TheFilterBarsUsersFollowACreatedUser) {
     ASSERT_FALSE(before.isEmpty());
     ASSERT_FALSE(before.contains(created, Qt::CaseInsensitive));
 
-    ServiceRegistry& sl = engine.registry();
-    const Result<UserCreateDraft> draft = *runTask((*sl.get<CreateUserCreateDraft>())({QStringLiteral("CLIENT")}));
-    ASSERT_TRUE(draft.isOk());
-    const QString id = draft.value().id;
-    ClientPersonalDetailsSectionRequest details;
-    details.allowDevice = 1;
-    details.masterId = 110;
-    details.password = QStringLiteral("pw");
-    details.name = QStringLiteral("Draft Client");
-    details.username = created;
-    ASSERT_TRUE(runTask((*sl.get<SaveClientUserCreateDraftPersonalDetails>())({id, details}))->isOk());
-    ASSERT_TRUE(
-        runTask((*sl.get<SaveUserCreateDraftExchangeAllow>())({id, ExchangeAllowSectionRequest{{{"1", true, {}}}}}))
-            ->isOk());
-    ASSERT_TRUE(
-        runTask((*sl.get<SaveUserCreateDraftBrokerageSettings>())({id, BrokerageSettingsSectionRequest{}}))->isOk());
-    ASSERT_TRUE(runTask((*sl.get<SaveAdminUserCreateDraftTriggerSettings>())(
-                            {id, AdminTriggerSettingsSectionRequest{{{101, QStringLiteral("status"), true}}}}))
-                    ->isOk());
-    const Result<UserCreateDraft> submitted = *runTask((*sl.get<SubmitUserCreateDraft>())({id}));
-    ASSERT_TRUE(submitted.isOk()) << submitted.failure().message().toStdString();
+    createClient(created, QStringLiteral("Draft Client"));
 
     const QStringList after = offeredUsers();
     EXPECT_TRUE(after.contains(created, Qt::CaseInsensitive)) << after.join(u',').toStdString();
+}
+
+// The Search User dialog stays open while a client is created and its name edited elsewhere in
+// the window: its tree lists the client, then under its new name, without being opened again.
+TEST_F(ListsFollowSavesTest, TheSearchUserTreeFollowsACreatedUserAndAnEditedName) {
+    ASSERT_TRUE(signIn("superadmin"));
+    UserSearchContent* search = openSearchUser();
+    ASSERT_NE(search, nullptr);
+    QPointer<UserSearchContent> open(search);
+    const QString created = QStringLiteral("treeclient");
+    ASSERT_FALSE(treeUser(search->bloc().state().hierarchyNodes, created));
+
+    ASSERT_NO_FATAL_FAILURE(createClient(created, QStringLiteral("Tree Client")));
+    std::optional<User> listed;
+    EXPECT_TRUE(waitUntil([&] { return open && (listed = treeUser(open->bloc().state().hierarchyNodes, created)); }));
+    ASSERT_TRUE(listed);
+
+    UpdateUserDetailsSectionParams rename{
+        listed->id, UserSectionUpdate{QStringLiteral("personal_details"), QJsonObject{{"name", "Renamed Client"}}}};
+    const Result<Unit> renamed = *runTask((*engine.registry().get<UpdateUserDetailsSection>())(rename));
+    ASSERT_TRUE(renamed.isOk()) << renamed.failure().message().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        listed = open ? treeUser(open->bloc().state().hierarchyNodes, created) : std::nullopt;
+        return listed && listed->name.contains(QStringLiteral("Renamed"));
+    })) << (listed ? listed->name.toStdString() : std::string("gone"));
 }
 
 // A symbol renamed on the symbol settings page: the Trades page's symbol filter offers it under

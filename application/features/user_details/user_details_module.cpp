@@ -267,11 +267,15 @@ private:
         d->openHierarchy = [registry, opener](QWidget* context, const User& user, UserDetailsDialogActions actions) {
             UserHierarchyDialogDeps hierarchy;
             hierarchy.makeBloc = [registry] {
-                return std::make_unique<SearchUserBloc>(registry->get<GetUserHierarchy>(),
-                                                        registry->isRegistered<UserHierarchyOfflineCache>()
-                                                            ? registry->get<UserHierarchyOfflineCache>()
-                                                            : nullptr,
-                                                        registry->get<SessionUserScope>());
+                auto bloc = std::make_unique<SearchUserBloc>(registry->get<GetUserHierarchy>(),
+                                                             registry->isRegistered<UserHierarchyOfflineCache>()
+                                                                 ? registry->get<UserHierarchyOfflineCache>()
+                                                                 : nullptr,
+                                                             registry->get<SessionUserScope>());
+                // The master's downline as it is after any save of a user or a user created.
+                if (registry->isRegistered<UserWrites>())
+                    bloc->followWrites(*registry->get<UserWrites>());
+                return bloc;
             };
             std::weak_ptr<UserUpdateAccessOpener> access;
             if (registry->isRegistered<UserUpdateAccessOpener>())

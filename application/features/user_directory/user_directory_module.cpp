@@ -69,10 +69,7 @@ public:
     ServiceScope servicesScope() const override { return ServiceScope::session; }
 
     void registerServices(ServiceRegistry& sl) override {
-        sl.registerFactory<SearchUserBloc>([&sl] {
-            return std::make_shared<SearchUserBloc>(sl.get<GetUserHierarchy>(), searchTreeCache(sl),
-                                                    sl.get<SessionUserScope>());
-        });
+        sl.registerFactory<SearchUserBloc>([&sl] { return std::shared_ptr<SearchUserBloc>(makeSearchBloc(sl)); });
         sl.registerFactory<InactiveUserListBloc>(
             [&sl] { return std::make_shared<InactiveUserListBloc>(inactiveUseCasesOf(sl)); });
         sl.registerFactory<UserListBloc>([&sl] {
@@ -116,10 +113,7 @@ public:
         tools.registerInPlaceDialog(InPlaceDialog::userSearch, [sl](QWidget* context) {
             const QString role = signedInRole(*sl);
             UserSearchDialogDeps deps;
-            deps.makeBloc = [sl] {
-                return std::make_unique<SearchUserBloc>(sl->get<GetUserHierarchy>(), searchTreeCache(*sl),
-                                                        sl->get<SessionUserScope>());
-            };
+            deps.makeBloc = [sl] { return makeSearchBloc(*sl); };
             deps.scope = sl->get<SessionUserScope>();
             deps.isSuperAdminSession = UserRoles::isSuperAdminSessionRole(role);
             deps.isMasterSession = UserRoles::isMasterSessionRole(role);
@@ -131,6 +125,15 @@ public:
 private:
     static std::shared_ptr<UserHierarchyOfflineCache> searchTreeCache(ServiceRegistry& sl) {
         return sl.isRegistered<UserHierarchyOfflineCache>() ? sl.get<UserHierarchyOfflineCache>() : nullptr;
+    }
+
+    // A tree of users that follows every save of a user and every user created in the session.
+    static std::unique_ptr<SearchUserBloc> makeSearchBloc(ServiceRegistry& sl) {
+        auto bloc = std::make_unique<SearchUserBloc>(sl.get<GetUserHierarchy>(), searchTreeCache(sl),
+                                                     sl.get<SessionUserScope>());
+        if (sl.isRegistered<UserWrites>())
+            bloc->followWrites(*sl.get<UserWrites>());
+        return bloc;
     }
 
     ServiceRegistry& m_sl;

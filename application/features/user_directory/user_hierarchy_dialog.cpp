@@ -52,8 +52,8 @@ UserHierarchyContent::UserHierarchyContent(UserHierarchyDialogDeps deps, const U
     connect(m_tree, &UserTreeView::openRequested, this, [this](const User& user) {
         if (!m_deps.openDetails)
             return;
-        QPointer<SearchUserBloc> target = m_bloc.get();
-        m_deps.openDetails(this, user, [target] { UserTreeViewActions::reloadHierarchy(target.data()); });
+        // What the details save reaches the tree through the user writes its holder follows.
+        m_deps.openDetails(this, user, {});
     });
     connect(m_footer, &UserHierarchyRoleCountsFooter::filterChanged, this,
             [this](std::optional<UserHierarchyRoleFilter> filter) {

@@ -26,6 +26,7 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
+#include "features/users/domain/user_writes.h"
 
 namespace brakenvale {
 
@@ -168,6 +169,10 @@ public:
         registerUseCasesOver<UserDetailsRepository, UpdateUserDetailsSection, UpdateUserDetailsBrokerageSettings,
                              GetRentalQuota, UpdateRentalQuota, ImportUserDetailsSpreadSettings>(sl);
         registerUserCreateServices(sl);
+        // The lists of users follow every save of a user and every user created, from this hook.
+        sl.registerLazySingleton<UserWrites>([&sl] {
+            return std::make_shared<UserWrites>(sl.get<UserDetailsReadCache>(), sl.get<UserCreateDraftRepository>());
+        });
         registerUserWizardServices(sl);
         registerUserActivityServices(sl);
         registerUserSettingsTabsServices(sl);

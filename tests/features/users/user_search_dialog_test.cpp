@@ -380,7 +380,7 @@ TEST(UserSearchDialog, AReloadAfterASaveKeepsTheSearch) {
     const QStringList found{"1 Main M - (m5)|Active"};
     ASSERT_EQ(shownRows(d), found);
 
-    UserTreeViewActions::reloadHierarchy(&content->bloc());
+    content->bloc().reload();
     ASSERT_TRUE(waitUntil([&] { return h.get->calls.size() > 2 && content->bloc().loaded(); }));
     ASSERT_TRUE(waitUntil([&] { return d.bodyShown() == "rows" && !content->bloc().loaded()->isSearching; }));
     EXPECT_EQ(h.get->calls.last().searchQuery, "m5");

@@ -195,6 +195,25 @@ SearchUserBloc::SearchUserBloc(std::shared_ptr<GetUserHierarchy> getHierarchy,
         [this](ToggleNodeExpansionEvent e, Emitter<SearchUserState> emit) { onToggle(e, emit); });
 }
 
+void SearchUserBloc::reload() {
+    if (isClosed())
+        return;
+    if (const SearchUserState* s = loaded()) {
+        add(LoadUserHierarchyEvent{s->rootUserName, s->excludeSessionUser, s->masterClientOnly, s->includeAdmins, true,
+                                   s->statusFilter, false, s->searchQuery});
+        return;
+    }
+    add(LoadUserHierarchyEvent{std::nullopt, false, false, false, true, QString(), false});
+}
+
+void SearchUserBloc::followWrites(const UserWrites& writes) {
+    // Before a tree is shown there is none to keep current: the load under way reads its own.
+    writes.watch(this, [this] {
+        if (loaded())
+            reload();
+    });
+}
+
 QString SearchUserBloc::normalizeStatus(const QString& status) {
     const QString s = status.trimmed().toLower();
     if (s == QLatin1String("active"))

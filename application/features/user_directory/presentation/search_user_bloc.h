@@ -6,6 +6,7 @@
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/domain/user_hierarchy_offline_cache.h"
+#include "features/users/domain/user_writes.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -82,6 +83,12 @@ public:
     static QString normalizeStatus(const QString& status);
 
     const SearchUserState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
+    // Reads the tree again from the server, keeping the root, flags, search text and status of
+    // the one shown (a first load's defaults before any); nothing once closed.
+    void reload();
+    // Reads the tree again after every write of `writes` while the bloc lives: a user saved or
+    // created from whichever screen shows here as it now is.
+    void followWrites(const UserWrites& writes);
 
 private:
     struct Fetch {

@@ -16,31 +16,19 @@ bool isOwnUser(const User& user, const SessionUserScope* scope) {
 
 } // namespace
 
-void UserTreeViewActions::showAction(QWidget* context, const User& user, SearchUserBloc* bloc,
-                                     const UserDialogOpeners& openers, const SessionUserScope* scope) {
+// What they save reaches the tree through the session's user writes, which its holder follows.
+void UserTreeViewActions::showAction(QWidget* context, const User& user, const UserDialogOpeners& openers,
+                                     const SessionUserScope* scope) {
     if (isOwnUser(user, scope) || !openers.updateAccess || !context)
         return;
-    QPointer<SearchUserBloc> target = bloc;
-    openers.updateAccess->open(context, user, [target] { reloadHierarchy(target.data()); });
+    openers.updateAccess->open(context, user, {});
 }
 
-void UserTreeViewActions::showEdit(QWidget* context, const User& user, SearchUserBloc* bloc,
-                                   const UserDialogOpeners& openers, const SessionUserScope* scope) {
+void UserTreeViewActions::showEdit(QWidget* context, const User& user, const UserDialogOpeners& openers,
+                                   const SessionUserScope* scope) {
     if (isOwnUser(user, scope) || !openers.edit || !context)
         return;
-    QPointer<SearchUserBloc> target = bloc;
-    openers.edit->open(context, user, [target] { reloadHierarchy(target.data()); });
-}
-
-void UserTreeViewActions::reloadHierarchy(SearchUserBloc* bloc) {
-    if (!bloc || bloc->isClosed())
-        return;
-    if (const SearchUserState* s = bloc->loaded()) {
-        bloc->add(LoadUserHierarchyEvent{s->rootUserName, s->excludeSessionUser, s->masterClientOnly, s->includeAdmins,
-                                         true, s->statusFilter, false, s->searchQuery});
-        return;
-    }
-    bloc->add(LoadUserHierarchyEvent{std::nullopt, false, false, false, true, QString(), false});
+    openers.edit->open(context, user, {});
 }
 
 UserSearchContent::UserSearchContent(UserSearchDialogDeps deps, std::function<void()> onClose, QWidget* parent)
@@ -76,7 +64,7 @@ UserSearchContent::UserSearchContent(UserSearchDialogDeps deps, std::function<vo
             [this](const QString& userId) { m_bloc->add(ToggleNodeExpansionEvent{userId}); });
     connect(m_directory, &UserSearchDirectory::openUserRequested, this, &UserSearchContent::openUser);
     connect(m_directory, &UserSearchDirectory::userActionRequested, this, [this](const User& user) {
-        UserTreeViewActions::showAction(this, user, m_bloc.get(), m_deps.openers, m_deps.scope.get());
+        UserTreeViewActions::showAction(this, user, m_deps.openers, m_deps.scope.get());
     });
     connect(m_directory, &UserSearchDirectory::closeRequested, this, [this] {
         if (m_onClose)
@@ -130,13 +118,11 @@ void UserSearchContent::openUser(const User& user, bool isMainMaster) {
     UserDetailsDialogActions actions;
     actions.onAction = [self, user] {
         if (self)
-            UserTreeViewActions::showAction(self, user, self->m_bloc.get(), self->m_deps.openers,
-                                            self->m_deps.scope.get());
+            UserTreeViewActions::showAction(self, user, self->m_deps.openers, self->m_deps.scope.get());
     };
     actions.onEdit = [self, user] {
         if (self)
-            UserTreeViewActions::showEdit(self, user, self->m_bloc.get(), self->m_deps.openers,
-                                          self->m_deps.scope.get());
+            UserTreeViewActions::showEdit(self, user, self->m_deps.openers, self->m_deps.scope.get());
     };
     m_deps.openers.details->open(this, user, isMainMaster, std::move(actions));
 }

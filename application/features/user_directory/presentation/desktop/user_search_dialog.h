@@ -19,13 +19,13 @@ class CommonDialog;
 class UserSearchDirectory;
 
 // The per-user actions of the hierarchy screens: the access dialog and the edit wizard of a
-// row's user (never for the signed-in user), each reloading the tree after a saved change.
+// row's user (never for the signed-in user). A change they save reaches the tree as any save of
+// a user does: its holder follows the session's user writes.
 struct UserTreeViewActions {
-    static void showAction(QWidget* context, const User& user, SearchUserBloc* bloc, const UserDialogOpeners& openers,
+    static void showAction(QWidget* context, const User& user, const UserDialogOpeners& openers,
                            const SessionUserScope* scope);
-    static void showEdit(QWidget* context, const User& user, SearchUserBloc* bloc, const UserDialogOpeners& openers,
+    static void showEdit(QWidget* context, const User& user, const UserDialogOpeners& openers,
                          const SessionUserScope* scope);
-    static void reloadHierarchy(SearchUserBloc* bloc);
 };
 
 struct UserSearchDialogDeps {
