@@ -12,6 +12,7 @@
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 #include "features/tools/presentation/market_timing_bloc.h"
+#include "features/user_directory/presentation/desktop/inactive_user_list_page.h"
 #include "features/user_directory/presentation/desktop/user_search_dialog.h"
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
@@ -306,6 +307,48 @@ TEST_F(ListsFollowSavesTest, TheSearchUserTreeFollowsACreatedUserAndAnEditedName
         listed = open ? treeUser(open->bloc().state().hierarchyNodes, created) : std::nullopt;
         return listed && listed->name.contains(QStringLiteral("Renamed"));
     })) << (listed ? listed->name.toStdString() : std::string("gone"));
+}
+
+// The In-Active User page stays open while a client's access settings are saved elsewhere in the
+// window: the client switched off is listed, then no longer once it is switched on again.
+TEST_F(ListsFollowSavesTest, TheInactiveUserPageFollowsTheStatusSavedInTheAccessSettings) {
+    ASSERT_TRUE(signIn("superadmin"));
+    const QString created = QStringLiteral("statusclient");
+    ASSERT_NO_FATAL_FAILURE(createClient(created, QStringLiteral("Status Client")));
+    UserSearchContent* search = openSearchUser();
+    ASSERT_NE(search, nullptr);
+    std::optional<User> client;
+    ASSERT_TRUE(waitUntil([&] { return bool(client = treeUser(search->bloc().state().hierarchyNodes, created)); }));
+
+    pickFromMenu(QStringLiteral("User"), QStringLiteral("In-Active User"));
+    InactiveUserListPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = window.findChild<InactiveUserListPage*>();
+        return page && page->bloc().loaded();
+    }));
+    QPointer<InactiveUserListPage> open(page);
+    const auto listed = [&] {
+        if (!open || !open->bloc().loaded())
+            return false;
+        for (const User& user : open->bloc().loaded()->filteredUsers)
+            if (user.userName.compare(created, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(listed());
+
+    const auto saveStatus = [&](bool active) {
+        QJsonObject status{{"definition_id", 101}, {"key", "status"}, {"value", active}};
+        UpdateUserDetailsSectionParams access{
+            client->id, UserSectionUpdate{QStringLiteral("trigger_settings"),
+                                          QJsonObject{{"settings", QJsonArray{status}}}, UserSectionCheck::trigger}};
+        const Result<Unit> saved = *runTask((*engine.registry().get<UpdateUserDetailsSection>())(access));
+        ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(saveStatus(false));
+    EXPECT_TRUE(waitUntil(listed));
+    ASSERT_NO_FATAL_FAILURE(saveStatus(true));
+    EXPECT_TRUE(waitUntil([&] { return open && open->bloc().loaded() && !listed(); }));
 }
 
 // A symbol renamed on the symbol settings page: the Trades page's symbol filter offers it under

@@ -103,6 +103,8 @@ public:
             context.filterOptions = optionalService<BookFilterOptions>(*sl);
             context.useAdminEndpoint = true;
             context.openers = openersOf(*sl);
+            if (sl->isRegistered<UserWrites>())
+                context.writes = sl->get<UserWrites>();
             auto* page = new InactiveUserListPage(std::move(context));
             return userPageWrapper(*sl, request, QStringLiteral("In-Active User"), page);
         });

@@ -3,7 +3,6 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/utils/let_go_off_thread.h"
-#include "core/utils/while_alive.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -115,6 +114,13 @@ InactiveUserListPage::InactiveUserListPage(InactiveUserListPageContext context, 
     layout->addWidget(m_area, 1);
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &InactiveUserListPage::render);
+    // A user saved (its status switch, its name) or created anywhere in the window: the list shown
+    // is read again under its filters. Before a first list there is none to keep current.
+    if (m_context.writes)
+        m_context.writes->watch(this, [this] {
+            if (m_bloc->loaded())
+                reload();
+        });
     render();
     // After the first frame, if the page is still shown.
     QPointer<InactiveUserListPage> self = this;
@@ -207,15 +213,15 @@ void InactiveUserListPage::openDetails(const QString& userId) {
         return;
     const User user = *found;
     QPointer<InactiveUserListPage> self = this;
-    const auto reloadPage = whileAlive(this, &InactiveUserListPage::reload);
+    // What they save reaches the list through the user writes the page follows.
     UserDetailsDialogActions actions;
-    actions.onAction = [self, user, reloadPage] {
+    actions.onAction = [self, user] {
         if (self && self->m_context.openers.updateAccess)
-            self->m_context.openers.updateAccess->open(self, user, reloadPage);
+            self->m_context.openers.updateAccess->open(self, user, {});
     };
-    actions.onEdit = [self, user, reloadPage] {
+    actions.onEdit = [self, user] {
         if (self && self->m_context.openers.edit)
-            self->m_context.openers.edit->open(self, user, reloadPage);
+            self->m_context.openers.edit->open(self, user, {});
     };
     m_context.openers.details->open(this, user, false, std::move(actions));
 }

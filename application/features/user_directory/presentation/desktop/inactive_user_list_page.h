@@ -3,6 +3,7 @@
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "features/user_directory/domain/user_dialog_openers.h"
 #include "features/user_directory/presentation/inactive_user_list_bloc.h"
+#include "features/users/domain/user_writes.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,6 +30,9 @@ struct InactiveUserListPageContext {
     // A super administrator's, administrator's or master's session reads the admin list.
     bool useAdminEndpoint = false;
     UserDialogOpeners openers{};
+    // The session's user writes: a user saved or created from whichever screen reads the list
+    // again. None: the list changes only by its own toggles and filters.
+    std::shared_ptr<const UserWrites> writes{};
 };
 
 // The "In-Active User" page: the users filter bar ("User Type", "Username", "Status"; no dates)
