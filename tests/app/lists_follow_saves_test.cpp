@@ -351,6 +351,41 @@ TEST_F(ListsFollowSavesTest, TheInactiveUserPageFollowsTheStatusSavedInTheAccess
     EXPECT_TRUE(waitUntil([&] { return open && open->bloc().loaded() && !listed(); }));
 }
 
+// A client switched on again by its row's switch on the In-Active User page: the Search User
+// dialog left open over the page shows it active, without being opened again.
+TEST_F(ListsFollowSavesTest, TheSearchUserTreeFollowsAStatusSwitchedOnTheInactiveUserPage) {
+    ASSERT_TRUE(signIn("superadmin"));
+    const QString created = QStringLiteral("switchclient");
+    ASSERT_NO_FATAL_FAILURE(createClient(created, QStringLiteral("Switch Client")));
+    pickFromMenu(QStringLiteral("User"), QStringLiteral("In-Active User"));
+    InactiveUserListPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = window.findChild<InactiveUserListPage*>();
+        return page && page->bloc().loaded();
+    }));
+    QPointer<InactiveUserListPage> inactive(page);
+
+    UserSearchContent* search = openSearchUser();
+    ASSERT_NE(search, nullptr);
+    QPointer<UserSearchContent> open(search);
+    std::optional<User> client;
+    ASSERT_TRUE(waitUntil([&] { return bool(client = treeUser(open->bloc().state().hierarchyNodes, created)); }));
+    QJsonObject off{{"definition_id", 101}, {"key", "status"}, {"value", false}};
+    UpdateUserDetailsSectionParams access{client->id, UserSectionUpdate{QStringLiteral("trigger_settings"),
+                                                                        QJsonObject{{"settings", QJsonArray{off}}},
+                                                                        UserSectionCheck::trigger}};
+    ASSERT_TRUE(runTask((*engine.registry().get<UpdateUserDetailsSection>())(access))->isOk());
+    // The dialog lists the active users: the client switched off is no longer among them.
+    const auto treeShown = [&] { return open && treeUser(open->bloc().state().nodes, created); };
+    ASSERT_TRUE(waitUntil([&] { return !treeShown(); }));
+    ASSERT_TRUE(waitUntil([&] { return inactive && inactive->rows() && inactive->rows()->find(client->id); }));
+
+    inactive->tapStatus(client->id);
+    // The page lists the In-Active users: the client switched on leaves it.
+    ASSERT_TRUE(waitUntil([&] { return inactive && inactive->rows() && !inactive->rows()->find(client->id); }));
+    EXPECT_TRUE(waitUntil([&] { return treeShown(); }));
+}
+
 // A symbol renamed on the symbol settings page: the Trades page's symbol filter offers it under
 // its new name the next time the page is shown.
 TEST_F(ListsFollowSavesTest, TheFilterBarsSymbolsFollowASymbolRename) {

@@ -169,9 +169,11 @@ public:
         registerUseCasesOver<UserDetailsRepository, UpdateUserDetailsSection, UpdateUserDetailsBrokerageSettings,
                              GetRentalQuota, UpdateRentalQuota, ImportUserDetailsSpreadSettings>(sl);
         registerUserCreateServices(sl);
-        // The lists of users follow every save of a user and every user created, from this hook.
+        // The lists of users follow every save of a user, every user created and every switch of a
+        // user's lock or status, from this hook.
         sl.registerLazySingleton<UserWrites>([&sl] {
-            return std::make_shared<UserWrites>(sl.get<UserDetailsReadCache>(), sl.get<UserCreateDraftRepository>());
+            return std::make_shared<UserWrites>(sl.get<UserDetailsReadCache>(), sl.get<UserCreateDraftRepository>(),
+                                                sl.get<UserRepository>());
         });
         registerUserWizardServices(sl);
         registerUserActivityServices(sl);

@@ -86,13 +86,25 @@ QCoro::Task<Result<QList<User>>> UserRepositoryImpl::getNestedUsers(QString pare
 }
 
 QCoro::Task<Result<Unit>> UserRepositoryImpl::updateUserActiveStatus(QString userId, bool isActive) {
-    auto updating = m_remote->updateUserActiveStatus(isActive, std::move(userId));
-    co_return userServerFailure(co_await updating);
+    std::shared_ptr<UserRemoteDataSource> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_statusWatchers;
+    auto updating = remote->updateUserActiveStatus(isActive, std::move(userId));
+    Result<Unit> updated = co_await updating;
+    watchers->tell();
+    co_return userServerFailure(std::move(updated));
 }
 
 QCoro::Task<Result<Unit>> UserRepositoryImpl::updateUserLockStatus(QString userId, bool lock) {
-    auto updating = m_remote->updateUserLockStatus(lock, std::move(userId));
-    co_return userServerFailure(co_await updating);
+    std::shared_ptr<UserRemoteDataSource> remote = m_remote;
+    std::shared_ptr<WriteWatchers> watchers = m_statusWatchers;
+    auto updating = remote->updateUserLockStatus(lock, std::move(userId));
+    Result<Unit> updated = co_await updating;
+    watchers->tell();
+    co_return userServerFailure(std::move(updated));
+}
+
+void UserRepositoryImpl::watchStatusWrites(QObject* receiver, std::function<void()> written) {
+    m_statusWatchers->watch(receiver, std::move(written));
 }
 
 QCoro::Task<Result<QStringList>> UserRepositoryImpl::getExchanges() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/write_watchers.h"
 #include "features/users/domain/user_repository.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ public:
     QCoro::Task<Result<QList<User>>> getNestedUsers(QString parentId, bool allMasters) override;
     QCoro::Task<Result<Unit>> updateUserActiveStatus(QString userId, bool isActive) override;
     QCoro::Task<Result<Unit>> updateUserLockStatus(QString userId, bool lock) override;
+    void watchStatusWrites(QObject* receiver, std::function<void()> written) override;
     QCoro::Task<Result<QStringList>> getExchanges() override;
     QCoro::Task<Result<std::optional<QString>>> exportToExcel(ExportUsersParams params) override;
     QCoro::Task<Result<std::optional<QString>>> exportToPdf(ExportUsersParams params) override;
@@ -31,6 +33,7 @@ public:
 private:
     std::shared_ptr<UserRemoteDataSource> m_remote;
     TableExportService* m_exporter;
+    std::shared_ptr<WriteWatchers> m_statusWatchers = std::make_shared<WriteWatchers>();
 };
 
 } // namespace brakenvale

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +54,13 @@ public:
     virtual QCoro::Task<Result<QList<User>>> getNestedUsers(QString parentId, bool allMasters) = 0;
     virtual QCoro::Task<Result<Unit>> updateUserActiveStatus(QString userId, bool isActive) = 0;
     virtual QCoro::Task<Result<Unit>> updateUserLockStatus(QString userId, bool lock) = 0;
+    // Runs `written`, while `receiver` lives, each time a lock or an activation of a user ended,
+    // refused or not known ones too: whoever lists users reads them again. A repository that
+    // writes none never runs it.
+    virtual void watchStatusWrites(QObject* receiver, std::function<void()> written) {
+        (void)receiver;
+        (void)written;
+    }
     virtual QCoro::Task<Result<QStringList>> getExchanges() = 0;
     // The saved file's path; none when the save dialog was cancelled (neither success nor
     // failure); an `ExportFailure` when nothing could be written.

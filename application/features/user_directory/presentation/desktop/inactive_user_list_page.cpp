@@ -115,12 +115,16 @@ InactiveUserListPage::InactiveUserListPage(InactiveUserListPageContext context, 
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &InactiveUserListPage::render);
     // A user saved (its status switch, its name) or created anywhere in the window: the list shown
-    // is read again under its filters. Before a first list there is none to keep current.
+    // is read again under its filters. Before a first list there is none to keep current. The
+    // page's own lock and status switches change their rows as they turn.
     if (m_context.writes)
-        m_context.writes->watch(this, [this] {
-            if (m_bloc->loaded())
-                reload();
-        });
+        m_context.writes->watch(
+            this,
+            [this] {
+                if (m_bloc->loaded())
+                    reload();
+            },
+            UserWrites::Switches::notHeard);
     render();
     // After the first frame, if the page is still shown.
     QPointer<InactiveUserListPage> self = this;
