@@ -7,15 +7,20 @@
 #include "core/widgets/desktop/screens/list_screen_core.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
 #include "features/tools/presentation/market_timing_bloc.h"
 #include "features/user_directory/presentation/desktop/inactive_user_list_page.h"
 #include "features/user_directory/presentation/desktop/user_search_dialog.h"
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +389,48 @@ TEST_F(ListsFollowSavesTest, TheSearchUserTreeFollowsAStatusSwitchedOnTheInactiv
     // The page lists the In-Active users: the client switched on leaves it.
     ASSERT_TRUE(waitUntil([&] { return inactive && inactive->rows() && !inactive->rows()->find(client->id); }));
     EXPECT_TRUE(waitUntil([&] { return treeShown(); }));
+}
+
+// The Symbol Settings page stays open, searching for a symbol, while the exchange settings page's
+// holder creates it: the page lists it, without a new search.
+TEST_F(ListsFollowSavesTest, TheSymbolSettingsPageFollowsASymbolCreatedOnTheExchangeSettings) {
+    ASSERT_TRUE(signIn("superadmin"));
+    pickFromMenu(QStringLiteral("Operations"), QStringLiteral("Symbol Settings"));
+    symbol_settings::SymbolSettingsPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = window.findChild<symbol_settings::SymbolSettingsPage*>();
+        return page && page->table() && page->table()->view().model()->rowCount() > 0;
+    }));
+    QPointer<symbol_settings::SymbolSettingsPage> open(page);
+    const QString symbol = QStringLiteral("LISTGOLD");
+    const auto listed = [&] {
+        if (!open || !open->table())
+            return false;
+        const QAbstractItemModel* rows = open->table()->view().model();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (int c = 0; c < rows->columnCount(); ++c)
+                if (rows->index(r, c).data().toString() == symbol)
+                    return true;
+        return false;
+    };
+    QLineEdit* search = page->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    search->setText(symbol);
+    Q_EMIT search->returnPressed();
+    // The search answered: no symbol of that name yet.
+    auto* count = page->findChild<QLabel*>(QStringLiteral("symbolSettingsRecordCount"));
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return open && count->text() == QStringLiteral("RECORD : 0"); }));
+    ASSERT_FALSE(listed());
+
+    std::shared_ptr<ExchangeSettingsBloc> exchanges = engine.registry().get<ExchangeSettingsBloc>();
+    AdminSymbolCreateInput input;
+    input.exchangeId = 2; // MCX
+    input.symbol = input.title = input.segment = symbol;
+    input.lotSize = 1;
+    exchanges->add(CreateAdminSymbolEvent{input});
+    ASSERT_TRUE(waitUntil([&] { return exchanges->state().symbolCreateSucceeded; }));
+    EXPECT_TRUE(waitUntil(listed));
 }
 
 // A symbol renamed on the symbol settings page: the Trades page's symbol filter offers it under

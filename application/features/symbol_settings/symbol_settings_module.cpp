@@ -12,6 +12,7 @@
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/frames/operations_page_body.h"
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
 #include "features/market_watch/market_watch_symbol_sources.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
@@ -30,6 +31,7 @@
 #include "features/trade_settings/domain/trade_settings_repository.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace brakenvale {
 
@@ -126,8 +128,17 @@ public:
         sl.registerLazySingleton<SymbolSettingsDatasource>(
             [&sl]() -> std::shared_ptr<SymbolSettingsDatasource> { return sl.get<SymbolMasterSource>(); });
         sl.registerFactory<SymbolSettingsBloc>([&sl] {
-            return std::make_shared<SymbolSettingsBloc>(sl.get<SymbolMasterSource>(),
-                                                        sl.get<trade_settings::ExchangeSettingsRepository>());
+            auto bloc = std::make_shared<SymbolSettingsBloc>(sl.get<SymbolMasterSource>(),
+                                                             sl.get<trade_settings::ExchangeSettingsRepository>());
+            // A symbol created or deleted, an exchange changed, on the exchange settings page: the
+            // list and its exchanges are read again under the exchange and search shown.
+            if (sl.isRegistered<exchange_settings::ExchangeSettingsRepository>())
+                sl.get<exchange_settings::ExchangeSettingsRepository>()->watchWrites(
+                    bloc.get(), [held = QPointer<SymbolSettingsBloc>(bloc.get())] {
+                        if (held)
+                            held->reloadShown();
+                    });
+            return bloc;
         });
         // The active exchanges' names, read in pages of 50 (bounded).
         sl.registerFactory<DateSettingsBloc>([&sl] {

@@ -48,6 +48,13 @@ SymbolSettingsBloc::SymbolSettingsBloc(std::shared_ptr<SymbolMasterSource> sourc
     });
 }
 
+void SymbolSettingsBloc::reloadShown() {
+    if (isClosed())
+        return;
+    if (const SymbolSettingsState* s = loaded())
+        add(LoadSymbolSettingsEvent{s->currentExchange, s->searchQuery, 1});
+}
+
 QCoro::Task<QList<ExchangeModel>> SymbolSettingsBloc::loadAllTradeExchanges() {
     QList<ExchangeModel> merged;
     QHash<qint64, qsizetype> at;

@@ -59,6 +59,9 @@ public:
                        QObject* parent = nullptr);
 
     const SymbolSettingsState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
+    // Reads the list shown again from page 1, under its exchange and search; nothing before a
+    // first list or once closed.
+    void reloadShown();
 
 private:
     QCoro::Task<> fetchSymbols(std::optional<QString> exchange, int pageNumber, bool reset, QString search,
