@@ -4,11 +4,13 @@
 #include "tests/app/desktop_session_test_support.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/screens/list_screen_core.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_page.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
@@ -431,6 +433,46 @@ TEST_F(ListsFollowSavesTest, TheSymbolSettingsPageFollowsASymbolCreatedOnTheExch
     exchanges->add(CreateAdminSymbolEvent{input});
     ASSERT_TRUE(waitUntil([&] { return exchanges->state().symbolCreateSucceeded; }));
     EXPECT_TRUE(waitUntil(listed));
+}
+
+// The exchange settings page's Add Symbol tab stays open, searching for a symbol, while the symbol
+// settings page renames it: the tab lists it under its new name, without a new search.
+TEST_F(ListsFollowSavesTest, TheAddSymbolTabFollowsASymbolRenamedOnTheSymbolSettings) {
+    ASSERT_TRUE(signIn("superadmin"));
+    pickFromMenu(QStringLiteral("Operations"), QStringLiteral("Exchange Settings"));
+    ExchangeSettingsPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = window.findChild<ExchangeSettingsPage*>()); }));
+    QPointer<ExchangeSettingsPage> open(page);
+    auto* tabs = page->findChild<AppTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    Q_EMIT tabs->tabChanged(ExchangeSettingsPage::addSymbolTab);
+    ASSERT_EQ(page->activeTab(), ExchangeSettingsPage::addSymbolTab);
+    const auto shown = [&](const QString& symbol) {
+        ViewDataTable* table = open ? open->table() : nullptr;
+        if (!table)
+            return false;
+        const QAbstractItemModel* rows = table->view().model();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (int c = 0; c < rows->columnCount(); ++c)
+                if (rows->index(r, c).data().toString() == symbol)
+                    return true;
+        return false;
+    };
+    auto* search = page->findChild<QLineEdit*>(QStringLiteral("addSymbolSearchEdit"));
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("SILVER"));
+    Q_EMIT search->returnPressed();
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("SILVER")); }));
+
+    std::shared_ptr<symbol_settings::SymbolMasterSource> master =
+        engine.registry().get<symbol_settings::SymbolMasterSource>();
+    const Result<std::optional<SymbolSetting>> found =
+        *runTask(master->findSymbolSetting(QStringLiteral("MCX"), 2, QStringLiteral("SILVER"), 0));
+    ASSERT_TRUE(found.isOk() && found.value());
+    SymbolSetting edited = *found.value();
+    edited.symbol = QStringLiteral("SILVERZ");
+    ASSERT_TRUE(runTask(master->updateAdminSymbol(edited))->isOk());
+    EXPECT_TRUE(waitUntil([&] { return shown(QStringLiteral("SILVERZ")); }));
 }
 
 // A symbol renamed on the symbol settings page: the Trades page's symbol filter offers it under

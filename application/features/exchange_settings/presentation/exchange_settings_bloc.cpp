@@ -5,6 +5,7 @@
 #include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
 
 #include "core/network/acting_form.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
 
 namespace brakenvale::exchange_settings {
 
@@ -87,6 +88,7 @@ ExchangeSettingsBloc::ExchangeSettingsBloc(std::shared_ptr<ExchangeSettingsRepos
     on<SubmitDefaultSymbolSequenceUpdatesEvent>(
         [this](SubmitDefaultSymbolSequenceUpdatesEvent e, Emit emit) { return onSubmitSymbolSequence(e, emit); });
     on<LoadAdminSymbolsEvent>([this](LoadAdminSymbolsEvent e, Emit emit) {
+        m_adminSymbolsAsked = true;
         exchangeApply(emit, [&e](ExchangeState& s) {
             s.adminSymbolsExchangeId = e.exchangeId && *e.exchangeId > 0 ? e.exchangeId : std::nullopt;
             s.adminSymbolsSearch = e.search.trimmed();
@@ -125,6 +127,15 @@ ExchangeSettingsBloc::ExchangeSettingsBloc(std::shared_ptr<ExchangeSettingsRepos
     });
     on<SubmitTradeDetailEvent>([this](SubmitTradeDetailEvent e, Emit emit) { return onSubmitTradeDetail(e, emit); },
                                EventRule::droppable);
+    // Symbols saved from whichever screen (an edit, a bulk update, an import on the symbol settings
+    // pages, or this page's own edit): the symbol list asked for is read again, under its exchange
+    // and search.
+    if (m_symbols)
+        m_symbols->watchWrites(this, [this] {
+            if (!m_adminSymbolsAsked || isClosed())
+                return;
+            add(LoadAdminSymbolsEvent{state().adminSymbolsExchangeId, state().adminSymbolsSearch});
+        });
 }
 
 void ExchangeSettingsBloc::clearSymbolCache() {

@@ -136,6 +136,7 @@ private:
     std::optional<HolidayBatchDone> m_holidayBatchDone{};
     RequestGeneration m_symbolReads{this};
     RequestGeneration m_adminSymbolReads{this};
+    bool m_adminSymbolsAsked = false;           // the symbol list was asked for, so a write reads it again
     RequestGeneration m_tradeDetailReads{this}; // one visit of the view; its quiet re-reads share it
 };
 

@@ -113,11 +113,11 @@ QCoro::Task<bool> ExchangeSettingsBloc::updateAdminSymbol(SymbolSetting edited) 
     }
     const QString told = ActingForm::toldOfAnswer(form, QStringLiteral("Symbol settings updated."),
                                                   QStringLiteral("updated this symbol's settings"));
+    // The list is read again by the symbol source's write notice, as for any save of a symbol.
     exchangeApply(emit, [&told](ExchangeState& s) {
         s.symbolUpdatingId.reset();
         exchangeSucceededWith(s, told);
     });
-    fetchAdminSymbols(1, emit);
     co_return true;
 }
 
