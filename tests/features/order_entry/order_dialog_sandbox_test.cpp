@@ -35,10 +35,12 @@
 #include "tests/support/run_task.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -264,6 +266,61 @@ TEST_F(OrderDialogSandboxTest, AnOpenTicketsMarginsFollowASaveOfTheClientsMargin
     EXPECT_TRUE(test::waitUntil([&] {
         return CommonOrderDialog::current(window.get()) == dialog && dialog->tradeContext()->marginSettings == after;
     })) << "the open ticket shows the saved margin";
+    CommonDialog::closeAll(window.get());
+    QApplication::processEvents();
+}
+
+// The administrator imports, in the client's own details, a spread file naming the symbol of a
+// ticket open for that client: the ticket prices under the spread the server now fills it at.
+TEST_F(OrderDialogSandboxTest, AnOpenTicketsSpreadFollowsASpreadFileImportedForItsClient) {
+    test::ScopedModules mounted(layer(), {makeTradeSettingsModule, makeUsersModule, makeOrderEntryModule});
+    ServiceRegistry& sl = mounted.registry;
+    signIn(QStringLiteral("superadmin"));
+    sl.openSessionScope();
+    const qint64 gold = 1; // MCX's GOLD
+    const qint64 client = 5;
+    std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
+    const auto serverSpread = [&] {
+        const std::optional<Result<SymbolTradeContext>> read =
+            test::runTask(wallet->getSymbolTradeContext(gold, client));
+        EXPECT_TRUE(read && read->isOk());
+        return read && read->isOk() ? read->value().spread : std::nullopt;
+    };
+    const std::optional<TradeSpread> before = serverSpread();
+
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    (new ThemeController(false))->attachTo(window.get());
+    window->show();
+    OrderTicketTarget target;
+    target.exchange = QStringLiteral("MCX");
+    target.symbol = QStringLiteral("GOLD");
+    target.symbolId = gold;
+    sl.get<OrderTicketLauncher>()->showBuyOrder(window.get(), target);
+    CommonOrderDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = CommonOrderDialog::current(window.get());
+        return dialog && dialog->tradeContext().has_value();
+    }));
+    sl.get<OrderDialogBloc>()->add(UpdateClientNameEvent{QStringLiteral("client"), client});
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->tradeContext()->spread == before; }));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("spreads.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("symbol_id,spread_pct\n1,2.75\n");
+    file.close();
+    const auto imported = test::runTask((*sl.get<ImportUserDetailsSpreadSettings>())(
+        ImportUserDetailsSpreadSettingsParams{QString::number(client), QStringLiteral("MCX"), path}));
+    ASSERT_TRUE(imported && imported->isOk()) << (imported ? imported->failure().message().toStdString() : "");
+    const std::optional<TradeSpread> after = serverSpread();
+    ASSERT_NE(after, before) << "the server holds the imported spread";
+
+    EXPECT_TRUE(test::waitUntil([&] {
+        return CommonOrderDialog::current(window.get()) == dialog && dialog->tradeContext()->spread == after;
+    })) << "the open ticket prices under the imported spread";
     CommonDialog::closeAll(window.get());
     QApplication::processEvents();
 }

@@ -232,10 +232,18 @@ UserDetailsRemoteDataSource::importSpreadSettingsCsv(QString exchangeName, QStri
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         co_return ServerFailure(QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString());
+    QPointer<UserDetailsRemoteDataSource> self(this);
     auto request = m_api.postMultipartApi(UsersEndpoints(m_endpoints).userSpreadSettingsImportCsv(userId),
                                           spreadImportForm(fileName, file.readAll(), spreadExchangeCode(exchangeName)));
     const ApiResponse reply = co_await request;
-    co_return spreadImportFromReply(reply.status(), reply.data);
+    Result<UserDetailsSpreadSettingsImportResult> imported = spreadImportFromReply(reply.status(), reply.data);
+    // The user's spreads, as a section save changes them: the next read asks again and whoever
+    // shows them reads them again.
+    if ((imported.isOk() || ApiType::isLostAnswerMessage(imported.failure().message())) && self) {
+        self->clearDetailsCache(userId);
+        Q_EMIT self->sectionSaved(userId);
+    }
+    co_return imported;
 }
 
 } // namespace brakenvale
