@@ -13,6 +13,6 @@ brakenvale_add_test(feature_order_entry_test
         features/order_entry/order_entry_wiring_test.cpp
         features/order_entry/order_dialog_sandbox_test.cpp
         features/order_entry/order_contract_test.cpp
-    DEPENDS feature_order_entry feature_order_entry_module feature_market_watch_module feature_trade_settings_module feature_users_module
+    DEPENDS feature_order_entry feature_order_entry_module feature_market_watch_module feature_trade_settings_module feature_users_module feature_symbol_settings_module
             feature_hierarchy core_storage sandbox
 )

@@ -10,6 +10,7 @@
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/market_watch/domain/symbol_settings_datasource.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/order_entry/domain/order_market_feed.h"
@@ -206,19 +207,24 @@ public:
                     };
                 };
             }
-            // The administrator's trade settings and groups, when the engine has them: the ticket's
-            // margins and limits follow a save of them.
+            // The administrator's trade settings, groups and symbols, when the engine has them: the
+            // ticket's margins, limits and lot size follow a save of them.
             std::shared_ptr<trade_settings::TradeSettingsRepository> tradeSettings;
             if (sl.isRegistered<trade_settings::TradeSettingsRepository>())
                 tradeSettings = sl.get<trade_settings::TradeSettingsRepository>();
             std::weak_ptr<trade_settings::GroupRepository> groups;
             if (sl.isRegistered<trade_settings::GroupRepository>())
                 groups = sl.get<trade_settings::GroupRepository>();
-            if (tradeSettings || !groups.expired())
-                services.watchTradeSettings = [settings = tradeSettings.get(), groups](QObject* receiver,
-                                                                                       std::function<void()> written) {
+            std::weak_ptr<SymbolSettingsDatasource> symbols;
+            if (sl.isRegistered<SymbolSettingsDatasource>())
+                symbols = sl.get<SymbolSettingsDatasource>();
+            if (tradeSettings || !groups.expired() || !symbols.expired())
+                services.watchTradeSettings = [settings = tradeSettings.get(), groups,
+                                               symbols](QObject* receiver, std::function<void()> written) {
                     if (settings)
                         settings->watchWrites(receiver, written);
+                    if (std::shared_ptr<SymbolSettingsDatasource> held = symbols.lock())
+                        held->watchWrites(receiver, written);
                     if (std::shared_ptr<trade_settings::GroupRepository> held = groups.lock())
                         held->watchWrites(receiver, std::move(written));
                 };

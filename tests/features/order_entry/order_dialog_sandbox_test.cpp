@@ -18,6 +18,8 @@
 #include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/session_net_position_source.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
+#include "features/symbol_settings/symbol_settings_module.h"
 #include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
@@ -321,6 +323,50 @@ TEST_F(OrderDialogSandboxTest, AnOpenTicketsSpreadFollowsASpreadFileImportedForI
     EXPECT_TRUE(test::waitUntil([&] {
         return CommonOrderDialog::current(window.get()) == dialog && dialog->tradeContext()->spread == after;
     })) << "the open ticket prices under the imported spread";
+    CommonDialog::closeAll(window.get());
+    QApplication::processEvents();
+}
+
+// The administrator changes, on the symbol settings page, the lot size of the symbol of a ticket
+// open for a client: the ticket counts its lots in the size the server now holds the symbol to.
+TEST_F(OrderDialogSandboxTest, AnOpenTicketsLotSizeFollowsASymbolSettingsSave) {
+    test::ScopedModules mounted(layer(), {makeTradeSettingsModule, makeSymbolSettingsModule, makeOrderEntryModule});
+    ServiceRegistry& sl = mounted.registry;
+    signIn(QStringLiteral("superadmin"));
+    sl.openSessionScope();
+    const qint64 gold = 1; // MCX's GOLD
+    const qint64 client = 5;
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    (new ThemeController(false))->attachTo(window.get());
+    window->show();
+    OrderTicketTarget target;
+    target.exchange = QStringLiteral("MCX");
+    target.symbol = QStringLiteral("GOLD");
+    target.symbolId = gold;
+    sl.get<OrderTicketLauncher>()->showBuyOrder(window.get(), target);
+    CommonOrderDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = CommonOrderDialog::current(window.get());
+        return dialog && dialog->tradeContext().has_value();
+    }));
+    sl.get<OrderDialogBloc>()->add(UpdateClientNameEvent{QStringLiteral("client"), client});
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->tradeContext()->lotSizeGiven; }));
+    const qint64 before = dialog->tradeContext()->lotSize;
+
+    std::shared_ptr<symbol_settings::SymbolMasterSource> master = sl.get<symbol_settings::SymbolMasterSource>();
+    const auto found = test::runTask(master->findSymbolSetting(QStringLiteral("MCX"), 2, QStringLiteral("GOLD"), 0));
+    ASSERT_TRUE(found && found->isOk() && found->value());
+    SymbolSetting edited = *found->value();
+    edited.lotSize = before + 7;
+    const auto saved = test::runTask(master->updateAdminSymbol(edited));
+    ASSERT_TRUE(saved && saved->isOk()) << (saved ? saved->failure().message().toStdString() : "");
+    const auto server = test::runTask(sl.get<TradeWalletRepository>()->getSymbolTradeContext(gold, client));
+    ASSERT_TRUE(server && server->isOk() && server->value().lotSize == before + 7) << "the server holds the saved size";
+
+    EXPECT_TRUE(test::waitUntil([&] {
+        return CommonOrderDialog::current(window.get()) == dialog && dialog->tradeContext()->lotSize == before + 7;
+    })) << "the open ticket counts lots of the saved size";
     CommonDialog::closeAll(window.get());
     QApplication::processEvents();
 }
