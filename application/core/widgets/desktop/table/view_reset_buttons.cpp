@@ -180,6 +180,16 @@ protected:
         p.setPen(fg);
         p.drawText(QRectF(x0 + glyph + kIconGap, box.top(), contentW - glyph - kIconGap + 1, box.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, label);
+        // The theme's focus ring round the button, as the table's header shows it: while the
+        // keyboard came here by Tab.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            const QRectF ring(rect());
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(palette.role(VisualRole::focus), 2));
+            p.drawRoundedRect(ring.adjusted(1, 1, -1, -1), 8, 8);
+            p.setPen(QPen(palette.role(VisualRole::focusInner), 1));
+            p.drawRoundedRect(ring.adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+        }
     }
 
     void enterEvent(QEnterEvent* e) override {

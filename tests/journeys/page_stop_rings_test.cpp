@@ -1,0 +1,71 @@
+// Controls of pages that Tab reaches in the shortest window the desktop allows, 960 px wide, each
+// wearing the theme's focus ring at 3:1 along its edge in both themes.
+#include "tests/journeys/contrast_sweep.h"
+
+#include "root/desktop_window.h"
+#include "tests/support/text_contrast.h"
+
+#include <QApplication>
+#include <QImage>
+
+namespace brakenvale::test {
+namespace {
+
+// The most Tab presses it takes to reach a control of a page.
+constexpr int kPressesToReach = 160;
+
+// A control of a page that Tab reaches, and the page that shows it.
+struct RingedStop {
+    const char* name;
+    const char* account;
+    const char* route;
+    const char* stop;
+};
+
+void PrintTo(const RingedStop& stop, std::ostream* out) {
+    *out << stop.name;
+}
+
+class PageStopRingTest : public ContrastSweep, public ::testing::WithParamInterface<RingedStop> {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{GetParam().account, false, 1, 2}; }
+};
+
+// Tab brings the keyboard to the control, which wears a ring at 3:1 along its edge, in both themes.
+TEST_P(PageStopRingTest, TabBringsTheKeyboardToTheControlWithItsRingInBothThemes) {
+    const RingedStop& stop = GetParam();
+    window().resize(960, kMinimumWindowSize.height());
+    settle();
+    ASSERT_TRUE(signIn(QString::fromLatin1(stop.account)));
+    for (const bool dark : {false, true}) {
+        setTheme(dark);
+        navigator()->pushNamedAndRemoveAll(QString::fromLatin1(stop.route));
+        settle();
+        settleScreen();
+        ASSERT_EQ(topRoute(), QString::fromLatin1(stop.route));
+        QWidget* reached = nullptr;
+        for (int press = 0; press < kPressesToReach && !reached; ++press) {
+            pressKey(Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (now && now->objectName() == QLatin1String(stop.stop))
+                reached = now;
+        }
+        ASSERT_TRUE(reached) << "Tab never reaches " << stop.stop << " in the " << theme().toStdString() << " theme";
+        const QRect box(reached->mapTo(&window(), QPoint()), reached->size());
+        const QImage focused = window().grab().toImage();
+        pressKey(Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), reached);
+        const QString shortfall = focusRingShortfall(focused, window().grab().toImage(), box, 4);
+        EXPECT_TRUE(shortfall.isEmpty()) << stop.stop << " in the " << theme().toStdString()
+                                         << " theme: " << shortfall.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnPages, PageStopRingTest,
+    ::testing::Values(RingedStop{"reportView", "client", "/rejected-trade", "viewButton"},
+                      RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"}),
+    [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace brakenvale::test
