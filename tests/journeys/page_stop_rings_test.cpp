@@ -61,10 +61,52 @@ TEST_P(PageStopRingTest, TabBringsTheKeyboardToTheControlWithItsRingInBothThemes
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(OnPages, PageStopRingTest,
+                         ::testing::Values(RingedStop{"reportView", "client", "/rejected-trade", "viewButton"},
+                                           RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"}),
+                         [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
+
+class PageStopLeftByTabTest : public ContrastSweep, public ::testing::WithParamInterface<RingedStop> {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{GetParam().account, false, 1, 2}; }
+};
+
+// Tab brings the keyboard to the field, a text typed there stays as typed, and Tab and Shift+Tab
+// take the keyboard on from it, to the next control and back to the one before.
+TEST_P(PageStopLeftByTabTest, TabAndShiftTabGoOnFromTheField) {
+    const RingedStop& stop = GetParam();
+    window().resize(960, kMinimumWindowSize.height());
+    settle();
+    ASSERT_TRUE(signIn(QString::fromLatin1(stop.account)));
+    navigator()->pushNamedAndRemoveAll(QString::fromLatin1(stop.route));
+    settle();
+    settleScreen();
+    ASSERT_EQ(topRoute(), QString::fromLatin1(stop.route));
+    QWidget* before = nullptr;
+    QWidget* reached = nullptr;
+    for (int press = 0; press < kPressesToReach && !reached; ++press) {
+        before = QApplication::focusWidget();
+        pressKey(Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now && now->objectName() == QLatin1String(stop.stop))
+            reached = now;
+    }
+    ASSERT_TRUE(reached) << "Tab never reaches " << stop.stop;
+    typeKeys(QStringLiteral("Markets open at nine"));
+    const QString typed = reached->property("plainText").toString();
+    pressKey(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), reached) << "Tab holds the keyboard on " << stop.stop;
+    EXPECT_EQ(reached->property("plainText").toString(), typed) << "Tab was typed into " << stop.stop;
+    reached->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before) << "Shift+Tab from " << stop.stop;
+    EXPECT_EQ(reached->property("plainText").toString(), typed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    OnPages, PageStopRingTest,
-    ::testing::Values(RingedStop{"reportView", "client", "/rejected-trade", "viewButton"},
-                      RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"}),
+    OnPages, PageStopLeftByTabTest,
+    ::testing::Values(RingedStop{"announcementBody", "superadmin", "/operations-message", "editorText"},
+                      RingedStop{"rulesBody", "superadmin", "/operations/rules-regulations", "editorText"}),
     [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
 
 } // namespace

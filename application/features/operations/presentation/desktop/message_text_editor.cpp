@@ -42,6 +42,8 @@ MessageTextEditor::MessageTextEditor(MessageTextLimits limits, double height, QW
     m_edit->setObjectName(QStringLiteral("editorText"));
     m_edit->setPlaceholderText(QStringLiteral("Type here"));
     m_edit->setFrameShape(QFrame::NoFrame);
+    // Tab goes on to the next control, as from every other field of the form.
+    m_edit->setTabChangesFocus(true);
     inner->addWidget(m_edit, 1);
     column->addWidget(box);
     m_counter = new QLabel(this);
