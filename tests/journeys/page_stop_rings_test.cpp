@@ -51,10 +51,12 @@ TEST_P(PageStopRingTest, TabBringsTheKeyboardToTheControlWithItsRingInBothThemes
                 reached = now;
         }
         ASSERT_TRUE(reached) << "Tab never reaches " << stop.stop << " in the " << theme().toStdString() << " theme";
+        // The window with the keyboard on the control and then on nothing (Tab on to the next
+        // stop would scroll a strip of fields under it).
         const QRect box(reached->mapTo(&window(), QPoint()), reached->size());
         const QImage focused = window().grab().toImage();
-        pressKey(Qt::Key_Tab);
-        ASSERT_NE(QApplication::focusWidget(), reached);
+        reached->clearFocus();
+        settle();
         const QString shortfall = focusRingShortfall(focused, window().grab().toImage(), box, 4);
         EXPECT_TRUE(shortfall.isEmpty()) << stop.stop << " in the " << theme().toStdString()
                                          << " theme: " << shortfall.toStdString();
@@ -63,7 +65,9 @@ TEST_P(PageStopRingTest, TabBringsTheKeyboardToTheControlWithItsRingInBothThemes
 
 INSTANTIATE_TEST_SUITE_P(OnPages, PageStopRingTest,
                          ::testing::Values(RingedStop{"reportView", "client", "/rejected-trade", "viewButton"},
-                                           RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"}),
+                                           RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"},
+                                           RingedStop{"reportExchange", "client", "/rejected-trade",
+                                                      "filter_exchange"}),
                          [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
 
 class PageStopLeftByTabTest : public ContrastSweep, public ::testing::WithParamInterface<RingedStop> {

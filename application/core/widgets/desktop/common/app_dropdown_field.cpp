@@ -126,6 +126,10 @@ void AppDropdown::paintEvent(QPaintEvent*) {
                      : QPen(palette.role(VisualRole::border), 1));
     p.setBrush(palette.role(VisualRole::surfaceRaised));
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
+    // The accent outline of a focused field is no ring the keys can be followed by: once Tab
+    // brought the keyboard here, the field wears the ring of every custom-drawn control.
+    if (wt::showsFocusRing(this))
+        wt::paintFocusRing(p, box, 10, palette);
 
     double left = box.left() + (filterIconShown() ? 10 : 20);
     if (filterIconShown()) {
