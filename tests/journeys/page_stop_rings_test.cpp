@@ -14,7 +14,24 @@ namespace {
 // The most Tab presses it takes to reach a control of a page.
 constexpr int kPressesToReach = 160;
 
-// A control of a page that Tab reaches, and the page that shows it.
+// The bounds of what changes by 3:1 or more within `box` between two drawings of a window.
+QRect changedBounds(const QImage& one, const QImage& other, const QRect& box) {
+    const QImage a = one.convertToFormat(QImage::Format_RGB32);
+    const QImage b = other.convertToFormat(QImage::Format_RGB32);
+    const double ratio = a.devicePixelRatio();
+    QRect changed;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QPoint at(qRound(x * ratio), qRound(y * ratio));
+            if (a.rect().contains(at) && b.rect().contains(at) &&
+                contrastRatio(a.pixelColor(at), b.pixelColor(at)) >= 3)
+                changed |= QRect(x, y, 1, 1);
+        }
+    return changed;
+}
+
+// A control of a page that Tab reaches (by its name, or its class where it has none), and the
+// page that shows it.
 struct RingedStop {
     const char* name;
     const char* account;
@@ -47,7 +64,8 @@ TEST_P(PageStopRingTest, TabBringsTheKeyboardToTheControlWithItsRingInBothThemes
         for (int press = 0; press < kPressesToReach && !reached; ++press) {
             pressKey(Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
-            if (now && now->objectName() == QLatin1String(stop.stop))
+            if (now && (now->objectName() == QLatin1String(stop.stop) ||
+                        (now->objectName().isEmpty() && now->inherits(stop.stop))))
                 reached = now;
         }
         ASSERT_TRUE(reached) << "Tab never reaches " << stop.stop << " in the " << theme().toStdString() << " theme";
@@ -57,18 +75,26 @@ TEST_P(PageStopRingTest, TabBringsTheKeyboardToTheControlWithItsRingInBothThemes
         const QImage focused = window().grab().toImage();
         reached->clearFocus();
         settle();
-        const QString shortfall = focusRingShortfall(focused, window().grab().toImage(), box, 4);
+        const QImage unfocused = window().grab().toImage();
+        QString shortfall = focusRingShortfall(focused, unfocused, box, 4);
+        // A control that draws a card inside its margins (a table) rings the card.
+        const QRect ringed = changedBounds(focused, unfocused, box);
+        if (!shortfall.isEmpty() && ringed != box && ringed.width() > 24 && ringed.height() > 24 &&
+            focusRingShortfall(focused, unfocused, ringed, 4).isEmpty())
+            shortfall.clear();
         EXPECT_TRUE(shortfall.isEmpty()) << stop.stop << " in the " << theme().toStdString()
                                          << " theme: " << shortfall.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OnPages, PageStopRingTest,
-                         ::testing::Values(RingedStop{"reportView", "client", "/rejected-trade", "viewButton"},
-                                           RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"},
-                                           RingedStop{"reportExchange", "client", "/rejected-trade",
-                                                      "filter_exchange"}),
-                         [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    OnPages, PageStopRingTest,
+    ::testing::Values(RingedStop{"reportView", "client", "/rejected-trade", "viewButton"},
+                      RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"},
+                      RingedStop{"tradesTable", "superadmin", "/trades", "brakenvale::ViewDataTable"},
+                      RingedStop{"rejectedTradesTable", "client", "/rejected-trade", "brakenvale::ViewDataTable"},
+                      RingedStop{"reportExchange", "client", "/rejected-trade", "filter_exchange"}),
+    [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
 
 class PageStopLeftByTabTest : public ContrastSweep, public ::testing::WithParamInterface<RingedStop> {
 protected:

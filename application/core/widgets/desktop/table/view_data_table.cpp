@@ -30,6 +30,32 @@ constexpr int kCardTop = 4;
 constexpr int kCardBottom = 10;
 constexpr double kCardRadius = 12;
 
+// The focus ring round a table's card, laid over its header and rows, which cover the card; it
+// takes no press and no focus. Its top runs over the header's accent fill, so it wears the ring a
+// control on a fill wears in both themes (the light one's, whose inner line is white).
+class TableFocusFrame final : public QWidget {
+public:
+    explicit TableFocusFrame(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("table_focus_frame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ThemePalette onFill(false);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        const QRectF box(rect());
+        p.setPen(QPen(onFill.role(VisualRole::focus), 2));
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
+        p.setPen(QPen(onFill.role(VisualRole::focusInner), 1));
+        p.drawRoundedRect(box.adjusted(2.5, 2.5, -2.5, -2.5), kCardRadius - 2, kCardRadius - 2);
+    }
+};
+
 // The rows' header of a table whose rows are all of one height: it follows the number of rows
 // and not which rows left or arrived. Qt 6.4's header walks every section on each removal (its
 // hidden-section bookkeeping, even with none hidden) and shifts its per-row list on every
@@ -304,6 +330,8 @@ void ViewDataTable::placeParts() {
     const int headerH = m_header->height();
     const int footerH = m_options.footerBuilder ? m_footerBox->height() : 0;
     m_header->setGeometry(x, kCardTop, w, headerH);
+    if (m_focusFrame)
+        m_focusFrame->setGeometry(m_card.toAlignedRect());
     m_view->setGeometry(x, kCardTop + headerH, w, std::max(0, inner - footerH - kCardTop - headerH));
     if (m_options.footerBuilder)
         m_footerBox->setGeometry(x, inner - footerH, w, footerH);
@@ -441,6 +469,8 @@ void ViewDataTable::updateEmptyState() {
         const int footerStrip = m_options.footerBuilder && !m_options.shrinkWrap ? int(m_options.rowHeight) : 0;
         m_empty->setGeometry(area.adjusted(0, 0, 0, -footerStrip));
         m_empty->raise();
+        if (m_focusFrame && m_focusFrame->isVisible())
+            m_focusFrame->raise();
     }
 }
 
@@ -631,11 +661,21 @@ void ViewDataTable::keyPressEvent(QKeyEvent* e) {
 void ViewDataTable::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     m_view->viewport()->update();
+    // Only a focus the keys brought shows, as on every control: a press on a row shows its row.
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) {
+        if (!m_focusFrame)
+            m_focusFrame = new TableFocusFrame(this);
+        m_focusFrame->setGeometry(m_card.toAlignedRect());
+        m_focusFrame->raise();
+        m_focusFrame->show();
+    }
 }
 
 void ViewDataTable::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
     m_view->viewport()->update();
+    if (m_focusFrame)
+        m_focusFrame->hide();
 }
 
 int ViewDataTable::keyboardColumn() const {

@@ -196,6 +196,9 @@ private:
     std::optional<int> m_keyColumn;
     int m_keyPart = 0;
     bool m_keyboardCellShown = false; // the keys moved in the table since its last press
+    // The theme's focus ring round the card, over the header and rows, while Tab has brought the
+    // keyboard to the table.
+    QWidget* m_focusFrame = nullptr;
     std::optional<QString> m_sortColumn;
     bool m_sortAscending = true;
     table_paging::PagingFlags m_paging;
