@@ -37,6 +37,9 @@ struct RingedStop {
     const char* account;
     const char* route;
     const char* stop;
+    // The class of the holder of the stop that draws its ring (a field's frame round the line
+    // edit in it), where it is not the stop itself.
+    const char* ringedBy = "";
 };
 
 void PrintTo(const RingedStop& stop, std::ostream* out) {
@@ -71,16 +74,20 @@ TEST_P(PageStopRingTest, TabBringsTheKeyboardToTheControlWithItsRingInBothThemes
         ASSERT_TRUE(reached) << "Tab never reaches " << stop.stop << " in the " << theme().toStdString() << " theme";
         // The window with the keyboard on the control and then on nothing (Tab on to the next
         // stop would scroll a strip of fields under it).
-        const QRect box(reached->mapTo(&window(), QPoint()), reached->size());
+        const QWidget* ringed = reached;
+        while (*stop.ringedBy != 0 && ringed && !ringed->inherits(stop.ringedBy))
+            ringed = ringed->parentWidget();
+        ASSERT_TRUE(ringed) << stop.stop << " lies in no " << stop.ringedBy;
+        const QRect box(ringed->mapTo(&window(), QPoint()), ringed->size());
         const QImage focused = window().grab().toImage();
         reached->clearFocus();
         settle();
         const QImage unfocused = window().grab().toImage();
         QString shortfall = focusRingShortfall(focused, unfocused, box, 4);
         // A control that draws a card inside its margins (a table) rings the card.
-        const QRect ringed = changedBounds(focused, unfocused, box);
-        if (!shortfall.isEmpty() && ringed != box && ringed.width() > 24 && ringed.height() > 24 &&
-            focusRingShortfall(focused, unfocused, ringed, 4).isEmpty())
+        const QRect card = changedBounds(focused, unfocused, box);
+        if (!shortfall.isEmpty() && card != box && card.width() > 24 && card.height() > 24 &&
+            focusRingShortfall(focused, unfocused, card, 4).isEmpty())
             shortfall.clear();
         EXPECT_TRUE(shortfall.isEmpty()) << stop.stop << " in the " << theme().toStdString()
                                          << " theme: " << shortfall.toStdString();
@@ -93,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"},
                       RingedStop{"tradesTable", "superadmin", "/trades", "brakenvale::ViewDataTable"},
                       RingedStop{"rejectedTradesTable", "client", "/rejected-trade", "brakenvale::ViewDataTable"},
+                      RingedStop{"passwordField", "client", "/tools/change-password", "current_password_input",
+                                 "brakenvale::CustomInputField"},
+                      RingedStop{"serverSearch", "superadmin", "/server", "serverSearch",
+                                 "brakenvale::CustomInputField"},
                       RingedStop{"reportExchange", "client", "/rejected-trade", "filter_exchange"}),
     [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
 

@@ -262,6 +262,10 @@ void CustomInputField::paintEvent(QPaintEvent*) {
     p.setPen(QPen(borderColor(), w));
     p.setBrush(ThemePalette::of(this).role(VisualRole::surfaceRaised));
     p.drawRoundedRect(box, 10, 10);
+    // The focused border's accent is no ring the keys can be followed by: once Tab brought the
+    // keyboard to the text, the box wears the ring of every custom-drawn control.
+    if (widget_tokens::showsFocusRing(m_edit))
+        widget_tokens::paintFocusRing(p, inputBox(), 10, ThemePalette::of(this));
 }
 
 } // namespace brakenvale
