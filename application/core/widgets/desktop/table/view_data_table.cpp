@@ -662,20 +662,27 @@ void ViewDataTable::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     m_view->viewport()->update();
     // Only a focus the keys brought shows, as on every control: a press on a row shows its row.
-    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) {
-        if (!m_focusFrame)
-            m_focusFrame = new TableFocusFrame(this);
-        m_focusFrame->setGeometry(m_card.toAlignedRect());
-        m_focusFrame->raise();
-        m_focusFrame->show();
-    }
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
+        setFocusFrameShown(true);
 }
 
 void ViewDataTable::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
     m_view->viewport()->update();
-    if (m_focusFrame)
-        m_focusFrame->hide();
+    setFocusFrameShown(false);
+}
+
+void ViewDataTable::setFocusFrameShown(bool shown) {
+    if (!shown) {
+        if (m_focusFrame)
+            m_focusFrame->hide();
+        return;
+    }
+    if (!m_focusFrame)
+        m_focusFrame = new TableFocusFrame(this);
+    m_focusFrame->setGeometry(m_card.toAlignedRect());
+    m_focusFrame->raise();
+    m_focusFrame->show();
 }
 
 int ViewDataTable::keyboardColumn() const {

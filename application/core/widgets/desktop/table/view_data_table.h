@@ -94,6 +94,10 @@ public:
     explicit ViewDataTable(ViewDataTableOptions options, QWidget* parent = nullptr);
     ~ViewDataTable() override;
 
+    // Shows or hides the theme's focus ring round the card: the table shows it itself while Tab
+    // has brought the keyboard to it; a holder that takes the keyboard for the table shows it so.
+    void setFocusFrameShown(bool shown);
+
     // A rows list; a new `generation` is a new list (re-sort, paging reset, content fit). A
     // LiveTableRows handed here reports its later upserts, removals and pages itself.
     void setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation);

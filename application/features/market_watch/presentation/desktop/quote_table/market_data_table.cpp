@@ -1,5 +1,6 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table_impl.h"
 
+#include <QFocusEvent>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -866,6 +867,18 @@ void MarketDataTable::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->ignore();
+}
+
+// The rows take the keyboard through this holder: Tab here rings the table, as Tab to a table does.
+void MarketDataTable::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        d->table->setFocusFrameShown(true);
+}
+
+void MarketDataTable::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    d->table->setFocusFrameShown(false);
 }
 
 bool MarketDataTable::eventFilter(QObject* watched, QEvent* event) {
