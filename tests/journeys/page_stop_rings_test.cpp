@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RingedStop{"serverSearch", "superadmin", "/server", "serverSearch",
                                  "brakenvale::CustomInputField"},
                       RingedStop{"quoteTable", "client", "/market-watch", "market_watch_table"},
+                      RingedStop{"externalImport", "superadmin", "/external-setting", "externalSettingImport"},
                       RingedStop{"reportExchange", "client", "/rejected-trade", "filter_exchange"}),
     [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
 

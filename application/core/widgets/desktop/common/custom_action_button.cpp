@@ -102,8 +102,11 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
+    // The ring lies on the button's own fill, where the dark theme's ring (an accent line with a
+    // dark inner one) melts into the accent: a filled control wears the light theme's ring, whose
+    // inner line is white, in both themes.
     if (widget_tokens::showsFocusRing(this))
-        wt::paintFocusRing(p, box, m_options.borderRadius, palette);
+        wt::paintFocusRing(p, box, m_options.borderRadius, ThemePalette(false));
 }
 
 CustomOutlinedActionButton::CustomOutlinedActionButton(Options options, QWidget* parent)
