@@ -96,17 +96,18 @@ TEST_P(PageStopRingTest, TabBringsTheKeyboardToTheControlWithItsRingInBothThemes
 
 INSTANTIATE_TEST_SUITE_P(
     OnPages, PageStopRingTest,
-    ::testing::Values(RingedStop{"reportView", "client", "/rejected-trade", "viewButton"},
-                      RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"},
-                      RingedStop{"tradesTable", "superadmin", "/trades", "brakenvale::ViewDataTable"},
-                      RingedStop{"rejectedTradesTable", "client", "/rejected-trade", "brakenvale::ViewDataTable"},
-                      RingedStop{"passwordField", "client", "/tools/change-password", "current_password_input",
-                                 "brakenvale::CustomInputField"},
-                      RingedStop{"serverSearch", "superadmin", "/server", "serverSearch",
-                                 "brakenvale::CustomInputField"},
-                      RingedStop{"quoteTable", "client", "/market-watch", "market_watch_table"},
-                      RingedStop{"externalImport", "superadmin", "/external-setting", "externalSettingImport"},
-                      RingedStop{"reportExchange", "client", "/rejected-trade", "filter_exchange"}),
+    ::testing::Values(
+        RingedStop{"reportView", "client", "/rejected-trade", "viewButton"},
+        RingedStop{"reportReset", "client", "/rejected-trade", "resetButton"},
+        RingedStop{"tradesTable", "superadmin", "/trades", "brakenvale::ViewDataTable"},
+        RingedStop{"rejectedTradesTable", "client", "/rejected-trade", "brakenvale::ViewDataTable"},
+        RingedStop{"passwordField", "client", "/tools/change-password", "current_password_input",
+                   "brakenvale::CustomInputField"},
+        RingedStop{"serverSearch", "superadmin", "/server", "serverSearch", "brakenvale::CustomInputField"},
+        RingedStop{"quoteTable", "client", "/market-watch", "market_watch_table"},
+        RingedStop{"externalImport", "superadmin", "/external-setting", "externalSettingImport"},
+        RingedStop{"settingInACell", "superadmin", "/surveillance/setting", "setting_tradeFrequencyLimit_NSE"},
+        RingedStop{"reportExchange", "client", "/rejected-trade", "filter_exchange"}),
     [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
 
 class PageStopLeftByTabTest : public ContrastSweep, public ::testing::WithParamInterface<RingedStop> {

@@ -36,6 +36,13 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         painter->restore();
         return;
     }
+    if (element == PE_FrameLineEdit && option && painter) {
+        // A focused field's outline is the platform's tint of the highlight, too faint to follow
+        // the keys by: once they brought the keyboard here, the ring goes over it.
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        paintRing(option, painter, widget);
+        return;
+    }
     if (element != PE_FrameFocusRect || !option || !painter) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
