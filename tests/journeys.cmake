@@ -99,13 +99,15 @@ if(TARGET app AND TARGET host_lib)
     )
     # Every text of every screen, list and menu the roles reach, measured in both themes; the
     # first focus of every page, the Tab ring of every surface the same walk reaches, and every
-    # route, and every surface the same walk reaches, drawn in a half-screen window; the focus rings
-    # of controls of pages in the shortest 960 px window.
+    # route, and every surface the same walk reaches, drawn in a half-screen window; every page gone
+    # round by Tab in both themes, and the focus rings of controls of pages, in the shortest 960 px
+    # window.
     brakenvale_add_test(journey_contrast_sweep_test
         SOURCES
             journeys/contrast_sweep_test.cpp
             journeys/first_focus_sweep_test.cpp
             journeys/narrow_window_sweep_test.cpp
+            journeys/page_keys_sweep_test.cpp
             journeys/page_stop_rings_test.cpp
             journeys/route_refusal_sweep_test.cpp
             journeys/tab_order_sweep_test.cpp
