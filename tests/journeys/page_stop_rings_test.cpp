@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         RingedStop{"quoteTable", "client", "/market-watch", "market_watch_table"},
         RingedStop{"externalImport", "superadmin", "/external-setting", "externalSettingImport"},
         RingedStop{"settingInACell", "superadmin", "/surveillance/setting", "setting_tradeFrequencyLimit_NSE"},
+        RingedStop{"timingExchange", "client", "/tools/market-timing", "market_timing_exchange_choice"},
         RingedStop{"reportExchange", "client", "/rejected-trade", "filter_exchange"}),
     [](const ::testing::TestParamInfo<RingedStop>& info) { return std::string(info.param.name); });
 
