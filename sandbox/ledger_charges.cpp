@@ -219,25 +219,29 @@ QJsonObject ledgerAdminMarginSection(SandboxServer& server) {
         if (margins.isEmpty())
             continue;
         QJsonObject exchange = margins;
-        exchange.insert(QStringLiteral("exchange_id"), listed.id);
-        // The symbols whose own margins were written; the others trade at their exchange's.
-        QJsonArray symbols;
-        for (const CatalogueSymbol& symbol : catalogueSymbols()) {
-            if (symbol.exchangeId != listed.id)
-                continue;
-            QJsonObject own = tradeSettingsSymbolMargins(server, symbol.id);
-            if (own == margins)
-                continue;
-            own.insert(QStringLiteral("symbol_id"), symbol.id);
-            symbols.append(own);
-        }
-        if (!symbols.isEmpty())
-            exchange.insert(QStringLiteral("symbols"), symbols);
         // The interest its carried positions pay, as the trade settings give it.
         const QJsonObject record = tradeSettingsExchangeRecord(server, listed.id);
         for (const char* key : {"interest_pct_per_annum", "interest_start_day"})
             if (record.contains(QLatin1String(key)) && !record.value(QLatin1String(key)).isNull())
                 exchange.insert(QLatin1String(key), record.value(QLatin1String(key)));
+        // The symbols whose own margins or interest were written; the others trade at their
+        // exchange's.
+        QJsonArray symbols;
+        for (const CatalogueSymbol& symbol : catalogueSymbols()) {
+            if (symbol.exchangeId != listed.id)
+                continue;
+            QJsonObject own = tradeSettingsSymbolMargins(server, symbol.id);
+            const QJsonObject interest = tradeSettingsSymbolInterest(server, symbol.id);
+            for (auto it = interest.begin(); it != interest.end(); ++it)
+                own.insert(it.key(), it.value());
+            if (own == exchange)
+                continue;
+            own.insert(QStringLiteral("symbol_id"), symbol.id);
+            symbols.append(own);
+        }
+        exchange.insert(QStringLiteral("exchange_id"), listed.id);
+        if (!symbols.isEmpty())
+            exchange.insert(QStringLiteral("symbols"), symbols);
         exchanges.append(exchange);
     }
     return QJsonObject{{"exchanges", exchanges}};

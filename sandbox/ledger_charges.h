@@ -69,10 +69,11 @@ QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId)
 // (an entry of interest alone gives none), else the administrator's (`ledgerAdminExchangeMargins`).
 QJsonObject ledgerExchangeMarginRates(SandboxServer& server, int profileId, qint64 exchangeId);
 
-// The margins an administrator's orders are held to, as a trade settings section: it has no
-// margins of its own, so its orders, its margin view and its details all take the
-// administrator's trade settings as they apply (each listed exchange's margins that give a rule,
-// with its catalogue symbols whose own margins were written under it).
+// The margins an administrator's orders are held to and the interest its carried positions pay,
+// as a trade settings section: it has no trade settings of its own, so its orders, its carry, its
+// margin view and its details all take the administrator's trade settings as they apply (each
+// listed exchange's margins that give a rule and its interest, with its catalogue symbols whose
+// own margins or interest were written under it).
 QJsonObject ledgerAdminMarginSection(SandboxServer& server);
 
 // The exchange permissions an administrator's orders are held to, as an exchange permissions

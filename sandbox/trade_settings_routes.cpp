@@ -123,6 +123,9 @@ QJsonObject tradeWithChanges(QJsonObject record, const QJsonObject& changes) {
 constexpr const char* kTradeMarginKeys[] = {"margin_type", "margin_pct", "margin_amt", "cf_margin_pct",
                                             "cf_margin_amt"};
 
+// The interest of a carry, an exchange's unless written for the symbol.
+constexpr const char* kTradeInterestKeys[] = {"interest_pct_per_annum", "interest_start_day"};
+
 QJsonObject appliedExchangeRecord(const CatalogueExchange& exchange, const TradeSettingsDesk* desk) {
     return tradeWithChanges(exchangeTradeRecord(exchange),
                             desk ? desk->exchangeChanges.value(exchange.id) : QJsonObject());
@@ -258,6 +261,23 @@ QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId) {
                 margins.insert(QLatin1String(key), own.value(QLatin1String(key)));
     }
     return margins;
+}
+
+QJsonObject tradeSettingsSymbolInterest(SandboxServer& server, qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (!symbol)
+        return {};
+    const QJsonObject exchange = tradeSettingsExchangeRecord(server, symbol->exchangeId);
+    const TradeSettingsDesk* desk = tradeSettingsDesk(server);
+    const QJsonObject own = desk ? desk->symbolChanges.value(symbol->id) : QJsonObject();
+    QJsonObject interest;
+    for (const char* key : kTradeInterestKeys) {
+        const QJsonValue value =
+            own.contains(QLatin1String(key)) ? own.value(QLatin1String(key)) : exchange.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isNull())
+            interest.insert(QLatin1String(key), value);
+    }
+    return interest;
 }
 
 QList<QJsonObject> tradeSettingsSymbolRecords(SandboxServer& server, qint64 exchangeId) {

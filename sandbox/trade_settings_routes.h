@@ -48,6 +48,9 @@ TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
 // (empty for a symbol not in the catalogue).
 QJsonObject tradeSettingsExchangeRecord(SandboxServer& server, qint64 exchangeId);
 QJsonObject tradeSettingsSymbolMargins(SandboxServer& server, qint64 symbolId);
+// The interest a catalogue symbol's carried positions pay ("interest_pct_per_annum",
+// "interest_start_day"): its exchange's as they apply under what was written for the symbol.
+QJsonObject tradeSettingsSymbolInterest(SandboxServer& server, qint64 symbolId);
 // The symbols' records of a listed exchange as the symbol routes answer them, seeded or saved
 // (their brokerage types and amounts among their fields); none for an exchange not listed.
 QList<QJsonObject> tradeSettingsSymbolRecords(SandboxServer& server, qint64 exchangeId);

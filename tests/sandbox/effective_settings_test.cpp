@@ -2,9 +2,11 @@
 // ledger applies, a save of the details as read changes neither, and no control of a user's
 // settings keeps a position from being closed, by its user or by the staff, while its market is
 // open.
+#include "core/utils/decimal_amount.h"
 #include "sandbox/account_stream.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/section_rules.h"
 #include "sandbox/settings_views_routes.h"
@@ -1010,6 +1012,100 @@ TEST_P(BrokerFeeTypeTest, AFeeLineNamesTheKindItsFillsAreChargedBy) {
 
 INSTANTIATE_TEST_SUITE_P(SeededAndSaved, BrokerFeeTypeTest, ::testing::ValuesIn(kBrokerFeeTypes),
                          [](const ::testing::TestParamInfo<BrokerFeeTypeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// An administrator's carried position pays the interest its trade settings show for the symbol,
+// seeded or saved: the symbol's own where one was written, else its exchange's (NSE seeded at 12
+// from the third day, so nothing on the first). The trade settings page's symbol row, the
+// administrator's details and the carry agree. A lot of NIFTY (50 units) carried at 1,200 is worth
+// 60,000; a day at 2 % is 40, at 3 % 60.
+struct AdminInterestCase {
+    const char* name;
+    const char* path; // the trade settings write; none: as seeded
+    double pct;
+    int startDay;
+    double interest;
+};
+
+const AdminInterestCase kAdminInterests[] = {
+    {"SeededExchange", nullptr, 12, 3, 0},
+    {"SavedExchange", "/api/v1/admin/trade-settings/exchanges/1", 2, 1, 40},
+    {"SavedSymbol", "/api/v1/admin/trade-settings/symbols/4", 3, 1, 60},
+};
+
+void PrintTo(const AdminInterestCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AdminInterestTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<AdminInterestCase> {};
+
+TEST_P(AdminInterestTest, AnAdministratorsCarryPaysTheInterestItsTradeSettingsShow) {
+    const AdminInterestCase& c = GetParam();
+    if (c.path) {
+        ASSERT_EQ(call("PUT", QLatin1String(c.path), "superadmin",
+                       {{"interest_pct_per_annum", c.pct}, {"interest_start_day", c.startDay}})
+                      .status,
+                  200);
+    }
+    // The page's symbol row gives the symbol's own figure, else its exchange's.
+    QJsonObject exchange;
+    for (const QJsonValue& record : call("GET", "/api/v1/admin/trade-settings/exchanges?pageSize=100", "superadmin")
+                                        .data()
+                                        .value("records")
+                                        .toArray())
+        if (record.toObject().value("exchange_id").toInt() == 1)
+            exchange = record.toObject();
+    QJsonObject row;
+    for (const QJsonValue& record :
+         call("GET", "/api/v1/admin/trade-settings/exchanges/1/symbols?pageSize=100", "superadmin")
+             .data()
+             .value("records")
+             .toArray())
+        if (record.toObject().value("symbol").toString() == u"NIFTY")
+            row = record.toObject();
+    ASSERT_FALSE(row.isEmpty());
+    const auto shown = [&](const char* key) {
+        return (row.contains(QLatin1String(key)) ? row : exchange).value(QLatin1String(key)).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(shown("interest_pct_per_annum"), c.pct);
+    EXPECT_DOUBLE_EQ(shown("interest_start_day"), c.startDay);
+    // The administrator's details give the same figures for the symbol.
+    const QJsonObject details = call("GET", "/api/v1/users/2/details", "superadmin").data();
+    QJsonObject nse;
+    for (const QJsonValue& entry :
+         details.value("sections").toObject().value("trade_settings").toObject().value("exchanges").toArray())
+        if (entry.toObject().value("exchange_id").toInt() == 1)
+            nse = entry.toObject();
+    QJsonObject nifty;
+    for (const QJsonValue& entry : nse.value("symbols").toArray())
+        if (entry.toObject().value("symbol_id").toInt() == 4)
+            nifty = entry.toObject();
+    const auto applied = [&](const char* key) {
+        return (nifty.contains(QLatin1String(key)) ? nifty : nse).value(QLatin1String(key)).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(applied("interest_pct_per_annum"), c.pct);
+    EXPECT_DOUBLE_EQ(applied("interest_start_day"), c.startDay);
+
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QDateTime noon(QDateTime::currentDateTimeUtc().toOffsetFromUtc(19'800).date(), QTime(6, 30),
+                         Qt::UTC); // noon in India
+    engine->setClock([noon] { return noon; });
+    const SandboxJsonAnswer bought = order(QStringLiteral("admin"), "NIFTY", "BUY", 1);
+    ASSERT_EQ(bought.status, 200) << bought.message().toStdString();
+    const qint64 period = call("GET", "/api/v1/admin/settlement/period/current", "admin")
+                              .data()
+                              .value("settlement_period_id")
+                              .toInteger();
+    QList<sandbox::LedgerBill> bills = sandbox::ledgerSettle(
+        server(), period, {QStringLiteral("NSE")}, {{QStringLiteral("NIFTY"), DecimalAmount::fromInteger(1200)}});
+    bills.removeIf([](const sandbox::LedgerBill& bill) { return bill.profileId != 2; });
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills.first().interest.toFixed(2), QString::number(c.interest, 'f', 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(SeededAndSaved, AdminInterestTest, ::testing::ValuesIn(kAdminInterests),
+                         [](const ::testing::TestParamInfo<AdminInterestCase>& info) {
                              return std::string(info.param.name);
                          });
 
