@@ -149,6 +149,11 @@ void effectiveOverrideTrigger(SandboxServer& server, int profileId, const QStrin
     own.append({key, value});
 }
 
+bool effectiveAllowed(const QJsonObject& entry) {
+    const QJsonValue flag = entry.value(QLatin1String("is_allowed"));
+    return flag.isUndefined() || flag == QJsonValue(true);
+}
+
 bool effectiveOrderReduces(const EngineOrder& order, qint64 held) {
     if (held == 0 || order.quantity <= 0)
         return false;

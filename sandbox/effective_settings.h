@@ -43,6 +43,11 @@ bool effectiveTriggerOn(SandboxServer& server, int profileId, const QString& key
 // A test control's switch of one account's trigger, over every other source.
 void effectiveOverrideTrigger(SandboxServer& server, int profileId, const QString& key, bool value);
 
+// Whether an entry of exchange permissions (an exchange's, or one of its groups) allows, as the
+// details screens read it: one without an "is_allowed" flag allows, one whose flag is anything
+// but true does not.
+bool effectiveAllowed(const QJsonObject& entry);
+
 // The one rule of which orders reduce a position: the opposite side of the net quantity held,
 // for no more than it. Every control of a user's settings (exchange allow, bans, triggers,
 // quantity and position limits) lets such an order through, so that a position can always be

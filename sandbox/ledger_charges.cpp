@@ -310,7 +310,7 @@ qint64 ledgerQuantityGroup(SandboxServer& server, int profileId, qint64 exchange
     for (const QJsonValue& item : allowed->value(QLatin1String("groups")).toArray()) {
         const QJsonObject group = item.toObject();
         const qint64 id = qint64(chargeNumber(group.value(QLatin1String("group_id"))));
-        if (id > 0 && group.value(QLatin1String("is_allowed")).toBool(true) && groupOfExchange(server, exchangeId, id))
+        if (id > 0 && effectiveAllowed(group) && groupOfExchange(server, exchangeId, id))
             return id;
     }
     return 0;
@@ -429,12 +429,12 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
         const std::optional<QJsonObject> allowed = chargeEntryOf(
             ledgerAdminExchangeAllowSection(server, order.profileId).value(QLatin1String("exchanges")).toArray(),
             "exchange_id", symbol->exchangeId);
-        if (exchangeAdminDesk(server) && (!allowed || !allowed->value(QLatin1String("is_allowed")).toBool()))
+        if (exchangeAdminDesk(server) && (!allowed || !effectiveAllowed(*allowed)))
             return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
     } else {
         const QJsonArray allow = chargeApplied(server, order.profileId, "exchange_allow", "exchanges");
         const std::optional<QJsonObject> allowed = chargeEntryOf(allow, "exchange_id", symbol->exchangeId);
-        if (!allow.isEmpty() && (!allowed || !allowed->value(QLatin1String("is_allowed")).toBool()))
+        if (!allow.isEmpty() && (!allowed || !effectiveAllowed(*allowed)))
             return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
     }
     if (const std::optional<QString> outside = chargeHighLowRefusal(server, order, *symbol))

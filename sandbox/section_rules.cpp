@@ -1,5 +1,6 @@
 #include "sandbox/section_rules.h"
 
+#include "sandbox/effective_settings.h"
 #include "sandbox/ledger.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -63,8 +64,7 @@ std::optional<QJsonObject> sectionEntry(const QList<QJsonObject>& list, const ch
 }
 
 bool sectionAllowed(const QJsonObject& entry) {
-    const QJsonValue flag = entry.value(QLatin1String("is_allowed"));
-    return !flag.isBool() || flag.toBool();
+    return effectiveAllowed(entry);
 }
 
 // The upline's entry for an exchange of a section (or its symbol's, falling back to the

@@ -1,6 +1,7 @@
 #include "sandbox/settings_views_routes.h"
 
 #include "sandbox/access_policy.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_charges.h"
 #include "sandbox/ledger_sharing.h"
@@ -224,7 +225,7 @@ QList<int> svrExchangeIds(SandboxServer& server, const UserDirectory& directory,
                           const QJsonArray& section) {
     QList<int> ids;
     for (const QJsonValue& item : svrSection(directory, user, "exchange_allow"))
-        if (item.toObject().value(QLatin1String("is_allowed")).toBool(true))
+        if (effectiveAllowed(item.toObject()))
             ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
     for (const QJsonValue& item : section)
         ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());

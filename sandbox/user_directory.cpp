@@ -1,5 +1,6 @@
 #include "sandbox/user_directory.h"
 
+#include "sandbox/effective_settings.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -42,10 +43,8 @@ bool directoryAllowsMcx(const DirectoryUser& user) {
         return directorySeedsMcx(user);
     for (const QJsonValue& item :
          user.sections.value(QLatin1String("exchange_allow")).toObject().value(QLatin1String("exchanges")).toArray())
-        if (item.toObject().value(QLatin1String("exchange_id")).toInt() == 2) {
-            const QJsonValue flag = item.toObject().value(QLatin1String("is_allowed"));
-            return !flag.isBool() || flag.toBool();
-        }
+        if (item.toObject().value(QLatin1String("exchange_id")).toInt() == 2)
+            return effectiveAllowed(item.toObject());
     return false;
 }
 

@@ -195,6 +195,57 @@ TEST_F(EffectiveSettingsTest, ASaveOfTheDetailsAsReadLeavesEveryPositionClosable
     EXPECT_EQ(order(QStringLiteral("client"), "GOLD", "BUY", 1).status, 200) << "MCX still trades";
 }
 
+// A master's MCX permission, as its details are saved, reads one way for everyone: its client may
+// be allowed MCX exactly when the master's own MCX orders are taken. An entry without a flag allows,
+// as the details screens read it; any flag but true does not.
+struct MasterMcxCase {
+    const char* name;
+    QJsonValue flag; // undefined: the entry carries none
+    bool allowed;
+};
+
+const MasterMcxCase kMasterMcx[] = {
+    {"NoFlag", QJsonValue(QJsonValue::Undefined), true},
+    {"True", true, true},
+    {"False", false, false},
+    {"TrueAsText", "true", false},
+};
+
+void PrintTo(const MasterMcxCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MasterMcxTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<MasterMcxCase> {};
+
+TEST_P(MasterMcxTest, AMastersMcxPermissionBindsItsOrdersAsItBindsItsClients) {
+    const MasterMcxCase& c = GetParam();
+    QJsonObject mcx{{"exchange_id", 2}, {"exchange_name", "MCX"}, {"groups", QJsonArray{}}};
+    if (!c.flag.isUndefined())
+        mcx.insert("is_allowed", c.flag);
+    const QJsonObject master{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_allowed", true}}, mcx}}};
+    ASSERT_EQ(saveSection(3, "exchange_allow", master, "superadmin"), 200);
+
+    const QJsonObject client{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_allowed", true}},
+                                                      QJsonObject{{"exchange_id", 2}, {"is_allowed", true}}}}};
+    const SandboxJsonAnswer clientSave =
+        call("PATCH", "/api/v1/users/5/sections/exchange_allow", "master", {{"payload", client}});
+    EXPECT_EQ(clientSave.status, c.allowed ? 200 : 422) << clientSave.message().toStdString();
+    if (!c.allowed) {
+        EXPECT_EQ(clientSave.message(), QStringLiteral("MCX is not allowed to the upline."));
+    }
+
+    const SandboxJsonAnswer own = order(QStringLiteral("master"), "GOLD", "BUY", 1);
+    EXPECT_EQ(own.status, c.allowed ? 200 : 422) << own.message().toStdString();
+    if (!c.allowed) {
+        EXPECT_EQ(own.message(), QStringLiteral("MCX is not allowed for this account."));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFlag, MasterMcxTest, ::testing::ValuesIn(kMasterMcx),
+                         [](const ::testing::TestParamInfo<MasterMcxCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Each control of a user's settings, switched on over a short CRUDEOIL lot: an order that adds to
 // the position is refused in the control's words, the client's buy back and the staff's square-off
 // both close it; a closed market refuses the close all the same.
