@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "sandbox/account_stream.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
@@ -70,6 +71,29 @@ protected:
             if (o.id == id)
                 return true;
         return false;
+    }
+    // Picks yesterday alone in the range calendar of the open details' bar, and waits for the
+    // bar to show it; nothing is viewed.
+    ::testing::AssertionResult pickYesterday(QWidget* details) {
+        const QDate today = QDate::currentDate();
+        auto* picker = qobject_cast<DateRangePickerButton*>(waitForNamed(QStringLiteral("filter_dates"), details));
+        if (!picker)
+            return ::testing::AssertionFailure() << "no date range";
+        const QString day = QStringLiteral("date_range_day_") + today.addDays(-1).toString(Qt::ISODate);
+        click(picker);
+        QWidget* yesterday = waitForNamed(day);
+        if (!yesterday)
+            return ::testing::AssertionFailure() << "no " << day.toStdString();
+        click(yesterday);
+        settle();
+        click(waitForNamed(day));
+        if (!waitUntil([&] { return !visibleNamed(day); }))
+            return ::testing::AssertionFailure() << "the calendar stays open after the second day";
+        // The picked range reaches the bar once the calendar has gone.
+        const QString shown = today.addDays(-1).toString(QStringLiteral("dd-MM-yy"));
+        if (!waitUntil([&] { return picker->valueText() == shown + QStringLiteral(" - ") + shown; }))
+            return ::testing::AssertionFailure() << "the bar shows " << picker->valueText().toStdString();
+        return ::testing::AssertionSuccess();
     }
     // The hosted activity tab's table once its first load has answered (its count shows).
     QAbstractItemView* loadedActivityTable() {
@@ -207,27 +231,71 @@ TEST_F(UserActivityJourney, MasterFiltersAClientsActivityTabs) {
     if (today.day() > 1) {
         ASSERT_TRUE(chooseTab(QStringLiteral("Trades")));
         ASSERT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0);
-        QWidget* dates = waitForNamed(QStringLiteral("filter_dates"), details);
-        ASSERT_TRUE(dates);
-        const QString day = QStringLiteral("date_range_day_") + today.addDays(-1).toString(Qt::ISODate);
-        click(dates);
-        QWidget* yesterday = waitForNamed(day);
-        ASSERT_TRUE(yesterday);
-        click(yesterday);
-        settle();
-        click(waitForNamed(day));
-        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(day); })) << "the calendar closes on the second day";
-        // The picked range reaches the bar once the calendar has gone; View reads it.
-        const QString shown = today.addDays(-1).toString(QStringLiteral("dd-MM-yy"));
-        auto* picker = qobject_cast<DateRangePickerButton*>(dates);
-        ASSERT_TRUE(picker);
-        ASSERT_TRUE(waitUntil([&] { return picker->valueText() == shown + QStringLiteral(" - ") + shown; }))
-            << picker->valueText().toStdString();
+        ASSERT_TRUE(pickYesterday(details));
         ASSERT_TRUE(press("View"));
         EXPECT_TRUE(waitUntil([&] { return rows() == 0; })) << "yesterday holds no trade: " << rows();
         ASSERT_TRUE(press("Reset"));
         EXPECT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0) << "Reset reads today again";
     }
+}
+
+// A range picked on a client's Trades tab counts once viewed: until View the tab stays on the
+// range it shows the rows of, so a fill of the client joins them live and a reload the stream
+// asks for after a gap reads that range again; View then reads the range picked.
+TEST_F(UserActivityJourney, ARangePickedAndNotViewedLeavesTheTradesTabOnTheRangeItShows) {
+    const QDate today = QDate::currentDate();
+    if (today.day() == 1)
+        GTEST_SKIP() << "the range calendar opens on this month, which holds no yesterday";
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    ASSERT_TRUE(trading.place(order).ok()) << "the client holds GOLD";
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(details);
+    const auto table = [&] { return loadedActivityTable(); };
+    const auto rows = [&] { return table() ? table()->model()->rowCount() : -1; };
+    // The first days of the trades the tab reads from `from` on.
+    const auto readFrom = [&](qsizetype from) {
+        QStringList days;
+        const QList<sandbox::SandboxRequest>& sent = sandbox().captured();
+        for (qsizetype i = from; i < sent.size(); ++i)
+            if (sent[i].path.endsWith(QLatin1String("/orders")) &&
+                sent[i].query.hasQueryItem(QStringLiteral("date_from")))
+                days << sent[i].query.queryItemValue(QStringLiteral("date_from"));
+        return days;
+    };
+    const qsizetype opened = sandbox().captured().size();
+    ASSERT_TRUE(chooseTab(QStringLiteral("Trades")));
+    ASSERT_TRUE(waitUntil([&] { return rows() == 1; })) << "today's GOLD trade: " << rows();
+    waitForStill();
+    const QStringList viewed = readFrom(opened);
+    ASSERT_FALSE(viewed.isEmpty()) << "the tab reads today's trades";
+
+    ASSERT_TRUE(pickYesterday(details));
+    ASSERT_TRUE(trading.place(order).ok());
+    EXPECT_TRUE(waitUntil([&] { return rows() == 2; })) << "today's new fill joins today's rows: " << rows();
+
+    const qsizetype beforeGap = sandbox().captured().size();
+    sandbox::AccountStream::of(sandbox())->publish(
+        QStringLiteral("orders"),
+        QJsonObject{{QStringLiteral("event"), QStringLiteral("gap_recovery")},
+                    {QStringLiteral("data"), QJsonObject{{QStringLiteral("refresh_required"), true}}}});
+    EXPECT_TRUE(waitUntil([&] { return !readFrom(beforeGap).isEmpty(); })) << "the gap has the tab read again";
+    waitForStill();
+    EXPECT_EQ(readFrom(beforeGap), QStringList{viewed.last()}) << "read again for the range shown";
+    EXPECT_EQ(rows(), 2);
+
+    auto* picker = visibleNamedAs<DateRangePickerButton>(QStringLiteral("filter_dates"), details);
+    ASSERT_TRUE(picker);
+    const QString shown = today.addDays(-1).toString(QStringLiteral("dd-MM-yy"));
+    EXPECT_EQ(picker->valueText(), shown + QStringLiteral(" - ") + shown) << "the picked range stays in the bar";
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("activityFilterBar"), details)));
+    EXPECT_TRUE(waitUntil([&] { return rows() == 0; })) << "yesterday holds no trade: " << rows();
 }
 
 // A master squares off a client's position and rolls over another from the client's Position

@@ -538,15 +538,32 @@ TEST_F(UserTradesBlocTest, PagesFollowTheServersCountsAndAddOnlyNewOrders) {
     EXPECT_FALSE(loaded()->isLoadingMore);
     EXPECT_EQ(repository->tradeReads.last().pageNumber, 2);
 
-    // A page that lands after the range changed is not this view's.
+    // A range picked and not viewed leaves the rows on the range they were read for: their next
+    // page is of that range and joins them, and the bar keeps the pick.
     repository->pages = {tradesPage(1, 250, 100), tradesPage(2, 250, 100, 101)};
     ASSERT_TRUE(load());
     repository->gate.held = true;
     bloc->add(LoadMoreUserTrades{});
     const QDate today = DateFilterDefaults::today();
-    bloc->add(UpdateUserTradesFilters{DateRange{today.addDays(-1), today}, {}, {}, {}, false});
+    const DateRange picked{today.addDays(-1), today};
+    bloc->add(UpdateUserTradesFilters{picked, {}, {}, {}, false});
     repository->gate.held = false;
     repository->gate.release();
+    ASSERT_TRUE(waitUntil([&] { return loaded()->pageNumber == 2; }));
+    EXPECT_EQ(loaded()->allTrades.size(), 200);
+    EXPECT_EQ(repository->tradeReads.last().fromDate, DateFilterDefaults::apiDate(today));
+    EXPECT_EQ(loaded()->selectedDateRange, picked);
+
+    // A page that lands after another range was viewed is not this view's.
+    repository->pages = {tradesPage(1, 250, 100), tradesPage(2, 250, 100, 101), tradesPage(1, 250, 100)};
+    ASSERT_TRUE(load());
+    repository->gate.held = true;
+    bloc->add(LoadMoreUserTrades{});
+    bloc->add(UpdateUserTradesFilters{picked, {}, {}, {}, false});
+    bloc->add(ApplyUserTradesFilters{});
+    repository->gate.held = false;
+    repository->gate.release();
+    ASSERT_TRUE(waitUntil([&] { return loaded()->viewedDateRange == picked; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded()->allTrades.size(), 100);
     EXPECT_EQ(loaded()->pageNumber, 1);

@@ -141,7 +141,11 @@ QCoro::Task<> UserTradesBloc::onLoad(LoadUserTrades event, Emitter<UserTradesSta
         loaded.pageSize = reply.pageSize > 0 ? reply.pageSize : 100;
         loaded.hasNextPage = rows < total;
         loaded.isLoadingMore = false;
-        loaded.selectedDateRange = range;
+        // A reload after a stream gap reads the rows shown again: a range picked since stays
+        // in the bar for its View.
+        if (!event.fromGapRecovery || !loaded.selectedDateRange.start.isValid())
+            loaded.selectedDateRange = range;
+        loaded.viewedDateRange = range;
         refilterTrades(loaded);
     };
     if (silent) {
@@ -180,14 +184,14 @@ QCoro::Task<> UserTradesBloc::onLoadMore(Emitter<UserTradesState> emit) {
     });
     const int size = start.pageSize < 1 ? 100 : start.pageSize;
     const RequestTicket ticket = m_loads.latest();
-    auto reading = (*m_getTrades)(tradesParamsFor(start.profileId, start.userName, start.authId,
-                                                  start.selectedDateRange, start.pageNumber + 1, size));
+    auto reading = (*m_getTrades)(tradesParamsFor(start.profileId, start.userName, start.authId, start.viewedDateRange,
+                                                  start.pageNumber + 1, size));
     const Result<UserTradesPage> page = co_await reading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     const UserTradesState* now = state().status == LoadStatus::loaded ? &state() : nullptr;
     if (!now || now->pageNumber != start.pageNumber || now->profileId != start.profileId ||
-        now->selectedDateRange != start.selectedDateRange)
+        now->viewedDateRange != start.viewedDateRange)
         co_return;
     emit.update([&](UserTradesState state) -> UserTradesState {
         UserTradesState& loaded = state;
@@ -270,7 +274,7 @@ void UserTradesBloc::onStream(const HandleUserTradesStreamMessageEvent& event, c
     if (message.kind == OrderStreamEventKind::gapRecovery && message.refreshRequired) {
         if (!loaded || !m_gapReload.begin())
             return;
-        reloadQuietly(*loaded, loaded->selectedDateRange, true, event.userName, event.authId);
+        reloadQuietly(*loaded, loaded->viewedDateRange, true, event.userName, event.authId);
         return;
     }
     if (!loaded || loaded->isLoadingMore || !message.order)
@@ -281,8 +285,8 @@ void UserTradesBloc::onStream(const HandleUserTradesStreamMessageEvent& event, c
     if (record.status.trimmed().toUpper() != u"FILLED" && message.kind != OrderStreamEventKind::filled)
         return;
     const UserTrade trade = OrderToUserTradeMapper::fromOrderRecord(record, event.userName);
-    if (!DateFilterDefaults::isWithinInclusiveRange(trade.orderTime.date(), loaded->selectedDateRange.start,
-                                                    loaded->selectedDateRange.end))
+    if (!DateFilterDefaults::isWithinInclusiveRange(trade.orderTime.date(), loaded->viewedDateRange.start,
+                                                    loaded->viewedDateRange.end))
         return;
     emit.update([&](UserTradesState state) -> UserTradesState {
         UserTradesState& held = state;

@@ -52,7 +52,10 @@ struct UserTradesState {
     int pageSize = 100;
     bool hasNextPage = false;
     bool isLoadingMore = false;
+    // The range the bar shows (a pick counts once viewed), and the range the rows held were read
+    // for: their next page, their live fills and a reload after a stream gap keep to the latter.
     DateRange selectedDateRange{};
+    DateRange viewedDateRange{};
     std::optional<QString> selectedExchange{};
     std::optional<QString> selectedSymbol{};
     std::optional<QString> selectedStatus{};
