@@ -72,29 +72,6 @@ protected:
                 return true;
         return false;
     }
-    // Picks yesterday alone in the range calendar of the open details' bar, and waits for the
-    // bar to show it; nothing is viewed.
-    ::testing::AssertionResult pickYesterday(QWidget* details) {
-        const QDate today = QDate::currentDate();
-        auto* picker = qobject_cast<DateRangePickerButton*>(waitForNamed(QStringLiteral("filter_dates"), details));
-        if (!picker)
-            return ::testing::AssertionFailure() << "no date range";
-        const QString day = QStringLiteral("date_range_day_") + today.addDays(-1).toString(Qt::ISODate);
-        click(picker);
-        QWidget* yesterday = waitForNamed(day);
-        if (!yesterday)
-            return ::testing::AssertionFailure() << "no " << day.toStdString();
-        click(yesterday);
-        settle();
-        click(waitForNamed(day));
-        if (!waitUntil([&] { return !visibleNamed(day); }))
-            return ::testing::AssertionFailure() << "the calendar stays open after the second day";
-        // The picked range reaches the bar once the calendar has gone.
-        const QString shown = today.addDays(-1).toString(QStringLiteral("dd-MM-yy"));
-        if (!waitUntil([&] { return picker->valueText() == shown + QStringLiteral(" - ") + shown; }))
-            return ::testing::AssertionFailure() << "the bar shows " << picker->valueText().toStdString();
-        return ::testing::AssertionSuccess();
-    }
     // The hosted activity tab's table once its first load has answered (its count shows).
     QAbstractItemView* loadedActivityTable() {
         QWidget* details = dialogTitled(QStringLiteral("User Details"));
@@ -231,7 +208,7 @@ TEST_F(UserActivityJourney, MasterFiltersAClientsActivityTabs) {
     if (today.day() > 1) {
         ASSERT_TRUE(chooseTab(QStringLiteral("Trades")));
         ASSERT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0);
-        ASSERT_TRUE(pickYesterday(details));
+        ASSERT_TRUE(pickYesterdayOnTheBar(*this, details));
         ASSERT_TRUE(press("View"));
         EXPECT_TRUE(waitUntil([&] { return rows() == 0; })) << "yesterday holds no trade: " << rows();
         ASSERT_TRUE(press("Reset"));
@@ -276,7 +253,7 @@ TEST_F(UserActivityJourney, ARangePickedAndNotViewedLeavesTheTradesTabOnTheRange
     const QStringList viewed = readFrom(opened);
     ASSERT_FALSE(viewed.isEmpty()) << "the tab reads today's trades";
 
-    ASSERT_TRUE(pickYesterday(details));
+    ASSERT_TRUE(pickYesterdayOnTheBar(*this, details));
     ASSERT_TRUE(trading.place(order).ok());
     EXPECT_TRUE(waitUntil([&] { return rows() == 2; })) << "today's new fill joins today's rows: " << rows();
 

@@ -11,12 +11,14 @@
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/date_range_picker_button.h"
 
 #include "tests/core/export/export_test_support.h"
 #include "tests/journeys/journey_files.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -101,6 +103,30 @@ inline ::testing::AssertionResult clickUserDetailsTab(const JourneyTest& j, cons
             [&] { return userDetailsTabBar(j) && userDetailsTabBar(j)->tabRect(int(tabs.size()) - 1).width() > 60; }))
         return ::testing::AssertionFailure() << "the tab row never shows " << tabs.join(u',').toStdString();
     return JourneyTest::clickTabOf(userDetailsTabBar(j), int(index));
+}
+
+// Picks yesterday alone in the range calendar of `details`' filter bar and waits for the bar to
+// show it; nothing is viewed.
+inline ::testing::AssertionResult pickYesterdayOnTheBar(JourneyTest& j, QWidget* details) {
+    const QDate today = QDate::currentDate();
+    auto* picker = qobject_cast<DateRangePickerButton*>(j.waitForNamed(QStringLiteral("filter_dates"), details));
+    if (!picker)
+        return ::testing::AssertionFailure() << "no date range";
+    const QString day = QStringLiteral("date_range_day_") + today.addDays(-1).toString(Qt::ISODate);
+    JourneyTest::click(picker);
+    QWidget* yesterday = j.waitForNamed(day);
+    if (!yesterday)
+        return ::testing::AssertionFailure() << "no " << day.toStdString();
+    JourneyTest::click(yesterday);
+    JourneyTest::settle();
+    JourneyTest::click(j.waitForNamed(day));
+    if (!waitUntil([&] { return !JourneyTest::visibleNamed(day); }))
+        return ::testing::AssertionFailure() << "the calendar stays open after the second day";
+    // The picked range reaches the bar once the calendar has gone.
+    const QString shown = today.addDays(-1).toString(QStringLiteral("dd-MM-yy"));
+    if (!waitUntil([&] { return picker->valueText() == shown + QStringLiteral(" - ") + shown; }))
+        return ::testing::AssertionFailure() << "the bar shows " << picker->valueText().toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 class UserDetailsJourney : public JourneyTest {

@@ -12,9 +12,11 @@
 
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/saved_export_reader.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -425,6 +427,45 @@ TEST_F(UserDetailsJourney, TheActivityTabsExportTheirRows) {
     click(xls);
     ASSERT_TRUE(waitForToast(QStringLiteral("No data to export")));
     EXPECT_EQ(m_exports.saveDialog.calls, asked) << "nothing to write asks for no file";
+}
+
+// The Trades tab's file is of the rows it shows: a range picked and not viewed yet is not what the
+// server writes.
+TEST_F(UserDetailsJourney, TheTradesTabExportsTheRangeItShows) {
+    if (QDate::currentDate().day() == 1)
+        GTEST_SKIP() << "the range calendar opens on this month, which holds no yesterday";
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    ASSERT_TRUE(sandbox::TradingEngine::of(sandbox())->place(order).ok());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("client")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Trades")));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* count = visibleNamedAs<QLabel>(QStringLiteral("activityTabRecordCount"), details);
+        return count && count->text() == u"RECORD 1";
+    })) << "today's GOLD trade";
+    ASSERT_TRUE(pickYesterdayOnTheBar(*this, details));
+
+    const qsizetype opened = m_exports.opener.opened.size();
+    m_exports.saveDialog.answer = m_exports.dir.filePath(QStringLiteral("shown_trades.xlsx"));
+    click(waitForNamed(QStringLiteral("userTradesExport"), details));
+    QWidget* xls = waitForNamed(QStringLiteral("export_xls"), details);
+    ASSERT_TRUE(xls);
+    waitForStill();
+    ASSERT_TRUE(waitUntil([&] { return xls->width() > 10; }));
+    click(xls);
+    ASSERT_TRUE(waitUntil([&] { return m_exports.opener.opened.size() == opened + 1; })) << toastText().toStdString();
+    const SavedSheet sheet = readSavedSheet(m_exports.opener.opened.last());
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    QStringList lines;
+    for (const QStringList& row : sheet.rows)
+        lines << row.join(u'|');
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral(" to ") + today)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("GOLD"))) << "the trade shown is written";
 }
 
 // An administrator opens a master's User List: the master's row is not marked as the signed-in

@@ -185,8 +185,9 @@ private:
             return value->trimmed();
         };
         UserTradesServerExport request;
-        request.start = loaded.selectedDateRange.start;
-        request.end = loaded.selectedDateRange.end;
+        // The server writes the rows shown: the range they were read for, not one picked since.
+        request.start = loaded.viewedDateRange.start;
+        request.end = loaded.viewedDateRange.end;
         request.exchange = chosen(loaded.selectedExchange);
         request.symbol = chosen(loaded.selectedSymbol);
         request.orderType = chosen(loaded.selectedStatus);
