@@ -14,6 +14,7 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "sandbox/account_stream.h"
 #include "sandbox/market_stream.h"
 
 #include <QAbstractItemView>
@@ -556,6 +557,57 @@ TEST_P(ViewedUserJourney, AMastersOpenPositionsAreOfItsTreeNotOfThePagesUser) {
 
 const JourneyRole kViewers[] = {{"admin", true}};
 INSTANTIATE_TEST_SUITE_P(Staff, ViewedUserJourney, ::testing::ValuesIn(kViewers), journeyRoleName);
+
+} // namespace
+} // namespace brakenvale::test
+
+namespace brakenvale::test {
+namespace {
+
+// A book reads again by itself what it was viewed for: a choice in its bar not viewed yet stays
+// there, out of what the book shows and reads.
+class ViewedChoiceJourney : public RoleJourney {
+protected:
+    // The reads of the orders list sent since `from`.
+    qsizetype ordersRead(qsizetype from) {
+        qsizetype read = 0;
+        const QList<sandbox::SandboxRequest>& sent = sandbox().captured();
+        for (qsizetype i = from; i < sent.size(); ++i)
+            read += sent[i].path.endsWith(QLatin1String("/orders")) ? 1 : 0;
+        return read;
+    }
+};
+
+TEST_P(ViewedChoiceJourney, AStreamGapReadsEachBookAgainForTheExchangeItWasViewedFor) {
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+    placeForClient(sandbox::EngineOrderSide::buy);
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 60'000);
+    ASSERT_TRUE(signIn(account()));
+    for (const char* book : {"Trades", "Pending Orders"}) {
+        SCOPED_TRACE(book);
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QLatin1String(book)}));
+        ASSERT_GE(waitForRow({kGold}), 0) << "the client's GOLD order on MCX";
+        waitForStill();
+        auto* exchange = visibleNamedAs<AppDropdown>(QStringLiteral("filter_exchange"));
+        ASSERT_TRUE(exchange);
+        ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
+        waitForStill();
+        ASSERT_GE(findRow(pageTable(), {kGold}), 0) << "a choice not viewed leaves the rows";
+
+        const qsizetype from = sandbox().captured().size();
+        sandbox::AccountStream::of(sandbox())->publish(
+            QStringLiteral("orders"),
+            QJsonObject{{QStringLiteral("event"), QStringLiteral("gap_recovery")},
+                        {QStringLiteral("data"), QJsonObject{{QStringLiteral("refresh_required"), true}}}});
+        ASSERT_TRUE(waitUntil([&] { return ordersRead(from) > 0; })) << "the gap has the book read again";
+        waitForStill();
+        EXPECT_GE(findRow(pageTable(), {kGold}), 0) << "the rows of the exchange viewed";
+        EXPECT_EQ(exchange->displayText(), QStringLiteral("NSE")) << "the choice stays in the bar";
+    }
+}
+
+const JourneyRole kBookViewers[] = {{"admin", true}};
+INSTANTIATE_TEST_SUITE_P(Staff, ViewedChoiceJourney, ::testing::ValuesIn(kBookViewers), journeyRoleName);
 
 } // namespace
 } // namespace brakenvale::test

@@ -381,7 +381,7 @@ void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bo
     if (message.kind == OrderStreamEventKind::gapRecovery) {
         const qint64 now = m_context.nowMs ? m_context.nowMs() : QDateTime::currentMSecsSinceEpoch();
         if (m_gapReloads.allows(message, now))
-            m_screen->view();
+            m_screen->reload();
         return;
     }
     std::optional<LiveChange<PendingOrder>> change = pendingOrderChange(message);
@@ -467,7 +467,7 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
                 pages->rejectionLogOrderHandler.fill([deliver, screen](const OrderStreamMessage& message) {
                     if (message.kind == OrderStreamEventKind::gapRecovery) {
                         if (*screen && !(*screen)->isClosed())
-                            (*screen)->view(); // every gap: read the book again
+                            (*screen)->reload(); // every gap: read the book again
                         return;
                     }
                     if (std::optional<LiveChange<CancelledOrder>> change = cancelledOrderChange(message))
@@ -509,7 +509,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
             const quint64 token = pages->rejectedTradesHandler.fill([deliver, self](const OrderStreamMessage& message) {
                 if (message.kind == OrderStreamEventKind::gapRecovery) {
                     if (self && self->m_screen && !self->m_screen->isClosed())
-                        self->m_screen->view(); // every gap: read the book again
+                        self->m_screen->reload(); // every gap: read the book again
                     return;
                 }
                 if (std::optional<LiveChange<RejectedTrade>> change = rejectedTradeChange(message))

@@ -319,7 +319,7 @@ void TradesBook::handleOrderMessage(const OrderStreamMessage& message, bool isCl
     if (message.kind == OrderStreamEventKind::gapRecovery) {
         const qint64 now = m_context.nowMs ? m_context.nowMs() : QDateTime::currentMSecsSinceEpoch();
         if (m_gapReloads.allows(message, now))
-            m_screen->view();
+            m_screen->reload();
         return;
     }
     if (!message.order || message.order->id <= 0)

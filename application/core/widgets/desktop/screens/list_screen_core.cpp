@@ -234,6 +234,14 @@ QCoro::Task<bool> ListScreenCore::view() {
     co_return ok;
 }
 
+QCoro::Task<bool> ListScreenCore::reload() {
+    if (m_closed || !m_typed)
+        co_return false;
+    auto load = runLoad(true);
+    const bool ok = co_await load;
+    co_return ok;
+}
+
 QCoro::Task<bool> ListScreenCore::reset() {
     if (m_closed || !m_typed)
         co_return false;

@@ -131,6 +131,10 @@ public:
     // page starts without. What is chosen and not applied is not kept either. Every load but
     // the first is announced on the bar (`ScreenFilterBar::applying`) before anything is read.
     QCoro::Task<bool> view();
+    // The first page of the filters applied last, read again (a book's own refresh: a gap in its
+    // live feed, a change it made): what is chosen in the bar and not viewed stays there, out of
+    // the read, and nothing is kept or announced. True when a page was shown.
+    QCoro::Task<bool> reload();
     // The bar back to its defaults, then `view`.
     QCoro::Task<bool> reset();
     // The next page of the applied filters (the table asks when scrolled near its end).

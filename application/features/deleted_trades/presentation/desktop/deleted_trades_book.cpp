@@ -117,7 +117,7 @@ void DeletedTradesBook::handleOrderMessage(const OrderStreamMessage& message) {
     if (message.kind == OrderStreamEventKind::gapRecovery) {
         if (message.refreshRequired) {
             ++m_gapReloads;
-            auto reloading = m_screen->view();
+            auto reloading = m_screen->reload();
             (void)reloading;
         }
         return;
