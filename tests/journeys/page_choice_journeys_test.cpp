@@ -568,6 +568,15 @@ namespace {
 // there, out of what the book shows and reads.
 class ViewedChoiceJourney : public RoleJourney {
 protected:
+    // The page's exchange box, its filters shown first where they start folded away.
+    AppDropdown* exchangeBox() {
+        if (QWidget* corner = visibleNamed(QStringLiteral("FilterCornerButton"));
+            corner && !visibleNamed(QStringLiteral("filter_exchange"))) {
+            click(corner);
+            waitForStill();
+        }
+        return qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("filter_exchange")));
+    }
     // The reads of the orders list sent since `from`.
     qsizetype ordersRead(qsizetype from) {
         qsizetype read = 0;
@@ -588,7 +597,7 @@ TEST_P(ViewedChoiceJourney, AStreamGapReadsEachBookAgainForTheExchangeItWasViewe
         ASSERT_TRUE(openMenu({QStringLiteral("View"), QLatin1String(book)}));
         ASSERT_GE(waitForRow({kGold}), 0) << "the client's GOLD order on MCX";
         waitForStill();
-        auto* exchange = visibleNamedAs<AppDropdown>(QStringLiteral("filter_exchange"));
+        AppDropdown* exchange = exchangeBox();
         ASSERT_TRUE(exchange);
         ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
         waitForStill();
@@ -604,6 +613,56 @@ TEST_P(ViewedChoiceJourney, AStreamGapReadsEachBookAgainForTheExchangeItWasViewe
         EXPECT_GE(findRow(pageTable(), {kGold}), 0) << "the rows of the exchange viewed";
         EXPECT_EQ(exchange->displayText(), QStringLiteral("NSE")) << "the choice stays in the bar";
     }
+}
+
+// Positions squared off from the book leave it read again for the exchange viewed, not for one
+// chosen since: the client's other position stays.
+TEST_P(ViewedChoiceJourney, ASquareOffFromTheBookLeavesItOnTheExchangeViewed) {
+    placeForClient(sandbox::EngineOrderSide::buy);
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, QStringLiteral("SILVER"));
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    ASSERT_GE(waitForRow({kGold}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("SILVER")}), 0);
+    waitForStill();
+    AppDropdown* exchange = exchangeBox();
+    ASSERT_TRUE(exchange);
+    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
+    waitForStill();
+    ASSERT_GE(findRow(pageTable(), {QStringLiteral("SILVER")}), 0) << "a choice not viewed leaves the rows";
+
+    // GOLD alone, from the footer's Square Off for the client.
+    ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("netPositionMarginFooter"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Select User")));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("selectUserDropdown")), kClient));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Square Off")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Square Off"));
+    const auto listed = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(dialog);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    const int silver = waitForRowIn(listed, {QStringLiteral("SILVER")});
+    ASSERT_GE(silver, 0);
+    if (cell(listed(), silver, QString()) == QStringLiteral("\u2611")) {
+        ASSERT_TRUE(clickCell(listed(), silver, QString()));
+    }
+    ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("positionActionSubmit"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    ASSERT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
+    waitForStill();
+    CommonDialog::closeAll(&window());
+    waitForStill();
+    const auto stillOpen = [&](const QString& symbol) {
+        for (const sandbox::EnginePosition& p : trading().positions(sandbox::SandboxAccounts::byUserName(kClient)->id))
+            if (p.isOpen() && p.symbol == symbol)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(stillOpen(kGold));
+    ASSERT_TRUE(stillOpen(QStringLiteral("SILVER")));
+    EXPECT_GE(waitForRow({QStringLiteral("SILVER")}), 0) << "the client's SILVER of the exchange viewed";
+    EXPECT_EQ(exchange->displayText(), QStringLiteral("NSE")) << "the choice stays in the bar";
 }
 
 const JourneyRole kBookViewers[] = {{"admin", true}};

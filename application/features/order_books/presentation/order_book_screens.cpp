@@ -366,7 +366,7 @@ void PendingOrdersBook::removeOrders(const QStringList& ids) {
 
 void PendingOrdersBook::reload() {
     if (!m_screen->isClosed())
-        m_screen->view();
+        m_screen->reload();
 }
 
 PendingOrdersBook::~PendingOrdersBook() {
@@ -413,7 +413,7 @@ PendingOrdersBook::runCancel(QPointer<PendingOrdersBook> self, OrdersRepository*
         co_return result;
     const bool failuresUnnamed = result.hasFailures() && result.failedOrderIds.isEmpty();
     if (failuresUnnamed) {
-        self->m_screen->view(); // which of them failed is unknown: read the book again
+        self->m_screen->reload(); // which of them failed is unknown: read the book again
         co_return result;
     }
     for (qint64 id : orderIds) {

@@ -326,8 +326,9 @@ void NetPositionBook::bookStateChanged() {
         return;
     if (told)
         netPositionToast(this, state.notice, state.noticeOk);
+    // What the book changed is read again for what it shows.
     if (changed)
-        m_screen->view();
+        m_screen->reload();
 }
 
 NetPositionRowKeys NetPositionBook::rowKeys() const {
@@ -486,7 +487,7 @@ void NetPositionBook::quotesChanged() {
 
 void NetPositionBook::orderPlaced() {
     if (!m_screen->isClosed()) [[maybe_unused]]
-        auto reading = m_screen->view();
+        auto reading = m_screen->reload();
 }
 
 NetPositionFooterInputs NetPositionBook::footerInputs() const {
