@@ -52,7 +52,8 @@ void registerAccountStreamRoutes(SandboxServer& server) {
                             return SandboxReply::error(422, QStringLiteral("Unknown order type."));
                         if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
                             return SandboxReply::error(403, *refusal);
-                        if (!directoryUserActive(*srv, order->profileId))
+                        // An account switched off takes no new exposure; its positions still close.
+                        if (!directoryUserActive(*srv, order->profileId) && !engine->onlyReduces(*order))
                             return SandboxReply::error(403, QStringLiteral("This account is inactive."));
                         const EngineResult result = engine->place(*order);
                         if (!result.ok())

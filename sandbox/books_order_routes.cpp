@@ -166,21 +166,31 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             return SandboxReply::error(403, *refusal);
         if (const std::optional<QString> refusal = booksPermissionRefusal(*srv, caller, remove))
             return SandboxReply::error(403, *refusal);
-        // An account switched off trades no more: its order is changed no more, as a new order
-        // for it is refused, but it can be cancelled.
-        if (!remove && !directoryUserActive(*srv, order->profileId))
-            return SandboxReply::error(403, QStringLiteral("This account is inactive."));
+        // An account switched off takes no new exposure: its order is changed no more, as a new
+        // order for it that adds is refused, but it can be cancelled, and one that only closes
+        // its position, as changed, goes through.
+        const bool inactive = !remove && !directoryUserActive(*srv, order->profileId);
+        const auto addsWhileInactive = [&](qint64 quantity) {
+            EngineOrder asked = *order;
+            asked.quantity = quantity;
+            return inactive && !engine->onlyReduces(asked);
+        };
+        const SandboxReply inactiveReply = SandboxReply::error(403, QStringLiteral("This account is inactive."));
         EngineResult result;
         const QJsonObject body = request.json();
         if (remove) {
             result = engine->cancel(id, booksActorName(request));
         } else if (body.value(QStringLiteral("order_type")).toString().trimmed().toUpper() == u"MARKET") {
+            if (addsWhileInactive(order->quantity))
+                return inactiveReply;
             result = engine->fillAtMarket(id);
         } else {
             EngineOrderChange change;
             const QString quantity = body.value(QStringLiteral("quantity")).toVariant().toString().trimmed();
             if (!quantity.isEmpty())
                 change.quantity = quantity.toLongLong();
+            if (addsWhileInactive(change.quantity.value_or(order->quantity)))
+                return inactiveReply;
             const QString stop = body.value(QStringLiteral("stop_price")).toVariant().toString().trimmed();
             const QString price = body.value(QStringLiteral("price")).toVariant().toString().trimmed();
             if (!stop.isEmpty())

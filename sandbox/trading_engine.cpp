@@ -3,6 +3,7 @@
 #include "core/utils/marked_up_price.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
@@ -359,6 +360,15 @@ bool TradingEngine::oddLotAllowed(qint64 symbolId) const {
     return !symbol || catalogueOddLot(*symbol);
 }
 
+bool TradingEngine::onlyReduces(const EngineOrder& order) const {
+    return effectiveOrderReduces(order, m_positions.value(qMakePair(order.profileId, order.symbolId)).netQuantity);
+}
+
+bool TradingEngine::onlyReduces(const EngineOrderRequest& request) const {
+    const CatalogueSymbol* symbol = engineFindSymbol(request.symbolId, request.symbol);
+    return symbol && onlyReduces(orderOf(request, *symbol));
+}
+
 std::optional<QString> TradingEngine::oddLotRefusal(const EngineOrder& order, qint64 held) const {
     const int lotSize = lotSizeOf(order.symbolId);
     if (lotSize <= 1 || order.quantity % lotSize == 0 || oddLotAllowed(order.symbolId))
@@ -616,9 +626,9 @@ void TradingEngine::matchPending() {
     for (qint64 id : std::as_const(m_pendingIds)) {
         const EngineOrder& o = *m_orders.constFind(id);
         // A closed or halted market fills nothing: the order rests until it trades again. Nor
-        // does an account switched off, which trades no more: its order rests, to be cancelled
-        // (its positions are still squared off by its staff).
-        if (marketRefusal(o) || !directoryUserActive(m_server, o.profileId))
+        // does an account switched off take new exposure: its order that adds rests, to be
+        // cancelled, while one that only closes its position fills.
+        if (marketRefusal(o) || (!directoryUserActive(m_server, o.profileId) && !onlyReduces(o)))
             continue;
         const std::optional<EngineQuote> now = quoteFor(o.profileId, o.symbol);
         if (!now)

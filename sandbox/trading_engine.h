@@ -318,6 +318,10 @@ public:
     // Whether the symbol trades in parts of a lot; where it does not, an order that opens or adds
     // to a position is a whole number of lots (one that only reduces a position is let through).
     bool oddLotAllowed(qint64 symbolId) const;
+    // Whether the order only reduces or closes its profile's position in the symbol as held now:
+    // the opposite side for no more than is held. What may refuse new exposure lets it through.
+    bool onlyReduces(const EngineOrder& order) const;
+    bool onlyReduces(const EngineOrderRequest& request) const;
     // `p` with its lot size and lots as the symbol's lot size in force now gives them.
     EnginePosition withLotsNow(EnginePosition p) const;
 

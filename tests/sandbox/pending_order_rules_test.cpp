@@ -282,12 +282,14 @@ TEST_F(PendingOrderRulesTest, ARestingOrderOfAHaltedExchangeWaitsForTheMarketToS
     EXPECT_FALSE(engine->position(kClientId, 1).has_value());
 }
 
-// An account its staff switched off trades no more: its pending order does not fill when the
-// price reaches it, and is neither changed nor turned into a market order, as a new order for it
-// is refused, in the same words; it can still be cancelled, and its position squared off by its
-// staff.
-TEST_F(PendingOrderRulesTest, AnInactiveAccountsPendingOrderIsChangedNoMoreButCancelled) {
-    ASSERT_EQ(order("BUY", 1).status, 200);
+// An account its staff switched off takes no new exposure: its pending order that adds does not
+// fill when the price reaches it, and is neither changed nor turned into a market order, as a
+// new order that adds is refused, in the same words; it can still be cancelled. What only closes
+// its position still goes through while the market is open: its resting stop-loss fills, its
+// staff's ticket sells, a pending close turned into a market order fills, and its staff square
+// off the rest.
+TEST_F(PendingOrderRulesTest, AnInactiveAccountTakesNoNewExposureButItsPositionStillCloses) {
+    ASSERT_EQ(order("BUY", 4).status, 200);
     const SandboxJsonAnswer resting = order("BUY", 1, "LIMIT", 900);
     ASSERT_EQ(resting.status, 200) << resting.message().toStdString();
     const qint64 id = resting.data().value("id").toInteger();
@@ -309,15 +311,23 @@ TEST_F(PendingOrderRulesTest, AnInactiveAccountsPendingOrderIsChangedNoMoreButCa
     bid = 890;
     engine->matchPending();
     EXPECT_EQ(engine->order(id)->status, sandbox::EngineOrderStatus::pending);
-    EXPECT_EQ(engine->order(stopId)->status, sandbox::EngineOrderStatus::pending);
-    EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 100);
+    EXPECT_EQ(engine->order(stopId)->status, sandbox::EngineOrderStatus::filled) << "the stop-loss only closes";
+    EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 300);
 
     const QString inactive = QStringLiteral("This account is inactive.");
-    const SandboxJsonAnswer placed = call(
-        "POST", "/api/v1/orders", "master",
-        {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "LIMIT"}, {"lots", 1}, {"price", 900}, {"profile_id", 6}});
+    const auto forClient = [this](const char* side, const char* type, double price) {
+        QJsonObject body{{"symbol", "GOLD"}, {"side", side}, {"order_type", type}, {"lots", 1}, {"profile_id", 6}};
+        if (price > 0)
+            body.insert("price", price);
+        return call("POST", "/api/v1/orders", "master", body);
+    };
+    const SandboxJsonAnswer placed = forClient("BUY", "LIMIT", 900);
     EXPECT_EQ(placed.status, 403);
     EXPECT_EQ(placed.message(), inactive);
+    const SandboxJsonAnswer sold = forClient("SELL", "MARKET", 0);
+    EXPECT_EQ(sold.status, 200) << sold.message().toStdString();
+    EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 200);
+
     const QString path = QStringLiteral("/api/v1/orders/%1").arg(id);
     for (const QJsonObject& body :
          {QJsonObject{{"quantity", "100"}, {"price", "905"}}, QJsonObject{{"order_type", "MARKET"}}}) {
@@ -329,6 +339,14 @@ TEST_F(PendingOrderRulesTest, AnInactiveAccountsPendingOrderIsChangedNoMoreButCa
     EXPECT_EQ(engine->order(id)->price, 900);
     EXPECT_EQ(call("DELETE", path, "master").status, 200);
     EXPECT_EQ(engine->order(id)->status, sandbox::EngineOrderStatus::cancelled);
+
+    const SandboxJsonAnswer closing = forClient("SELL", "LIMIT", 2000);
+    ASSERT_EQ(closing.status, 200) << closing.message().toStdString();
+    const SandboxJsonAnswer atMarket =
+        call("PATCH", QStringLiteral("/api/v1/orders/%1").arg(closing.data().value("id").toInteger()), "master",
+             {{"order_type", "MARKET"}});
+    EXPECT_EQ(atMarket.status, 200) << atMarket.message().toStdString();
+    EXPECT_EQ(engine->position(kClientId, 1)->netQuantity, 100);
 
     const SandboxJsonAnswer squared = call("POST", "/api/v1/positions/close", "master",
                                            {{"position_ids", QJsonArray{engine->position(kClientId, 1)->id}}});
