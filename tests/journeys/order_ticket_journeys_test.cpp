@@ -321,6 +321,50 @@ TEST_F(OrderTicketJourney, ALotSizeChangedWhileTheTicketIsOpenIsTakenBeforeTheOr
     EXPECT_EQ(booked.lots, 1);
 }
 
+// Gold trades in whole lots only, and the client holds 150 units of it, booked before. Its sell
+// ticket of 150 closes the position: the whole-lot rule keeps no part of a lot that only closes
+// from the market, while a buy of 150, which adds, is still refused before sending.
+TEST_F(OrderTicketJourney, APartOfALotThatOnlyClosesThePositionIsPlaced) {
+    const int client = int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id);
+    sandbox::EngineOrder held;
+    held.profileId = client;
+    held.symbol = kTicketGold;
+    held.side = sandbox::EngineOrderSide::buy;
+    held.quantity = 150;
+    held.executionPrice = trading().quote(kTicketGold).value_or(sandbox::EngineQuote{}).ask;
+    held.filledAt = trading().currentTime();
+    ASSERT_TRUE(trading().book(held, false).ok());
+    ASSERT_FALSE(trading().oddLotAllowed(1)) << "MCX trades in whole lots";
+
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    int row = -1;
+    ASSERT_TRUE(waitForMarketRow(kTicketGold, &row));
+    ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
+    pressKey(Qt::Key_F2);
+    QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
+    ASSERT_TRUE(ticket);
+    ASSERT_TRUE(waitForText(QStringLiteral("150 BUY"), ticket)) << "the ticket shows the open position";
+    ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), QStringLiteral("150")));
+    QWidget* place = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        place = visibleNamed(QStringLiteral("order_submit_button"), ticket);
+        return place && place->isEnabled() && place->accessibleName().startsWith(QLatin1String("Sell 150 "));
+    })) << (place ? place->accessibleName().toStdString() : "no place button");
+    click(place);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("order_success_dialog")))
+        << "the close is placed (toast: " << toastText().toStdString() << ")";
+    EXPECT_EQ(trading().position(client, 1)->netQuantity, 0);
+
+    openTicketFor(kTicketGold);
+    ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), QStringLiteral("150")));
+    const qsizetype before = clientOrders();
+    place = enabledPlaceButton();
+    ASSERT_TRUE(place);
+    click(place);
+    EXPECT_TRUE(waitForToast(QStringLiteral("GOLD trades in whole lots only: enter a quantity in multiples of 100.")));
+    EXPECT_EQ(clientOrders(), before) << "a part of a lot that adds is not sent";
+}
+
 // Escape in a chart window closes nothing of its chart: the chart stays on show.
 TEST_F(OrderTicketJourney, EscapeInAChartWindowKeepsTheChart) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));

@@ -139,8 +139,10 @@ QCoro::Task<> CommonOrderDialog::checkLotSizeThenSubmit(QPointer<CommonOrderDial
         co_return;
     }
     // A symbol that trades in whole lots only takes no part of one: said here, before sending.
+    // A part of a lot that only reduces or closes the position shown goes, as the server takes it.
     const qint64 lotSize = self->m_services.dialog->state().lotSize;
-    if (context.isOk() && !context.value().oddLot && lotSize > 1 && std::fmod(params.volume, double(lotSize)) != 0) {
+    if (context.isOk() && !context.value().oddLot && lotSize > 1 && std::fmod(params.volume, double(lotSize)) != 0 &&
+        !self->m_netPosition->onlyReduces(params.isSell, params.volume)) {
         self->warn(QStringLiteral("%1 trades in whole lots only: enter a quantity in multiples of %2.")
                        .arg(params.symbol)
                        .arg(lotSize));

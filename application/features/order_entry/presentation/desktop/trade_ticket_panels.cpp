@@ -376,6 +376,13 @@ void TradeNetPositionSummary::positionsChanged() {
     refreshLabels();
 }
 
+bool TradeNetPositionSummary::onlyReduces(bool isSell, double quantity) const {
+    if (m_loading || !m_position || !(quantity > 0))
+        return false;
+    const double open = m_position->netQty;
+    return open != 0 && (open > 0) == isSell && quantity <= std::abs(open);
+}
+
 QString TradeNetPositionSummary::openText() const {
     return m_open->text();
 }

@@ -77,6 +77,9 @@ public:
     QString openText() const;
     QString averageText() const;
     bool isLoading() const { return m_loading; }
+    // Whether an order of `quantity` units, a sell or a buy, only reduces or closes the position
+    // shown: the opposite side for no more than is open (none shown, or one being read: no).
+    bool onlyReduces(bool isSell, double quantity) const;
 
     // The lookup names: the given ones, then the symbol and the title, trimmed, without repeats.
     static QStringList effectiveLookupSymbols(const QStringList& lookup, const QString& symbol, const QString& title);
