@@ -101,6 +101,10 @@ public:
                 return user.id;
         return 0;
     }
+    void exchangeSwitch(const char* key, const char* value) {
+        const QJsonArray items{QJsonObject{{"exchange_id", 2}, {QLatin1String(key), value}}};
+        ASSERT_EQ(call("PUT", "/api/v1/admin/exchanges/settings/bulk", "superadmin", {{"items", items}}).status, 200);
+    }
     QList<qint64> openPositionIds(int profileId) {
         QList<qint64> out;
         for (const sandbox::EnginePosition& p : sandbox::TradingEngine::of(server())->positions(profileId))
@@ -303,6 +307,35 @@ const ControlCase kControls[] = {
          ASSERT_EQ(t.saveSection(5, "trigger_settings", triggers("market_trade", false), "master"), 200);
      },
      "Market orders are not allowed for this account."},
+    {"AMastersBan",
+     [](EffectiveSettingsTest& t) {
+         const QJsonObject ban{
+             {"rows", QJsonArray{QJsonObject{{"symbol_id", 3}, {"ban_by", "MASTER"}, {"isBan", true}}}},
+             {"master_profile_id", 3}};
+         ASSERT_EQ(t.call("PUT", "/api/v1/admin/script-settings/bans/bulk", "master", ban).status, 200);
+     },
+     "CRUDEOIL is banned by your master."},
+    {"ExchangeBlocked", [](EffectiveSettingsTest& t) { t.exchangeSwitch("market_price_type", "Block"); },
+     "Trading in MCX is blocked: only an order that reduces a position is taken."},
+    {"ExchangeCloseOnly", [](EffectiveSettingsTest& t) { t.exchangeSwitch("market_price_type", "Close"); },
+     "MCX is close only: only an order that reduces a position is taken."},
+    {"ExchangeTakesLimitOrdersOnly", [](EffectiveSettingsTest& t) { t.exchangeSwitch("order_types", "Limit"); },
+     "MARKET orders are not allowed on MCX."},
+    {"SymbolAllowTradeOff",
+     [](EffectiveSettingsTest& t) {
+         ASSERT_EQ(
+             t.call("PUT", "/api/v1/admin/symbol/3", "superadmin", {{"lot_size", 100}, {"allow_trade", false}}).status,
+             200);
+     },
+     "Trading in CRUDEOIL is not allowed: only an order that reduces a position is taken."},
+    {"AMarginNoFreeMarginHolds",
+     [](EffectiveSettingsTest& t) {
+         ASSERT_EQ(t.call("PUT", "/api/v1/admin/trade-settings/symbols/3", "superadmin",
+                          {{"margin_type", "AMOUNT"}, {"margin_amt", 1e12}})
+                       .status,
+                   200);
+     },
+     "Insufficient margin"},
     // The same switches as the test controls set them for the account, over its section: what the
     // user's own session is told is what its orders meet.
     {"ViewOnlyAsTheSessionIsTold", [](EffectiveSettingsTest& t) { t.overrideTrigger("view_only", true); },
