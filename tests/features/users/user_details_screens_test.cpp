@@ -14,6 +14,7 @@
 #include "features/user_details/presentation/desktop/user_trade_margin_tab.h"
 #include "features/user_directory/presentation/desktop/user_tree_view.h"
 #include "features/user_directory/user_hierarchy_dialog.h"
+#include "features/users/domain/user_writes.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableView>
@@ -843,6 +845,24 @@ TEST(UserHierarchyDialogTest, TreeStartsAtTheMasterAndOpensOthersDetails) {
     ASSERT_TRUE(waitUntil([&] { return missing && missing->message() == u"No users found"; }));
 }
 
+// The details reader's save notices, told by the test.
+class SavesToldByTest final : public UserDetailsReadCache {
+public:
+    QCoro::Task<> preloadDetails(QString) override { co_return; }
+    void clearDetailsCache(const QString&) override {}
+    void watchSaves(QObject* receiver, std::function<void(const QString&)> saved) override {
+        m_watchers.append({QPointer<QObject>(receiver), std::move(saved)});
+    }
+    void tellSaved(const QString& userId) {
+        for (const auto& [receiver, saved] : m_watchers)
+            if (receiver)
+                saved(userId);
+    }
+
+private:
+    QList<std::pair<QPointer<QObject>, std::function<void(const QString&)>>> m_watchers;
+};
+
 // A user opened from a master's User list and saved there (its Edit or Action answered that it
 // saved): the open list reads the tree again and shows the user as saved, renamed from c3 to
 // "Renu", without reopening.
@@ -858,10 +878,16 @@ TEST(UserHierarchyDialogTest, AUserSavedFromTheListsDetailsIsShownAsSaved) {
         return Result<UserHierarchyTreeResult>(UserHierarchyTreeResult{{me}, {1, 1, 0, 0}});
     };
     auto scope = fixtureScope(QStringLiteral("me"));
-    std::function<void()> saved;
+    auto saves = std::make_shared<SavesToldByTest>();
+    const UserWrites writes(saves, {}, {});
+    bool opened = false;
     UserHierarchyDialogDeps deps;
-    deps.makeBloc = [get, scope] { return std::make_unique<SearchUserBloc>(get, nullptr, scope); };
-    deps.openDetails = [&](QWidget*, const User&, std::function<void()> onSaved) { saved = std::move(onSaved); };
+    deps.makeBloc = [get, scope, writes] {
+        auto bloc = std::make_unique<SearchUserBloc>(get, nullptr, scope);
+        bloc->followWrites(writes);
+        return bloc;
+    };
+    deps.openDetails = [&](QWidget*, const User&, std::function<void()>) { opened = true; };
     CommonDialog* dialog = UserHierarchyDialog::show(window.get(), deps, fixtureUser("1", "m1", "Master"), {});
     ASSERT_NE(dialog, nullptr);
     auto* content = dialog->findChild<UserHierarchyContent*>();
@@ -884,11 +910,11 @@ TEST(UserHierarchyDialogTest, AUserSavedFromTheListsDetailsIsShownAsSaved) {
     ASSERT_TRUE(unfold(QStringLiteral("c3")));
     QTest::mouseClick(tree->list().viewport(), Qt::LeftButton, {},
                       tree->list().visualRect(tree->model().index(rowNamed(QStringLiteral("c3")))).center());
-    ASSERT_TRUE(saved) << "the details were opened with what runs after a save";
+    ASSERT_TRUE(opened) << "the user's details were opened";
 
     const int before = reads;
     name = QStringLiteral("Renu");
-    saved();
+    saves->tellSaved(QStringLiteral("3"));
     ASSERT_TRUE(waitUntil([&] { return reads > before; })) << "the list reads its tree again";
     // The master's row holds its client under the saved name (the rows shown are read anew, the
     // master's row folded as a fresh list starts).
