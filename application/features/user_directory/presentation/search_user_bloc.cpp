@@ -152,6 +152,24 @@ std::optional<QList<UserHierarchyNode>> toggledSearchUserNodes(const QList<UserH
     return out;
 }
 
+// The keys of the opened rows of `nodes`, down the opened branches only.
+void collectExpandedSearchUserNodes(const QList<UserHierarchyNode>& nodes, QSet<QString>& out) {
+    for (const UserHierarchyNode& node : nodes)
+        if (node.isExpanded && !node.children.isEmpty()) {
+            out.insert(searchUserNodeKey(node));
+            collectExpandedSearchUserNodes(node.children, out);
+        }
+}
+
+// Opens the rows of `nodes` whose keys are in `opened`, down the branches it opens.
+void reopenSearchUserNodes(QList<UserHierarchyNode>& nodes, const QSet<QString>& opened) {
+    for (UserHierarchyNode& node : nodes)
+        if (!node.children.isEmpty() && opened.contains(searchUserNodeKey(node))) {
+            node.isExpanded = true;
+            reopenSearchUserNodes(node.children, opened);
+        }
+}
+
 } // namespace
 
 bool sameUserHierarchyNodes(const QList<UserHierarchyNode>& a, const QList<UserHierarchyNode>& b) {
@@ -200,7 +218,7 @@ void SearchUserBloc::reload() {
         return;
     if (const SearchUserState* s = loaded()) {
         add(LoadUserHierarchyEvent{s->rootUserName, s->excludeSessionUser, s->masterClientOnly, s->includeAdmins, true,
-                                   s->statusFilter, false, s->searchQuery});
+                                   s->statusFilter, false, s->searchQuery, true});
         return;
     }
     add(LoadUserHierarchyEvent{std::nullopt, false, false, false, true, QString(), false});
@@ -241,6 +259,7 @@ QCoro::Task<> SearchUserBloc::onLoad(LoadUserHierarchyEvent event, Emitter<Searc
     f.rootUserName = event.rootUserName;
     f.forceRefresh = event.forceRefresh;
     f.searchText = event.searchText.trimmed();
+    f.keepExpanded = event.keepExpanded;
     co_await fetch(std::move(f), emit);
 }
 
@@ -469,10 +488,20 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
     if (f.flags.excludeSessionUser && m_scope)
         session = m_scope->sessionMatch();
     const bool expanded = f.flags.expandAll || !f.searchText.isEmpty();
-    auto shaping = QtConcurrent::run(
-        workerPool(), [roots = std::move(tree.roots), displayRoot, flags = f.flags, session, expanded] {
-            return shapeSearchUserNodes(roots, displayRoot, flags, session ? &*session : nullptr, expanded);
-        });
+    // A tree read again after a save keeps the rows a person opened open (only the opened
+    // branches are walked here: the rows shown).
+    QSet<QString> opened;
+    if (f.keepExpanded && !expanded)
+        if (const SearchUserState* shown = loaded())
+            collectExpandedSearchUserNodes(shown->nodes, opened);
+    auto shaping = QtConcurrent::run(workerPool(), [roots = std::move(tree.roots), displayRoot, flags = f.flags,
+                                                    session, expanded, opened = std::move(opened)] {
+        QList<UserHierarchyNode> out =
+            shapeSearchUserNodes(roots, displayRoot, flags, session ? &*session : nullptr, expanded);
+        if (!opened.isEmpty())
+            reopenSearchUserNodes(out, opened);
+        return out;
+    });
     auto shapedNow = qCoro(shaping).waitForFinished();
     co_await shapedNow;
     QList<UserHierarchyNode> shaped = shaping.takeResult();

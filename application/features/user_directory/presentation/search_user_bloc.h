@@ -26,6 +26,7 @@ struct LoadUserHierarchyEvent {
     QString status{};
     bool expandAll = false;
     QString searchText{}; // a reload keeps the search in force
+    bool keepExpanded = false; // a reload keeps the rows opened open
 };
 struct ToggleNodeExpansionEvent {
     QString userId{};
@@ -99,6 +100,7 @@ private:
         bool forceRefresh = false;
         std::optional<QString> rootUserName{};
         std::optional<QString> preserveRootUserName{};
+        bool keepExpanded = false;
     };
 
     QCoro::Task<> onLoad(LoadUserHierarchyEvent event, Emitter<SearchUserState> emit);
