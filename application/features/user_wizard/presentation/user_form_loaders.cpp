@@ -1,38 +1,19 @@
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
 #include "core/network/acting_form.h"
-#include "core/utils/let_go_off_thread.h"
-#include "core/utils/worker_pool.h"
 
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 #include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/user_form_parent_rules.h"
 #include "features/users/domain/user_form_trigger_rules.h"
 
-#include <QCoroFuture>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace brakenvale {
 
 using namespace user_form;
-
-namespace {
-
-// The masters among a server's users, for the master list of a master's client.
-QList<User> mastersOfServer(const QList<User>& users) {
-    QList<User> out;
-    for (const User& user : users) {
-        const QString type = user.type.toLower();
-        if (type.contains(u"master") && !type.contains(u"client"))
-            out.append(user);
-    }
-    return out;
-}
-
-} // namespace
 
 QCoro::Task<> UserFormBloc::loadParentConstraints(UserFormEmitter emit) {
     const UserFormState state = emit.state();
@@ -165,27 +146,13 @@ QCoro::Task<> UserFormBloc::loadMasterOptions(UserFormEmitter emit, bool force) 
             co_return;
         }
         Result<QList<User>> users = co_await call<QList<User>>(m_services.getUsersByServerId, *serverId);
-        if (!emit.isActive() || stale()) {
-            letGoOffThread(std::move(users));
+        if (!emit.isActive() || stale())
             co_return;
-        }
-        QList<User> all = std::move(users).valueOr({});
         QList<User> masters;
-        if (std::size_t(all.size()) < kLetGoOffThreadFrom) {
-            masters = mastersOfServer(all);
-        } else {
-            // A broker's server holds 100,000 users: picking its masters out and letting go of the
-            // rest held the UI thread for tens of milliseconds as the wizard opened.
-            auto picking = QtConcurrent::run(workerPool(), [all = std::move(all)]() mutable {
-                QList<User> picked = mastersOfServer(all);
-                all = QList<User>();
-                return picked;
-            });
-            masters = co_await picking;
-            // Taken out of the future, so that its last watcher does not hold the list.
-            (void)picking.takeResult();
-            if (!emit.isActive() || stale())
-                co_return;
+        for (const User& user : users.valueOr({})) {
+            const QString type = user.type.toLower();
+            if (type.contains(u"master") && !type.contains(u"client"))
+                masters.append(user);
         }
         const QSet<QString> ids = sessionIdentifiers();
         emit.update([&](const UserFormState& s) {
