@@ -142,7 +142,9 @@ TEST_P(PageStopLeftByTabTest, TabAndShiftTabGoOnFromTheField) {
     pressKey(Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), reached) << "Tab holds the keyboard on " << stop.stop;
     EXPECT_EQ(reached->property("plainText").toString(), typed) << "Tab was typed into " << stop.stop;
-    reached->setFocus(Qt::TabFocusReason);
+    // Back into the field by Shift+Tab, then on to the control before it.
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), reached) << "Shift+Tab does not come back to " << stop.stop;
     pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), before) << "Shift+Tab from " << stop.stop;
     EXPECT_EQ(reached->property("plainText").toString(), typed);
