@@ -64,6 +64,16 @@ set_source_files_properties(ws_service/ws_frame_reader.cpp ws_service/ws_tick_bo
 # Per frame the reader calls the parser's small inline accessors: optimised fully in every build.
 set_source_files_properties(ws_service/ws_frame_reader.cpp ws_service/ws_tick_book_reader.cpp
     ws_service/ws_plain_tick_scanner.cpp PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Check>:-O2>)
+# What every tick passes through after the reader, on the decoding threads and the UI thread (the
+# batches, the frames handed over, the service, the supervised connection, the quote): optimised
+# fully too, which takes about a tenth off the live path's CPU per tick (bench_tick_throughput's
+# live_cpu_ns). Compiled without the shared precompiled header, which is made at the Check build's
+# own level.
+set(brakenvale_tick_path_sources ws_service/ws_frame.cpp ws_service/ws_frame_decoder.cpp ws_service/ws_worker.cpp
+    ws_service/ws_service.cpp socket/managed_socket_connection.cpp socket/market_data_repository_impl.cpp
+    socket/price_tick.cpp)
+set_source_files_properties(${brakenvale_tick_path_sources} PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Check>:-O2>
+    SKIP_PRECOMPILE_HEADERS ON)
 
 # Restarting and ending the program through the host, ending the live session first.
 brakenvale_add_library(core_platform_restart
