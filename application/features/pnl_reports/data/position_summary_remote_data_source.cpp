@@ -2,7 +2,11 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/worker_pool.h"
 #include "features/audit_reports/domain/trade_logs_records.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 namespace brakenvale {
 
@@ -12,6 +16,16 @@ namespace {
 QString summaryExchangeParam(const QString& exchange) {
     const QString trimmed = exchange.trimmed();
     return trimmed.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0 ? QString() : trimmed;
+}
+
+// The report's rows read on a worker: a broker's report holds a row for each of thousands of
+// symbols, and the reply's tree is let go of there too.
+QCoro::Task<Result<PositionSummaryPLResult>> readSummaryOffThread(PositionSummaryGroup group, QJsonValue body) {
+    auto reading = QtConcurrent::run(workerPool(), [group, body = std::move(body)] {
+        return PositionSummaryRemoteDataSource::readReply(group, body);
+    });
+    Result<PositionSummaryPLResult> read = co_await reading;
+    co_return read;
 }
 
 } // namespace
@@ -40,15 +54,17 @@ QCoro::Task<Result<QList<SymbolTradeLog>>> PositionSummaryRemoteDataSource::getS
 QCoro::Task<Result<PositionSummaryPLResult>>
 PositionSummaryRemoteDataSource::getSymbolWisePLReport(SymbolWisePLQuery query) {
     auto request = m_get(m_url(PositionSummaryGroup::symbol, query));
-    const ApiResponse reply = co_await request;
-    Result<PositionSummaryPLResult> read = readReply(PositionSummaryGroup::symbol, reply.data);
+    ApiResponse reply = co_await request;
+    auto reading = readSummaryOffThread(PositionSummaryGroup::symbol, std::move(reply.data));
+    Result<PositionSummaryPLResult> read = co_await reading;
     co_return read;
 }
 
 QCoro::Task<Result<PositionSummaryPLResult>> PositionSummaryRemoteDataSource::getExchangeWisePLReport() {
     auto request = m_get(m_url(PositionSummaryGroup::exchange, {}));
-    const ApiResponse reply = co_await request;
-    Result<PositionSummaryPLResult> read = readReply(PositionSummaryGroup::exchange, reply.data);
+    ApiResponse reply = co_await request;
+    auto reading = readSummaryOffThread(PositionSummaryGroup::exchange, std::move(reply.data));
+    Result<PositionSummaryPLResult> read = co_await reading;
     co_return read;
 }
 
