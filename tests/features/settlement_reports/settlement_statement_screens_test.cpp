@@ -1,4 +1,5 @@
 #include "core/utils/decimal_amount.h"
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -349,6 +351,36 @@ TEST_F(SettlementStatementScreenTest, TheDialogsExportButtonExportsItsScreenAndS
     EXPECT_EQ(card->options().kind, ModernToastKind::error);
     EXPECT_TRUE(card->options().message.startsWith(QStringLiteral("Could not write the file")))
         << card->options().message.toStdString();
+}
+
+// A report of a broker's many users is made ready off the UI thread and then shown whole, with
+// its exact sums; a report that came after it wins, whichever was ready first.
+TEST(SettlementReportViewTest, ALargeReportShowsWholeAndALaterReportWins) {
+    SettlementReportView view({});
+    SettlementReport large;
+    const int users = int(SettlementReportView::kUsersPreparedOnWorker) + 100;
+    for (int i = 0; i < users; ++i) {
+        const QString id = QString::number(i + 1);
+        large.profitRows.append(settlementRow(id, QStringLiteral("c") + id, QStringLiteral("C"), 0.1, 0.2, 0.3));
+        large.lossRows.append(settlementRow(id, QStringLiteral("l") + id, QStringLiteral("C"), -0.1, 0, -0.1));
+    }
+    view.setReport(large);
+    ASSERT_TRUE(test::waitUntil([&] { return view.profitCard()->rows().size() == users; }));
+    EXPECT_EQ(view.lossCard()->rows().size(), users);
+    // 0.1 summed 600 times as doubles is not 60; the card's sums are exact.
+    EXPECT_EQ(view.profitCard()->sums().pnl, double(users) / 10);
+    EXPECT_EQ(view.profitCard()->sums().total, double(users) * 3 / 10);
+    EXPECT_EQ(view.profitCard()->countLabel()->text(), QString::number(users) + QStringLiteral(" users"));
+
+    SettlementReport other = large;
+    other.profitRows.append(settlementRow("x", "late", "C", 1, 0, 1));
+    view.setReport(other);
+    view.setReport(sampleReport()); // small: shown at once, and the large one before it is dropped
+    EXPECT_EQ(view.profitCard()->rows().size(), 3);
+    workerPool()->waitForDone(); // the dropped report's work has ended and handed back
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.profitCard()->rows().size(), 3);
+    EXPECT_EQ(view.lossCard()->rows().size(), 3);
 }
 
 // The cards' columns as their tables read them: each sorts by its value, the export writes what

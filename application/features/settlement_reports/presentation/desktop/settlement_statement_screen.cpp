@@ -4,6 +4,7 @@
 #include "core/state/page_choices.h"
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/utils/hand_back.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace brakenvale {
 
@@ -69,9 +72,23 @@ SettlementReportView::SettlementReportView(UserTap onUserTap, QWidget* parent) :
 }
 
 void SettlementReportView::setReport(const SettlementReport& report) {
-    const SettlementCardReaders<SettlementEntry> readers = statementReaders();
-    m_profit->setRows(settlementCardRows(report.profitRows, readers, false, true));
-    m_loss->setRows(settlementCardRows(report.lossRows, readers, false, false));
+    using Cards = std::pair<SharedSettlementTable::Prepared, SharedSettlementTable::Prepared>;
+    auto prepare = [profit = report.profitRows, loss = report.lossRows] {
+        const SettlementCardReaders<SettlementEntry> readers = statementReaders();
+        return Cards(SharedSettlementTable::prepare(settlementCardRows(profit, readers, false, true)),
+                     SharedSettlementTable::prepare(settlementCardRows(loss, readers, false, false)));
+    };
+    const quint64 generation = ++m_reportGeneration;
+    auto show = [this, generation](Cards cards) {
+        if (generation != m_reportGeneration)
+            return; // a later report is being shown
+        m_profit->setRows(std::move(cards.first));
+        m_loss->setRows(std::move(cards.second));
+    };
+    if (report.profitRows.size() + report.lossRows.size() < kUsersPreparedOnWorker)
+        show(prepare());
+    else
+        runThenHandBack(this, std::move(prepare), std::move(show));
 }
 
 void SettlementReportView::setColumns(bool showInterest, bool showBrokerFee) {

@@ -41,15 +41,21 @@ public:
                                        double upperPnlSharingPct)>;
     explicit SettlementReportView(UserTap onUserTap, QWidget* parent = nullptr);
 
+    // Shows the report's users on the two cards: a report of many users is made ready on a
+    // worker and shown once it is, unless a later report came meanwhile.
     void setReport(const SettlementReport& report);
     void setColumns(bool showInterest, bool showBrokerFee);
 
     SharedSettlementTable* profitCard() const { return m_profit; }
     SharedSettlementTable* lossCard() const { return m_loss; }
 
+    // From this many users on, a report's cards are made ready on a worker.
+    static constexpr qsizetype kUsersPreparedOnWorker = 500;
+
 private:
     SharedSettlementTable* m_profit = nullptr;
     SharedSettlementTable* m_loss = nullptr;
+    quint64 m_reportGeneration = 0;
 };
 
 // The settlement statement: on the page ("Settlement") the period filter bar, the summary bar,

@@ -210,22 +210,34 @@ QLabel* SharedSettlementTable::footerCell(const QString& columnId) const {
     return nullptr;
 }
 
-void SharedSettlementTable::setRows(QList<SettlementCardRow> rows) {
-    m_rows = std::move(rows);
+SharedSettlementTable::Prepared SharedSettlementTable::prepare(QList<SettlementCardRow> rows) {
+    Prepared out;
     DecimalAmount pnl, middle, interest, fee, total;
-    for (const SettlementCardRow& r : std::as_const(m_rows)) {
+    for (const SettlementCardRow& r : std::as_const(rows)) {
         pnl += cardExact(r.pnl);
         middle += cardExact(r.middle);
         interest += cardExact(r.interest);
         fee += cardExact(r.brokerFee);
         total += cardExact(r.total);
     }
-    m_sums = {pnl.toDouble(), middle.toDouble(), interest.toDouble(), fee.toDouble(), total.toDouble()};
+    out.sums = {pnl.toDouble(), middle.toDouble(), interest.toDouble(), fee.toDouble(), total.toDouble()};
+    out.tableRows.assign(rows.cbegin(), rows.cend());
+    out.rows = std::move(rows);
+    return out;
+}
+
+void SharedSettlementTable::setRows(QList<SettlementCardRow> rows) {
+    setRows(prepare(std::move(rows)));
+}
+
+void SharedSettlementTable::setRows(Prepared prepared) {
+    m_rows = std::move(prepared.rows);
+    m_sums = prepared.sums;
     m_count->setText(QString::number(m_rows.size()) +
                      (m_rows.size() == 1 ? QStringLiteral(" user") : QStringLiteral(" users")));
     m_totalPill->setText(settlementCardAmount(m_sums.total));
     ++m_generation;
-    pushRows();
+    pushRows(std::move(prepared.tableRows));
     rebuildFooter();
 }
 
@@ -240,6 +252,10 @@ void SharedSettlementTable::setOptionalColumns(bool interest, bool brokerFee) {
 }
 
 void SharedSettlementTable::pushRows() {
+    pushRows(std::vector<SettlementCardRow>(m_rows.cbegin(), m_rows.cend()));
+}
+
+void SharedSettlementTable::pushRows(std::vector<SettlementCardRow> tableRows) {
     const bool profit = m_config.profitSide;
     const TableColumnDescriptions<SettlementCardRow> columns = m_description;
     TableRows<SettlementCardRow>::Functions f;
@@ -258,9 +274,7 @@ void SharedSettlementTable::pushRows() {
         return QColor::fromRgbF(panel.redF() * (1 - a) + side.redF() * a, panel.greenF() * (1 - a) + side.greenF() * a,
                                 panel.blueF() * (1 - a) + side.blueF() * a);
     };
-    m_table->setRows(std::make_shared<TableRows<SettlementCardRow>>(
-                         std::vector<SettlementCardRow>(m_rows.cbegin(), m_rows.cend()), std::move(f)),
-                     m_generation);
+    m_table->setRows(std::make_shared<TableRows<SettlementCardRow>>(std::move(tableRows), std::move(f)), m_generation);
 }
 
 double SharedSettlementTable::keptSum(double SettlementCardRow::*field) const {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QFont;
 class QLabel;
@@ -114,7 +115,18 @@ public:
 
     explicit SharedSettlementTable(Config config, QWidget* parent = nullptr);
 
+    // A card's rows made ready to be shown, on any thread: the rows, their exact sums and the
+    // table's own copy of them. A settlement of thousands of users is summed and copied on a
+    // worker, not on the UI thread.
+    struct Prepared {
+        QList<SettlementCardRow> rows{};
+        std::vector<SettlementCardRow> tableRows{};
+        Sums sums{};
+    };
+    static Prepared prepare(QList<SettlementCardRow> rows);
+
     void setRows(QList<SettlementCardRow> rows);
+    void setRows(Prepared prepared);
     // Adds or removes the "INT" and "Broker Fee" columns and their footer cells.
     void setOptionalColumns(bool interest, bool brokerFee);
 
@@ -142,6 +154,7 @@ private:
     // The rows' exact sum of one figure, as the footer shows it.
     double keptSum(double SettlementCardRow::*field) const;
     void pushRows();
+    void pushRows(std::vector<SettlementCardRow> tableRows);
     // The card column `id` of the description; none for an id it has not.
     const SettlementCardColumn* cardColumn(const QString& id) const;
 
