@@ -1,6 +1,8 @@
 #include "features/positions/presentation/position_action_dialogs.h"
 
 #include "core/network/acting_form.h"
+#include "core/utils/hand_back.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -508,13 +510,27 @@ CommonDialog* PositionActionDialogs::openSelectUser(NetPositionBook* book, bool 
     dropdown->setObjectName(QStringLiteral("selectUserDropdown"));
     column->addWidget(dropdown);
     if (filterOptions) {
-        // A short list is there at once; a broker's comes in a moment later from its worker.
-        filterOptions->whenUsersMade(dropdown, [dropdown, namesOf](const QList<BookFilterUser>& listed) {
-            dropdown->setItems(namesOf(listed));
-        });
-        filterOptions->watchUsers(dropdown, [dropdown, namesOf](const QList<BookFilterUser>& listed) {
-            dropdown->setItems(namesOf(listed));
-        });
+        // A short list is there at once; a broker's comes in a moment later from its worker, and
+        // its names are listed on a worker too (100,000 of them took the UI thread 15 ms and
+        // more). The newest list is the one shown.
+        auto listing = std::make_shared<quint64>(0);
+        const auto showNames = [dropdown, namesOf, listing](const QList<BookFilterUser>& listed) {
+            const quint64 mine = ++*listing;
+            if (std::size_t(listed.size()) < kLetGoOffThreadFrom) {
+                dropdown->setItems(namesOf(listed));
+                return;
+            }
+            runThenHandBack(
+                dropdown, [listed, namesOf] { return namesOf(listed); },
+                [dropdown, listing, mine](QStringList names) {
+                    if (mine == *listing)
+                        dropdown->setItems(std::move(names));
+                    else
+                        letGoOffThread(std::move(names)); // a newer list came meanwhile
+                });
+        };
+        filterOptions->whenUsersMade(dropdown, showNames);
+        filterOptions->watchUsers(dropdown, showNames);
     }
     auto self = std::make_shared<QPointer<CommonDialog>>();
     QPointer<NetPositionBook> owner(book);
