@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -22,6 +23,13 @@ AppDropdownList::AppDropdownList(ThemePalette palette, CheckboxSide side, QWidge
     : QWidget(parent), m_palette(palette), m_side(side) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+}
+
+AppDropdownList::~AppDropdownList() {
+    // A closing card outlives its dropdown while it fades out, so the names its row maker holds
+    // (a broker's 100,000 users) are often freed with it: on a worker, as the maker holds only
+    // values.
+    letGoOffThreadIfLong(m_maker, std::size_t(m_count));
 }
 
 void AppDropdownList::setRows(QList<DropdownRow> rows, int highlighted, int rowHeight) {

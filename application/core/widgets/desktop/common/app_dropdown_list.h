@@ -42,6 +42,7 @@ class AppDropdownList : public QWidget {
 
 public:
     AppDropdownList(ThemePalette palette, CheckboxSide side, QWidget* parent = nullptr);
+    ~AppDropdownList() override;
 
     // Makes row `index` (0 <= index < the count) as it is drawn; it holds only values.
     using RowMaker = std::function<DropdownRow(int index)>;
