@@ -92,7 +92,6 @@ void BM_ScrollWindowAndMinMax(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollWindowAndMinMax)->Arg(2)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-// Painting N candles on a 1920 × 1080 canvas (no animation).
 // Reference: clearing a 1920 × 1080 canvas, the floor of any full repaint.
 void BM_ClearCanvas(benchmark::State& state) {
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -103,6 +102,29 @@ void BM_ClearCanvas(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearCanvas)->Unit(benchmark::kMicrosecond);
 
+// The loading stripes over the whole of a 1920 × 1080 canvas, antialiased as the chart paints,
+// drifting a little each frame; beside the canvas's clearing above.
+void BM_LoadingStripes(benchmark::State& state) {
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    double progress = 0;
+    for (auto _ : state) {
+        image.fill(Qt::black);
+        QPainter canvas(&image);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        paintLoadingAnimation(canvas, QSizeF(1920, 1080), progress, 1920);
+        canvas.end();
+        progress = std::fmod(progress + 0.01, 1.0);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    bool painted = false;
+    for (int x = 900; x < 960; ++x)
+        painted = painted || qRed(image.pixel(x, 540)) > 0;
+    if (!painted)
+        state.SkipWithError("no stripes were painted");
+}
+BENCHMARK(BM_LoadingStripes)->Unit(benchmark::kMicrosecond);
+
+// Painting N candles on a 1920 × 1080 canvas (no animation).
 void BM_PaintCandles(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const CandleList candles = benchCandles(count, count + 1);

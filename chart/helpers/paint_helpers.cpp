@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -211,48 +212,31 @@ QPainterPath getDownwardArrowPath(double x, double y, double size) {
     return path;
 }
 
-std::vector<std::vector<QPointF>> loadingStripePolygons(const QSizeF& size, double progress, double rightBoundX) {
-    std::vector<std::vector<QPointF>> polygons;
-    const double width = size.width();
-    const double height = size.height();
-    const double span = std::max(width, height);
-    const double r = rightBoundX;
-    if (span <= 0 || r <= 0)
-        return polygons;
-    const double step = span / 32;
-    const double w = step / 2;
-    for (int i = 0; i < 32; ++i) {
-        const double m = std::fmod(std::fmod(i * step + progress * span, span) + span, span) - (span - r);
-        if (m >= 0) {
-            const QPointF e = m <= height ? QPointF(0, m) : QPointF(m - height, height);
-            std::vector<QPointF> piece{e, QPointF(m, 0)};
-            if (m + w < r) {
-                piece.emplace_back(m + w, 0);
-            } else {
-                piece.emplace_back(r, 0);
-                piece.emplace_back(r, m + w - r);
-            }
-            piece.emplace_back(e.x(), e.y() + w);
-            polygons.push_back(std::move(piece));
-        }
-        const double n = m + span;
-        const QPointF f = n <= height ? QPointF(0, n) : QPointF(n - height, height);
-        if (f.x() <= r)
-            polygons.push_back({f, QPointF(r, n - r), QPointF(r, n - r + w), QPointF(f.x(), f.y() + w)});
-    }
-    return polygons;
-}
-
+// The pattern is 32 stripes across the longer side, each half a period wide, along x + y = const,
+// drifting right with the progress. It is one repeating gradient over the span: filling the
+// stripes as antialiased polygons took 20 ms for a full-size chart, every frame while loading.
 void paintLoadingAnimation(QPainter& canvas, const QSizeF& size, double progress, double rightBoundX) {
-    const auto polygons = loadingStripePolygons(size, progress, rightBoundX);
-    if (polygons.empty())
+    const double span = std::max(size.width(), size.height());
+    const double right = std::min(rightBoundX, size.width());
+    if (!(span > 0) || !(right > 0) || !(size.height() > 0) || !std::isfinite(progress))
         return;
-    canvas.save();
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(QColor::fromRgba(0x1FFFFFFF));
-    for (const auto& polygon : polygons)
-        canvas.drawPolygon(polygon.data(), static_cast<int>(polygon.size()), Qt::WindingFill);
-    canvas.restore();
+    const double period = span / kLoadingStripes;
+    // A stripe begins where x + y falls on the phase, modulo the period.
+    double phase = std::fmod(progress * span + rightBoundX, period);
+    if (phase < 0)
+        phase += period;
+    const QPointF from(phase / 2, phase / 2);
+    QLinearGradient stripes(from, from + QPointF(period / 2, period / 2));
+    stripes.setSpread(QGradient::RepeatSpread);
+    const QColor colour = QColor::fromRgba(0x1FFFFFFF);
+    // Edges soft over about a pixel, as an antialiased edge is.
+    const double edge = std::min(0.05, 1.0 / period);
+    stripes.setColorAt(0, colour);
+    stripes.setColorAt(0.5, colour);
+    stripes.setColorAt(0.5 + edge, Qt::transparent);
+    stripes.setColorAt(1 - edge, Qt::transparent);
+    stripes.setColorAt(1, colour);
+    canvas.fillRect(QRectF(0, 0, right, size.height()), stripes);
 }
 
 double safeMin(double a, double b) {

@@ -68,10 +68,10 @@ void paintWithTextPainter(QPainter& canvas, const QPointF& anchor, const ChartTe
 QPainterPath getUpwardArrowPath(double x, double y, double size);
 QPainterPath getDownwardArrowPath(double x, double y, double size);
 
-// The drifting stripes shown left of `rightBoundX` while older data loads.
+// The drifting stripes shown left of `rightBoundX` while older data loads: `kLoadingStripes`
+// across the canvas's longer side, `progress` (0..1) moving them one whole turn.
+inline constexpr int kLoadingStripes = 32;
 void paintLoadingAnimation(QPainter& canvas, const QSizeF& size, double progress, double rightBoundX);
-// The stripe polygons of one frame of the loading pattern (what paintLoadingAnimation fills).
-std::vector<std::vector<QPointF>> loadingStripePolygons(const QSizeF& size, double progress, double rightBoundX);
 
 double safeMin(double a, double b);
 double safeMax(double a, double b);

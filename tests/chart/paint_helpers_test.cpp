@@ -4,9 +4,11 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brakenvale::chart {
@@ -187,20 +189,51 @@ TEST(PaintHelpers, DotsChevronsAndTextAnchors) {
     EXPECT_LE(rightmost, 90);
 }
 
-TEST(PaintHelpers, LoadingStripesStayLeftOfTheRightBound) {
-    EXPECT_TRUE(loadingStripePolygons(QSizeF(300, 100), 0.3, 0).empty());
-    for (const double progress : {0.0, 0.25, 0.5, 0.99}) {
-        const auto stripes = loadingStripePolygons(QSizeF(300, 100), progress, 180);
-        ASSERT_FALSE(stripes.empty());
-        for (const auto& polygon : stripes)
-            for (const QPointF& point : polygon)
-                EXPECT_LE(point.x(), 180 + 1e-9);
-    }
-    // The period is the longer side: a tall canvas uses its height.
-    const auto wide = loadingStripePolygons(QSizeF(320, 100), 0, 320);
-    const auto tall = loadingStripePolygons(QSizeF(100, 320), 0, 100);
-    EXPECT_NE(wide.size(), 0u);
-    EXPECT_NE(tall.size(), 0u);
+// The loading stripes: 32 periods across the longer side along x + y, the first half of each
+// lit, drifting with the progress, nothing right of the bound.
+TEST(PaintHelpers, LoadingStripesKeepTheirPeriodMoveWithProgressAndStayLeftOfTheBound) {
+    const auto paint = [](const QSize& size, double progress, double right) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter canvas(&image);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        paintLoadingAnimation(canvas, QSizeF(size), progress, right);
+        canvas.end();
+        return image;
+    };
+    QImage black(300, 100, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    EXPECT_EQ(paint(black.size(), 0.3, 0), black);
+    for (const QSize size : {QSize(300, 100), QSize(100, 320)})
+        for (const double progress : {0.0, 0.25, 0.5, 0.99}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1x%2 at %3").arg(size.width()).arg(size.height()).arg(progress).toStdString());
+            const double right = size.width() * 0.6;
+            const QImage image = paint(size, progress, right);
+            const double period = std::max(size.width(), size.height()) / double(kLoadingStripes);
+            const double phase = std::fmod(progress * std::max(size.width(), size.height()) + right, period);
+            int lit = 0, dark = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const bool on = qRed(image.pixel(x, y)) > 0;
+                    if (x > right + 1) {
+                        ASSERT_FALSE(on) << x << "," << y;
+                        continue;
+                    }
+                    if (x + 1 >= right)
+                        continue;
+                    const double at = std::fmod(std::fmod(x + y + 1 - phase, period) + period, period);
+                    if (at > 1.5 && at < period / 2 - 1.5) {
+                        ASSERT_TRUE(on) << x << "," << y;
+                        ++lit;
+                    } else if (at > period / 2 + 1.5 && at < period - 1.5) {
+                        ASSERT_FALSE(on) << x << "," << y;
+                        ++dark;
+                    }
+                }
+            EXPECT_GT(lit, 1000);
+            EXPECT_GT(dark, 1000);
+        }
 }
 
 TEST(YAxisConfig, ClipsPaintingLeftOfThePriceLabels) {
