@@ -1,9 +1,12 @@
 // What the order ticket shows: each symbol's row and lot, the positions and figures, the depth board,
 // the layout as the window changes and its texts in both themes.
+#include "features/order_entry/domain/order_ticket_chart.h"
 #include "tests/features/order_entry/order_dialog_test_support.h"
 #include "tests/support/painted_text_contrast.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace brakenvale {
 namespace {
@@ -221,6 +224,33 @@ TEST_F(OrderDialogTest, TheFourFiguresShareTheRowEquallyAndALongOneIsCut) {
     }
     EXPECT_LE(*std::max_element(widths.begin(), widths.end()) - *std::min_element(widths.begin(), widths.end()), 1)
         << "tiles of one width";
+}
+
+// The ticket's chart comes once the ticket's first frame is shown, its caption holding the place
+// till then; it is made once, for the ticket's symbol.
+TEST_F(OrderDialogTest, TheChartComesAfterTheFirstFrameInTheCaptionsPlace) {
+    struct Charts : OrderTicketChart {
+        QStringList made;
+        QWidget* create(const QString& symbol, const QString&, std::function<void()>, QWidget* parent) override {
+            made.append(symbol);
+            auto* chart = new QWidget(parent);
+            chart->setObjectName(QStringLiteral("ticket_test_chart"));
+            return chart;
+        }
+    } charts;
+    services.chart = &charts;
+    CommonOrderDialog::showBuyOrder(window.get(), services, "MCX", std::nullopt, "GOLD", {.symbolId = 1});
+    auto* caption = find<QLabel>("order_chart_area");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(charts.made.isEmpty());
+    EXPECT_FALSE(caption->isHidden());
+    QWidget* chart = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (chart = find<QWidget>("ticket_test_chart")) && chart->isVisible(); }));
+    EXPECT_TRUE(caption->isHidden());
+    QTest::qWait(50);
+    EXPECT_EQ(charts.made, QStringList{QStringLiteral("GOLD")});
+    CommonDialog::closeAll(window.get());
+    QApplication::processEvents();
 }
 
 TEST_F(OrderDialogTest, TheDepthBoardOpensClosesAndDraws) {

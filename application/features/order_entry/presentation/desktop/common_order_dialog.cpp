@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace brakenvale {
 
@@ -420,6 +421,8 @@ void CommonOrderDialog::paintEvent(QPaintEvent*) {
             close->setPalette(closePalette);
         }
     }
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, this, &CommonOrderDialog::firstFrameShown);
 }
 
 } // namespace brakenvale

@@ -138,6 +138,7 @@ private:
     // The day's change and its mark in the tone of `m_changeSign`, in `palette`.
     void colourChange(const ThemePalette& palette);
     void showChartFor(const QString& symbol, const QString& label);
+    void firstFrameShown();
     void onPlacementState();
     void onMarketChanged();
     void syncLiveQuotePrice();
@@ -213,6 +214,13 @@ private:
     QLabel* m_chart = nullptr;
     QWidget* m_chartView = nullptr;
     QString m_chartSymbol;
+    QString m_chartLabel;
+    // The chart is made once the ticket's first frame is shown, its caption holding the place: the
+    // chart's first picture costs as much as the rest of the window's, and together they passed a
+    // frame on a busy machine.
+    bool m_painted = false;
+    bool m_firstFrameShown = false;
+    bool m_chartWaits = false;
     OrderPlaceDepthBoard* m_depthBoard = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;

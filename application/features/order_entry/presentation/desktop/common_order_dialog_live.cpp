@@ -177,10 +177,12 @@ void CommonOrderDialog::showChartFor(const QString& symbol, const QString& label
     if (!m_services.chart || symbol == m_chartSymbol)
         return;
     m_chartSymbol = symbol;
+    m_chartLabel = label;
     delete m_chartView;
     m_chartView = nullptr;
-    m_chart->setVisible(symbol.isEmpty());
-    if (symbol.isEmpty())
+    m_chartWaits = !symbol.isEmpty() && !m_firstFrameShown;
+    m_chart->setVisible(symbol.isEmpty() || m_chartWaits);
+    if (symbol.isEmpty() || m_chartWaits)
         return;
     QPointer<CommonOrderDialog> self(this);
     m_chartView = m_services.chart->create(
@@ -192,6 +194,14 @@ void CommonOrderDialog::showChartFor(const QString& symbol, const QString& label
         m_marketArea);
     if (auto* column = qobject_cast<QVBoxLayout*>(m_marketArea->layout()))
         column->insertWidget(0, m_chartView, 1);
+}
+
+void CommonOrderDialog::firstFrameShown() {
+    m_firstFrameShown = true;
+    if (!std::exchange(m_chartWaits, false))
+        return;
+    const QString symbol = std::exchange(m_chartSymbol, QString());
+    showChartFor(symbol, m_chartLabel);
 }
 
 void CommonOrderDialog::afterFirstFrame() {
