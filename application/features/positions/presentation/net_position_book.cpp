@@ -230,6 +230,7 @@ QWidget* NetPositionBook::buildFooter(bool client) {
 
 NetPositionBook::~NetPositionBook() {
     releaseQuoteHolds();
+    m_bloc->letGoOfRowsOffThread();
 }
 
 void NetPositionBook::syncQuoteHolds() {

@@ -1,6 +1,7 @@
 #include "features/positions/presentation/net_position_book_bloc.h"
 
 #include "core/network/acting_form.h"
+#include "core/utils/let_go_off_thread.h"
 #include "features/positions/domain/positions_repository.h"
 #include "features/positions/presentation/net_position_footer_figures.h"
 #include "features/positions/presentation/net_position_live_keys.h"
@@ -50,6 +51,16 @@ QCoro::Task<Result<ListPage<NetPosition>>> NetPositionBookBloc::load(bool isClie
     out.rows = netPositionRowsUnder(read.result.value(), filters);
     out.hasNextPage = false;
     co_return out;
+}
+
+void NetPositionBookBloc::letGoOfRowsOffThread() {
+    editState([](NetPositionBookState& state) {
+        if (state.result) {
+            letGoOffThreadIfLong(state.result->positions, std::size_t(state.result->positions.size()));
+            letGoOffThreadIfLong(state.result->closedPositions, std::size_t(state.result->closedPositions.size()));
+        }
+        return false;
+    });
 }
 
 QCoro::Task<std::optional<NetPositionBookRead>> NetPositionBookBloc::resync(bool isClient, ScreenFilters filters) {

@@ -48,6 +48,9 @@ class NetPositionBookBloc final : public Cubit<NetPositionBookState> {
     Q_OBJECT
 public:
     explicit NetPositionBookBloc(PositionsRepository* positions, QObject* parent = nullptr);
+    // Lets go of the rows held on a worker: a broker's book holds tens of thousands of positions,
+    // which held the UI thread as the book closed.
+    void letGoOfRowsOffThread();
 
     // One page of the book's rows under `filters` (a client's own open positions, else the net
     // summary in reach, with the chosen user's totals): the whole book is its first page.
