@@ -1,4 +1,5 @@
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
@@ -12,8 +13,10 @@
 #include "tests/support/symbol_glyphs.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QStackedWidget>
@@ -21,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <tuple>
 
 namespace brakenvale {
@@ -86,6 +92,52 @@ TEST(DashboardGeometry, ScalesTicksRodsAndSlices) {
     EXPECT_NEAR(two[1].start, -std::numbers::pi / 2 + 1.5 * std::numbers::pi + 0.0125, 1e-12);
     EXPECT_TRUE(donutArcs({0, 0}, 1).isEmpty());
     EXPECT_EQ(donutArcs({1, 1}, 0.005).size(), 0); // the gap eats slices that have not grown yet
+}
+
+// A card's surface drawn on whole pixels comes from its kept corners and edges: it matches the
+// whole drawing of its layers (a box a hair off the pixels) within the rounding of a blend, in
+// both themes, hovered with a glow or not, at sizes from the smallest it serves.
+TEST(DashboardCardSurface, DrawnFromItsPatchMatchesTheWholeDrawing) {
+    const auto draw = [](const QRectF& box, const DashboardColors& colors, std::optional<QColor> glow, bool hovered) {
+        QImage image(box.toRect().adjusted(-20, -20, 20, 20).size() + QSize(box.left(), box.top()),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x40, 0x80, 0xC0));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintDashboardCardDecoration(painter, box, colors, glow, hovered);
+        painter.end();
+        return image;
+    };
+    for (const bool dark : {false, true}) {
+        const DashboardColors colors = DashboardColors::forTheme(ThemePalette(dark));
+        for (const QRect box : {QRect(20, 20, 65, 65), QRect(31, 17, 400, 180), QRect(24, 24, 800, 520)})
+            for (const bool hovered : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2x%3%4")
+                                 .arg(dark ? "dark" : "light")
+                                 .arg(box.width())
+                                 .arg(box.height())
+                                 .arg(hovered ? " hovered" : "")
+                                 .toStdString());
+                const std::optional<QColor> glow = QColor(0x1E, 0x88, 0xE5);
+                const QImage patched = draw(QRectF(box), colors, glow, hovered);
+                const QImage whole = draw(QRectF(box).translated(1e-4, 0), colors, glow, hovered);
+                int worst = 0;
+                qsizetype apart = 0;
+                for (int y = 0; y < patched.height(); ++y)
+                    for (int x = 0; x < patched.width(); ++x) {
+                        const QRgb a = patched.pixel(x, y);
+                        const QRgb b = whole.pixel(x, y);
+                        const int off = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                  std::abs(qBlue(a) - qBlue(b))});
+                        worst = std::max(worst, off);
+                        apart += off > 2;
+                    }
+                // The faint layers and the border are blended onto a clear patch first: the border's
+                // edge pixels round a few levels apart, nothing else more than two.
+                EXPECT_LE(worst, 6);
+                EXPECT_LE(apart, 2 * (box.width() + box.height()));
+            }
+    }
 }
 
 TEST(DashboardFormats, AmountsFiguresAndGreeting) {

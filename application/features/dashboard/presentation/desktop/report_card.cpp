@@ -17,17 +17,22 @@
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace brakenvale {
 
@@ -93,11 +98,11 @@ double chipLabelWidth(const QFontMetricsF& metrics, const QString& name) {
 
 } // namespace
 
-void paintDashboardCardDecoration(QPainter& p, const QRectF& box, const DashboardColors& colors,
-                                  std::optional<QColor> glow, bool hovered) {
-    QColor shadow = hovered && glow ? *glow : QColor(Qt::black);
-    shadow.setAlphaF(hovered && glow ? colors.cardGlowShadow : colors.cardShadow);
-    const int blur = hovered ? 26 : 20;
+namespace {
+
+// The card's shadow (layers of a soft box 8 below), border and fill.
+void paintCardDecorationLayers(QPainter& p, const QRectF& box, const QColor& shadow, int blur, const QColor& border,
+                               const QColor& fill) {
     for (int i = blur / 2; i > 0; i -= 2) {
         QColor layer = shadow;
         layer.setAlphaF(shadow.alphaF() * 2.0 / blur);
@@ -105,12 +110,98 @@ void paintDashboardCardDecoration(QPainter& p, const QRectF& box, const Dashboar
         p.setBrush(layer);
         p.drawRoundedRect(box.adjusted(-i / 2.0, 8 - i / 2.0, i / 2.0, i / 2.0), 20 + i / 2.0, 20 + i / 2.0);
     }
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, 20, 20);
+}
+
+// How far the decoration reaches out of the box (the shadow's widest layer and its soft edge),
+// and how far in from each edge its corners curve (the widest layer's radius, 8 below).
+constexpr int kDecorationMargin = 8;
+constexpr int kDecorationCorner = 32;
+
+// The decoration of a box of the smallest size whose edges run straight for a pixel, kept per look:
+// a larger box is drawn from its corners, its straight edges and its fill, stretched. Five soft
+// layers of the full box cost a millisecond a card and more, on each of the dashboard's cards in
+// its first frame and under each frame of its charts.
+const QImage& cardDecorationPatch(const QColor& shadow, int blur, const QColor& border, const QColor& fill) {
+    struct Patch {
+        QRgb shadow;
+        int blur;
+        QRgb border;
+        QRgb fill;
+        QImage image;
+    };
+    static std::vector<Patch> patches;
+    for (const Patch& patch : patches)
+        if (patch.shadow == shadow.rgba() && patch.blur == blur && patch.border == border.rgba() &&
+            patch.fill == fill.rgba())
+            return patch.image;
+    // A look per card accent, hovered or not, in the theme shown: a few dozen at most.
+    if (patches.size() >= 32)
+        patches.clear();
+    constexpr int side = 2 * kDecorationCorner + 1;
+    QImage image(side + 2 * kDecorationMargin, side + 2 * kDecorationMargin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintCardDecorationLayers(painter, QRectF(kDecorationMargin, kDecorationMargin, side, side), shadow, blur, border,
+                              fill);
+    painter.end();
+    patches.push_back({shadow.rgba(), blur, border.rgba(), fill.rgba(), std::move(image)});
+    return patches.back().image;
+}
+
+// Draws the decoration of the whole-pixel box `box` from its patch: each of the three columns and
+// rows of the patch (the corners' reach, one straight pixel, the corners' reach) onto its part of
+// the box, the middle ones stretched.
+void paintCardDecorationFromPatch(QPainter& p, const QRect& box, const QImage& patch) {
+    const int m = kDecorationMargin;
+    const int c = kDecorationCorner;
+    const int sourceEdges[4] = {0, m + c, m + c + 1, patch.width()};
+    const int columns[4] = {box.left() - m, box.left() + c, box.left() + box.width() - c, box.left() + box.width() + m};
+    const int rows[4] = {box.top() - m, box.top() + c, box.top() + box.height() - c, box.top() + box.height() + m};
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const QRect source(QPoint(sourceEdges[column], sourceEdges[row]),
+                               QPoint(sourceEdges[column + 1] - 1, sourceEdges[row + 1] - 1));
+            const QRect target(QPoint(columns[column], rows[row]), QPoint(columns[column + 1] - 1, rows[row + 1] - 1));
+            if (row == 1 && column == 1 && qAlpha(patch.pixel(source.topLeft())) == 255)
+                p.fillRect(target, QColor::fromRgba(patch.pixel(source.topLeft())));
+            else
+                p.drawImage(target, patch, source);
+        }
+    p.restore();
+}
+
+} // namespace
+
+void paintDashboardCardDecoration(QPainter& p, const QRectF& box, const DashboardColors& colors,
+                                  std::optional<QColor> glow, bool hovered) {
+    QColor shadow = hovered && glow ? *glow : QColor(Qt::black);
+    shadow.setAlphaF(hovered && glow ? colors.cardGlowShadow : colors.cardShadow);
+    const int blur = hovered ? 26 : 20;
     QColor border = hovered && glow ? *glow : colors.cardBorder;
     if (hovered && glow)
         border.setAlphaF(0.45);
-    p.setPen(QPen(border, 1));
-    p.setBrush(colors.cardFill);
-    p.drawRoundedRect(box, 20, 20);
+    // The patch serves a box on whole pixels, drawn unscaled and unturned, large enough to have
+    // straight edges; any other is drawn whole.
+    const QRect whole = box.toRect();
+    const QTransform& transform = p.transform();
+    const bool onPixels = QRectF(whole) == box && transform.type() <= QTransform::TxTranslate &&
+                          transform.dx() == std::round(transform.dx()) &&
+                          transform.dy() == std::round(transform.dy()) && p.device() &&
+                          p.device()->devicePixelRatio() == 1;
+    if (onPixels && whole.width() > 2 * kDecorationCorner && whole.height() > 2 * kDecorationCorner) {
+        paintCardDecorationFromPatch(p, whole, cardDecorationPatch(shadow, blur, border, colors.cardFill));
+        // Left as the whole drawing leaves them, for what the card draws next.
+        p.setPen(QPen(border, 1));
+        p.setBrush(colors.cardFill);
+    } else {
+        paintCardDecorationLayers(p, box, shadow, blur, border, colors.cardFill);
+    }
 }
 
 // --- Chips ---
