@@ -218,7 +218,9 @@ QPainterPath getDownwardArrowPath(double x, double y, double size) {
 void paintLoadingAnimation(QPainter& canvas, const QSizeF& size, double progress, double rightBoundX) {
     const double span = std::max(size.width(), size.height());
     const double right = std::min(rightBoundX, size.width());
-    if (!(span > 0) || !(right > 0) || !(size.height() > 0) || !std::isfinite(progress))
+    // A bound not on the axis (a scale not set yet) has nothing to show, nor a place for the pattern.
+    if (!(span >= 1) || !std::isfinite(span) || !(right > 0) || !(size.height() > 0) || !std::isfinite(progress) ||
+        !std::isfinite(rightBoundX))
         return;
     const double period = span / kLoadingStripes;
     // A stripe begins where x + y falls on the phase, modulo the period.

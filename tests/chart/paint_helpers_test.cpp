@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brakenvale::chart {
 namespace {
@@ -204,6 +205,9 @@ TEST(PaintHelpers, LoadingStripesKeepTheirPeriodMoveWithProgressAndStayLeftOfThe
     QImage black(300, 100, QImage::Format_ARGB32_Premultiplied);
     black.fill(Qt::black);
     EXPECT_EQ(paint(black.size(), 0.3, 0), black);
+    EXPECT_EQ(paint(black.size(), 0.3, std::nan("")), black);
+    EXPECT_EQ(paint(black.size(), std::nan(""), 200), black);
+    EXPECT_EQ(paint(black.size(), 0.3, std::numeric_limits<double>::infinity()), black);
     for (const QSize size : {QSize(300, 100), QSize(100, 320)})
         for (const double progress : {0.0, 0.25, 0.5, 0.99}) {
             SCOPED_TRACE(

@@ -148,7 +148,9 @@ const QImage& cardDecorationPatch(const QColor& shadow, int blur, const QColor& 
     paintCardDecorationLayers(painter, QRectF(kDecorationMargin, kDecorationMargin, side, side), shadow, blur, border,
                               fill);
     painter.end();
-    patches.push_back({shadow.rgba(), blur, border.rgba(), fill.rgba(), std::move(image)});
+    // Kept as a copy: the picture painted on holds its painter's engine, which must not outlive
+    // the application at the program's end.
+    patches.push_back({shadow.rgba(), blur, border.rgba(), fill.rgba(), image.copy()});
     return patches.back().image;
 }
 
