@@ -213,8 +213,9 @@ QPainterPath getDownwardArrowPath(double x, double y, double size) {
 }
 
 // The pattern is 32 stripes across the longer side, each half a period wide, along x + y = const,
-// drifting right with the progress. It is one repeating gradient over the span: filling the
-// stripes as antialiased polygons took 20 ms for a full-size chart, every frame while loading.
+// drifting right with the progress. It is one repeating gradient over the span: filled as 32
+// antialiased polygons, the stripes cost tens of milliseconds a frame on a full-size chart while
+// it loaded (bench_chart's BM_LoadingStripes).
 void paintLoadingAnimation(QPainter& canvas, const QSizeF& size, double progress, double rightBoundX) {
     const double span = std::max(size.width(), size.height());
     const double right = std::min(rightBoundX, size.width());
